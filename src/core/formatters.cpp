@@ -1,0 +1,88 @@
+#include "core/formatters.h"
+
+#include <QCalendar>
+#include <array>
+
+#include "core/rounding.h"
+
+using namespace Qt::StringLiterals;
+
+QString toman(qint64 amount) {
+    // The magnitude in unsigned arithmetic so the qint64 minimum keeps all its digits.
+    quint64 magnitude = amount < 0 ? quint64(0) - static_cast<quint64>(amount) : static_cast<quint64>(amount);
+    QString digits = QString::number(magnitude);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, u',');
+    }
+    if (amount < 0) {
+        digits.prepend(u'-');
+    }
+    return digits + u" تومان"_s;
+}
+
+QString toman(double amount) {
+    return toman(roundHalfAwayFromZero(amount));
+}
+
+QString jalaliMonthName(int month) {
+    // The names as the screens must show them; fixed here rather than taken from locale data,
+    // which may change between Qt versions.
+    static const std::array<QString, 12> names = {
+        u"فروردین"_s, u"اردیبهشت"_s, u"خرداد"_s, u"تیر"_s, u"مرداد"_s, u"شهریور"_s,
+        u"مهر"_s,     u"آبان"_s,     u"آذر"_s,   u"دی"_s,  u"بهمن"_s,  u"اسفند"_s,
+    };
+    if (month < 1 || month > 12) {
+        return {};
+    }
+    return names[std::size_t(month - 1)];
+}
+
+namespace {
+
+QCalendar::YearMonthDay jalaliParts(const QDateTime& moment) {
+    return QCalendar(QCalendar::System::Jalali).partsFromDate(moment.date());
+}
+
+}  // namespace
+
+QString jalaliDate(const QDateTime& moment) {
+    const auto parts = jalaliParts(moment);
+    if (!parts.isValid()) {
+        return {};
+    }
+    return u"%1/%2/%3"_s.arg(parts.year)
+        .arg(parts.month, 2, 10, QLatin1Char('0'))
+        .arg(parts.day, 2, 10, QLatin1Char('0'));
+}
+
+QString jalaliMonthTitle(const QDateTime& moment) {
+    const auto parts = jalaliParts(moment);
+    if (!parts.isValid()) {
+        return {};
+    }
+    return jalaliMonthName(parts.month) + u' ' + QString::number(parts.year);
+}
+
+QString timeOfDay(const QDateTime& moment) {
+    return moment.time().toString(u"HH:mm"_s);
+}
+
+QString normalizeStaffNumber(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'\u06F0' && u <= u'\u06F9') {
+            result += QChar(char16_t(u'0' + (u - u'\u06F0')));
+        } else if (u >= u'\u0660' && u <= u'\u0669') {
+            result += QChar(char16_t(u'0' + (u - u'\u0660')));
+        } else if (u == u'\u066B') {
+            result += u'.';
+        } else if (u == u',' || u == u'\u066C' || c.isSpace()) {
+            continue;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Display helpers of every screen. All digits are Latin; never format through a fa QLocale.
+
+// Money: "#,###" grouping, "0" for zero, minus kept, then " تومان". A real amount is first rounded
+// to whole toman, halves away from zero (so -0.4 shows as "0").
+QString toman(qint64 amount);
+QString toman(double amount);
+
+// The Jalali date of the moment's own date, "1404/01/01"; the time of day is ignored. Empty for an
+// invalid date-time.
+QString jalaliDate(const QDateTime& moment);
+
+// The Persian name of the moment's Jalali month, a space and the Jalali year: "اسفند 1403".
+QString jalaliMonthTitle(const QDateTime& moment);
+
+// The Persian name of Jalali month 1 to 12 (empty outside that range).
+QString jalaliMonthName(int month);
+
+// "HH:mm", two-digit hour and minute of the moment's own time.
+QString timeOfDay(const QDateTime& moment);
+
+// Cleans a typed amount before it is parsed: Persian and Arabic-Indic digits become ASCII, commas,
+// Arabic thousands separators and white space go, the Arabic decimal separator becomes ".".
+// Nothing else is checked or removed; the caller parses and reports its own error.
+QString normalizeStaffNumber(const QString& text);

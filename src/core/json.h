@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <nlohmann/json.hpp>
+
+// Every JSON value of the application: keeps key order and tells 1 from 1.0.
+using Json = nlohmann::ordered_json;
+
+inline std::string toStd(const QString& text) {
+    return text.toStdString();
+}
+inline QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A stored value (null, integer, real, text, bytes) as JSON; bytes become JSON binary, and a bool an
+// integer, as SQLite keeps them.
+Json jsonFromValue(const QVariant& value);
+// The reverse: integers as qint64, reals as double, texts as QString, binary as QByteArray.
+// Arrays and objects are refused: a stored value never holds them.
+QVariant valueFromJson(const Json& value);

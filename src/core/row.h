@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <initializer_list>
+#include <utility>
+
+// One row of a query: column name to value, in the order the columns came. Values are null
+// (an invalid QVariant), qint64, double, QString or QByteArray; integers, bools and floats of other
+// C++ types are stored as qint64 and double so that 1 and 1.0 stay apart and compare predictably.
+// Rows have a few dozen columns at most, so a list with linear lookup beats a hash.
+class Row {
+public:
+    using Entry = std::pair<QString, QVariant>;
+    using const_iterator = QList<Entry>::const_iterator;
+
+    Row() = default;
+    static Row of(std::initializer_list<Entry> entries);
+
+    // The value of the column, or a null QVariant when there is none.
+    QVariant value(QStringView key) const;
+    bool contains(QStringView key) const { return indexOf(key) >= 0; }
+
+    // Replaces the value in place when the column exists, else appends it.
+    void insert(const QString& key, const QVariant& value);
+    // Whether the column was there.
+    bool remove(QStringView key);
+
+    QStringList keys() const;
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+
+    const_iterator begin() const { return m_entries.cbegin(); }
+    const_iterator end() const { return m_entries.cend(); }
+
+    // Same columns in the same order with values of the same type and value.
+    friend bool operator==(const Row& a, const Row& b);
+    friend bool operator!=(const Row& a, const Row& b) { return !(a == b); }
+
+private:
+    qsizetype indexOf(QStringView key) const;
+
+    QList<Entry> m_entries;
+};
+
+using Rows = QList<Row>;
+
+// Typed reads for data operations. Each answers the fallback when the column is missing, null, a
+// blob, or a text that does not parse.
+
+// An integer as is, a real cut toward zero (as SQLite's CAST does; round amounts with
+// roundHalfAwayFromZero first where a rule says so), a text holding an ASCII integer.
+qint64 rowInt(const Row& row, QStringView key, qint64 fallback = 0);
+
+// A real or integer as a double, a text holding an ASCII decimal number.
+double rowReal(const Row& row, QStringView key, double fallback = 0.0);
+
+// A text as is, a number as numberAsHeld writes it ("30", "2.5", "30.0").
+QString rowText(const Row& row, QStringView key, const QString& fallback = {});

@@ -1,0 +1,302 @@
+#include "data/sql/sqlite_database_factory.h"
+
+#include <sqlite3.h>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "core/app_error.h"
+
+namespace {
+
+constexpr int kStatementCacheSize = 128;
+
+AppError sqliteError(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    return AppError::database(
+        QStringLiteral("%1 (code %2)").arg(QString::fromUtf8(sqlite3_errmsg(db))).arg(code),
+        QString::number(code));
+}
+
+QString sqlOf(const Json& arguments) {
+    if (!arguments.contains("sql") || !arguments["sql"].is_string()) {
+        throw AppError::argument(QStringLiteral("دستور SQL داده نشده است."));
+    }
+    return toQString(arguments["sql"].get<std::string>());
+}
+
+const Json* parametersOf(const Json& arguments) {
+    if (!arguments.contains("arguments") || arguments["arguments"].is_null()) {
+        return nullptr;
+    }
+    if (!arguments["arguments"].is_array()) {
+        throw AppError::argument(QStringLiteral("پارامترهای دستور SQL باید فهرست باشند."));
+    }
+    return &arguments["arguments"];
+}
+
+void bindAll(sqlite3* db, sqlite3_stmt* statement, const Json* parameters) {
+    const int expected = sqlite3_bind_parameter_count(statement);
+    const int given = parameters ? static_cast<int>(parameters->size()) : 0;
+    if (expected != given) {
+        throw AppError::database(QStringLiteral("شمار پارامترهای دستور (%1) با شمار مقدارها (%2) نمیخواند.")
+                                     .arg(expected)
+                                     .arg(given));
+    }
+    for (int i = 0; i < given; ++i) {
+        const Json& value = (*parameters)[static_cast<size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (value.type()) {
+            case Json::value_t::null:
+                rc = sqlite3_bind_null(statement, i + 1);
+                break;
+            case Json::value_t::boolean:
+                rc = sqlite3_bind_int64(statement, i + 1, value.get<bool>() ? 1 : 0);
+                break;
+            case Json::value_t::number_integer:
+            case Json::value_t::number_unsigned:
+                rc = sqlite3_bind_int64(statement, i + 1, value.get<sqlite3_int64>());
+                break;
+            case Json::value_t::number_float:
+                rc = sqlite3_bind_double(statement, i + 1, value.get<double>());
+                break;
+            case Json::value_t::string: {
+                const auto& text = value.get_ref<const std::string&>();
+                rc = sqlite3_bind_text64(statement, i + 1, text.data(), text.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+            }
+            case Json::value_t::binary: {
+                const auto& bytes = value.get_binary();
+                rc = sqlite3_bind_blob64(statement, i + 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                throw AppError::argument(
+                    QStringLiteral("مقدار پارامتر %1 از نوعی است که پایگاه داده نمیپذیرد.").arg(i + 1));
+        }
+        if (rc != SQLITE_OK) {
+            throw sqliteError(db);
+        }
+    }
+}
+
+Json columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return static_cast<qint64>(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+            const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+            return Json::binary(std::vector<std::uint8_t>(data, data + size));
+        }
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+// One open SQLite file with its prepared statements; calls on it run one at a time.
+struct SqliteDatabaseFactory::Connection {
+    sqlite3* db = nullptr;
+    QString path;
+    std::mutex mutex;
+    QHash<QByteArray, sqlite3_stmt*> statements;
+
+    ~Connection() {
+        clearStatements();
+        sqlite3_close_v2(db);
+    }
+
+    void clearStatements() {
+        for (sqlite3_stmt* statement : std::as_const(statements)) {
+            sqlite3_finalize(statement);
+        }
+        statements.clear();
+    }
+
+    // A prepared statement for one SQL text, reset and ready to bind; kept for the next call.
+    sqlite3_stmt* prepare(const QByteArray& sql) {
+        if (sqlite3_stmt* cached = statements.value(sql)) {
+            sqlite3_reset(cached);
+            sqlite3_clear_bindings(cached);
+            return cached;
+        }
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, &tail) !=
+            SQLITE_OK) {
+            throw sqliteError(db);
+        }
+        if (statement == nullptr) {
+            throw AppError::database(QStringLiteral("دستور SQL خالی است."));
+        }
+        if (tail != nullptr && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+            sqlite3_finalize(statement);
+            throw AppError::database(QStringLiteral("دستور پارامتردار باید یک دستور تنها باشد."));
+        }
+        if (statements.size() >= kStatementCacheSize) {
+            clearStatements();
+        }
+        statements.insert(sql, statement);
+        return statement;
+    }
+
+    // Runs one statement to its end; rows, when wanted, are gathered as {columns, rows}.
+    Json run(const QString& sql, const Json* parameters, bool wantRows) {
+        sqlite3_stmt* statement = prepare(sql.toUtf8());
+        struct Reset {
+            sqlite3_stmt* s;
+            ~Reset() { sqlite3_reset(s); }
+        } reset{statement};
+        bindAll(db, statement, parameters);
+        const int columnCount = sqlite3_column_count(statement);
+        Json rows = Json::array();
+        while (true) {
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) {
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                throw sqliteError(db);
+            }
+            if (wantRows) {
+                Json row = Json::array();
+                for (int c = 0; c < columnCount; ++c) {
+                    row.push_back(columnValue(statement, c));
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        if (!wantRows) {
+            return nullptr;
+        }
+        Json columns = Json::array();
+        for (int c = 0; c < columnCount; ++c) {
+            columns.push_back(std::string(sqlite3_column_name(statement, c)));
+        }
+        Json result = Json::object();
+        result["columns"] = std::move(columns);
+        result["rows"] = std::move(rows);
+        return result;
+    }
+
+    // A script of several statements without parameters (schema steps).
+    void runScript(const QString& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            sqlite3_free(message);
+            throw sqliteError(db);
+        }
+    }
+};
+
+SqliteDatabaseFactory::SqliteDatabaseFactory(QString databasesFolder)
+    : m_databasesFolder(std::move(databasesFolder)) {
+    if (m_databasesFolder.isEmpty()) {
+        m_databasesFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                                .filePath(QStringLiteral("databases"));
+    }
+}
+
+SqliteDatabaseFactory::~SqliteDatabaseFactory() = default;
+
+std::shared_ptr<SqliteDatabaseFactory::Connection> SqliteDatabaseFactory::connection(const Json& arguments) {
+    if (!arguments.contains("id") || !arguments["id"].is_number_integer()) {
+        throw AppError::argument(QStringLiteral("شناسه پایگاه داده داده نشده است."));
+    }
+    std::lock_guard lock(m_mutex);
+    const auto found = m_connections.find(arguments["id"].get<qint64>());
+    if (found == m_connections.end()) {
+        throw AppError::database(QStringLiteral("database_closed"));
+    }
+    return found->second;
+}
+
+Json SqliteDatabaseFactory::open(const Json& arguments) {
+    if (!arguments.contains("path") || !arguments["path"].is_string()) {
+        throw AppError::argument(QStringLiteral("مسیر پایگاه داده داده نشده است."));
+    }
+    const QString path = toQString(arguments["path"].get<std::string>());
+    const bool singleInstance = !arguments.contains("singleInstance") || arguments["singleInstance"] == true;
+
+    std::lock_guard lock(m_mutex);
+    if (singleInstance) {
+        for (const auto& [id, open] : m_connections) {
+            if (open->path == path) {
+                return id;
+            }
+        }
+    }
+    auto opened = std::make_shared<Connection>();
+    opened->path = path;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &opened->db, flags, nullptr) != SQLITE_OK) {
+        const AppError error = opened->db ? sqliteError(opened->db)
+                                          : AppError::database(QStringLiteral("open_failed %1").arg(path));
+        throw error;
+    }
+    sqlite3_extended_result_codes(opened->db, 1);
+    sqlite3_busy_timeout(opened->db, 5000);
+    int enabled = 0;
+    sqlite3_db_config(opened->db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &enabled);
+    const qint64 id = m_nextId++;
+    m_connections.emplace(id, std::move(opened));
+    return id;
+}
+
+void SqliteDatabaseFactory::close(const Json& arguments) {
+    std::shared_ptr<Connection> closing = connection(arguments);
+    {
+        std::lock_guard lock(m_mutex);
+        m_connections.erase(arguments["id"].get<qint64>());
+    }
+    std::lock_guard busy(closing->mutex);  // let a running call finish first
+}
+
+Json SqliteDatabaseFactory::invokeMethod(const QString& method, const Json& arguments) {
+    if (method == QLatin1String("getDatabasesPath")) {
+        return toStd(m_databasesFolder);
+    }
+    if (method == QLatin1String("openDatabase")) {
+        return open(arguments);
+    }
+    if (method == QLatin1String("closeDatabase")) {
+        close(arguments);
+        return nullptr;
+    }
+    if (method == QLatin1String("options")) {
+        return nullptr;
+    }
+    const std::shared_ptr<Connection> target = connection(arguments);
+    std::lock_guard lock(target->mutex);
+    const QString sql = sqlOf(arguments);
+    const Json* parameters = parametersOf(arguments);
+    if (method == QLatin1String("execute")) {
+        if (parameters == nullptr || parameters->empty()) {
+            target->runScript(sql);
+        } else {
+            target->run(sql, parameters, false);
+        }
+        return nullptr;
+    }
+    if (method == QLatin1String("query")) {
+        return target->run(sql, parameters, true);
+    }
+    if (method == QLatin1String("insert")) {
+        target->run(sql, parameters, false);
+        return sqlite3_changes(target->db) == 0 ? 0
+                                                : static_cast<qint64>(sqlite3_last_insert_rowid(target->db));
+    }
+    if (method == QLatin1String("update")) {
+        target->run(sql, parameters, false);
+        return static_cast<qint64>(sqlite3_changes(target->db));
+    }
+    throw AppError(AppError::Kind::NotImplemented, QStringLiteral("database method %1").arg(method));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "data/sql/database_factory.h"
+
+struct sqlite3;
+
+// The local database factory: the layer's method calls carried out on SQLite files, foreign keys on.
+class SqliteDatabaseFactory final : public DatabaseFactory {
+public:
+    // databasesFolder answers "getDatabasesPath"; empty means the per-user application data folder.
+    explicit SqliteDatabaseFactory(QString databasesFolder = {});
+    ~SqliteDatabaseFactory() override;
+
+    Json invokeMethod(const QString& method, const Json& arguments) override;
+
+private:
+    struct Connection;
+    std::shared_ptr<Connection> connection(const Json& arguments);
+    Json open(const Json& arguments);
+    void close(const Json& arguments);
+
+    QString m_databasesFolder;
+    std::mutex m_mutex;
+    std::map<qint64, std::shared_ptr<Connection>> m_connections;
+    qint64 m_nextId = 1;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The runner's method channel as the application sees it: one method name and one argument value in,
+// one reply out. An error reply is thrown as AppError (kind Platform, code kErrorCode); a method the
+// runner does not know is thrown as AppError of kind NotImplemented.
+class NativeChannel {
+public:
+    static constexpr const char* kName = "ir.domvar.beautysalon/windows";
+    static constexpr const char* kErrorCode = "WINDOWS_PLATFORM_ERROR";
+
+    virtual ~NativeChannel() = default;
+    virtual QVariant invokeMethod(const QString& method, const QVariant& arguments = {}) = 0;
+};
+
+// The error reply every failed method gives.
+class AppError;
+AppError nativePlatformError();
+// The reply for a method name the runner does not serve.
+AppError nativeNotImplemented(const QString& method);

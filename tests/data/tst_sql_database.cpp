@@ -1,0 +1,260 @@
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "core/app_error.h"
+#include "data/sql/sql_database.h"
+#include "data/sql/sqlite_database_factory.h"
+#include "support/recording_database_factory.h"
+#include "support/test_main.h"
+
+class TestSqlDatabase : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<SqliteDatabaseFactory> m_sqlite;
+
+    std::shared_ptr<SqlDatabase> openTable(const QString& name) {
+        auto db = m_sqlite->openDatabase(m_dir.filePath(name));
+        db->execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, code TEXT UNIQUE, "
+                           "amount INTEGER NOT NULL DEFAULT 0)"));
+        return db;
+    }
+
+    static qint64 count(SqlExecutor& executor) {
+        return executor.rawQueryValue(QStringLiteral("SELECT COUNT(*) FROM items")).toLongLong();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_sqlite = std::make_shared<SqliteDatabaseFactory>(m_dir.path());
+    }
+
+    void hookSeesOpenTransactionAndQuery() {
+        auto recorder = std::make_shared<RecordingDatabaseFactory>(m_sqlite);
+        DatabaseOpenOptions options;
+        options.version = 3;
+        options.onConfigure = [](SqlExecutor& db) { db.execute(QStringLiteral("PRAGMA foreign_keys = ON")); };
+        options.onCreate = [](SqlExecutor& db, int) {
+            db.execute(QStringLiteral("CREATE TABLE t (v TEXT)"));
+        };
+        auto db = recorder->openDatabase(QStringLiteral("hook.db"), options);
+        db->transaction([](SqlExecutor& txn) {
+            txn.rawInsert(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QStringLiteral("x")});
+        });
+        db->rawQuery(QStringLiteral("SELECT v FROM t WHERE v = ?"), {QStringLiteral("x")});
+        db->close();
+
+        const QString path = QDir(m_dir.path()).absoluteFilePath(QStringLiteral("hook.db"));
+        const QStringList expected = {
+            QString::fromUtf8(R"x(getDatabasesPath {})x"),
+            QString::fromUtf8(R"x(openDatabase {"path":"%1","singleInstance":true})x").arg(path),
+            QString::fromUtf8(R"x(execute {"sql":"PRAGMA foreign_keys = ON","id":1})x"),
+            QString::fromUtf8(R"x(query {"sql":"PRAGMA user_version","id":1})x"),
+            QString::fromUtf8(
+                R"x(execute {"sql":"BEGIN EXCLUSIVE","id":1,"transactionId":null,"inTransaction":true})x"),
+            QString::fromUtf8(R"x(query {"sql":"PRAGMA user_version","id":1,"transactionId":null})x"),
+            QString::fromUtf8(R"x(execute {"sql":"CREATE TABLE t (v TEXT)","id":1,"transactionId":null})x"),
+            QString::fromUtf8(R"x(execute {"sql":"PRAGMA user_version = 3","id":1,"transactionId":null})x"),
+            QString::fromUtf8(
+                R"x(execute {"sql":"COMMIT","id":1,"transactionId":null,"inTransaction":false})x"),
+            QString::fromUtf8(
+                R"x(execute {"sql":"BEGIN IMMEDIATE","id":1,"transactionId":null,"inTransaction":true})x"),
+            QString::fromUtf8(
+                R"x(insert {"sql":"INSERT INTO t (v) VALUES (?)","arguments":["x"],"id":1,"transactionId":null})x"),
+            QString::fromUtf8(
+                R"x(execute {"sql":"COMMIT","id":1,"transactionId":null,"inTransaction":false})x"),
+            QString::fromUtf8(R"x(query {"sql":"SELECT v FROM t WHERE v = ?","arguments":["x"],"id":1})x"),
+            QString::fromUtf8(R"x(closeDatabase {"id":1})x"),
+        };
+        QCOMPARE(recorder->callTexts(), expected);
+    }
+
+    void reopeningRunsUpgradeAndRefusalClosesUntouched() {
+        const QString path = m_dir.filePath(QStringLiteral("versions.db"));
+        DatabaseOpenOptions v1;
+        v1.version = 1;
+        v1.onCreate = [](SqlExecutor& db, int) { db.execute(QStringLiteral("CREATE TABLE a (x INTEGER)")); };
+        m_sqlite->openDatabase(path, v1)->close();
+
+        QList<QPair<int, int>> upgrades;
+        DatabaseOpenOptions v2;
+        v2.version = 2;
+        v2.onUpgrade = [&](SqlExecutor& db, int from, int to) {
+            upgrades.append({from, to});
+            db.execute(QStringLiteral("ALTER TABLE a ADD COLUMN y TEXT"));
+        };
+        auto db = m_sqlite->openDatabase(path, v2);
+        QCOMPARE(upgrades, (QList<QPair<int, int>>{{1, 2}}));
+        QCOMPARE(db->rawQueryValue(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        db->close();
+
+        // A refusal inside the version step rolls everything back and closes the file.
+        auto recorder = std::make_shared<RecordingDatabaseFactory>(m_sqlite);
+        DatabaseOpenOptions v1Again = v1;
+        v1Again.onDowngrade = [](SqlExecutor& txn, int, int) {
+            txn.execute(QStringLiteral("DROP TABLE a"));
+            throw AppError::state(QStringLiteral("نسخه تازهتر"));
+        };
+        QVERIFY_THROWS_EXCEPTION(AppError, recorder->openDatabase(path, v1Again));
+        QVERIFY(recorder->callTexts().last().startsWith(QStringLiteral("closeDatabase")));
+        db = m_sqlite->openDatabase(path);
+        QCOMPARE(db->rawQueryValue(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(db->rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'a'")).size(), 1);
+        db->close();
+    }
+
+    void transactionCommitsOrRollsBack() {
+        auto db = openTable(QStringLiteral("txn.db"));
+        db->transaction([](SqlExecutor& txn) {
+            txn.insert(QStringLiteral("items"), Row::of({{QStringLiteral("code"), QStringLiteral("a")}}));
+        });
+        QCOMPARE(count(*db), 1);
+
+        QVERIFY_THROWS_EXCEPTION(AppError, db->transaction([](SqlExecutor& txn) {
+            txn.insert(QStringLiteral("items"), Row::of({{QStringLiteral("code"), QStringLiteral("b")}}));
+            txn.insert(QStringLiteral("items"),
+                       Row::of({{QStringLiteral("code"), QStringLiteral("a")}}));  // unique
+        }));
+        QCOMPARE(count(*db), 1);
+
+        const qint64 total = db->transaction([](SqlExecutor& txn) {
+            txn.insert(QStringLiteral("items"), Row::of({{QStringLiteral("code"), QStringLiteral("c")}}));
+            return count(txn);  // a nested step on the open transaction
+        });
+        QCOMPARE(total, 2);
+        db->close();
+    }
+
+    void statementOnDatabaseInsideOwnTransactionIsRefused() {
+        auto db = openTable(QStringLiteral("misuse.db"));
+        QVERIFY_THROWS_EXCEPTION(AppError, db->transaction([&](SqlExecutor&) { count(*db); }));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, db->transaction([&](SqlExecutor&) { db->transaction([](SqlExecutor&) {}); }));
+        QCOMPARE(count(*db), 0);  // usable afterwards
+        db->close();
+    }
+
+    void twoThreadsNeverInterleaveATransaction() {
+        auto db = openTable(QStringLiteral("threads.db"));
+        QSemaphore inside;
+        QSemaphore readerStarted;
+        qint64 seenByReader = -1;
+        std::thread writer([&] {
+            db->transaction([&](SqlExecutor& txn) {
+                txn.insert(QStringLiteral("items"), Row::of({{QStringLiteral("code"), QStringLiteral("1")}}));
+                inside.release();
+                readerStarted.acquire();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                txn.insert(QStringLiteral("items"), Row::of({{QStringLiteral("code"), QStringLiteral("2")}}));
+            });
+        });
+        std::thread reader([&] {
+            inside.acquire();
+            readerStarted.release();
+            seenByReader = count(*db);  // waits for the whole transaction
+        });
+        writer.join();
+        reader.join();
+        QCOMPARE(seenByReader, 2);
+        db->close();
+    }
+
+    void conflictRules_data() {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<qint64>("amountAfter");
+        QTest::addColumn<qint64>("rowsAfter");
+        QTest::newRow("none") << int(ConflictAlgorithm::None) << true << qint64(1) << qint64(1);
+        QTest::newRow("abort") << int(ConflictAlgorithm::Abort) << true << qint64(1) << qint64(1);
+        QTest::newRow("fail") << int(ConflictAlgorithm::Fail) << true << qint64(1) << qint64(1);
+        QTest::newRow("rollback") << int(ConflictAlgorithm::Rollback) << true << qint64(1) << qint64(1);
+        QTest::newRow("ignore") << int(ConflictAlgorithm::Ignore) << false << qint64(1) << qint64(1);
+        QTest::newRow("replace") << int(ConflictAlgorithm::Replace) << false << qint64(2) << qint64(1);
+    }
+
+    void conflictRules() {
+        QFETCH(int, rule);
+        QFETCH(bool, throws);
+        QFETCH(qint64, amountAfter);
+        QFETCH(qint64, rowsAfter);
+        auto db = openTable(QStringLiteral("conflict_%1.db").arg(rule));
+        db->insert(QStringLiteral("items"),
+                   Row::of({{QStringLiteral("code"), QStringLiteral("k")}, {QStringLiteral("amount"), 1}}));
+        const Row again =
+            Row::of({{QStringLiteral("code"), QStringLiteral("k")}, {QStringLiteral("amount"), 2}});
+        if (throws) {
+            QVERIFY_THROWS_EXCEPTION(AppError,
+                                     db->insert(QStringLiteral("items"), again, ConflictAlgorithm(rule)));
+        } else {
+            const qint64 id = db->insert(QStringLiteral("items"), again, ConflictAlgorithm(rule));
+            QCOMPARE(id == 0, ConflictAlgorithm(rule) == ConflictAlgorithm::Ignore);
+        }
+        QCOMPARE(db->rawQueryValue(QStringLiteral("SELECT amount FROM items WHERE code = 'k'")).toLongLong(),
+                 amountAfter);
+        QCOMPARE(count(*db), rowsAfter);
+        db->close();
+    }
+
+    void valuesKeepTheirTypesAndAreBound() {
+        auto db = m_sqlite->openDatabase(m_dir.filePath(QStringLiteral("values.db")));
+        db->execute(QStringLiteral("CREATE TABLE v (i INTEGER, r REAL, t TEXT, b BLOB, n TEXT)"));
+        const QString hostile = QStringLiteral("x'); DROP TABLE v; --");
+        db->insert(QStringLiteral("v"), Row::of({{QStringLiteral("i"), qint64(30)},
+                                                 {QStringLiteral("r"), 30.0},
+                                                 {QStringLiteral("t"), hostile},
+                                                 {QStringLiteral("b"), QByteArray("\x00\x01", 2)},
+                                                 {QStringLiteral("n"), QVariant()}}));
+        const Rows rows = db->rawQuery(QStringLiteral("SELECT i, r, t, b, n FROM v WHERE t = ?"), {hostile});
+        QCOMPARE(rows.size(), 1);
+        const Row& row = rows.first();
+        QCOMPARE(row.keys(), (QStringList{"i", "r", "t", "b", "n"}));
+        QCOMPARE(row.value(QStringLiteral("i")).typeId(), QMetaType::LongLong);
+        QCOMPARE(row.value(QStringLiteral("r")).typeId(), QMetaType::Double);
+        QCOMPARE(row.value(QStringLiteral("t")).toString(), hostile);
+        QCOMPARE(row.value(QStringLiteral("b")).toByteArray(), QByteArray("\x00\x01", 2));
+        QVERIFY(row.value(QStringLiteral("n")).isNull());
+
+        QCOMPARE(db->update(QStringLiteral("v"), Row::of({{QStringLiteral("i"), 31}}),
+                            QStringLiteral("t = ?"), {hostile}),
+                 1);
+        QCOMPARE(db->deleteRows(QStringLiteral("v"), QStringLiteral("i = ?"), {31}), 1);
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 db->insert(QStringLiteral("v"), Row::of({{QStringLiteral("i) --"), 1}})));
+        QVERIFY_THROWS_EXCEPTION(AppError, db->rawQuery(QStringLiteral("SELECT * FROM v WHERE i = ?")));
+        db->close();
+    }
+
+    void queryResultShapes() {
+        const Json columnsForm = Json::parse(R"({"columns":["id","name"],"rows":[[1,"x"]]})");
+        const Json listForm = Json::parse(R"([{"id":1,"name":"x"}])");
+        for (const Json& result : {columnsForm, listForm}) {
+            const Rows rows = rowsFromQueryResult(result);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().keys(), (QStringList{"id", "name"}));
+            QCOMPARE(rows.first().value(QStringLiteral("id")).toLongLong(), 1);
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 rowsFromQueryResult(Json::parse(R"({"columns":["a"],"rows":[[1,2]]})")));
+    }
+
+    void databaseErrorRendersItsPrefix() {
+        auto db = openTable(QStringLiteral("errors.db"));
+        try {
+            db->execute(QStringLiteral("SELECT * FROM missing_table"));
+            QFAIL("no error");
+        } catch (const AppError& error) {
+            QCOMPARE(error.kind(), AppError::Kind::Database);
+            QVERIFY(
+                error.text().startsWith(QStringLiteral("DatabaseException(no such table: missing_table")));
+            QVERIFY(error.text().endsWith(QLatin1Char(')')));
+        }
+        db->close();
+    }
+};
+
+VYR_TEST_MAIN(TestSqlDatabase)
+#include "tst_sql_database.moc"

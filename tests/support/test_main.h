@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTest>
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+using VyrTestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using VyrTestApplication = QCoreApplication;
+#endif
+
+// QTEST_MAIN with the settings every test of this project runs under (set again here so a test run
+// by hand behaves as under CTest).
+#define VYR_TEST_MAIN(TestClass)                            \
+    int main(int argc, char** argv) {                       \
+        qputenv("TZ", "Asia/Tehran");                       \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) \
+            qputenv("QT_QPA_PLATFORM", "offscreen");        \
+        VyrTestApplication app(argc, argv);                 \
+        TestClass test;                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                          \
+        return QTest::qExec(&test, argc, argv);             \
+    }
