@@ -96,7 +96,7 @@ Row AppDatabase::loyaltySettings() {
 }
 
 void AppDatabase::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
-    // Two separate writes, as the club screen expects: a failing second one keeps the first.
+    // Two statements without a transaction: a failing second one leaves the first written.
     const auto db = database();
     db->insert(QStringLiteral("app_settings"),
                settingRow(QStringLiteral("loyalty_spend_per_point"), QString::number(spendPerPoint)),
