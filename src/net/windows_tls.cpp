@@ -48,8 +48,13 @@ QSslConfiguration trustRootUntil(const QSslCertificate& root, const QDateTime& u
     QList<QSslCertificate> roots = context.caCertificates();
     // Where Qt loads the platform's roots on demand the list is empty, and giving it any certificate
     // switches that loading off: name the platform's roots explicitly before adding ours.
+    // (Linux folders list most roots twice, as a file and as a hash link: keep one of each.)
     if (roots.isEmpty()) {
-        roots = QSslConfiguration::systemCaCertificates();
+        for (const QSslCertificate& certificate : QSslConfiguration::systemCaCertificates()) {
+            if (!roots.contains(certificate)) {
+                roots.append(certificate);
+            }
+        }
     }
     if (!roots.contains(root)) {
         roots.append(root);
