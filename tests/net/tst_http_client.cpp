@@ -2,6 +2,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
 #include "core/app_error.h"
 #include "fakes/fake_web_service.h"
 #include "net/http_client.h"
@@ -144,6 +147,23 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(30000));
         QCOMPARE(body, QByteArray("pong"));
+    }
+
+    // Services await the exchange in a coroutine on the UI thread; a failure arrives as the AppError.
+    void coroutineAwaitsAnswerAndFailure() {
+        m_fake->on("GET", "/ok", FakeReply::text("fine"));
+        m_fake->on("GET", "/lost", FakeReply::closeConnection());
+        auto exchange = [this]() -> QCoro::Task<QString> {
+            const HttpResponse response = co_await m_client.send(HttpRequest::get(m_fake->url("/ok"), 5s));
+            try {
+                co_await m_client.send(HttpRequest::get(m_fake->url("/lost"), 5s));
+            } catch (const AppError& error) {
+                co_return QString::fromUtf8(response.body) + " then " + error.text();
+            }
+            co_return QString("no failure");
+        };
+        QCOMPARE(QCoro::waitFor(exchange()),
+                 QString("fine then ارتباط با سرور پیش از رسیدن پاسخ قطع شد؛ دوباره تلاش کنید."));
     }
 
 private:
