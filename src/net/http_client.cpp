@@ -86,16 +86,7 @@ void destroyInstance() {
 
 }  // namespace
 
-QByteArray HttpResponse::header(QByteArrayView name) const {
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return value;
-        }
-    }
-    return {};
-}
-
-QList<QByteArray> HttpResponse::headerValues(QByteArrayView name) const {
+QList<QByteArray> headerValues(const HttpHeaders& headers, QByteArrayView name) {
     QList<QByteArray> values;
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0) {
@@ -103,6 +94,10 @@ QList<QByteArray> HttpResponse::headerValues(QByteArrayView name) const {
         }
     }
     return values;
+}
+
+QByteArray headerValue(const HttpHeaders& headers, QByteArrayView name) {
+    return headerValues(headers, name).value(0);
 }
 
 HttpClient::HttpClient() : m_context(new QObject) {

@@ -16,6 +16,11 @@ class QPromise;
 // Header lines in the order they were written or received.
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Every value of a header, in order (names compare case-insensitively).
+QList<QByteArray> headerValues(const HttpHeaders& headers, QByteArrayView name);
+// The first value of a header, or an empty array.
+QByteArray headerValue(const HttpHeaders& headers, QByteArrayView name);
+
 struct HttpRequest {
     // Every request names its time limit for the whole exchange; noTimeout lets it run unbounded.
     HttpRequest(QByteArray verb, QUrl address, std::chrono::milliseconds limit)
@@ -51,10 +56,8 @@ struct HttpResponse {
     QByteArray body;
 
     bool isSuccess() const { return status / 100 == 2; }
-    // The first value of a header (names compare case-insensitively), or an empty array.
-    QByteArray header(QByteArrayView name) const;
-    QList<QByteArray> headerValues(QByteArrayView name) const;
-    QList<QByteArray> setCookies() const { return headerValues("Set-Cookie"); }
+    QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
+    QList<QByteArray> setCookies() const { return headerValues(headers, "Set-Cookie"); }
 };
 
 // One QNetworkAccessManager on a network thread of its own. send() may be called from any thread; the

@@ -10,24 +10,6 @@
 
 namespace {
 
-QByteArray firstHeader(const HttpHeaders& headers, QByteArrayView name) {
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return value;
-        }
-    }
-    return {};
-}
-
-bool containsHeader(const HttpHeaders& headers, QByteArrayView name) {
-    for (const auto& header : headers) {
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 QByteArray reasonPhrase(int status) {
     switch (status) {
         case 200:
@@ -65,7 +47,7 @@ QByteArray serialize(const FakeReply& reply) {
     for (const auto& [name, value] : reply.headers) {
         out += name + ": " + value + "\r\n";
     }
-    if (!containsHeader(reply.headers, "Content-Length")) {
+    if (headerValues(reply.headers, "Content-Length").isEmpty()) {
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     }
     out += "Connection: close\r\n\r\n";
@@ -92,7 +74,7 @@ std::optional<FakeRequest> parseRequest(const QByteArray& buffer) {
             request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
         }
     }
-    const qsizetype length = firstHeader(request.headers, "Content-Length").toLongLong();
+    const qsizetype length = headerValue(request.headers, "Content-Length").toLongLong();
     const qsizetype bodyStart = headerEnd + 4;
     if (buffer.size() - bodyStart < length) {
         return std::nullopt;
@@ -202,12 +184,13 @@ private:
 
 }  // namespace
 
-QByteArray FakeRequest::header(QByteArrayView name) const {
-    return firstHeader(headers, name);
-}
-
-bool FakeRequest::hasHeader(QByteArrayView name) const {
-    return containsHeader(headers, name);
+std::optional<AppError> failureOf(QFuture<HttpResponse> future) {
+    try {
+        future.result();
+    } catch (const AppError& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 FakeReply FakeReply::json(const Json& value, int status) {

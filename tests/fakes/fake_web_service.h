@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/app_error.h"
 #include "core/json.h"
 #include "net/http_client.h"
 
@@ -22,9 +23,8 @@ struct FakeRequest {
     QByteArray body;
     std::optional<Json> json;  // the body read as JSON with its key order, when it is JSON
 
-    // The first value of a header (names compare case-insensitively), or an empty array.
-    QByteArray header(QByteArrayView name) const;
-    bool hasHeader(QByteArrayView name) const;
+    QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
+    bool hasHeader(QByteArrayView name) const { return !headerValues(headers, name).isEmpty(); }
 };
 
 // What the fake does with one request: answer (after an optional delay), never answer, or close the
@@ -57,6 +57,9 @@ struct FakeReply {
 // certificates, running on a thread of its own so a test may block while waiting on it. Every request
 // is recorded; replies are scripted per method and path (an unscripted path answers 404 with
 // {"ok": false, "message": "not found"}). Handlers run on the fake's thread.
+// The error an exchange failed with, or nothing when it brought a response.
+std::optional<AppError> failureOf(QFuture<HttpResponse> future);
+
 class FakeWebService {
 public:
     enum class Transport { Http, Https };

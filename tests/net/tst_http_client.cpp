@@ -16,16 +16,6 @@ Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
-// The error a failed exchange ends with.
-AppError failureOf(QFuture<HttpResponse> future) {
-    try {
-        future.result();
-    } catch (const AppError& error) {
-        return error;
-    }
-    qFatal("the exchange did not fail");
-}
-
 quint16 closedPort() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
@@ -133,10 +123,11 @@ private slots:
             url.setPort(closedPort());
         }
 
-        const AppError error = failureOf(m_client.send(HttpRequest::get(url, 300ms)));
+        const std::optional<AppError> error = failureOf(m_client.send(HttpRequest::get(url, 300ms)));
 
-        QTEST(int(error.kind()), "kind");
-        QTEST(error.message(), "message");
+        QVERIFY(error);
+        QTEST(int(error->kind()), "kind");
+        QTEST(error->message(), "message");
     }
 
     void sendsFromAnotherThread() {

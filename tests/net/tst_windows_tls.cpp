@@ -96,14 +96,11 @@ private slots:
         if (accepted) {
             QCOMPARE(future.result().body, QByteArray("hello"));
         } else {
-            QVERIFY_THROWS_EXCEPTION(AppError, future.result());
-            try {
-                future.result();
-            } catch (const AppError& error) {
-                QCOMPARE(error.kind(), AppError::Kind::Network);
-                QCOMPARE(error.message(),
-                         QString("اتصال امن به سرور برقرار نشد؛ گواهی امنیتی سرور پذیرفته نشد."));
-            }
+            const std::optional<AppError> error = failureOf(future);
+            QVERIFY(error);
+            QCOMPARE(error->kind(), AppError::Kind::Network);
+            QCOMPARE(error->message(),
+                     QString("اتصال امن به سرور برقرار نشد؛ گواهی امنیتی سرور پذیرفته نشد."));
             QVERIFY(fake.requests().isEmpty());
         }
     }
