@@ -16,6 +16,9 @@
 
 #include "core/records.h"
 #include "core/row.h"
+#include "data/customers.h"
+#include "data/packages.h"
+#include "data/payments.h"
 
 class SqlDatabase;
 struct DatabaseOpenOptions;
@@ -81,6 +84,83 @@ public:
     qint64 addService(const SalonService& service);
     // Overwrites the service with the record's id; an unknown id changes nothing.
     void updateService(const SalonService& service);
+
+    // ---- Customers and CRM (customers.cpp) ----
+    // Plain reads and single-statement writes; none runs a transaction.
+
+    // Customers ordered by name; a query that trims to empty gives all of them, otherwise those whose
+    // name or phone contains the query as passed (untrimmed; Latin letters match in either case).
+    QList<Customer> customers(const QString& query = {});
+    std::optional<Customer> customerById(qint64 id);
+    // Inserts the record (its id, if any, is ignored); returns the new id.
+    qint64 addCustomer(const Customer& customer);
+    // Local mode: overwrites name, phone, note and created_at of the record's id; an unknown id
+    // changes nothing. The shared account edits customers through its own command.
+    void updateCustomer(const Customer& customer);
+    // Segment "inactive", "loyal", "new" or anything else for all: id, name, phone, note, visits,
+    // last_visit, total_paid, service_total, followup_days, debt, credit; most visits first, then name.
+    Rows crmCustomers(const QString& segment);
+    // Every appointment of the customer, newest first: id, start_at, status, total_amount,
+    // staff_name, service_title, paid, is_online.
+    Rows customerHistory(qint64 customerId);
+    // The customer's payments rows, newest first, with service_title.
+    Rows customerPayments(qint64 customerId);
+    // The customer's customer_packages rows, newest first, with title, price and paid.
+    Rows customerPackages(qint64 customerId);
+    // total (services and packages), paid and debt (negative when paid more).
+    Row customerFinancialSummary(qint64 customerId);
+    // Open debt items, newest date first: source_type, source_id, appointment_id, total_amount,
+    // paid, title, date.
+    Rows customerDebts(qint64 customerId);
+    // The stored customer_crm row, or its defaults (nothing is written).
+    Row customerCrmProfile(qint64 customerId);
+    CustomerCrmSummary customerCrmSummary(qint64 customerId);
+    // Replaces the CRM row: notes trimmed, follow-up days clamped to 1 ... 3650.
+    void saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes);
+    // Open debt items of every customer, newest first: source_type, source_id, appointment_id,
+    // customer_id, customer_name, start_at, total_amount, paid, service_title.
+    Rows receivables();
+    // Sum of total_amount - paid over receivables().
+    qint64 totalCustomerDebt();
+
+    // ---- Payments, discount codes and club points (payments.cpp) ----
+
+    // Records the payment, paid now; no check of its own. Returns the payment's id.
+    qint64 addPayment(const PaymentEntry& payment);
+    // Records a payment towards a debt item with the note naming its kind; the caller checks the
+    // amount against the remaining debt.
+    void payDebtItem(const DebtPayment& payment);
+    // Local mode: total, paid and debt of the appointment; all 0 when it does not exist.
+    Row appointmentBalance(qint64 appointmentId);
+    // The discount_codes row with discount_amount, or nothing when the code cannot be used. Reads only.
+    std::optional<Row> validateDiscount(const DiscountRequest& request);
+    // Local mode, one transaction: the discount granted, or -1 when nothing was applied.
+    qint64 applyAppointmentDiscount(qint64 appointmentId, const QString& code);
+    // Local mode, one transaction with its checks: the discount granted, or -1 when nothing was
+    // redeemed. A point value of 0 or less is refused (AppError::state).
+    qint64 redeemLoyaltyForAppointment(qint64 customerId, qint64 appointmentId, qint64 points);
+    // Local mode: one ledger row (negative points for a redemption).
+    void addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note);
+    // The customer's club points, never negative.
+    qint64 loyaltyPoints(qint64 customerId);
+    // Every code with campaign_customer_id, campaign_customer_name, campaign_status and
+    // used_appointment_id; campaign coupons only once confirmed. Active first, newest first.
+    Rows discountCodes();
+    // Stores the code trimmed and upper-cased, active, never expiring; returns its id. An existing
+    // code fails with the database's uniqueness error.
+    qint64 addDiscountCode(const QString& code, const QString& type, double value, qint64 maxDiscount);
+
+    // ---- Service packages (packages.cpp) ----
+
+    // Every commercial package, active first, newest first.
+    Rows packages();
+    // Every active service by title: id, title, price and quantity in the package (0 when absent).
+    Rows packageServices(qint64 packageId);
+    // A quantity above 0 sets the service's line, 0 or less removes it.
+    void setPackageService(qint64 packageId, qint64 serviceId, qint64 quantity);
+    qint64 addPackage(const QString& title, qint64 price, qint64 validityDays);
+    // Records the sale and returns the customer_packages id; see PackageSale for the amount paid now.
+    qint64 sellPackage(const PackageSale& sale);
 
 private:
     std::shared_ptr<SqlDatabase> openedLocked();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/app_database.h"
+#include "data/payments.h"
 #include "data/sql/sql_database.h"
 
 namespace {
@@ -89,10 +90,20 @@ void AppDatabase::saveBusinessHours(int openingHour, int closingHour, const QSet
     });
 }
 
-Row AppDatabase::loyaltySettings() {
+Row loyaltySettingsOn(SqlExecutor& db) {
+    const auto stored = [&db](const QString& key) -> std::optional<QString> {
+        const Rows rows =
+            db.rawQuery(QStringLiteral("SELECT value FROM app_settings WHERE key = ? LIMIT 1"), {key});
+        return rows.isEmpty() ? std::nullopt : std::optional(rowText(rows.first(), u"value"));
+    };
     return Row::of(
-        {{QStringLiteral("spend"), wholeNumber(setting(QStringLiteral("loyalty_spend_per_point")), 100000)},
-         {QStringLiteral("value"), wholeNumber(setting(QStringLiteral("loyalty_point_value")), 1000)}});
+        {{QStringLiteral("spend"), wholeNumber(stored(QStringLiteral("loyalty_spend_per_point")), 100000)},
+         {QStringLiteral("value"), wholeNumber(stored(QStringLiteral("loyalty_point_value")), 1000)}});
+}
+
+Row AppDatabase::loyaltySettings() {
+    const auto db = database();
+    return loyaltySettingsOn(*db);
 }
 
 void AppDatabase::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {

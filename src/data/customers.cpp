@@ -1,0 +1,329 @@
+// Customers: search, records, profile figures, CRM segments and the open debts of all customers.
+#include "data/customers.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kDefaultFollowupDays = 45;
+constexpr qint64 kNoVisitDays = 99999;
+constexpr qint64 kMillisecondsPerDay = 24LL * 60 * 60 * 1000;
+
+// What a sold package counts for: the shared account counts the price recorded at the sale, the
+// local file the catalogue price (which no local operation changes after a sale). Code, not input.
+QString packageAmount(AppDatabase::Mode mode) {
+    return mode == AppDatabase::Mode::SharedAccount ? u"cp.price_paid"_s : u"pk.price"_s;
+}
+
+// A LIKE pattern that finds the text anywhere, with %, _ and the escape character taken literally.
+QString containsPattern(QString text) {
+    text.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+    return u"%"_s + text + u"%"_s;
+}
+
+// The first service line of each appointment (the lowest line id, the one a plain scan meets first).
+const QString kFirstLines =
+    u"first_line AS (SELECT appointment_id, title_snapshot, MIN(id) FROM appointment_services "
+    u"GROUP BY appointment_id)"_s;
+
+// A done appointment served by chair-rent staff is paid to the renter: no income, no debt.
+const QString kNotRentStaff =
+    u"NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent')"_s;
+
+// Open debt items (columns source_type, source_id, appointment_id, customer_id, date, total_amount,
+// paid, title) as the CTE "items", optionally of one customer (bound twice).
+QString openDebtItems(AppDatabase::Mode mode, bool oneCustomer) {
+    const QString amount = packageAmount(mode);
+    const QString serviceFilter = oneCustomer ? u" AND a.customer_id = ?"_s : QString();
+    const QString packageFilter = oneCustomer ? u" AND cp.customer_id = ?"_s : QString();
+    return u"WITH "_s + kFirstLines +
+           uR"sql(,
+service_paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments
+                 WHERE source_type = 'service' AND appointment_id IS NOT NULL GROUP BY appointment_id),
+package_paid AS (SELECT source_id, SUM(amount) AS paid FROM payments
+                 WHERE source_type = 'package' AND source_id IS NOT NULL GROUP BY source_id),
+items AS (
+SELECT 'service' AS source_type, a.id AS source_id, a.id AS appointment_id, a.customer_id,
+       a.start_at AS date, a.total_amount, COALESCE(sp.paid, 0) AS paid,
+       COALESCE(fl.title_snapshot, 'خدمت') AS title
+FROM appointments a
+LEFT JOIN service_paid sp ON sp.appointment_id = a.id
+LEFT JOIN first_line fl ON fl.appointment_id = a.id
+WHERE a.status = 'done' AND )sql"_s +
+           kNotRentStaff + u" AND a.total_amount > COALESCE(sp.paid, 0)"_s + serviceFilter +
+           uR"sql(
+UNION ALL
+SELECT 'package', cp.id, NULL, cp.customer_id, cp.bought_at, )sql"_s +
+           amount +
+           uR"sql(, COALESCE(pp.paid, 0), 'پکیج ' || pk.title
+FROM customer_packages cp
+JOIN commercial_packages pk ON pk.id = cp.package_id
+LEFT JOIN package_paid pp ON pp.source_id = cp.id
+WHERE )sql"_s +
+           amount + u" > COALESCE(pp.paid, 0)"_s + packageFilter + u")\n"_s;
+}
+
+// Equal dates keep no specified order; service items first, then the newer record.
+const QString kDebtOrder = u" ORDER BY date DESC, source_type DESC, source_id DESC"_s;
+
+// visits (done, chair-rent ones included), last_visit, total_paid (salon income) and service_total
+// (done appointments not served by chair-rent staff) of one customer.
+Row customerFigures(SqlExecutor& db, qint64 customerId) {
+    return db
+        .rawQuery(
+            u"SELECT "
+            u"(SELECT COUNT(*) FROM appointments WHERE customer_id = ? AND status = 'done') AS visits, "
+            u"(SELECT MAX(start_at) FROM appointments WHERE customer_id = ? AND status = 'done') "
+            u"AS last_visit, "
+            u"(SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE customer_id = ?) AS total_paid, "
+            u"(SELECT COALESCE(SUM(a.total_amount), 0) FROM appointments a "
+            u"WHERE a.customer_id = ? AND a.status = 'done' AND "_s +
+                kNotRentStaff + u") AS service_total"_s,
+            {customerId, customerId, customerId, customerId})
+        .first();
+}
+
+// Whole days from the moment to now, rounded down; without a readable moment, "never".
+qint64 daysSince(const QVariant& moment, const QDateTime& now) {
+    if (moment.isNull()) {
+        return kNoVisitDays;
+    }
+    try {
+        const qint64 ms = parseIsoDateTime(moment.toString()).msecsTo(now);
+        return static_cast<qint64>(std::floor(static_cast<double>(ms) / kMillisecondsPerDay));
+    } catch (const AppError&) {
+        return kNoVisitDays;
+    }
+}
+
+bool inSegment(const QString& segment, qint64 visits, qint64 days, qint64 followupDays) {
+    if (segment == u"inactive") {
+        return visits >= 1 && days >= followupDays;
+    }
+    if (segment == u"loyal") {
+        return visits >= 5;
+    }
+    if (segment == u"new") {
+        return visits <= 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+QList<Customer> AppDatabase::customers(const QString& query) {
+    const auto db = database();
+    const QString columns = u"SELECT id, name, phone, note, created_at FROM customers "_s;
+    // The name index gives the order, so a search scans once without sorting.
+    const Rows rows =
+        query.trimmed().isEmpty()
+            ? db->rawQuery(columns + u"ORDER BY name"_s)
+            : db->rawQuery(
+                  columns +
+                      uR"sql(WHERE name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\' ORDER BY name)sql"_s,
+                  {containsPattern(query), containsPattern(query)});
+    QList<Customer> customers;
+    customers.reserve(rows.size());
+    for (const Row& row : rows) {
+        customers.append(Customer::fromMap(row));
+    }
+    return customers;
+}
+
+std::optional<Customer> AppDatabase::customerById(qint64 id) {
+    const Rows rows =
+        database()->rawQuery(u"SELECT id, name, phone, note, created_at FROM customers WHERE id = ?"_s, {id});
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return Customer::fromMap(rows.first());
+}
+
+qint64 AppDatabase::addCustomer(const Customer& customer) {
+    Row row = customer.toMap();
+    row.remove(u"id");
+    return database()->insert(u"customers"_s, row);
+}
+
+void AppDatabase::updateCustomer(const Customer& customer) {
+    Row row = customer.toMap();
+    row.remove(u"id");
+    database()->update(u"customers"_s, row, u"id = ?"_s, {orNull(customer.id())});
+}
+
+Rows AppDatabase::crmCustomers(const QString& segment) {
+    Rows rows = database()->rawQuery(
+        uR"sql(
+WITH done AS (
+    SELECT a.customer_id, COUNT(*) AS visits, MAX(a.start_at) AS last_visit,
+           SUM(CASE WHEN s.work_type = 'rent' THEN 0 ELSE a.total_amount END) AS service_total
+    FROM appointments a LEFT JOIN staff s ON s.id = a.staff_id
+    WHERE a.status = 'done'
+    GROUP BY a.customer_id),
+paid AS (
+    SELECT customer_id, SUM(amount) AS total_paid FROM salon_payments
+    WHERE customer_id IS NOT NULL GROUP BY customer_id)
+SELECT c.id, c.name, c.phone, c.note, COALESCE(d.visits, 0) AS visits, d.last_visit,
+       COALESCE(p.total_paid, 0) AS total_paid, COALESCE(d.service_total, 0) AS service_total,
+       COALESCE(cc.followup_days, 45) AS followup_days
+FROM customers c
+LEFT JOIN done d ON d.customer_id = c.id
+LEFT JOIN paid p ON p.customer_id = c.id
+LEFT JOIN customer_crm cc ON cc.customer_id = c.id
+ORDER BY visits DESC, c.name)sql"_s);
+    const QDateTime now = Clock::now();
+    Rows kept;
+    for (Row& row : rows) {
+        const qint64 days = daysSince(row.value(u"last_visit"), now);
+        if (!inSegment(segment, rowInt(row, u"visits"), days, rowInt(row, u"followup_days"))) {
+            continue;
+        }
+        const qint64 balance = rowInt(row, u"service_total") - rowInt(row, u"total_paid");
+        row.insert(u"debt"_s, balance >= 1 ? balance : 0);
+        row.insert(u"credit"_s, balance < 0 ? -balance : 0);
+        kept.append(std::move(row));
+    }
+    return kept;
+}
+
+Rows AppDatabase::customerHistory(qint64 customerId) {
+    return database()->rawQuery(u"WITH "_s + kFirstLines +
+                                    uR"sql(,
+paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments
+         WHERE appointment_id IS NOT NULL GROUP BY appointment_id),
+online AS (SELECT DISTINCT appointment_id FROM online_booking_imports)
+SELECT a.id, a.start_at, a.status, a.total_amount, st.name AS staff_name,
+       COALESCE(fl.title_snapshot, 'خدمت') AS service_title, COALESCE(p.paid, 0) AS paid,
+       CASE WHEN o.appointment_id IS NULL THEN 0 ELSE 1 END AS is_online
+FROM appointments a
+LEFT JOIN staff st ON st.id = a.staff_id
+LEFT JOIN first_line fl ON fl.appointment_id = a.id
+LEFT JOIN paid p ON p.appointment_id = a.id
+LEFT JOIN online o ON o.appointment_id = a.id
+WHERE a.customer_id = ?
+ORDER BY a.start_at DESC, a.id DESC)sql"_s,
+                                {customerId});
+}
+
+Rows AppDatabase::customerPayments(qint64 customerId) {
+    return database()->rawQuery(u"WITH "_s + kFirstLines +
+                                    uR"sql(
+SELECT p.*,
+       CASE WHEN p.source_type = 'package' THEN COALESCE('پکیج ' || pk.title, 'پکیج')
+            ELSE COALESCE(fl.title_snapshot, 'پرداخت') END AS service_title
+FROM payments p
+LEFT JOIN customer_packages cp ON p.source_type = 'package' AND cp.id = p.source_id
+LEFT JOIN commercial_packages pk ON pk.id = cp.package_id
+LEFT JOIN first_line fl ON fl.appointment_id = p.appointment_id
+WHERE p.customer_id = ?
+ORDER BY p.paid_at DESC, p.id DESC)sql"_s,
+                                {customerId});
+}
+
+Rows AppDatabase::customerPackages(qint64 customerId) {
+    return database()->rawQuery(u"SELECT cp.*, pk.title AS title, "_s + packageAmount(m_mode) +
+                                    uR"sql( AS price,
+       (SELECT COALESCE(SUM(p.amount), 0) FROM payments p
+        WHERE p.source_type = 'package' AND p.source_id = cp.id) AS paid
+FROM customer_packages cp
+LEFT JOIN commercial_packages pk ON pk.id = cp.package_id
+WHERE cp.customer_id = ?
+ORDER BY cp.bought_at DESC, cp.id DESC)sql"_s,
+                                {customerId});
+}
+
+Row AppDatabase::customerFinancialSummary(qint64 customerId) {
+    const auto db = database();
+    const Row figures = customerFigures(*db, customerId);
+    const qint64 packagesTotal =
+        db->rawQueryValue(u"SELECT COALESCE(SUM("_s + packageAmount(m_mode) +
+                              u"), 0) FROM customer_packages cp "
+                              u"LEFT JOIN commercial_packages pk ON pk.id = cp.package_id "
+                              u"WHERE cp.customer_id = ?"_s,
+                          {customerId})
+            .toLongLong();
+    const qint64 total = rowInt(figures, u"service_total") + packagesTotal;
+    const qint64 paid = rowInt(figures, u"total_paid");
+    return Row::of({{u"total"_s, total}, {u"paid"_s, paid}, {u"debt"_s, total - paid}});
+}
+
+Rows AppDatabase::customerDebts(qint64 customerId) {
+    return database()->rawQuery(openDebtItems(m_mode, true) +
+                                    u"SELECT source_type, source_id, appointment_id, total_amount, paid, "
+                                    u"title, date FROM items"_s +
+                                    kDebtOrder,
+                                {customerId, customerId});
+}
+
+Row AppDatabase::customerCrmProfile(qint64 customerId) {
+    const Rows rows =
+        database()->rawQuery(u"SELECT * FROM customer_crm WHERE customer_id = ?"_s, {customerId});
+    if (!rows.isEmpty()) {
+        return rows.first();
+    }
+    return Row::of({{u"customer_id"_s, customerId},
+                    {u"allergy_notes"_s, QString()},
+                    {u"service_notes"_s, QString()},
+                    {u"followup_days"_s, kDefaultFollowupDays}});
+}
+
+CustomerCrmSummary AppDatabase::customerCrmSummary(qint64 customerId) {
+    const auto db = database();
+    const Row figures = customerFigures(*db, customerId);
+    const qint64 serviceTotal = rowInt(figures, u"service_total");
+    const qint64 paid = rowInt(figures, u"total_paid");
+    const QVariant storedFollowup = customerCrmProfile(customerId).value(u"followup_days");
+
+    CustomerCrmSummary summary;
+    summary.figures = Row::of(
+        {{u"visits"_s, figures.value(u"visits")},
+         {u"last_visit"_s, figures.value(u"last_visit")},
+         {u"total_paid"_s, paid},
+         {u"service_total"_s, serviceTotal},
+         {u"debt"_s, std::max<qint64>(serviceTotal - paid, 0)},
+         {u"credit"_s, std::max<qint64>(paid - serviceTotal, 0)},
+         {u"followup_days"_s, storedFollowup.isNull() ? QVariant(kDefaultFollowupDays) : storedFollowup}});
+    summary.favorites = db->rawQuery(
+        u"SELECT s.title_snapshot AS title, COUNT(*) AS cnt FROM appointment_services s "
+        u"JOIN appointments a ON a.id = s.appointment_id "
+        u"WHERE a.customer_id = ? AND a.status = 'done' "
+        u"GROUP BY s.title_snapshot ORDER BY cnt DESC, title ASC LIMIT 3"_s,
+        {customerId});
+    return summary;
+}
+
+void AppDatabase::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes) {
+    database()->insert(u"customer_crm"_s,
+                       Row::of({{u"customer_id"_s, customerId},
+                                {u"allergy_notes"_s, notes.allergyNotes.trimmed()},
+                                {u"service_notes"_s, notes.serviceNotes.trimmed()},
+                                {u"followup_days"_s, std::clamp<qint64>(notes.followupDays, 1, 3650)}}),
+                       ConflictAlgorithm::Replace);
+}
+
+Rows AppDatabase::receivables() {
+    return database()->rawQuery(openDebtItems(m_mode, false) +
+                                uR"sql(
+SELECT i.source_type, i.source_id, i.appointment_id, i.customer_id, c.name AS customer_name,
+       i.date AS start_at, i.total_amount, i.paid, i.title AS service_title
+FROM items i JOIN customers c ON c.id = i.customer_id
+ORDER BY i.date DESC, i.source_type DESC, i.source_id DESC)sql"_s);
+}
+
+qint64 AppDatabase::totalCustomerDebt() {
+    return database()
+        ->rawQueryValue(openDebtItems(m_mode, false) +
+                        u"SELECT COALESCE(SUM(i.total_amount - i.paid), 0) FROM items i "
+                        u"JOIN customers c ON c.id = i.customer_id"_s)
+        .toLongLong();
+}

@@ -1,0 +1,65 @@
+// Service packages: the catalogue with its contents, and the sale of a package to a customer.
+#include "data/packages.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+
+using namespace Qt::StringLiterals;
+
+Rows AppDatabase::packages() {
+    return database()->rawQuery(u"SELECT * FROM commercial_packages ORDER BY active DESC, id DESC"_s);
+}
+
+Rows AppDatabase::packageServices(qint64 packageId) {
+    return database()->rawQuery(
+        u"SELECT s.id, s.title, s.price, COALESCE(ps.quantity, 0) AS quantity "
+        u"FROM services s "
+        u"LEFT JOIN package_services ps ON ps.service_id = s.id AND ps.package_id = ? "
+        u"WHERE s.active = 1 ORDER BY s.title"_s,
+        {packageId});
+}
+
+void AppDatabase::setPackageService(qint64 packageId, qint64 serviceId, qint64 quantity) {
+    const auto db = database();
+    if (quantity > 0) {
+        db->insert(
+            u"package_services"_s,
+            Row::of({{u"package_id"_s, packageId}, {u"service_id"_s, serviceId}, {u"quantity"_s, quantity}}),
+            ConflictAlgorithm::Replace);
+    } else {
+        db->deleteRows(u"package_services"_s, u"package_id = ? AND service_id = ?"_s, {packageId, serviceId});
+    }
+}
+
+qint64 AppDatabase::addPackage(const QString& title, qint64 price, qint64 validityDays) {
+    return database()->insert(u"commercial_packages"_s, Row::of({{u"title"_s, title},
+                                                                 {u"price"_s, price},
+                                                                 {u"validity_days"_s, validityDays},
+                                                                 {u"active"_s, 1}}));
+}
+
+qint64 AppDatabase::sellPackage(const PackageSale& sale) {
+    if (m_mode == Mode::SharedAccount) {
+        // The shared account sells through its command outbox ("package.sell"), payment included.
+        throw AppError::state(u"فروش پکیج در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
+    }
+    return database()->transaction([&](SqlExecutor& txn) {
+        const Rows rows = txn.rawQuery(u"SELECT price, validity_days FROM commercial_packages WHERE id = ?"_s,
+                                       {sale.packageId});
+        if (rows.isEmpty()) {
+            throw AppError::state(u"پکیج پیدا نشد."_s);
+        }
+        const QDateTime now = Clock::now();
+        // Validity counts whole 24-hour days, so a daylight-saving change moves the clock time.
+        const QDateTime expires = now.addSecs(rowInt(rows.first(), u"validity_days") * 24 * 60 * 60);
+        return txn.insert(u"customer_packages"_s, Row::of({{u"customer_id"_s, sale.customerId},
+                                                           {u"package_id"_s, sale.packageId},
+                                                           {u"bought_at"_s, isoLocalText(now)},
+                                                           {u"expires_at"_s, isoLocalText(expires)},
+                                                           {u"price_paid"_s, rows.first().value(u"price")},
+                                                           {u"active"_s, 1}}));
+    });
+}

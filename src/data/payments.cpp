@@ -1,0 +1,189 @@
+// Money received from customers, discount codes applied to appointments and club points.
+#include "data/payments.h"
+
+#include <algorithm>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/return_campaign.h"
+#include "data/sql/sql_database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The customer's points on db: salon income earns them, redemptions (negative rows) spend them.
+qint64 pointBalance(SqlExecutor& db, qint64 customerId) {
+    const qint64 spend = rowInt(loyaltySettingsOn(db), u"spend");
+    if (spend < 1) {
+        return 0;
+    }
+    const qint64 paid =
+        db.rawQueryValue(u"SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE customer_id = ?"_s,
+                         {customerId})
+            .toLongLong();
+    const qint64 used =
+        db.rawQueryValue(
+              u"SELECT COALESCE(SUM(points), 0) FROM loyalty_ledger WHERE customer_id = ? AND points < 0"_s,
+              {customerId})
+            .toLongLong();
+    return std::max<qint64>(paid / spend + used, 0);
+}
+
+void insertLedgerRow(SqlExecutor& db, qint64 customerId, qint64 points, const QString& note) {
+    db.insert(u"loyalty_ledger"_s, Row::of({{u"customer_id"_s, customerId},
+                                            {u"points"_s, points},
+                                            {u"created_at"_s, isoLocalText(Clock::now())},
+                                            {u"note"_s, note}}));
+}
+
+}  // namespace
+
+qint64 AppDatabase::addPayment(const PaymentEntry& payment) {
+    if (m_mode == Mode::SharedAccount) {
+        // The shared account records payments through its command outbox ("payment.add").
+        throw AppError::state(u"ثبت پرداخت در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
+    }
+    return database()->insert(u"payments"_s, Row::of({{u"customer_id"_s, payment.customerId},
+                                                      {u"appointment_id"_s, orNull(payment.appointmentId)},
+                                                      {u"amount"_s, payment.amount},
+                                                      {u"method"_s, payment.method},
+                                                      {u"paid_at"_s, isoLocalText(Clock::now())},
+                                                      {u"note"_s, payment.note},
+                                                      {u"source_type"_s, payment.sourceType},
+                                                      {u"source_id"_s, orNull(payment.sourceId)}}));
+}
+
+void AppDatabase::payDebtItem(const DebtPayment& payment) {
+    const QString kind = payment.sourceType == u"package" ? u"پکیج"_s : u"خدمت"_s;
+    addPayment(PaymentEntry{.amount = payment.amount,
+                            .customerId = payment.customerId,
+                            .method = payment.method,
+                            .sourceType = payment.sourceType,
+                            .sourceId = payment.sourceId,
+                            .appointmentId = payment.appointmentId,
+                            .note = u"تسویه بدهی "_s + kind});
+}
+
+Row AppDatabase::appointmentBalance(qint64 appointmentId) {
+    const Rows rows = database()->rawQuery(
+        u"SELECT a.total_amount AS total, "
+        u"(SELECT COALESCE(SUM(p.amount), 0) FROM payments p WHERE p.appointment_id = a.id) AS paid "
+        u"FROM appointments a WHERE a.id = ?"_s,
+        {appointmentId});
+    const qint64 total = rows.isEmpty() ? 0 : rowInt(rows.first(), u"total");
+    const qint64 paid = rows.isEmpty() ? 0 : rowInt(rows.first(), u"paid");
+    return Row::of({{u"total"_s, total}, {u"paid"_s, paid}, {u"debt"_s, total - paid}});
+}
+
+std::optional<Row> AppDatabase::validateDiscount(const DiscountRequest& request) {
+    const auto db = database();
+    return ReturnCampaign::validatedDiscount(*db, request);
+}
+
+qint64 AppDatabase::applyAppointmentDiscount(qint64 appointmentId, const QString& code) {
+    return database()->transaction([&](SqlExecutor& txn) -> qint64 {
+        const Rows rows = txn.rawQuery(
+            u"SELECT customer_id, total_amount, discount_amount, discount_code FROM appointments WHERE id = ?"_s,
+            {appointmentId});
+        if (rows.isEmpty()) {
+            return -1;
+        }
+        const Row& appointment = rows.first();
+        if (!rowText(appointment, u"discount_code").isEmpty()) {
+            return -1;  // one code per appointment
+        }
+        const qint64 total = rowInt(appointment, u"total_amount");
+        const qint64 paid =
+            txn.rawQueryValue(u"SELECT COALESCE(SUM(amount),0) FROM payments WHERE appointment_id = ?"_s,
+                              {appointmentId})
+                .toLongLong();
+        const auto validated = ReturnCampaign::validatedDiscount(
+            txn, DiscountRequest{.code = code,
+                                 .amount = total - paid,
+                                 .appointmentId = appointmentId,
+                                 .customerId = rowInt(appointment, u"customer_id")});
+        const qint64 discount = validated ? rowInt(*validated, u"discount_amount") : 0;
+        if (discount <= 0) {
+            return -1;
+        }
+        const QString normalized = code.trimmed().toUpper();
+        txn.rawUpdate(
+            u"UPDATE appointments SET total_amount = ?, discount_amount = ?, discount_code = ? WHERE id = ?"_s,
+            {total - discount, rowInt(appointment, u"discount_amount") + discount, normalized,
+             appointmentId});
+        txn.rawUpdate(
+            u"UPDATE return_campaign_dispatches SET used_appointment_id = ? "
+            u"WHERE coupon_code = ? AND used_appointment_id IS NULL"_s,
+            {appointmentId, normalized});
+        return discount;
+    });
+}
+
+qint64 AppDatabase::redeemLoyaltyForAppointment(qint64 customerId, qint64 appointmentId, qint64 points) {
+    // The balance check and both writes share one transaction, so the same points cannot be spent
+    // twice and a discount never stands without its ledger row.
+    return database()->transaction([&](SqlExecutor& txn) -> qint64 {
+        const qint64 balance = pointBalance(txn, customerId);
+        if (points <= 0 || points > balance) {
+            return -1;
+        }
+        const qint64 pointValue = rowInt(loyaltySettingsOn(txn), u"value");
+        if (pointValue <= 0) {
+            throw AppError::state(
+                u"ارزش هر امتیاز باشگاه مشتریان باید بیشتر از صفر باشد؛ "
+                u"آن را در تنظیمات باشگاه مشتریان اصلاح کنید."_s);
+        }
+        const Rows rows = txn.rawQuery(
+            u"SELECT total_amount, discount_amount FROM appointments WHERE id = ?"_s, {appointmentId});
+        if (rows.isEmpty()) {
+            return -1;
+        }
+        const qint64 total = rowInt(rows.first(), u"total_amount");
+        // Capped at the bill; compared by division so that points × value cannot overflow.
+        const qint64 discount = points > total / pointValue ? total : points * pointValue;
+        if (discount <= 0) {
+            return -1;  // nothing left to lower
+        }
+        const qint64 pointsUsed = (discount + pointValue - 1) / pointValue;
+        txn.rawUpdate(u"UPDATE appointments SET total_amount = ?, discount_amount = ? WHERE id = ?"_s,
+                      {total - discount, rowInt(rows.first(), u"discount_amount") + discount, appointmentId});
+        insertLedgerRow(txn, customerId, -pointsUsed,
+                        u"مصرف امتیاز برای تخفیف نوبت #"_s + QString::number(appointmentId));
+        return discount;
+    });
+}
+
+void AppDatabase::addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note) {
+    const auto db = database();
+    insertLedgerRow(*db, customerId, points, note);
+}
+
+qint64 AppDatabase::loyaltyPoints(qint64 customerId) {
+    const auto db = database();
+    return pointBalance(*db, customerId);
+}
+
+Rows AppDatabase::discountCodes() {
+    return database()->rawQuery(
+        uR"sql(
+SELECT d.*, r.customer_id AS campaign_customer_id, c.name AS campaign_customer_name,
+       r.status AS campaign_status, r.used_appointment_id AS used_appointment_id
+FROM discount_codes d
+LEFT JOIN return_campaign_dispatches r ON r.coupon_code = d.code
+LEFT JOIN customers c ON c.id = r.customer_id
+WHERE r.id IS NULL OR r.status = 'confirmed'
+ORDER BY d.active DESC, d.id DESC)sql"_s);
+}
+
+qint64 AppDatabase::addDiscountCode(const QString& code, const QString& type, double value,
+                                    qint64 maxDiscount) {
+    return database()->insert(u"discount_codes"_s, Row::of({{u"code"_s, code.trimmed().toUpper()},
+                                                            {u"type"_s, type},
+                                                            {u"value"_s, value},
+                                                            {u"max_discount"_s, maxDiscount},
+                                                            {u"expires_at"_s, QVariant()},
+                                                            {u"active"_s, 1}}));
+}
