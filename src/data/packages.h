@@ -12,5 +12,5 @@ struct PackageSale {
     qint64 packageId = 0;
     QString method = QStringLiteral("cash");
     qint64 paidNow = 0;
-    Row quote;
+    Row quote{};
 };

@@ -16,28 +16,28 @@ struct PaymentEntry {
     QString method = QStringLiteral("cash");
     // "service" (sourceId = the appointment) or "package" (sourceId = the customer_packages row).
     QString sourceType = QStringLiteral("service");
-    std::optional<qint64> sourceId;
-    std::optional<qint64> appointmentId;
-    QString note;
+    std::optional<qint64> sourceId{};
+    std::optional<qint64> appointmentId{};
+    QString note{};
 };
 
 // A payment towards one open debt item, with the item's own source values.
 struct DebtPayment {
     qint64 amount = 0;
-    std::optional<qint64> appointmentId;
+    std::optional<qint64> appointmentId{};
     qint64 customerId = 0;
     QString method = QStringLiteral("cash");
     QString sourceType = QStringLiteral("service");
-    std::optional<qint64> sourceId;
+    std::optional<qint64> sourceId{};
 };
 
 // What a discount code is checked against: the code as typed, the amount it may lower (the
 // appointment's unpaid remainder), and the appointment and customer a campaign coupon is tied to.
 struct DiscountRequest {
-    QString code;
+    QString code{};
     qint64 amount = 0;
-    std::optional<qint64> appointmentId;
-    std::optional<qint64> customerId;
+    std::optional<qint64> appointmentId{};
+    std::optional<qint64> customerId{};
 };
 
 // The loyalty settings (spend, value) as AppDatabase::loyaltySettings reads them, on any executor,
