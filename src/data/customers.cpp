@@ -124,13 +124,15 @@ bool inSegment(const QString& segment, qint64 visits, qint64 days, qint64 follow
 QList<Customer> AppDatabase::customers(const QString& query) {
     const auto db = database();
     const QString columns = u"SELECT id, name, phone, note, created_at FROM customers "_s;
-    // The name index gives the order, so a search scans once without sorting.
+    // "+name" keeps the name index out: no index serves a LIKE that starts with "%", and walking the
+    // index costs one table lookup per customer, while reading the table in storage order and
+    // sorting what matched is several times faster on a large list.
+    const QString order = u"ORDER BY +name, id"_s;
     const Rows rows =
         query.trimmed().isEmpty()
-            ? db->rawQuery(columns + u"ORDER BY name"_s)
+            ? db->rawQuery(columns + order)
             : db->rawQuery(
-                  columns +
-                      uR"sql(WHERE name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\' ORDER BY name)sql"_s,
+                  columns + uR"sql(WHERE name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\' )sql"_s + order,
                   {containsPattern(query), containsPattern(query)});
     QList<Customer> customers;
     customers.reserve(rows.size());
