@@ -35,9 +35,9 @@ struct Row {
 
 void replyTable() {
     RegDeleteTreeW(HKEY_CURRENT_USER, kKeyPath);
-    const ProtectedSlotStore slots(kKeyPath);
+    const ProtectedSlotStore store(kKeyPath);
     RecordingBalloons balloons;
-    const WindowsChannelContext context{slots, [] { return std::string("4C4C4544-0042"); }, &balloons};
+    const WindowsChannelContext context{store, [] { return std::string("4C4C4544-0042"); }, &balloons};
     std::string text32000;
     for (int i = 0; i < 16000; ++i) {
         text32000 += "\xD8\xB3";
@@ -90,14 +90,14 @@ void replyTable() {
 }
 
 void notifyBeforeTheWindowAndBalloonCuts() {
-    const ProtectedSlotStore slots(kKeyPath);
+    const ProtectedSlotStore store(kKeyPath);
     const Map arguments{{"title", std::string(100, 't')}, {"body", std::string(300, 'b')}};
-    const WindowsChannelContext noWindow{slots, [] { return std::string("id"); }, nullptr};
+    const WindowsChannelContext noWindow{store, [] { return std::string("id"); }, nullptr};
     const ChannelReply early = handleWindowsMethodCall("notify", Map{{"title", std::int64_t{1}}}, noWindow);
     CHECK(early.status == Status::Success && early.value == ChannelValue(false));
 
     RecordingBalloons balloons;
-    const WindowsChannelContext context{slots, [] { return std::string("id"); }, &balloons};
+    const WindowsChannelContext context{store, [] { return std::string("id"); }, &balloons};
     CHECK(handleWindowsMethodCall("notify", arguments, context).value == ChannelValue(true));
     CHECK(balloons.shown.size() == 1);
     CHECK(balloons.shown[0].first == std::wstring(63, L't'));
@@ -107,10 +107,10 @@ void notifyBeforeTheWindowAndBalloonCuts() {
 }
 
 void failingMachineIdIsAnError() {
-    const ProtectedSlotStore slots(kKeyPath);
-    const WindowsChannelContext empty{slots, [] { return std::string(); }, nullptr};
+    const ProtectedSlotStore store(kKeyPath);
+    const WindowsChannelContext empty{store, [] { return std::string(); }, nullptr};
     CHECK(handleWindowsMethodCall("machineId", std::nullopt, empty).status == Status::Error);
-    const WindowsChannelContext throwing{slots, []() -> std::string { throw PlatformFailure("no"); },
+    const WindowsChannelContext throwing{store, []() -> std::string { throw PlatformFailure("no"); },
                                          nullptr};
     CHECK(handleWindowsMethodCall("machineId", std::nullopt, throwing).status == Status::Error);
 }

@@ -33,7 +33,7 @@ std::optional<ChannelValue> dispatch(const std::string& method, const ChannelArg
         throw PlatformFailure("arguments are not a map");
     }
     if (method == "read") {
-        if (std::optional<std::string> text = context.slots.read(textArgument(*arguments, "slot"))) {
+        if (std::optional<std::string> text = context.slotStore.read(textArgument(*arguments, "slot"))) {
             return std::move(*text);
         }
         return ChannelValue{};
@@ -49,7 +49,7 @@ std::optional<ChannelValue> dispatch(const std::string& method, const ChannelArg
         return context.balloons->showTrayNotification(title, body);
     }
     if (method == "write") {
-        context.slots.write(textArgument(*arguments, "slot"), textArgument(*arguments, "value"));
+        context.slotStore.write(textArgument(*arguments, "slot"), textArgument(*arguments, "value"));
         return true;
     }
     return std::nullopt;

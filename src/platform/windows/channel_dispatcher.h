@@ -37,7 +37,7 @@ public:
 };
 
 struct WindowsChannelContext {
-    const ProtectedSlotStore& slots;
+    const ProtectedSlotStore& slotStore;
     std::function<std::string()> machineId;
     BalloonTarget* balloons = nullptr;  // null until the top-level window exists
 };
