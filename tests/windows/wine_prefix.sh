@@ -6,7 +6,8 @@ set -eu
 case "${1:-}" in
 start)
     mkdir -p "$WINEPREFIX"
-    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    # A server may already run for this prefix (an earlier run cut short); it serves as well.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
     if [ ! -f "$WINEPREFIX/.vyr-ready" ]; then
         "$WINE64" wineboot -i </dev/null >/dev/null 2>&1
         touch "$WINEPREFIX/.vyr-ready"
