@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -245,19 +246,30 @@ void DesktopShell::select(int index) {
 }
 
 QCoro::Task<> DesktopShell::refreshInbox() {
+    QPointer<DesktopShell> self(this);
+    std::optional<int> count;
+    bool latest = false;
     try {
         const auto stored = co_await m_inboxRequest->load(AppDatabase::instance().run(
             [](AppDatabase& db) { return db.setting(u"booking_payment_reviews"_s); }));
-        if (!stored) {
-            co_return;  // the shell is gone or a newer read is under way
-        }
-        const Json reviews = Json::parse(toStd(stored->value_or(u"[]"_s)));
-        if (reviews.is_array()) {
-            setInboxCount(int(reviews.size()));
+        latest = stored.has_value();  // nothing: the shell is gone or a newer read is under way
+        if (stored) {
+            const Json reviews = Json::parse(toStd(stored->value_or(u"[]"_s)));
+            if (reviews.is_array()) {
+                count = int(reviews.size());
+            }
         }
     } catch (...) {
-        // A missing store, a broken value or a value that is not a list keeps the last count.
+        // A failed read or a broken value (not JSON, not a list) keeps the last count.
+        latest = true;
     }
+    if (!self || !latest) {
+        co_return;
+    }
+    if (count) {
+        setInboxCount(*count);
+    }
+    emit inboxRefreshed();
 }
 
 void DesktopShell::setInboxCount(int count) {

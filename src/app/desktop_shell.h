@@ -58,6 +58,10 @@ public:
     bool isCompact() const { return m_compact; }
     Navigator* navigator() const { return m_navigator; }
 
+signals:
+    // A read of the review count ended (whether or not the count changed).
+    void inboxRefreshed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
