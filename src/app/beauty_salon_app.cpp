@@ -1,6 +1,8 @@
 #include "app/beauty_salon_app.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "app/desktop_shell.h"
@@ -24,11 +26,23 @@ QWidget* sharedModeHome() {
     return page;
 }
 
+// Qt's own texts (the text fields' context menus and the like) in Persian from here on; the
+// launcher before the choice keeps them as they are.
+void installToolkitPersianTexts() {
+    static const bool installed = [] {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        return translator->load(u":/translations/qtbase_fa.qm"_s) &&
+               QCoreApplication::installTranslator(translator);
+    }();
+    Q_UNUSED(installed);
+}
+
 }  // namespace
 
 BeautySalonApp::BeautySalonApp(AppDatabase::Mode mode, QWidget* parent)
     : QWidget(parent), m_mode(mode), m_navigator(new Navigator(this)) {
     AppTheme::light(mode).apply();
+    installToolkitPersianTexts();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
