@@ -175,8 +175,8 @@ QWidget* DesktopShell::buildSidePanel() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(12, 8, 12, 8);
     entries->setSpacing(2);
+    m_entryList = entries;
     const QList<ShellDestination>& destinations = shellDestinations();
     for (int index = 0; index < destinations.size(); ++index) {
         auto* entry = new ShellNavEntry(destinations.at(index).label, destinations.at(index).icon, list);

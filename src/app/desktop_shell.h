@@ -12,7 +12,7 @@ class Navigator;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollArea;
+class QVBoxLayout;
 
 // One destination in the side panel: its icon and, when wide, its label; the selected one is
 // highlighted in the primary colour.
@@ -77,6 +77,7 @@ private:
     QLabel* m_brandName = nullptr;
     QLabel* m_footer = nullptr;
     QList<ShellNavEntry*> m_entries;
+    QVBoxLayout* m_entryList = nullptr;
     QWidget* m_banner = nullptr;
     QLabel* m_bannerText = nullptr;
     Navigator* m_navigator = nullptr;
