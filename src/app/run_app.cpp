@@ -10,7 +10,9 @@
 #include "app/vyr_mode_launcher.h"
 #include "core/app_error.h"
 #include "data/app_database.h"
+#include "data/iran_locations.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "net/windows_tls.h"
 #include "ui/theme.h"
 
 namespace {
@@ -50,13 +52,8 @@ void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* windo
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
     AppTheme::light(AppDatabase::Mode::Local).apply();
-
-    // TLS trust of every HTTPS client: configureWindowsTls() is called here once the network
-    // foundation is in.
-
-    // The province and city list's attribution: registerIranLocationAttribution() is called here
-    // once the location list is in.
-
+    configureWindowsTls();
+    registerIranLocationAttribution();
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>());
     openDatabaseAndLaunch(window);
 }

@@ -1,4 +1,4 @@
-#include "demo_database.h"
+#include "support/demo_database.h"
 
 #include <QDir>
 
