@@ -1,0 +1,92 @@
+#include "data/app_database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <atomic>
+
+#include "core/app_error.h"
+#include "data/schema.h"
+#include "data/sql/database_factory.h"
+#include "data/sql/sql_database.h"
+#include "data/upgrades.h"
+
+namespace {
+
+std::atomic<AppDatabase*>& replacement() {
+    static std::atomic<AppDatabase*> store{nullptr};
+    return store;
+}
+
+}  // namespace
+
+AppDatabase::AppDatabase(QString databaseFile) : m_databaseFile(std::move(databaseFile)) {}
+
+AppDatabase::~AppDatabase() {
+    m_pool.waitForDone();
+}
+
+AppDatabase& AppDatabase::instance() {
+    if (AppDatabase* replaced = replacement().load()) {
+        return *replaced;
+    }
+    static AppDatabase store;
+    return store;
+}
+
+void AppDatabase::setInstance(AppDatabase* store) {
+    replacement().store(store);
+}
+
+QString AppDatabase::databasePath() const {
+    QString file = m_databaseFile;
+    if (file.isEmpty()) {
+        const QDir support(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        file = QDir(support.filePath(QStringLiteral("database"))).filePath(QStringLiteral("beauty_salon.db"));
+    }
+    const QFileInfo info(file);
+    QDir().mkpath(info.absolutePath());
+    return info.absoluteFilePath();
+}
+
+std::shared_ptr<SqlDatabase> AppDatabase::database() {
+    std::lock_guard lock(m_openMutex);
+    return openedLocked();
+}
+
+void AppDatabase::close() {
+    std::lock_guard lock(m_openMutex);
+    closeLocked();
+}
+
+std::shared_ptr<SqlDatabase> AppDatabase::openedLocked() {
+    if (!m_database || !m_database->isOpen()) {
+        m_database = DatabaseFactory::defaultFactory()->openDatabase(databasePath(), openOptions());
+    }
+    return m_database;
+}
+
+void AppDatabase::closeLocked() {
+    if (m_database) {
+        m_database->close();
+        m_database.reset();
+    }
+}
+
+DatabaseOpenOptions AppDatabase::openOptions() {
+    DatabaseOpenOptions options;
+    options.version = schema::kVersion;
+    options.onConfigure = [](SqlExecutor& db) { db.execute(QStringLiteral("PRAGMA foreign_keys = ON")); };
+    options.onCreate = [](SqlExecutor& db, int) { schema::createSchema(db); };
+    options.onUpgrade = [](SqlExecutor& db, int oldVersion, int newVersion) {
+        schema::upgradeSchema(db, oldVersion, newVersion);
+    };
+    // A file from a newer release: refusing inside the version transaction rolls it back, so the
+    // file keeps its version and content.
+    options.onDowngrade = [](SqlExecutor&, int, int) {
+        throw AppError::state(
+            QStringLiteral("این پایگاه داده با نسخه جدیدتری از برنامه ساخته شده است؛ برای باز کردن آن نسخه "
+                           "جدیدتر برنامه را نصب کنید."));
+    };
+    return options;
+}

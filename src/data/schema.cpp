@@ -1,0 +1,483 @@
+#include "data/schema.h"
+
+#include <QSet>
+#include <QString>
+
+#include "core/app_error.h"
+#include "data/sql/sql_executor.h"
+
+namespace {
+
+// One table, index or view: "CREATE <kind> <name> <body>".
+struct SchemaObject {
+    std::string_view name;
+    std::string_view kind;
+    std::string_view body;
+};
+
+constexpr SchemaObject kObjects[] = {
+    {"customers", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    phone TEXT NOT NULL DEFAULT '',
+    note TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+))sql"},
+    {"idx_customers_name", "INDEX", "ON customers(name)"},
+    {"idx_customers_phone", "INDEX", "ON customers(phone)"},
+    {"customer_crm", "TABLE", R"sql((
+    customer_id INTEGER PRIMARY KEY REFERENCES customers(id) ON DELETE CASCADE,
+    allergy_notes TEXT NOT NULL DEFAULT '',
+    service_notes TEXT NOT NULL DEFAULT '',
+    followup_days INTEGER NOT NULL DEFAULT 45
+))sql"},
+    {"service_categories", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL UNIQUE,
+    active INTEGER NOT NULL DEFAULT 1
+))sql"},
+    {"services", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL,
+    category TEXT NOT NULL,
+    price INTEGER NOT NULL DEFAULT 0,
+    duration_minutes INTEGER NOT NULL DEFAULT 60,
+    description TEXT NOT NULL DEFAULT '',
+    active INTEGER NOT NULL DEFAULT 1
+))sql"},
+    {"staff", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    phone TEXT NOT NULL DEFAULT '',
+    commission_type TEXT NOT NULL DEFAULT 'percent',
+    commission_value REAL NOT NULL DEFAULT 0,
+    work_type TEXT NOT NULL DEFAULT 'percent',
+    monthly_rent INTEGER NOT NULL DEFAULT 0,
+    fixed_salary INTEGER NOT NULL DEFAULT 0,
+    active INTEGER NOT NULL DEFAULT 1,
+    note TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"staff_services", "TABLE", R"sql((
+    staff_id INTEGER NOT NULL,
+    service_id INTEGER NOT NULL,
+    commission_type TEXT,
+    commission_value REAL,
+    PRIMARY KEY (staff_id, service_id),
+    FOREIGN KEY (staff_id) REFERENCES staff(id) ON DELETE CASCADE,
+    FOREIGN KEY (service_id) REFERENCES services(id) ON DELETE CASCADE
+))sql"},
+    {"appointments", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    staff_id INTEGER NOT NULL REFERENCES staff(id),
+    start_at TEXT NOT NULL,
+    end_at TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'reserved',
+    note TEXT NOT NULL DEFAULT '',
+    total_amount INTEGER NOT NULL DEFAULT 0,
+    discount_amount INTEGER NOT NULL DEFAULT 0,
+    discount_code TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"idx_appointments_staff_time", "INDEX", "ON appointments(staff_id, start_at, end_at)"},
+    {"appointment_services", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    appointment_id INTEGER NOT NULL REFERENCES appointments(id) ON DELETE CASCADE,
+    service_id INTEGER NOT NULL REFERENCES services(id),
+    title_snapshot TEXT NOT NULL,
+    price INTEGER NOT NULL,
+    commission_amount INTEGER NOT NULL DEFAULT 0
+))sql"},
+    {"payments", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER REFERENCES customers(id),
+    appointment_id INTEGER REFERENCES appointments(id),
+    amount INTEGER NOT NULL,
+    method TEXT NOT NULL DEFAULT 'cash',
+    paid_at TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT '',
+    source_type TEXT NOT NULL DEFAULT 'service',
+    source_id INTEGER
+))sql"},
+    {"expense_categories", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL UNIQUE,
+    active INTEGER NOT NULL DEFAULT 1
+))sql"},
+    {"expenses", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    category_id INTEGER REFERENCES expense_categories(id),
+    title TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    expense_at TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"inventory_items", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL,
+    unit TEXT NOT NULL DEFAULT 'عدد',
+    stock REAL NOT NULL DEFAULT 0,
+    min_stock REAL NOT NULL DEFAULT 0,
+    buy_price INTEGER NOT NULL DEFAULT 0,
+    active INTEGER NOT NULL DEFAULT 1
+))sql"},
+    // The later columns of inventory_moves come from createInventoryAccounting.
+    {"inventory_moves", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    item_id INTEGER NOT NULL REFERENCES inventory_items(id),
+    type TEXT NOT NULL,
+    quantity REAL NOT NULL,
+    unit_cost INTEGER NOT NULL DEFAULT 0,
+    moved_at TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"idx_inventory_moves_item_date", "INDEX", "ON inventory_moves(item_id, moved_at)"},
+    {"staff_time_off", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    staff_id INTEGER NOT NULL REFERENCES staff(id) ON DELETE CASCADE,
+    start_at TEXT NOT NULL,
+    end_at TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"service_materials", "TABLE", R"sql((
+    service_id INTEGER NOT NULL,
+    item_id INTEGER NOT NULL,
+    quantity REAL NOT NULL DEFAULT 0,
+    PRIMARY KEY (service_id, item_id),
+    FOREIGN KEY (service_id) REFERENCES services(id) ON DELETE CASCADE,
+    FOREIGN KEY (item_id) REFERENCES inventory_items(id) ON DELETE CASCADE
+))sql"},
+    {"commercial_packages", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL,
+    price INTEGER NOT NULL DEFAULT 0,
+    validity_days INTEGER NOT NULL DEFAULT 30,
+    active INTEGER NOT NULL DEFAULT 1
+))sql"},
+    {"package_services", "TABLE", R"sql((
+    package_id INTEGER NOT NULL,
+    service_id INTEGER NOT NULL,
+    quantity INTEGER NOT NULL DEFAULT 1,
+    PRIMARY KEY (package_id, service_id)
+))sql"},
+    {"customer_packages", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL,
+    package_id INTEGER NOT NULL,
+    bought_at TEXT NOT NULL,
+    expires_at TEXT NOT NULL,
+    price_paid INTEGER NOT NULL DEFAULT 0,
+    active INTEGER NOT NULL DEFAULT 1
+))sql"},
+    {"discount_codes", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    code TEXT NOT NULL UNIQUE,
+    type TEXT NOT NULL DEFAULT 'percent',
+    value REAL NOT NULL DEFAULT 0,
+    max_discount INTEGER NOT NULL DEFAULT 0,
+    expires_at TEXT,
+    active INTEGER NOT NULL DEFAULT 1
+))sql"},
+    {"loyalty_ledger", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL,
+    points INTEGER NOT NULL,
+    created_at TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"appointment_reminders", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    appointment_id INTEGER NOT NULL,
+    remind_at TEXT NOT NULL,
+    channel TEXT NOT NULL DEFAULT 'manual',
+    sent INTEGER NOT NULL DEFAULT 0
+))sql"},
+    {"package_usage", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_package_id INTEGER NOT NULL,
+    service_id INTEGER NOT NULL,
+    appointment_id INTEGER,
+    used_at TEXT NOT NULL
+))sql"},
+    {"app_settings", "TABLE", R"sql((
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+))sql"},
+    {"online_booking_imports", "TABLE", R"sql((
+    remote_id TEXT PRIMARY KEY,
+    appointment_id INTEGER NOT NULL,
+    imported_at TEXT NOT NULL
+))sql"},
+    {"return_campaign_messages", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    inactive_days INTEGER NOT NULL,
+    sent_at TEXT NOT NULL,
+    discount_percent INTEGER NOT NULL DEFAULT 0,
+    message_text TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"idx_return_campaign_customer_sent", "INDEX", "ON return_campaign_messages(customer_id, sent_at)"},
+    {"staff_contracts", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    staff_id INTEGER NOT NULL REFERENCES staff(id),
+    kind TEXT NOT NULL CHECK(kind IN ('fixed','rent')),
+    monthly_amount INTEGER NOT NULL CHECK(monthly_amount>=0),
+    start_at TEXT NOT NULL,
+    end_at TEXT,
+    CHECK(end_at IS NULL OR end_at>=start_at)
+))sql"},
+    {"idx_staff_contracts", "INDEX", "ON staff_contracts(staff_id, start_at)"},
+    {"staff_settlements", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    staff_id INTEGER NOT NULL REFERENCES staff(id),
+    kind TEXT NOT NULL CHECK(kind IN ('percent','fixed','rent')),
+    amount INTEGER NOT NULL CHECK(amount>0),
+    paid_at TEXT NOT NULL,
+    method TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"idx_staff_settlements", "INDEX", "ON staff_settlements(staff_id, paid_at)"},
+    // Payments of appointments with chair-rent staff belong to the renter; the rent itself is income.
+    {"salon_payments", "VIEW", R"sql(AS
+SELECT p.id, p.customer_id, p.appointment_id, p.amount, p.method, p.paid_at, p.note,
+       p.source_type, p.source_id
+FROM payments p
+WHERE NOT EXISTS (
+    SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+    WHERE a.id = p.appointment_id AND s.work_type = 'rent')
+UNION ALL
+SELECT -ss.id, NULL, NULL, ss.amount, ss.method, ss.paid_at, ss.note, 'staff_rent', ss.staff_id
+FROM staff_settlements ss
+WHERE ss.kind = 'rent')sql"},
+    {"salon_expenses", "VIEW", R"sql(AS
+SELECT e.id, e.category_id, e.title, e.amount, e.expense_at, e.note
+FROM expenses e
+UNION ALL
+SELECT -ss.id, NULL,
+       CASE WHEN ss.kind = 'fixed' THEN 'پرداخت حقوق: ' ELSE 'پرداخت پورسانت: ' END || s.name,
+       ss.amount, ss.paid_at, ss.note
+FROM staff_settlements ss JOIN staff s ON s.id = ss.staff_id
+WHERE ss.kind <> 'rent')sql"},
+    {"return_campaign_dispatches", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    inactive_days INTEGER NOT NULL,
+    discount_percent INTEGER NOT NULL,
+    phone TEXT NOT NULL,
+    message_text TEXT NOT NULL,
+    coupon_code TEXT UNIQUE REFERENCES discount_codes(code),
+    created_at TEXT NOT NULL,
+    opened_at TEXT,
+    status TEXT NOT NULL DEFAULT 'draft',
+    message_id INTEGER REFERENCES return_campaign_messages(id),
+    used_appointment_id INTEGER REFERENCES appointments(id)
+))sql"},
+    // A move is reversed at most once.
+    {"idx_inventory_reversal", "UNIQUE INDEX",
+     "ON inventory_moves(reverses_move_id) WHERE reverses_move_id IS NOT NULL"},
+    {"idx_inventory_appointment", "INDEX", "ON inventory_moves(appointment_id, appointment_service_id)"},
+    {"inventory_purchases", "TABLE", R"sql((
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    item_id INTEGER NOT NULL REFERENCES inventory_items(id),
+    move_id INTEGER NOT NULL UNIQUE REFERENCES inventory_moves(id),
+    quantity REAL NOT NULL,
+    unit_cost INTEGER NOT NULL,
+    total_amount INTEGER NOT NULL,
+    bought_at TEXT NOT NULL,
+    supplier TEXT NOT NULL DEFAULT '',
+    note TEXT NOT NULL DEFAULT ''
+))sql"},
+    {"inventory_payments", "TABLE", R"sql((
+    expense_id INTEGER PRIMARY KEY REFERENCES expenses(id),
+    purchase_id INTEGER REFERENCES inventory_purchases(id)
+))sql"},
+};
+
+// Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
+struct AddedColumn {
+    std::string_view table;
+    std::string_view column;
+    std::string_view definition;
+};
+
+constexpr AddedColumn kAddedColumns[] = {
+    {"payments", "source_type", "TEXT NOT NULL DEFAULT 'service'"},
+    {"payments", "source_id", "INTEGER"},
+    {"appointments", "discount_amount", "INTEGER NOT NULL DEFAULT 0"},
+    {"appointments", "discount_code", "TEXT NOT NULL DEFAULT ''"},
+    {"staff", "work_type", "TEXT NOT NULL DEFAULT 'percent'"},
+    {"staff", "monthly_rent", "INTEGER NOT NULL DEFAULT 0"},
+    {"staff", "fixed_salary", "INTEGER NOT NULL DEFAULT 0"},
+    {"inventory_moves", "appointment_id", "INTEGER REFERENCES appointments(id)"},
+    {"inventory_moves", "appointment_service_id", "INTEGER REFERENCES appointment_services(id)"},
+    {"inventory_moves", "reason", "TEXT NOT NULL DEFAULT 'legacy'"},
+    {"inventory_moves", "reverses_move_id", "INTEGER REFERENCES inventory_moves(id)"},
+};
+
+struct SeedSetting {
+    std::string_view key;
+    std::string_view value;
+};
+
+constexpr SeedSetting kSeeds[] = {
+    {"loyalty_spend_per_point", "100000"},
+    {"loyalty_point_value", "1000"},
+    {"opening_hour", "9"},
+    {"closing_hour", "21"},
+    {"closed_weekdays", ""},
+    {"return_campaign_message_30",
+     "{name} عزیز، مدتی است افتخار دیدارتان را نداشتهایم. برای رزرو مجدد خوشحال میشویم دوباره میزبان شما "
+     "باشیم."},
+    {"return_campaign_message_60",
+     "{name} عزیز، دلمان برای دیدارتان تنگ شده. برای رزرو نوبت جدید خوشحال میشویم دوباره میزبان شما باشیم."},
+    {"return_campaign_message_90",
+     "{name} عزیز، مدت زیادی از آخرین مراجعه شما گذشته است. خوشحال میشویم دوباره در خدمتتان باشیم."},
+    {"return_campaign_discount_30", "0"},
+    {"return_campaign_discount_60", "0"},
+    {"return_campaign_discount_90", "0"},
+    {"booking_slug", ""},
+    {"booking_salon_name", "ژوک"},
+    {"booking_enabled", "0"},
+    {"booking_service_ids", ""},
+};
+
+// The note under which consumption moves were recorded before they carried an appointment link.
+constexpr std::string_view kLegacyConsumptionNote = "مصرف خودکار برای نوبت #";
+
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+const SchemaObject& object(std::string_view name) {
+    for (const SchemaObject& entry : kObjects) {
+        if (entry.name == name) {
+            return entry;
+        }
+    }
+    throw AppError::argument(QStringLiteral("نام ناشناخته در طرح پایگاه داده: %1").arg(text(name)));
+}
+
+void create(SqlExecutor& db, const SchemaObject& object, bool ifNotExists) {
+    db.execute(QStringLiteral("CREATE %1 %2%3 %4")
+                   .arg(text(object.kind), ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                        text(object.name), text(object.body)));
+}
+
+const AddedColumn& addedColumn(std::string_view table, std::string_view column) {
+    for (const AddedColumn& entry : kAddedColumns) {
+        if (entry.table == table && entry.column == column) {
+            return entry;
+        }
+    }
+    throw AppError::argument(
+        QStringLiteral("ستون ناشناخته در طرح پایگاه داده: %1.%2").arg(text(table), text(column)));
+}
+
+const SeedSetting& seed(std::string_view key) {
+    for (const SeedSetting& entry : kSeeds) {
+        if (entry.key == key) {
+            return entry;
+        }
+    }
+    throw AppError::argument(QStringLiteral("تنظیم ناشناخته در طرح پایگاه داده: %1").arg(text(key)));
+}
+
+// Consumption moves from before the appointment links: the appointment comes from the note, which
+// must be exactly the note text followed by an existing appointment's id.
+void linkLegacyConsumptionMoves(SqlExecutor& db) {
+    const QString note = text(kLegacyConsumptionNote);
+    const qint64 idStart = note.toUcs4().size() + 1;  // SQLite counts characters, not UTF-16 units
+    db.rawUpdate(QStringLiteral(R"sql(UPDATE inventory_moves SET
+    appointment_id = CAST(substr(note, ?) AS INTEGER),
+    appointment_service_id = (
+        SELECT MIN(s.id) FROM appointment_services s
+        WHERE s.appointment_id = CAST(substr(inventory_moves.note, ?) AS INTEGER)),
+    reason = 'service'
+WHERE type = 'out' AND reason = 'legacy'
+  AND EXISTS (
+        SELECT 1 FROM appointments a
+        WHERE a.id = CAST(substr(inventory_moves.note, ?) AS INTEGER)
+          AND inventory_moves.note = ? || a.id))sql"),
+                 {idStart, idStart, idStart, note});
+}
+
+}  // namespace
+
+namespace schema {
+
+void createSchema(SqlExecutor& db) {
+    createObjects(db, {"customers", "idx_customers_name", "idx_customers_phone"});
+    createObjects(db, {"customer_crm", "service_categories", "services"});
+    createObjects(db, {"staff", "staff_services", "appointments"});
+    createObjects(db, {"idx_appointments_staff_time", "appointment_services", "payments"});
+    createObjects(db, {"expense_categories", "expenses", "inventory_items"});
+    createObjects(
+        db, {"inventory_moves", "idx_inventory_moves_item_date", "staff_time_off", "service_materials"});
+    createObjects(db, {"commercial_packages", "package_services", "customer_packages", "discount_codes",
+                       "loyalty_ledger", "appointment_reminders", "package_usage", "app_settings"});
+    seedSettings(db, {"loyalty_spend_per_point", "loyalty_point_value", "opening_hour", "closing_hour",
+                      "closed_weekdays"});
+    createObjects(
+        db, {"online_booking_imports", "return_campaign_messages", "idx_return_campaign_customer_sent"});
+    seedSettings(db,
+                 {"return_campaign_message_30", "return_campaign_message_60", "return_campaign_message_90",
+                  "return_campaign_discount_30", "return_campaign_discount_60", "return_campaign_discount_90",
+                  "booking_slug", "booking_salon_name", "booking_enabled", "booking_service_ids"});
+    createStaffAccounting(db);
+    createReturnCampaign(db);
+    createInventoryAccounting(db, false);
+}
+
+void createObjects(SqlExecutor& db, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names) {
+        create(db, object(name), true);
+    }
+}
+
+void seedSettings(SqlExecutor& db, std::initializer_list<std::string_view> keys) {
+    createObjects(db, {"app_settings"});
+    for (const std::string_view key : keys) {
+        const SeedSetting& entry = seed(key);
+        db.rawInsert(QStringLiteral("INSERT OR IGNORE INTO app_settings(key, value) VALUES (?, ?)"),
+                     {text(entry.key), text(entry.value)});
+    }
+}
+
+void addMissingColumns(SqlExecutor& db, std::string_view table,
+                       std::initializer_list<std::string_view> columns) {
+    QSet<QString> present;
+    for (const Row& row : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(text(table)))) {
+        present.insert(rowText(row, u"name"));
+    }
+    for (const std::string_view column : columns) {
+        const AddedColumn& entry = addedColumn(table, column);
+        if (present.contains(text(column))) {
+            continue;
+        }
+        db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                       .arg(text(entry.table), text(entry.column), text(entry.definition)));
+        present.insert(text(column));
+    }
+}
+
+void createStaffAccounting(SqlExecutor& db) {
+    for (const std::string_view name : {"staff_contracts", "idx_staff_contracts", "staff_settlements",
+                                        "idx_staff_settlements", "salon_payments", "salon_expenses"}) {
+        create(db, object(name), false);
+    }
+}
+
+void createReturnCampaign(SqlExecutor& db) {
+    createObjects(db, {"return_campaign_dispatches"});
+}
+
+void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
+    addMissingColumns(db, "inventory_moves",
+                      {"appointment_id", "appointment_service_id", "reason", "reverses_move_id"});
+    createObjects(db, {"idx_inventory_reversal", "idx_inventory_appointment"});
+    createObjects(db, {"inventory_purchases", "inventory_payments"});
+    if (upgrading) {
+        linkLegacyConsumptionMoves(db);
+    }
+}
+
+}  // namespace schema

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+class SqlExecutor;
+
+// The salon database's schema: the create step of a new file and the pieces the upgrades reuse.
+// Every function runs on the executor it is given (the opening transaction).
+namespace schema {
+
+inline constexpr int kVersion = 14;
+
+// Creates the whole current schema in a new, empty database, seeds included.
+void createSchema(SqlExecutor& db);
+
+// Creates the named tables, indexes and views, each only when it does not exist yet, in the given
+// order. Names are those of the schema; an unknown name is a programming error and throws.
+void createObjects(SqlExecutor& db, std::initializer_list<std::string_view> names);
+
+// Inserts the named settings with their seed values where the key is absent. Creates the settings
+// table first: some older files seed before they ever had one.
+void seedSettings(SqlExecutor& db, std::initializer_list<std::string_view> keys);
+
+// Adds each named column that the table lacks, in the given order, with its schema definition.
+// Names come from this code only.
+void addMissingColumns(SqlExecutor& db, std::string_view table,
+                       std::initializer_list<std::string_view> columns);
+
+// The three later schema steps, shared by creation and upgrade.
+void createStaffAccounting(SqlExecutor& db);
+void createReturnCampaign(SqlExecutor& db);
+// upgrading: also links consumption moves recorded before appointment links existed.
+void createInventoryAccounting(SqlExecutor& db, bool upgrading);
+
+}  // namespace schema

@@ -1,0 +1,27 @@
+// The service catalogue: list, add and update of services.
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+
+QList<SalonService> AppDatabase::services() {
+    const Rows rows =
+        database()->rawQuery(QStringLiteral("SELECT * FROM services ORDER BY active DESC, category, title"));
+    QList<SalonService> services;
+    services.reserve(rows.size());
+    for (const Row& row : rows) {
+        services.append(SalonService::fromMap(row));
+    }
+    return services;
+}
+
+qint64 AppDatabase::addService(const SalonService& service) {
+    Row row = service.toMap();
+    row.remove(u"id");
+    return database()->insert(QStringLiteral("services"), row);
+}
+
+void AppDatabase::updateService(const SalonService& service) {
+    Row row = service.toMap();
+    row.remove(u"id");
+    database()->update(QStringLiteral("services"), row, QStringLiteral("id = ?"),
+                       {service.id() ? QVariant(*service.id()) : QVariant()});
+}

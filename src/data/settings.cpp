@@ -1,0 +1,107 @@
+// The settings store: one text value per key in app_settings.
+#include <QStringList>
+#include <algorithm>
+
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+
+namespace {
+
+// A stored whole number, or the fallback when it is absent or unreadable.
+qint64 wholeNumber(const std::optional<QString>& stored, qint64 fallback) {
+    if (!stored) {
+        return fallback;
+    }
+    bool ok = false;
+    const qint64 parsed = stored->toLongLong(&ok);
+    return ok ? parsed : fallback;
+}
+
+Row settingRow(const QString& key, const QString& value) {
+    return Row::of({{QStringLiteral("key"), key}, {QStringLiteral("value"), value}});
+}
+
+}  // namespace
+
+std::optional<QString> AppDatabase::setting(const QString& key) {
+    const Rows rows =
+        database()->rawQuery(QStringLiteral("SELECT value FROM app_settings WHERE key = ? LIMIT 1"), {key});
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rowText(rows.first(), u"value");
+}
+
+void AppDatabase::saveSetting(const QString& key, const QString& value) {
+    if (m_mode == Mode::SharedAccount) {
+        saveSettings({{key, value}});
+        return;
+    }
+    database()->insert(QStringLiteral("app_settings"), settingRow(key, value), ConflictAlgorithm::Replace);
+}
+
+void AppDatabase::saveSettings(const QList<std::pair<QString, QString>>& entries) {
+    if (entries.isEmpty()) {
+        return;
+    }
+    QStringList rows;
+    QVariantList arguments;
+    for (const auto& [key, value] : entries) {
+        rows << QStringLiteral("(?,?)");
+        arguments << key << value;
+    }
+    // Unchanged values are not written, so the shared server sees no change for them.
+    database()->rawInsert(QStringLiteral("INSERT INTO app_settings(key,value) VALUES ") +
+                              rows.join(QLatin1Char(',')) +
+                              QStringLiteral(" ON CONFLICT(key) DO UPDATE SET value=excluded.value "
+                                             "WHERE app_settings.value IS NOT excluded.value"),
+                          arguments);
+}
+
+Row AppDatabase::businessHours() {
+    Row hours = Row::of({{QStringLiteral("opening_hour"), QStringLiteral("9")},
+                         {QStringLiteral("closing_hour"), QStringLiteral("21")},
+                         {QStringLiteral("closed_weekdays"), QString()}});
+    const Rows stored = database()->rawQuery(
+        QStringLiteral("SELECT key, value FROM app_settings "
+                       "WHERE key IN ('opening_hour','closing_hour','closed_weekdays')"));
+    for (const Row& row : stored) {
+        hours.insert(rowText(row, u"key"), rowText(row, u"value"));
+    }
+    return hours;
+}
+
+void AppDatabase::saveBusinessHours(int openingHour, int closingHour, const QSet<int>& closedWeekdays) {
+    QList<int> days = closedWeekdays.values();
+    std::sort(days.begin(), days.end());
+    QStringList dayTexts;
+    for (const int day : days) {
+        dayTexts << QString::number(day);
+    }
+    database()->transaction([&](SqlExecutor& txn) {
+        const QString table = QStringLiteral("app_settings");
+        txn.insert(table, settingRow(QStringLiteral("opening_hour"), QString::number(openingHour)),
+                   ConflictAlgorithm::Replace);
+        txn.insert(table, settingRow(QStringLiteral("closing_hour"), QString::number(closingHour)),
+                   ConflictAlgorithm::Replace);
+        txn.insert(table, settingRow(QStringLiteral("closed_weekdays"), dayTexts.join(QLatin1Char(','))),
+                   ConflictAlgorithm::Replace);
+    });
+}
+
+Row AppDatabase::loyaltySettings() {
+    return Row::of(
+        {{QStringLiteral("spend"), wholeNumber(setting(QStringLiteral("loyalty_spend_per_point")), 100000)},
+         {QStringLiteral("value"), wholeNumber(setting(QStringLiteral("loyalty_point_value")), 1000)}});
+}
+
+void AppDatabase::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
+    // Two statements without a transaction: a failing second one leaves the first written.
+    const auto db = database();
+    db->insert(QStringLiteral("app_settings"),
+               settingRow(QStringLiteral("loyalty_spend_per_point"), QString::number(spendPerPoint)),
+               ConflictAlgorithm::Replace);
+    db->insert(QStringLiteral("app_settings"),
+               settingRow(QStringLiteral("loyalty_point_value"), QString::number(pointValue)),
+               ConflictAlgorithm::Replace);
+}

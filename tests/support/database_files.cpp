@@ -1,0 +1,88 @@
+#include "database_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "data/sql/sql_database.h"
+#include "data/sql/sqlite_database_factory.h"
+
+void writeDatabaseFile(const QString& path, const QString& script, int userVersion) {
+    auto factory = std::make_shared<SqliteDatabaseFactory>(QFileInfo(path).absolutePath());
+    DatabaseOpenOptions options;
+    options.singleInstance = false;
+    const auto db = factory->openDatabase(path, options);
+    if (!script.isEmpty()) {
+        db->execute(script);
+    }
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
+    db->close();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+namespace {
+
+QString describeRow(const Row& row) {
+    QStringList parts;
+    for (const auto& [key, value] : row) {
+        parts << key + QLatin1Char('=') + (value.isNull() ? QStringLiteral("NULL") : rowText(row, key));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+QStringList sorted(QStringList list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+}  // namespace
+
+QStringList rowTexts(SqlExecutor& db, const QString& sql) {
+    QStringList texts;
+    for (const Row& row : db.rawQuery(sql)) {
+        texts << describeRow(row);
+    }
+    return texts;
+}
+
+QStringList schemaListing(SqlExecutor& db) {
+    QStringList listing;
+    const Rows objects = db.rawQuery(QStringLiteral(
+        "SELECT type, name FROM sqlite_master WHERE type IN ('table','view') ORDER BY type, name"));
+    for (const Row& object : objects) {
+        const QString type = rowText(object, u"type");
+        const QString name = rowText(object, u"name");
+        listing << type + QLatin1Char(' ') + name;
+        QStringList details;
+        for (const Row& column : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(name))) {
+            details << QStringLiteral("  column %1 %2 notnull=%3 default=%4 pk=%5")
+                           .arg(rowText(column, u"name"), rowText(column, u"type"),
+                                rowText(column, u"notnull"),
+                                rowText(column, u"dflt_value", QStringLiteral("NULL")),
+                                rowText(column, u"pk"));
+        }
+        if (type == QLatin1String("table")) {
+            for (const Row& key : db.rawQuery(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(name))) {
+                details << QStringLiteral("  fk %1 -> %2(%3) update=%4 delete=%5")
+                               .arg(rowText(key, u"from"), rowText(key, u"table"), rowText(key, u"to"),
+                                    rowText(key, u"on_update"), rowText(key, u"on_delete"));
+            }
+            for (const Row& index : db.rawQuery(QStringLiteral("PRAGMA index_list(%1)").arg(name))) {
+                const QString indexName = rowText(index, u"name");
+                QStringList columns;
+                for (const Row& part : db.rawQuery(QStringLiteral("PRAGMA index_info(%1)").arg(indexName))) {
+                    columns << rowText(part, u"name");
+                }
+                details << QStringLiteral("  index %1 (%2) unique=%3 origin=%4 partial=%5")
+                               .arg(indexName, columns.join(QLatin1Char(',')), rowText(index, u"unique"),
+                                    rowText(index, u"origin"), rowText(index, u"partial"));
+            }
+        }
+        listing << sorted(details);
+    }
+    return listing;
+}
