@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 #include "runner/app_window.h"
 #include "runner/tray.h"
@@ -128,6 +129,19 @@ private slots:
         f.icon->available = false;
         QVERIFY(!f.tray->showBalloon("t", "b"));
         QVERIFY(f.icon->messages.size() == 1);
+    }
+
+    void systemIconWithoutANotificationArea() {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            QSKIP("this display has a notification area");
+        }
+        AppWindow window;
+        Tray tray(window, createSystemTrayIcon());
+        window.show();
+        QVERIFY(!tray.showBalloon("t", "b"));
+        QSignalSpy closed(&window, &AppWindow::closed);
+        QVERIFY(window.close());
+        QCOMPARE(closed.size(), 1);
     }
 };
 
