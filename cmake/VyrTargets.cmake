@@ -1,10 +1,18 @@
 # Shared compile settings and the one rule that turns a folder of sources into a library.
 
 function(vyr_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                                           -Wold-style-cast -Wcast-align -Woverloaded-virtual)
-  if(VYR_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+  if(MSVC)
+    # Sources are UTF-8 (Persian texts); MSVC reads them in the system code page otherwise.
+    target_compile_options(${target} PRIVATE /W4 /utf-8)
+    if(VYR_WERROR)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                             -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+    if(VYR_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
   endif()
   target_compile_definitions(${target} PRIVATE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()

@@ -1,16 +1,59 @@
 #include "app/run_app.h"
 
+#include <qcoro/qcorofuture.h>
+#include <QLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <memory>
 
+#include "app/vyr_mode_launcher.h"
+#include "core/app_error.h"
+#include "data/app_database.h"
 #include "data/iran_locations.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "net/windows_tls.h"
+#include "ui/theme.h"
+
+namespace {
+
+void showInWindow(QWidget* window, QWidget* content) {
+    QLayout* layout = window->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(content);
+    content->show();
+}
+
+// Opens the local database (creating or upgrading it), then asks for the mode. A database that
+// cannot be opened does not end the program: the launcher shows why, and shared mode still works.
+QCoro::Task<> openDatabaseAndLaunch(QPointer<QWidget> window) {
+    QString failure;
+    try {
+        co_await AppDatabase::instance().run([](AppDatabase& db) { db.database(); });
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!window) {
+        co_return;
+    }
+    auto* launcher = new VyrModeLauncher(window);
+    launcher->setErrorText(failure);
+    showInWindow(window, launcher);
+}
+
+}  // namespace
 
 void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* window) {
-    Q_UNUSED(arguments);
+    Q_UNUSED(arguments);  // the application takes no arguments
     Q_UNUSED(channel);
-    Q_UNUSED(window);
+
+    // The toolkit: bundled fonts, right to left, the launcher's theme.
+    AppTheme::light(AppDatabase::Mode::Local).apply();
     configureWindowsTls();
     registerIranLocationAttribution();
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>());
+    openDatabaseAndLaunch(window);
 }

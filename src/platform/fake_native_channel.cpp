@@ -1,22 +1,13 @@
 #include "platform/fake_native_channel.h"
 
-#include <QVariantMap>
-
 #include "core/app_error.h"
-
-namespace {
-QString textArgument(const QVariant& arguments, const QString& key) {
-    const QVariantMap map = arguments.toMap();
-    const QVariant value = map.value(key);
-    if (value.typeId() != QMetaType::QString) {
-        throw nativePlatformError();
-    }
-    return value.toString();
-}
-}  // namespace
 
 void FakeNativeChannel::failMethod(const QString& method) {
     setHandler(method, [](const QVariant&) -> QVariant { throw nativePlatformError(); });
+}
+
+void FakeNativeChannel::setWindowReady(bool ready) {
+    m_dispatcher.setBalloonSink(ready ? &m_backend : nullptr);
 }
 
 QVariant FakeNativeChannel::invokeMethod(const QString& method, const QVariant& arguments) {
@@ -24,22 +15,22 @@ QVariant FakeNativeChannel::invokeMethod(const QString& method, const QVariant& 
     if (const auto handler = m_handlers.find(method); handler != m_handlers.end()) {
         return (*handler)(arguments);
     }
-    if (method == QLatin1String("machineId")) {
-        return machineId;
+    return m_dispatcher.invokeMethod(method, arguments);
+}
+
+std::optional<QByteArray> FakeNativeChannel::Backend::readStored(const ProtectedSlot& slot) {
+    const auto found = m_channel.storedSlots.constFind(slot.name);
+    if (found == m_channel.storedSlots.constEnd()) {
+        return std::nullopt;
     }
-    if (method == QLatin1String("notify")) {
-        textArgument(arguments, QStringLiteral("title"));
-        textArgument(arguments, QStringLiteral("body"));
-        return true;
-    }
-    if (method == QLatin1String("read")) {
-        const QString slot = textArgument(arguments, QStringLiteral("slot"));
-        return storedSlots.contains(slot) ? QVariant(storedSlots.value(slot)) : QVariant();
-    }
-    if (method == QLatin1String("write")) {
-        storedSlots.insert(textArgument(arguments, QStringLiteral("slot")),
-                           textArgument(arguments, QStringLiteral("value")));
-        return true;
-    }
-    throw nativeNotImplemented(method);
+    return found->toUtf8();
+}
+
+void FakeNativeChannel::Backend::writeStored(const ProtectedSlot& slot, const QByteArray& value) {
+    m_channel.storedSlots.insert(slot.name, QString::fromUtf8(value));
+}
+
+bool FakeNativeChannel::Backend::showBalloon(const QString& title, const QString& body) {
+    m_channel.balloons.append({title, body});
+    return m_channel.balloonsShown;
 }

@@ -1,0 +1,54 @@
+#include "app/beauty_salon_app.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include "app/desktop_shell.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Stands where the shared account's sign-in gate goes.
+QWidget* sharedModeHome() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(BeautySalonApp::sharedModeUnavailableText(), page);
+    text->setObjectName(u"sharedModeUnavailable"_s);
+    text->setProperty("role", u"emptyText"_s);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    return page;
+}
+
+// Qt's own texts (the text fields' context menus and the like) in Persian from here on; the
+// launcher before the choice keeps them as they are.
+void installToolkitPersianTexts() {
+    static const bool installed = [] {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        return translator->load(u":/translations/qtbase_fa.qm"_s) &&
+               QCoreApplication::installTranslator(translator);
+    }();
+    Q_UNUSED(installed);
+}
+
+}  // namespace
+
+BeautySalonApp::BeautySalonApp(AppDatabase::Mode mode, QWidget* parent)
+    : QWidget(parent), m_mode(mode), m_navigator(new Navigator(this)) {
+    AppTheme::light(mode).apply();
+    installToolkitPersianTexts();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+    m_navigator->replaceAll(mode == AppDatabase::Mode::Local ? new DesktopShell : sharedModeHome());
+}
+
+QString BeautySalonApp::sharedModeUnavailableText() {
+    return u"حالت حساب مشترک سالن در این نسخه در دسترس نیست."_s;
+}

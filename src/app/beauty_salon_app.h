@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+#include "data/app_database.h"
+
+class Navigator;
+
+// The app root of one mode, built by the launcher once the mode is chosen: the mode's theme and
+// the app navigator, whose first page is the mode's home (the shell in local mode, the shared
+// account's sign-in gate in shared-account mode).
+class BeautySalonApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit BeautySalonApp(AppDatabase::Mode mode, QWidget* parent = nullptr);
+
+    AppDatabase::Mode mode() const { return m_mode; }
+    Navigator* appNavigator() const { return m_navigator; }
+
+    // The shared-account home until the sign-in gate is built.
+    static QString sharedModeUnavailableText();
+
+private:
+    AppDatabase::Mode m_mode;
+    Navigator* m_navigator;
+};

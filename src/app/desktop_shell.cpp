@@ -1,0 +1,279 @@
+#include "app/desktop_shell.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/shell_destinations.h"
+#include "core/json.h"
+#include "data/app_database.h"
+#include "services/automatic_booking_sync_service.h"
+#include "services/change_counter.h"
+#include "ui/latest_request.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kEntryHeight = 48;
+constexpr int kIconSize = 24;
+
+QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setProperty("role", u"divider"_s);
+    if (orientation == Qt::Vertical) {
+        line->setFixedWidth(1);
+    } else {
+        line->setFixedHeight(1);
+    }
+    return line;
+}
+
+QLabel* iconLabel(AppIconName icon, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(appIconPixmap(icon, color, kIconSize, parent->devicePixelRatioF()));
+    label->setFixedSize(kIconSize, kIconSize);
+    return label;
+}
+
+}  // namespace
+
+ShellNavEntry::ShellNavEntry(const QString& label, AppIconName icon, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon) {
+    setText(label);
+    setToolTip(label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShellNavEntry::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+void ShellNavEntry::setWide(bool wide) {
+    m_wide = wide;
+    updateGeometry();
+    update();
+}
+
+QSize ShellNavEntry::sizeHint() const {
+    return {m_wide ? 200 : 52, kEntryHeight};
+}
+
+void ShellNavEntry::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ShellNavEntry::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ShellNavEntry::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_selected || m_hovered) {
+        QColor fill = theme.primary;
+        fill.setAlphaF(m_selected ? 0.09f : 0.05f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 2, -0.5, -2), 12, 12);
+    }
+    const QColor color = m_selected ? theme.primary : theme.onSurfaceVariant;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int iconTop = (height() - kIconSize) / 2;
+    int iconStart = m_wide ? 14 : (width() - kIconSize) / 2;
+    const int iconX = rtl ? width() - iconStart - kIconSize : iconStart;
+    p.drawPixmap(iconX, iconTop, appIconPixmap(m_icon, color, kIconSize, devicePixelRatioF()));
+    if (m_wide) {
+        QFont f = font();
+        f.setWeight(m_selected ? QFont::Bold : QFont::Medium);
+        p.setFont(f);
+        p.setPen(color);
+        const int textStart = iconStart + kIconSize + 14;
+        const QRect textRect = rtl ? QRect(8, 0, width() - textStart - 8, height())
+                                   : QRect(textStart, 0, width() - textStart - 8, height());
+        p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    }
+}
+
+DesktopShell::DesktopShell(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildSidePanel());
+    row->addWidget(divider(Qt::Vertical, this));
+
+    auto* content = new QWidget(this);
+    setSnackBarHost(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildReviewBanner());
+    m_navigator = new Navigator(content);
+    column->addWidget(m_navigator, 1);
+    row->addWidget(content, 1);
+
+    // The inner navigator starts on the home page.
+    m_navigator->replaceAll(shellDestinations().constFirst().build());
+    m_entries.constFirst()->setSelected(true);
+    setCompact(false);
+
+    m_inboxRequest = new LatestRequest(this);
+    connect(&bookingSyncRevision(), &ChangeCounter::changed, this, [this] { refreshInbox(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            AutomaticBookingSyncService::instance().syncNow();
+        }
+    });
+    refreshInbox();
+    AutomaticBookingSyncService::instance().start();
+}
+
+DesktopShell::~DesktopShell() {
+    AutomaticBookingSyncService::instance().stop();
+}
+
+QWidget* DesktopShell::buildSidePanel() {
+    const AppTheme& theme = AppTheme::current();
+    m_sidePanel = new QFrame(this);
+    m_sidePanel->setObjectName(u"sidePanel"_s);
+    auto* column = new QVBoxLayout(m_sidePanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* brand = new QWidget(m_sidePanel);
+    brand->setFixedHeight(72);
+    auto* brandRow = new QHBoxLayout(brand);
+    brandRow->setContentsMargins(12, 0, 12, 0);
+    brandRow->setSpacing(10);
+    brandRow->addStretch();
+    brandRow->addWidget(iconLabel(AppIconName::Spa, theme.primary, brand));
+    m_brandName = new QLabel(u"ژوک"_s, brand);
+    m_brandName->setObjectName(u"brandName"_s);
+    brandRow->addWidget(m_brandName);
+    brandRow->addStretch();
+    column->addWidget(brand);
+    column->addWidget(divider(Qt::Horizontal, m_sidePanel));
+
+    auto* scroll = new QScrollArea(m_sidePanel);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    auto* entries = new QVBoxLayout(list);
+    entries->setSpacing(2);
+    m_entryList = entries;
+    const QList<ShellDestination>& destinations = shellDestinations();
+    for (int index = 0; index < destinations.size(); ++index) {
+        auto* entry = new ShellNavEntry(destinations.at(index).label, destinations.at(index).icon, list);
+        connect(entry, &ShellNavEntry::clicked, this, [this, index] { select(index); });
+        entries->addWidget(entry);
+        m_entries.append(entry);
+    }
+    entries->addStretch();
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    m_footer = new QLabel(u"مدیریت سالن زیبایی • دوموار"_s, m_sidePanel);
+    m_footer->setObjectName(u"shellFooter"_s);
+    m_footer->setAlignment(Qt::AlignCenter);
+    m_footer->setContentsMargins(12, 10, 12, 14);
+    column->addWidget(m_footer);
+    return m_sidePanel;
+}
+
+QWidget* DesktopShell::buildReviewBanner() {
+    const AppTheme& theme = AppTheme::current();
+    auto* banner = new QFrame(this);
+    banner->setObjectName(u"reviewBanner"_s);
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    row->addWidget(iconLabel(AppIconName::Notification, theme.onSecondaryContainer, banner));
+    m_bannerText = new QLabel(banner);
+    m_bannerText->setObjectName(u"reviewBannerText"_s);
+    m_bannerText->setTextFormat(Qt::PlainText);
+    row->addWidget(m_bannerText, 1);
+    auto* button = new QPushButton(u"بررسی درخواستها"_s, banner);
+    button->setObjectName(u"reviewBannerButton"_s);
+    button->setProperty("variant", u"text"_s);
+    connect(button, &QPushButton::clicked, this, [this] { select(kOnlineBookingDestination); });
+    row->addWidget(button);
+    banner->hide();
+    m_banner = banner;
+    return banner;
+}
+
+void DesktopShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(event->size().width() < kWideFrom);
+}
+
+void DesktopShell::setCompact(bool compact) {
+    m_compact = compact;
+    m_sidePanel->setFixedWidth(compact ? kCompactPanelWidth : kWidePanelWidth);
+    m_brandName->setVisible(!compact);
+    m_footer->setVisible(!compact);
+    for (ShellNavEntry* entry : std::as_const(m_entries)) {
+        entry->setWide(!compact);
+    }
+    // Compact entries are narrower than the list's margins would leave room for.
+    m_sidePanel->findChild<QScrollArea*>()->widget()->layout()->setContentsMargins(compact ? 8 : 12, 8,
+                                                                                   compact ? 8 : 12, 8);
+}
+
+void DesktopShell::select(int index) {
+    m_selectedIndex = index;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        m_entries.at(i)->setSelected(i == index);
+    }
+    // A fresh screen, alone on the navigator: whatever was pushed above the old one goes.
+    m_navigator->replaceAll(shellDestinations().at(index).build());
+}
+
+QCoro::Task<> DesktopShell::refreshInbox() {
+    QPointer<DesktopShell> self(this);
+    std::optional<int> count;
+    bool latest = false;
+    try {
+        const auto stored = co_await m_inboxRequest->load(AppDatabase::instance().run(
+            [](AppDatabase& db) { return db.setting(u"booking_payment_reviews"_s); }));
+        latest = stored.has_value();  // nothing: the shell is gone or a newer read is under way
+        if (stored) {
+            const Json reviews = Json::parse(toStd(stored->value_or(u"[]"_s)));
+            if (reviews.is_array()) {
+                count = int(reviews.size());
+            }
+        }
+    } catch (...) {
+        // A failed read or a broken value (not JSON, not a list) keeps the last count.
+        latest = true;
+    }
+    if (!self || !latest) {
+        co_return;
+    }
+    if (count) {
+        setInboxCount(*count);
+    }
+    emit inboxRefreshed();
+}
+
+void DesktopShell::setInboxCount(int count) {
+    m_inboxCount = count;
+    m_bannerText->setText(QString::number(count) + u" درخواست رزرو یا پرداخت نیازمند بررسی است"_s);
+    m_banner->setVisible(count > 0);
+}

@@ -1,0 +1,149 @@
+#include "app/vyr_mode_launcher.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/beauty_salon_app.h"
+#include "core/app_error.h"
+#include "ui/icons.h"
+#include "ui/placeholder_view.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kColumnWidth = 640;
+
+QLabel* textLine(const QString& text, const QString& role, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("role", role);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+}  // namespace
+
+VyrModeLauncher::VyrModeLauncher(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildChoiceScreen());
+}
+
+QWidget* VyrModeLauncher::buildChoiceScreen() {
+    const AppTheme& theme = AppTheme::light(AppDatabase::Mode::Local);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    m_choiceScreen = scroll;
+
+    auto* page = new QWidget(scroll);
+    auto* outer = new QHBoxLayout(page);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(kColumnWidth);
+    outer->addWidget(column, 1, Qt::AlignVCenter);
+
+    auto* items = new QVBoxLayout(column);
+    items->setContentsMargins(24, 24, 24, 24);
+    items->setSpacing(16);
+
+    auto* spa = new QLabel(column);
+    spa->setPixmap(appIconPixmap(AppIconName::Spa, theme.secondary, 64, devicePixelRatioF()));
+    spa->setAlignment(Qt::AlignCenter);
+    items->addWidget(spa);
+
+    auto* title = new QLabel(u"روش استفاده از ژوک"_s, column);
+    title->setObjectName(u"launcherTitle"_s);
+    title->setAlignment(Qt::AlignCenter);
+    items->addWidget(title);
+    items->addSpacing(8);
+
+    m_localButton = new QPushButton(appIcon(AppIconName::Computer, theme.onPrimary),
+                                    u"اطلاعات همین رایانه — نسخه فعلی و آفلاین"_s, column);
+    m_localButton->setObjectName(u"localModeButton"_s);
+    m_sharedButton = new QPushButton(appIcon(AppIconName::Devices, theme.primary),
+                                     u"حساب مشترک سالن — ویندوز و آیفون"_s, column);
+    m_sharedButton->setObjectName(u"sharedModeButton"_s);
+    m_sharedButton->setProperty("variant", u"outlined"_s);
+    for (QPushButton* button : {m_localButton, m_sharedButton}) {
+        button->setIconSize(QSize(22, 22));
+        items->addWidget(button);
+    }
+    connect(m_localButton, &QPushButton::clicked, this, [this] { choose(false); });
+    connect(m_sharedButton, &QPushButton::clicked, this, [this] { choose(true); });
+
+    items->addSpacing(8);
+    items->addWidget(
+        textLine(u"حالت مشترک نیازمند اینترنت است و اطلاعات همان حساب را با دستگاههای مجاز سالن همگام "
+                 u"میکند. حالت محلی مستقل و آفلاین است؛ اطلاعات بین دو حالت خودکار منتقل نمیشود."_s,
+                 u"note"_s, column));
+    items->addWidget(
+        textLine(u"برای تغییر حالت، برنامه را ببندید و دوباره باز کنید."_s, u"smallNote"_s, column));
+
+    m_error = textLine({}, u"error"_s, column);
+    m_error->setObjectName(u"launcherError"_s);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->hide();
+    items->addWidget(m_error);
+
+    m_progress = new BusyIndicator(column);
+    m_progress->hide();
+    items->addWidget(m_progress, 0, Qt::AlignHCenter);
+
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QCoro::Task<> VyrModeLauncher::choose(bool shared) {
+    if (m_busy || m_mode) {
+        co_return;
+    }
+    QPointer<VyrModeLauncher> self(this);
+    setBusy(true);
+    try {
+        if (shared) {
+            co_await AppDatabase::instance().run([](AppDatabase& db) { db.close(); });
+            // The shared account's remote database factory is installed here as the default
+            // factory once it is built; until then shared mode shows that it is not available.
+        }
+        if (self) {
+            setMode(shared ? AppDatabase::Mode::SharedAccount : AppDatabase::Mode::Local);
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            setErrorText(::errorText(error));
+        }
+    }
+    if (self) {
+        setBusy(false);
+    }
+}
+
+void VyrModeLauncher::setErrorText(const QString& text) {
+    m_errorText = text;
+    if (m_choiceScreen) {
+        m_error->setText(text);
+        m_error->setVisible(!text.isEmpty());
+    }
+}
+
+void VyrModeLauncher::setBusy(bool busy) {
+    m_busy = busy;
+    if (m_choiceScreen) {
+        m_localButton->setEnabled(!busy);
+        m_sharedButton->setEnabled(!busy);
+        m_progress->setVisible(busy);
+    }
+}
+
+void VyrModeLauncher::setMode(AppDatabase::Mode mode) {
+    m_mode = mode;
+    // The choice screen is gone for the rest of the run (later: its button may be the caller).
+    QWidget* screen = std::exchange(m_choiceScreen, nullptr);
+    screen->hide();
+    screen->deleteLater();
+    m_app = new BeautySalonApp(mode, this);
+    layout()->addWidget(m_app);
+}

@@ -1,0 +1,24 @@
+#include "screens/unbuilt_section_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/app_bar.h"
+
+using namespace Qt::StringLiterals;
+
+UnbuiltSectionPage::UnbuiltSectionPage(const QString& label, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppBar(label, this));
+    auto* text = new QLabel(sentence(), this);
+    text->setObjectName(u"unbuiltSentence"_s);
+    text->setProperty("role", u"emptyText"_s);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+}
+
+QString UnbuiltSectionPage::sentence() {
+    return u"این بخش هنوز ساخته نشده است."_s;
+}

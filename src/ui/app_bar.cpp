@@ -1,0 +1,83 @@
+#include "ui/app_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kHeight = 56;
+constexpr int kSideWidth = 120;
+
+}  // namespace
+
+AppBar::AppBar(const QString& title, QWidget* parent) : QFrame(parent) {
+    setObjectName(u"appBar"_s);
+    setFixedHeight(kHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+
+    // Equal side boxes keep the title centred whatever the actions are.
+    auto* start = new QWidget(this);
+    start->setFixedWidth(kSideWidth);
+    auto* startRow = new QHBoxLayout(start);
+    startRow->setContentsMargins(0, 0, 0, 0);
+    m_back = new QToolButton(start);
+    m_back->setObjectName(u"backButton"_s);
+    m_back->setIcon(appIcon(AppIconName::Back, AppTheme::current().appBarText));
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setToolTip(u"برگشت"_s);
+    m_back->hide();
+    startRow->addWidget(m_back);
+    startRow->addStretch();
+    row->addWidget(start);
+
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(u"appBarTitle"_s);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_title, 1);
+
+    auto* end = new QWidget(this);
+    end->setFixedWidth(kSideWidth);
+    m_actions = new QHBoxLayout(end);
+    m_actions->setContentsMargins(0, 0, 0, 0);
+    m_actions->addStretch();
+    row->addWidget(end);
+
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) {
+            navigator->pop();
+        }
+    });
+}
+
+void AppBar::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+QString AppBar::title() const {
+    return m_title->text();
+}
+
+void AppBar::addAction(QWidget* action) {
+    m_actions->addWidget(action);
+}
+
+void AppBar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    const Navigator* navigator = Navigator::of(this);
+    bool above = false;
+    if (navigator) {
+        for (int i = 1; i < navigator->depth() && !above; ++i) {
+            above = navigator->pageAt(i)->isAncestorOf(this);
+        }
+    }
+    m_back->setVisible(above);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFrame>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+// The bar at the top of a page: a back button while the page lies above another one in its
+// navigator (it pops the page without a value), the centred title and the page's actions at the
+// end of the row.
+class AppBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit AppBar(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    void addAction(QWidget* action);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* m_title;
+    QToolButton* m_back;
+    QHBoxLayout* m_actions;
+};

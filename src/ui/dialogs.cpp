@@ -1,0 +1,147 @@
+#include "ui/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/app_error.h"
+#include "ui/one_shot.h"
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<int> openDialog(QDialog* dialog) {
+    const OneShot<int> finished;
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [finished](int result) { finished.deliver(result); });
+    QObject::connect(dialog, &QObject::destroyed, [finished] { finished.deliver(QDialog::Rejected); });
+    dialog->open();
+    co_return co_await finished;
+}
+
+FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(title);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(u"dialogTitle"_s);
+    titleLabel->setWordWrap(true);
+    layout->addWidget(titleLabel);
+
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(12);
+    layout->addLayout(m_body);
+
+    m_error = new QLabel(this);
+    m_error->setProperty("role", u"error"_s);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_reject = new QPushButton(this);
+    m_reject->setProperty("variant", u"text"_s);
+    m_accept = new QPushButton(this);
+    m_accept->setProperty("variant", u"text"_s);
+    for (QPushButton* button : {m_reject, m_accept}) {
+        // Enter in a field does not submit: the user picks the button.
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    connect(m_accept, &QPushButton::clicked, this, &FormDialog::onAccept);
+    connect(m_reject, &QPushButton::clicked, this, &FormDialog::reject);
+}
+
+void FormDialog::addField(const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, this);
+    label->setProperty("role", u"fieldLabel"_s);
+    label->setBuddy(field);
+    auto* box = new QVBoxLayout;
+    box->setSpacing(4);
+    box->addWidget(label);
+    box->addWidget(field);
+    m_body->addLayout(box);
+}
+
+void FormDialog::setButtons(const QString& acceptText, const QString& rejectText) {
+    m_accept->setText(acceptText);
+    m_reject->setText(rejectText);
+    m_reject->setVisible(!rejectText.isEmpty());
+}
+
+void FormDialog::setError(const QString& text) {
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QString FormDialog::error() const {
+    return m_error->text();
+}
+
+void FormDialog::reject() {
+    if (!m_busy) {
+        QDialog::reject();
+    }
+}
+
+void FormDialog::onAccept() {
+    if (m_busy) {
+        return;
+    }
+    if (!m_submit) {
+        accept();
+        return;
+    }
+    runSubmit();
+}
+
+QCoro::Task<> FormDialog::runSubmit() {
+    QPointer<FormDialog> self(this);
+    // A copy, so the step's captures live as long as the step even if the dialog goes away.
+    const auto submit = m_submit;
+    setBusy(true);
+    bool done = false;
+    QString failure;
+    try {
+        done = co_await submit();
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        setError(failure);
+    } else if (done) {
+        accept();
+    }
+}
+
+void FormDialog::setBusy(bool busy) {
+    m_busy = busy;
+    m_accept->setEnabled(!busy);
+    m_reject->setEnabled(!busy);
+}
+
+QCoro::Task<bool> confirmAction(QWidget* parent, const QString& title, const QString& message,
+                                const QString& acceptText, const QString& rejectText) {
+    QPointer<FormDialog> dialog = new FormDialog(title, parent);
+    auto* text = new QLabel(message, dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    dialog->body()->addWidget(text);
+    dialog->setButtons(acceptText, rejectText);
+    const int result = co_await openDialog(dialog);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return result == QDialog::Accepted;
+}

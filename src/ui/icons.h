@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+// The application's own line icons, drawn in code on a 24-unit grid in one colour.
+enum class AppIconName {
+    Spa,
+    Dashboard,
+    EventNote,
+    People,
+    Payments,
+    CalendarMonth,
+    Scissors,
+    Badge,
+    Wallet,
+    Inventory,
+    BarChart,
+    Globe,
+    Sparkles,
+    Backup,
+    Settings,
+    Notification,
+    Computer,
+    Devices,
+    Back,  // points against the reading direction: right in a right-to-left layout
+    Close,
+};
+
+QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+QIcon appIcon(AppIconName name, const QColor& color, int size = 24);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <exception>
+#include <optional>
+
+// Where several loads of one screen can race (searches, chips, drop-downs), only the answer of the
+// latest request is used. Make it a child of the screen: once the screen is gone, or a newer
+// request has started, load() answers nothing (and swallows the stale request's error).
+class LatestRequest : public QObject {
+    Q_OBJECT
+public:
+    explicit LatestRequest(QObject* parent) : QObject(parent) {}
+
+    // Awaits work (a QFuture<T> or a QCoro::Task<T>); the value, or nothing when it is stale.
+    // An error of the latest request passes to the caller.
+    template <class T, template <class> class Work>
+    QCoro::Task<std::optional<T>> load(Work<T> work) {
+        const quint64 ticket = ++m_latest;
+        QPointer<LatestRequest> self(this);
+        std::optional<T> value;
+        std::exception_ptr failure;
+        try {
+            value.emplace(co_await std::move(work));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || self->m_latest != ticket) {
+            co_return std::nullopt;
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return value;
+    }
+
+    // Makes every request under way stale.
+    void invalidate() { ++m_latest; }
+
+private:
+    quint64 m_latest = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "ui/one_shot.h"
+
+class QStackedLayout;
+
+// A stack of pages shown one at a time. push() gives an awaitable result: the value the page is
+// popped with, or a null QVariant when it is closed any other way (popped without a value, removed
+// by replaceAll, or the navigator goes away). Removed pages are deleted.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The nearest navigator at or above widget (through dialogs to their parents); null if none.
+    static Navigator* of(const QWidget* widget);
+
+    // Shows page on top; completes when the page is closed.
+    QCoro::Task<QVariant> push(QWidget* page);
+    // Closes the top page with result; the first page is never popped.
+    void pop(const QVariant& result = {});
+    // page becomes the only page; every page beneath is closed.
+    void replaceAll(QWidget* page);
+    // Closes every page above the first.
+    void popToFirst();
+
+    int depth() const { return int(m_entries.size()); }
+    QWidget* currentPage() const;
+    QWidget* pageAt(int index) const;
+
+signals:
+    void currentPageChanged(QWidget* page);
+
+private:
+    struct Entry {
+        QPointer<QWidget> page;
+        OneShot<QVariant> result;
+    };
+    OneShot<QVariant> add(QWidget* page);
+    void close(Entry entry, const QVariant& result);
+    void showTop();
+
+    QStackedLayout* m_stack;
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+class QBasicTimer;
+class QLabel;
+class QStackedLayout;
+
+// A spinning arc in the highlight colour; turns only while shown.
+class BusyIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyIndicator(QWidget* parent = nullptr);
+    ~BusyIndicator() override;
+    QSize sizeHint() const override { return {36, 36}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QBasicTimer* m_timer;
+    int m_angle = 0;
+};
+
+// A screen's content or, in its place, a centred progress indicator, an empty-list sentence or an
+// error text (plain text).
+class PlaceholderView : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { Content, Progress, Empty, Error };
+
+    explicit PlaceholderView(QWidget* parent = nullptr);
+
+    // The widget shown in the Content state (owned by the view).
+    void setContent(QWidget* content);
+    void showContent();
+    void showProgress();
+    void showEmpty(const QString& sentence);
+    void showError(const QString& text);
+
+    State state() const { return m_state; }
+    QString message() const;
+
+private:
+    void showMessage(State state, const QString& text);
+
+    QStackedLayout* m_stack;
+    QWidget* m_content = nullptr;
+    QWidget* m_progress;
+    QLabel* m_message;
+    State m_state = State::Content;
+};

@@ -1,0 +1,149 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/desktop_shell.h"
+#include "data/sql/sql_database.h"
+#include "services/automatic_booking_sync_service.h"
+#include "support/scoped_app_database.h"
+#include "support/test_main.h"
+#include "ui/navigator.h"
+
+namespace {
+
+const QString kReviews = QStringLiteral("booking_payment_reviews");
+const QString kBannerTail = QStringLiteral(" درخواست رزرو یا پرداخت نیازمند بررسی است");
+
+}  // namespace
+
+class DesktopShellTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScopedAppDatabase> m_db;
+
+    static QList<ShellNavEntry*> entries(DesktopShell& shell) { return shell.findChildren<ShellNavEntry*>(); }
+    static QWidget* banner(DesktopShell& shell) {
+        return shell.findChild<QWidget*>(QStringLiteral("reviewBanner"));
+    }
+    static QString bannerText(DesktopShell& shell) {
+        return shell.findChild<QLabel*>(QStringLiteral("reviewBannerText"))->text();
+    }
+    // Stores the review list (or removes it) and waits until the shell has read it again.
+    void publishReviews(DesktopShell& shell, const std::optional<QString>& value) {
+        if (value) {
+            m_db->store().saveSetting(kReviews, *value);
+        } else {
+            m_db->store().database()->execute(QStringLiteral("DELETE FROM app_settings WHERE key = ?"),
+                                              {kReviews});
+        }
+        QSignalSpy refreshed(&shell, &DesktopShell::inboxRefreshed);
+        publishBookingSyncChange();
+        QTRY_COMPARE(refreshed.count(), 1);
+    }
+
+private slots:
+    void init() { m_db = std::make_unique<ScopedAppDatabase>(); }
+    void cleanup() { m_db.reset(); }
+
+    void widthRule_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("999") << 999 << true;
+        QTest::newRow("1000") << 1000 << false;
+    }
+    void widthRule() {
+        QFETCH(int, width);
+        QFETCH(bool, compact);
+        DesktopShell shell;
+        shell.resize(width, 700);
+        shell.show();
+        QTRY_COMPARE(shell.width(), width);
+
+        QCOMPARE(shell.isCompact(), compact);
+        const int panel = compact ? DesktopShell::kCompactPanelWidth : DesktopShell::kWidePanelWidth;
+        QCOMPARE(shell.findChild<QWidget*>(QStringLiteral("sidePanel"))->width(), panel);
+        QCOMPARE(shell.findChild<QLabel*>(QStringLiteral("brandName"))->isVisible(), !compact);
+        QCOMPARE(shell.findChild<QLabel*>(QStringLiteral("shellFooter"))->isVisible(), !compact);
+        const auto list = entries(shell);
+        QCOMPARE(list.size(), 14);
+        for (const ShellNavEntry* entry : list) {
+            QCOMPARE(entry->showsLabel(), !compact);
+            QCOMPARE(entry->toolTip(), entry->text());
+        }
+    }
+
+    void reviewBanner() {
+        m_db->store().saveSetting(kReviews, QStringLiteral(R"([{"id":1},{"id":2},{"id":3}])"));
+        DesktopShell shell;
+        shell.show();
+        QTRY_COMPARE(shell.inboxCount(), 3);
+        QVERIFY(banner(shell)->isVisible());
+        QCOMPARE(bannerText(shell), QStringLiteral("3") + kBannerTail);
+
+        // Values that cannot be read keep the last count.
+        for (const QString& broken : {QStringLiteral("[1, 2"), QStringLiteral(R"({"a": 1})"), QString()}) {
+            publishReviews(shell, broken);
+            QCOMPARE(shell.inboxCount(), 3);
+            QVERIFY(banner(shell)->isVisible());
+        }
+
+        publishReviews(shell, QStringLiteral("[]"));
+        QCOMPARE(shell.inboxCount(), 0);
+        QVERIFY(!banner(shell)->isVisible());
+
+        publishReviews(shell, QStringLiteral("[1]"));
+        QCOMPARE(bannerText(shell), QStringLiteral("1") + kBannerTail);
+        publishReviews(shell, std::nullopt);
+        QCOMPARE(shell.inboxCount(), 0);
+        QVERIFY(!banner(shell)->isVisible());
+    }
+
+    void bannerButtonOpensOnlineBooking() {
+        m_db->store().saveSetting(kReviews, QStringLiteral("[1]"));
+        DesktopShell shell;
+        shell.show();
+        QTRY_VERIFY(banner(shell)->isVisible());
+        shell.findChild<QPushButton*>(QStringLiteral("reviewBannerButton"))->click();
+
+        QCOMPARE(shell.selectedIndex(), 10);
+        const auto list = entries(shell);
+        QCOMPARE(list.at(10)->text(), QStringLiteral("رزرو آنلاین"));
+        for (int i = 0; i < list.size(); ++i) {
+            QCOMPARE(list.at(i)->isSelected(), i == 10);
+        }
+        QCOMPARE(shell.navigator()->depth(), 1);
+    }
+
+    void reselectingADestinationResetsItsStack() {
+        DesktopShell shell;
+        QCOMPARE(shell.navigator()->depth(), 1);
+        const auto list = entries(shell);
+        list.at(2)->click();
+        QPointer<QWidget> customers = shell.navigator()->currentPage();
+        QPointer<QWidget> pushed = new QWidget;
+        shell.navigator()->push(pushed);
+        QCOMPARE(shell.navigator()->depth(), 2);
+
+        list.at(2)->click();
+        QCOMPARE(shell.selectedIndex(), 2);
+        QCOMPARE(shell.navigator()->depth(), 1);
+        QVERIFY(shell.navigator()->currentPage() != customers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pushed);
+        QVERIFY(!customers);
+    }
+
+    void drivesTheBookingSync() {
+        auto& sync = AutomaticBookingSyncService::instance();
+        {
+            DesktopShell shell;
+            QVERIFY(sync.isStarted());
+        }
+        QVERIFY(!sync.isStarted());
+    }
+};
+
+VYR_TEST_MAIN(DesktopShellTest)
+#include "tst_desktop_shell.moc"

@@ -1,0 +1,107 @@
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/beauty_salon_app.h"
+#include "app/desktop_shell.h"
+#include "app/run_app.h"
+#include "app/vyr_mode_launcher.h"
+#include "platform/fake_native_channel.h"
+#include "support/failing_database_factory.h"
+#include "support/recording_database_factory.h"
+#include "support/scoped_app_database.h"
+#include "support/test_main.h"
+#include "ui/navigator.h"
+
+class ModeLauncherTest : public QObject {
+    Q_OBJECT
+
+private:
+    static QPushButton* button(QWidget* root, const char* name) {
+        return root->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void localChoiceShowsShellOnTheOpenDatabase() {
+        auto recording =
+            std::make_shared<RecordingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        ScopedAppDatabase db(recording);
+        db.store().database();
+        recording->clear();
+
+        VyrModeLauncher launcher;
+        button(&launcher, "localModeButton")->click();
+
+        QCOMPARE(launcher.mode(), AppDatabase::Mode::Local);
+        QVERIFY(launcher.app());
+        QVERIFY(qobject_cast<DesktopShell*>(launcher.app()->appNavigator()->currentPage()));
+        for (const auto& call : recording->calls()) {
+            QVERIFY2(call.method != QStringLiteral("openDatabase") &&
+                         call.method != QStringLiteral("closeDatabase"),
+                     qPrintable(call.text()));
+        }
+        // The choice screen is gone for good.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!button(&launcher, "localModeButton"));
+        QVERIFY(!button(&launcher, "sharedModeButton"));
+    }
+
+    void failedSharedChoiceLeavesTheLauncherUsable() {
+        auto failing = std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        ScopedAppDatabase db(failing);
+        db.store().database();
+        failing->failMethod(QStringLiteral("closeDatabase"), QStringLiteral("disk I/O error"));
+
+        VyrModeLauncher launcher;
+        auto* local = button(&launcher, "localModeButton");
+        auto* shared = button(&launcher, "sharedModeButton");
+        shared->click();
+        QVERIFY(launcher.isBusy());
+        QVERIFY(!local->isEnabled());
+        QVERIFY(!shared->isEnabled());
+        // A second choice while one runs has no effect.
+        launcher.choose(false);
+        QVERIFY(!launcher.mode());
+
+        QTRY_VERIFY(!launcher.isBusy());
+        QVERIFY(!launcher.mode());
+        QCOMPARE(launcher.errorText(), QStringLiteral("DatabaseException(disk I/O error)"));
+        const auto* error = launcher.findChild<QLabel*>(QStringLiteral("launcherError"));
+        QCOMPARE(error->text(), launcher.errorText());
+        QVERIFY(!error->isHidden());
+        QVERIFY(local->isEnabled());
+        QVERIFY(shared->isEnabled());
+
+        local->click();
+        QCOMPARE(launcher.mode(), AppDatabase::Mode::Local);
+    }
+
+    // A local database that cannot be opened does not stop the program: the launcher shows why and
+    // shared mode can still be chosen.
+    void startWithoutLocalDatabaseStillOffersSharedMode() {
+        ScopedAppDatabase db;
+        // The database folder cannot be made: a file stands where it should be.
+        const QString blocker = db.folder() + QStringLiteral("/blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        AppDatabase broken(blocker + QStringLiteral("/beauty_salon.db"));
+        AppDatabase::setInstance(&broken);
+
+        FakeNativeChannel channel;
+        QWidget window;
+        runApp({}, channel, &window);
+        VyrModeLauncher* launcher = nullptr;
+        QTRY_VERIFY((launcher = window.findChild<VyrModeLauncher*>()) != nullptr);
+        QVERIFY(!launcher->errorText().isEmpty());
+
+        button(launcher, "sharedModeButton")->click();
+        QTRY_COMPARE(launcher->mode(), AppDatabase::Mode::SharedAccount);
+        QVERIFY(launcher->app()->findChild<QLabel*>(QStringLiteral("sharedModeUnavailable")));
+        AppDatabase::setInstance(&db.store());
+    }
+};
+
+VYR_TEST_MAIN(ModeLauncherTest)
+#include "tst_mode_launcher.moc"

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class AppDatabase;
+
+// A small salon database for screenshots and GUI tests: opened (created at the current schema) in
+// folder and filled with a few services and settings, among them two booking requests awaiting
+// review. Screens that need more demo rows add them here.
+std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder);

@@ -1,0 +1,142 @@
+#include <qcoro/qcorotask.h>
+#include <QLineEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/app_error.h"
+#include "support/test_main.h"
+#include "ui/dialogs.h"
+#include "ui/latest_request.h"
+#include "ui/number_fields.h"
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<double>)
+
+class KitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("plain");
+        QTest::addColumn<qint64>("withoutCommasOr7");
+        QTest::newRow("digits") << "1200" << std::optional<qint64>(1200) << qint64(1200);
+        QTest::newRow("sign and spaces") << "  -35 " << std::optional<qint64>(-35) << qint64(-35);
+        QTest::newRow("grouping comma") << "1,200" << std::optional<qint64>() << qint64(1200);
+        QTest::newRow("persian digits") << "۱۲۰۰" << std::optional<qint64>() << qint64(7);
+        QTest::newRow("decimal point") << "12.5" << std::optional<qint64>() << qint64(7);
+        QTest::newRow("empty") << "" << std::optional<qint64>() << qint64(7);
+        QTest::newRow("sign alone") << "+" << std::optional<qint64>() << qint64(7);
+        QTest::newRow("hex") << "0x1F" << std::optional<qint64>() << qint64(7);
+        QTest::newRow("too large") << "99999999999999999999" << std::optional<qint64>() << qint64(7);
+    }
+    void wholeNumbers() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, plain);
+        QFETCH(qint64, withoutCommasOr7);
+        QCOMPARE(readWholeNumber(text), plain);
+        QCOMPARE(wholeNumberWithoutCommasOr(text, 7), withoutCommasOr7);
+    }
+
+    void realNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("plain");
+        QTest::addColumn<std::optional<double>>("staff");
+        QTest::newRow("decimal") << " 2.5 " << std::optional<double>(2.5) << std::optional<double>(2.5);
+        QTest::newRow("arabic-indic with separator")
+            << "٣٫٥" << std::optional<double>() << std::optional<double>(3.5);
+        QTest::newRow("persian grouped")
+            << "۱۲٬۵۰۰" << std::optional<double>() << std::optional<double>(12500);
+        QTest::newRow("exponent") << "1e5" << std::optional<double>() << std::optional<double>();
+        QTest::newRow("not a number") << "nan" << std::optional<double>() << std::optional<double>();
+    }
+    void realNumbers() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, plain);
+        QFETCH(std::optional<double>, staff);
+        QCOMPARE(readRealNumber(text), plain);
+        QCOMPARE(readStaffNumber(text), staff);
+    }
+
+    // The submit step decides whether the dialog closes; an escaping error stays in the dialog.
+    void formDialogSubmit() {
+        QWidget parent;
+        auto* dialog = new FormDialog(QStringLiteral("ویرایش"), &parent);
+        dialog->setButtons(QStringLiteral("ذخیره"), QStringLiteral("بستن"));
+        auto* name = new QLineEdit(dialog);
+        dialog->addField(QStringLiteral("نام"), name);
+        auto gate = std::make_shared<QPromise<void>>();
+        dialog->setSubmit([dialog, name, gate]() -> QCoro::Task<bool> {
+            co_await gate->future();
+            if (name->text() == QStringLiteral("fail")) {
+                throw AppError::state(QStringLiteral("ذخیره نشد"));
+            }
+            if (name->text().trimmed().isEmpty()) {
+                dialog->setError(QStringLiteral("نام مشتری را وارد کنید."));
+                co_return false;
+            }
+            co_return true;
+        });
+        std::optional<int> result;
+        [](QDialog* d, std::optional<int>* out) -> QCoro::Task<> { *out = co_await openDialog(d); }(dialog,
+                                                                                                    &result);
+
+        // While the step runs the dialog cannot be dismissed.
+        dialog->acceptButton()->click();
+        QVERIFY(dialog->isBusy());
+        dialog->reject();
+        QVERIFY(dialog->isVisible());
+        gate->start();
+        gate->finish();
+        QTRY_VERIFY(!dialog->isBusy());
+        QCOMPARE(dialog->error(), QStringLiteral("نام مشتری را وارد کنید."));
+        QVERIFY(dialog->isVisible());
+
+        name->setText(QStringLiteral("fail"));
+        dialog->acceptButton()->click();
+        QTRY_VERIFY(!dialog->isBusy());
+        QCOMPARE(dialog->error(), QStringLiteral("Bad state: ذخیره نشد"));
+
+        name->setText(QStringLiteral("مریم"));
+        dialog->acceptButton()->click();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, int(QDialog::Accepted));
+    }
+
+    void dialogDestroyedCountsAsRejected() {
+        auto* dialog = new FormDialog(QStringLiteral("x"), nullptr);
+        std::optional<int> result;
+        [](QDialog* d, std::optional<int>* out) -> QCoro::Task<> { *out = co_await openDialog(d); }(dialog,
+                                                                                                    &result);
+        delete dialog;
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, int(QDialog::Rejected));
+    }
+
+    void onlyTheLatestRequestAnswers() {
+        QObject owner;
+        auto* requests = new LatestRequest(&owner);
+        QPromise<int> slow;
+        QPromise<int> fast;
+        std::optional<std::optional<int>> slowAnswer;
+        std::optional<std::optional<int>> fastAnswer;
+        auto load = [requests](QFuture<int> future, std::optional<std::optional<int>>* out) -> QCoro::Task<> {
+            *out = co_await requests->load(std::move(future));
+        };
+        load(slow.future(), &slowAnswer);
+        load(fast.future(), &fastAnswer);
+        fast.start();
+        fast.addResult(2);
+        fast.finish();
+        slow.start();
+        slow.setException(std::make_exception_ptr(AppError::state(QStringLiteral("stale"))));
+        slow.finish();
+        QTRY_VERIFY(slowAnswer && fastAnswer);
+        QCOMPARE(*fastAnswer, std::optional<int>(2));
+        QCOMPARE(*slowAnswer, std::optional<int>());
+    }
+};
+
+VYR_TEST_MAIN(KitTest)
+#include "tst_kit.moc"
