@@ -144,14 +144,11 @@ private slots:
         const qint64 staff = salon.addStaff("سارا");
         const qint64 customer = salon.addCustomer();
         salon.addAppointmentRow(customer, staff, later(1, "09:00"), later(1, "10:00"));
-        try {
-            salon.db().addAppointment(customer, staff, salon.addService("کوتاهی", 1000), start,
-                                      start.addSecs(3600), "");
-            QFAIL("accepted");
-        } catch (const AppError& error) {
-            QCOMPARE(error.kind(), AppError::Kind::State);
-            QCOMPARE(error.message(), refusal);
-        }
+        QCOMPARE(errorTextOf([&] {
+                     salon.db().addAppointment(customer, staff, salon.addService("کوتاهی", 1000), start,
+                                               start.addSecs(3600), "");
+                 }),
+                 "Bad state: " + refusal);
         QCOMPARE(salon.value("SELECT COUNT(*) FROM appointments").toInt(), 1);
         QCOMPARE(salon.value("SELECT COUNT(*) FROM appointment_reminders").toInt(), 0);
     }

@@ -166,13 +166,8 @@ private slots:
 
     void refusesANonPositiveDuration() {
         SalonFixture salon;
-        try {
-            BookingAvailability(salon.db()).bookingSlots(onDay("00:00"), 0, 1);
-            QFAIL("accepted");
-        } catch (const AppError& error) {
-            QCOMPARE(error.kind(), AppError::Kind::Argument);
-            QCOMPARE(error.message(), "مدت خدمت و فاصله ساعتها باید مثبت باشد.");
-        }
+        QCOMPARE(errorTextOf([&] { BookingAvailability(salon.db()).bookingSlots(onDay("00:00"), 0, 1); }),
+                 "Invalid argument(s): مدت خدمت و فاصله ساعتها باید مثبت باشد.");
     }
 
     void check_data() {
@@ -246,13 +241,10 @@ private slots:
             .customerId = customer ? std::optional<qint64>(client) : std::nullopt,
             .excludeId = exclude ? std::optional<qint64>(booked) : std::nullopt,
             .workingHours = workingHours};
-        try {
-            BookingAvailability::checkBooking(salon.sql(), staff, onDay(start), onDay(end), options);
-            QCOMPARE(QString(), refusal);
-        } catch (const AppError& error) {
-            QCOMPARE(error.kind(), AppError::Kind::State);
-            QCOMPARE(error.message(), refusal);
-        }
+        QCOMPARE(errorTextOf([&] {
+                     BookingAvailability::checkBooking(salon.sql(), staff, onDay(start), onDay(end), options);
+                 }),
+                 refusal.isEmpty() ? refusal : "Bad state: " + refusal);
     }
 
     void closedWeekdayIsOutsideTheHours() {
@@ -276,13 +268,12 @@ private slots:
         BookingAvailability availability(salon.db());
         availability.validateOnlineBooking(
             {.remoteId = "r-1", .staffId = staff, .start = onDay("10:30"), .end = onDay("11:30")});
-        try {
-            availability.validateOnlineBooking(
-                {.remoteId = "r-2", .staffId = staff, .start = onDay("10:30"), .end = onDay("11:30")});
-            QFAIL("accepted");
-        } catch (const AppError& error) {
-            QCOMPARE(error.message(), "این پرسنل در این بازه نوبت دیگری دارد.");
-        }
+        QCOMPARE(
+            refusalOf([&] {
+                availability.validateOnlineBooking(
+                    {.remoteId = "r-2", .staffId = staff, .start = onDay("10:30"), .end = onDay("11:30")});
+            }),
+            "این پرسنل در این بازه نوبت دیگری دارد.");
     }
 };
 

@@ -12,15 +12,6 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 6, 10), QTime(8, 0));
 
-QString refusalOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return {};
-}
-
 // An appointment yesterday with one service line per service.
 struct Booked {
     qint64 id;
@@ -104,13 +95,8 @@ private slots:
         QCOMPARE(refusalOf([&] { accounting.completeAppointment(booked.id + 1); }), "نوبت پیدا نشد.");
         QCOMPARE(refusalOf([&] { accounting.setAppointmentStatus(booked.id + 1, "no_show"); }),
                  "نوبت پیدا نشد.");
-        try {
-            accounting.setAppointmentStatus(booked.id, "paid");
-            QFAIL("accepted");
-        } catch (const AppError& error) {
-            QCOMPARE(error.kind(), AppError::Kind::Argument);
-            QCOMPARE(error.message(), "وضعیت نامعتبر است.");
-        }
+        QCOMPARE(errorTextOf([&] { accounting.setAppointmentStatus(booked.id, "paid"); }),
+                 "Invalid argument(s): وضعیت نامعتبر است.");
     }
 
     void returnsConsumptionWhenLeavingDone_data() {

@@ -17,15 +17,6 @@ QDateTime jalali(int year, int month, int day) {
 // 1 Shahrivar 1403, 10:00.
 const QDateTime kNow = jalali(1403, 6, 1).addSecs(10 * 3600);
 
-QString refusalOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 class TestStaffAccounting : public QObject {
@@ -273,7 +264,8 @@ private slots:
         salon.db().setStaffActive(running, false);
         salon.db().setStaffActive(upcoming, false);
         QCOMPARE(salon.column("SELECT end_at FROM staff_contracts ORDER BY id"),
-                 QStringList({isoLocalText(jalali(1403, 6, 2)), isoLocalText(staffDateOf(kNow.addDays(7)))}));
+                 QStringList(
+                     {isoLocalText(jalali(1403, 6, 2)), isoLocalText(kNow.addDays(7).date().startOfDay())}));
         salon.db().setStaffActive(running, true);
         QCOMPARE(salon.column("SELECT active FROM staff ORDER BY id"), QStringList({"1", "0"}));
         QCOMPARE(salon.value("SELECT COUNT(*) FROM staff_contracts WHERE end_at IS NULL").toInt(), 0);
@@ -455,30 +447,20 @@ private slots:
         const qint64 staff = salon.addStaff("سارا", "rent");
         StaffAccounting accounting(salon.db());
         accounting.startStaffContract(staff, kNow.addDays(10), 1000);
-        QCOMPARE(refusalOf([&] {
-                     accounting.updateStaff({.staffId = staff,
-                                             .name = "سارا",
-                                             .phone = "",
-                                             .note = "",
-                                             .commissionPercent = 0,
-                                             .monthlyAmount = 5,
-                                             .changeDate = kNow});
-                 }),
-                 "قرارداد آینده ثبت شده است؛ تاریخ تغییر را پس از شروع آن انتخاب کنید.");
-        QCOMPARE(refusalOf([&] {
-                     accounting.updateStaff({.staffId = staff + 1,
-                                             .name = "سارا",
-                                             .phone = "",
-                                             .note = "",
-                                             .commissionPercent = 0,
-                                             .monthlyAmount = 5,
-                                             .changeDate = kNow});
-                 }),
-                 "پرسنل پیدا نشد.");
+        const auto changeRent = [&](qint64 id) {
+            return refusalOf([&] {
+                accounting.updateStaff({.staffId = id,
+                                        .name = "سارا",
+                                        .phone = "",
+                                        .note = "",
+                                        .commissionPercent = 0,
+                                        .monthlyAmount = 5,
+                                        .changeDate = kNow});
+            });
+        };
+        QCOMPARE(changeRent(staff), "قرارداد آینده ثبت شده است؛ تاریخ تغییر را پس از شروع آن انتخاب کنید.");
+        QCOMPARE(changeRent(staff + 1), "پرسنل پیدا نشد.");
     }
-
-private:
-    static QDateTime staffDateOf(const QDateTime& moment) { return moment.date().startOfDay(); }
 };
 
 VYR_TEST_MAIN(TestStaffAccounting)

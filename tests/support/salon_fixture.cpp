@@ -77,3 +77,22 @@ QVariant SalonFixture::value(const QString& sqlText, const QVariantList& argumen
 QDateTime at(const QString& isoText) {
     return parseIsoDateTime(isoText);
 }
+
+std::optional<AppError> failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const AppError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+QString refusalOf(const std::function<void()>& work) {
+    const std::optional<AppError> error = failureOf(work);
+    return error ? error->message() : QString();
+}
+
+QString errorTextOf(const std::function<void()>& work) {
+    const std::optional<AppError> error = failureOf(work);
+    return error ? error->text() : QString();
+}

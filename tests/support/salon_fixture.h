@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "core/app_error.h"
 #include "core/records.h"
 #include "core/row.h"
 #include "data/app_database.h"
@@ -51,3 +53,10 @@ private:
 
 // A local date-time from ISO text ("2025-03-21T10:00").
 QDateTime at(const QString& isoText);
+
+// The AppError that work raises, or none when it completes.
+std::optional<AppError> failureOf(const std::function<void()>& work);
+// The sentence of the AppError that work raises, or empty text when it completes.
+QString refusalOf(const std::function<void()>& work);
+// The same with the kind's prefix, as AppError::text() renders it ("Bad state: ...").
+QString errorTextOf(const std::function<void()>& work);
