@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QPromise>
@@ -21,6 +22,7 @@
 #include "data/payments.h"
 
 class SqlDatabase;
+class SqlExecutor;
 struct DatabaseOpenOptions;
 
 // The salon's data store of the running mode. Every operation is plain synchronous, thread-safe C++;
@@ -161,6 +163,89 @@ public:
     qint64 addPackage(const QString& title, qint64 price, qint64 validityDays);
     // Records the sale and returns the customer_packages id; see PackageSale for the amount paid now.
     qint64 sellPackage(const PackageSale& sale);
+    // ---- Booking availability (booking_availability.cpp) ----
+
+    // The free starts of the day's booking grid for the staff member and a service of
+    // durationMinutes, in grid order.
+    QList<QDateTime> availableSlots(const QDateTime& day, qint64 durationMinutes, qint64 staffId);
+
+    // ---- Appointments and reminders (appointments.cpp) ----
+
+    // Books a reserved appointment after the conflict check, with the service's title, price and the
+    // staff member's commission frozen on its service line and a reminder a day ahead; returns its id.
+    qint64 addAppointment(qint64 customerId, qint64 staffId, const SalonService& service,
+                          const QDateTime& start, const QDateTime& end, const QString& note);
+    // Appointments starting in [from, to), by start: every appointments column, then work_type,
+    // staff_name, customer_name and service_title (the line titles joined by "، ", or "خدمت").
+    Rows appointments(const QDateTime& from, const QDateTime& to);
+    Rows appointmentsRange(const QDateTime& from, const QDateTime& to);
+    // One appointment with work_type, customer_name, customer_phone, staff_name, service_title and
+    // paid; empty when it does not exist.
+    Row appointmentInvoice(qint64 appointmentId);
+    // Replaces the appointment's unsent reminder by a manual one at remindAt.
+    void addReminder(qint64 appointmentId, const QDateTime& remindAt);
+    // Switches the appointment's reminder off; the automatic reminder does not bring it back.
+    void removeAppointmentReminder(qint64 appointmentId);
+    // The appointment's newest unsent reminder row.
+    std::optional<Row> appointmentReminder(qint64 appointmentId);
+    // Unsent reminders of reserved appointments by remind_at, with customer_name, phone, start_at
+    // and service_title.
+    Rows pendingReminders();
+    // Gives every reserved appointment of the next 7 days that never had a reminder an automatic
+    // one. Local mode only.
+    void ensureAutomaticReminders();
+    void markReminderSent(qint64 reminderId);
+    // The commission a booking freezes on its service line: the staff member's rate, or the
+    // per-service override, for commission staff only.
+    static qint64 bookingCommission(SqlExecutor& executor, qint64 staffId, qint64 serviceId, qint64 price);
+
+    // ---- Staff, commissions and time off (staff_records.cpp) ----
+
+    struct NewStaffMember {
+        QString name;
+        QString phone;
+        QString note;
+        QString workType;  // "percent", "fixed" or "rent"
+        double commissionValue = 0;
+        qint64 fixedSalary = 0;
+        qint64 monthlyRent = 0;
+        // Opens the first contract of a fixed or rent staff member from this day.
+        std::optional<QDateTime> contractStart;
+    };
+    // A per-service commission; no type removes the override so the general rate applies again.
+    struct StaffServiceCommission {
+        qint64 staffId = 0;
+        qint64 serviceId = 0;
+        std::optional<QString> commissionType;  // "percent" or "fixed"
+        std::optional<double> commissionValue;
+    };
+
+    // Staff rows, active first, then by name.
+    Rows staff(bool activeOnly = false);
+    qint64 addStaff(const NewStaffMember& member);
+    // Deactivating ends the contracts still running tomorrow.
+    void setStaffActive(qint64 staffId, bool active);
+    // One row per active service: service_id, title, category, price, commission_type and
+    // commission_value (null without an override).
+    Rows staffServiceCommissions(qint64 staffId);
+    void setStaffServiceCommission(const StaffServiceCommission& commission);
+    // The staff member's done appointments starting in [from, to), newest first.
+    Rows staffActivityDetails(qint64 staffId, const QDateTime& from, const QDateTime& to);
+    // All the staff member's time off, newest first.
+    Rows staffTimeOff(qint64 staffId);
+    // The time off overlapping [from, to), oldest first.
+    Rows staffTimeOff(qint64 staffId, const QDateTime& from, const QDateTime& to);
+    qint64 addStaffTimeOff(qint64 staffId, const QDateTime& start, const QDateTime& end, const QString& note);
+    void deleteStaffTimeOff(qint64 timeOffId);
+
+    // ---- Stock (inventory_accounting.cpp) ----
+
+    // Active materials by title.
+    Rows inventory();
+    // The material's latest 100 moves, newest first.
+    Rows inventoryMoves(qint64 itemId);
+    // Every active material with the service's quantity of it (null when the service uses none).
+    Rows serviceMaterials(qint64 serviceId);
 
 private:
     std::shared_ptr<SqlDatabase> openedLocked();
