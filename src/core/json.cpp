@@ -61,3 +61,19 @@ QVariant valueFromJson(const Json& value) {
     }
     throw AppError::type(QStringLiteral("مقدار دریافتی از پایگاه داده نوع درستی ندارد."));
 }
+
+Json jsonFromRow(const Row& row) {
+    Json object = Json::object();
+    for (const auto& [key, value] : row) {
+        object[toStd(key)] = jsonFromValue(value);
+    }
+    return object;
+}
+
+Json jsonFromRows(const Rows& rows) {
+    Json list = Json::array();
+    for (const Row& row : rows) {
+        list.push_back(jsonFromRow(row));
+    }
+    return list;
+}

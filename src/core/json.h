@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <nlohmann/json.hpp>
 
+#include "core/row.h"
+
 // Every JSON value of the application: keeps key order and tells 1 from 1.0.
 using Json = nlohmann::ordered_json;
 
@@ -21,3 +23,7 @@ Json jsonFromValue(const QVariant& value);
 // The reverse: integers as qint64, reals as double, texts as QString, binary as QByteArray.
 // Arrays and objects are refused: a stored value never holds them.
 QVariant valueFromJson(const Json& value);
+
+// A row as a JSON object with its columns in order, and rows as a list of such objects.
+Json jsonFromRow(const Row& row);
+Json jsonFromRows(const Rows& rows);

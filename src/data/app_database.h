@@ -15,9 +15,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/json.h"
 #include "core/records.h"
 #include "core/row.h"
+#include "data/booking_import.h"
 #include "data/customers.h"
+#include "data/dashboard.h"
 #include "data/packages.h"
 #include "data/payments.h"
 
@@ -246,6 +249,65 @@ public:
     Rows inventoryMoves(qint64 itemId);
     // Every active material with the service's quantity of it (null when the service uses none).
     Rows serviceMaterials(qint64 serviceId);
+
+    // ---- Online booking import and snapshot (booking_import.cpp) ----
+    // The JSON values are what the booking sync sends and receives as they are.
+
+    // One transaction: the appointment imported before for the remote id, or a new reserved
+    // appointment after the staff member's conflict check (time off, other appointments), with the
+    // customer found by the exact phone or created. Returns the appointment's id.
+    qint64 importOnlineBooking(const OnlineBooking& booking);
+    bool onlineBookingImported(const QString& remoteId);
+    // Applies the booking site's changes (a list of objects id, status, start_at, end_at) to imported
+    // appointments in one transaction; a refused change rolls back the whole list.
+    void applyOnlineBookingRemoteUpdates(const Json& updates);
+    // The states of imported appointments that are done, cancelled or no-show: a list of objects
+    // remote_id, status, amount, service_name, staff_name, performed_at.
+    Json onlineBookingStatusUpdates();
+    // What the booking page is built from: services, staff, staff_services, hours, busy, time_off,
+    // loyalty and loyalty_settings.
+    Json onlineBookingSnapshot();
+
+    // ---- Dashboard and cash figures (dashboard.cpp) ----
+    // Cash basis through the money views; periods are [from, to).
+
+    // income, expenses, profit, appointments, done, cancelled (cancelled and no-show).
+    Row dashboard(const QDateTime& from, const QDateTime& to);
+    FinancialSummary financialSummary(const QDateTime& from, const QDateTime& to);
+    // bucket, income, expense per hour ("day"), month ("year") or date (any other period) that has
+    // money in or out, in bucket order.
+    Rows financialTrend(const QDateTime& from, const QDateTime& to, const QString& period);
+    // The 10 latest money received, with customer_name, staff_name and service_title.
+    Rows recentPayments();
+    // The 10 latest money paid out, with material_purchase and purchase_id.
+    Rows recentExpenses();
+    // A plain expense dated now; returns its id.
+    qint64 addExpense(const QString& title, qint64 amount, const QString& note);
+
+    // ---- Profit and performance analytics (analytics.cpp) ----
+    // Revenue counted when the appointment is done; the staff member's current work type decides.
+
+    // income, service_revenue, other_income, recognized_income, expenses, inventory_payments,
+    // inventory_debt, inventory_value, commission, fixed_salary, materials, service_materials,
+    // manual_materials, unpriced_materials, contractual_rent, real_profit. Contracts are charged up
+    // to the start of tomorrow at most.
+    Row realProfitReport(const QDateTime& from, const QDateTime& to);
+    // Per service with done lines: id, title, category, visits, revenue (the line's share of the
+    // appointment's total), commission, material_cost; most profitable first.
+    Rows serviceProfitability(const QDateTime& from, const QDateTime& to);
+    // Every staff member: id, name, work_type, commission_type, commission_value, monthly_rent,
+    // fixed_salary, visits, revenue, commission, income, staff_cost; highest revenue first.
+    Rows staffPerformance(const QDateTime& from, const QDateTime& to);
+    // name (title at booking), count, revenue; best sellers first.
+    Rows topServices(const QDateTime& from, const QDateTime& to, int limit = 8);
+    // hour ("09"), count of done appointments; busiest first.
+    Rows busyHours(const QDateTime& from, const QDateTime& to);
+    // weekday ("0" Sunday to "6" Saturday), count of done appointments; busiest first.
+    Rows busyWeekdays(const QDateTime& from, const QDateTime& to);
+    // new and returning customers among those with a done appointment in the period.
+    Row customerMix(const QDateTime& from, const QDateTime& to);
+    // The average total of done appointments, 0 without any.
+    double averageVisitValue(const QDateTime& from, const QDateTime& to);
 
 private:
     std::shared_ptr<SqlDatabase> openedLocked();

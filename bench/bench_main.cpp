@@ -1,0 +1,238 @@
+// Times the data store's operations on the generated salon, each beside the plain SQLite queries that
+// give the same answer on the same file. Targets: within 2x the floor and under 100 ms.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/calendar_periods.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/booking_availability.h"
+#include "data/sql/database_factory.h"
+#include "data/sql/sqlite_database_factory.h"
+#include "plain_sqlite.h"
+#include "salon_generator.h"
+
+namespace {
+
+constexpr qint64 kStaffId = 7;
+constexpr qint64 kCustomerId = 4242;
+constexpr double kTargetMs = 100.0;
+constexpr double kTargetRatio = 2.0;
+
+// Median of repeated runs in milliseconds, after one warm-up run; at least 5 runs, more while
+// under a second.
+double medianMs(const std::function<qint64()>& work, qint64* rows) {
+    *rows = work();
+    std::vector<double> times;
+    QElapsedTimer total;
+    total.start();
+    while (times.size() < 5 || (times.size() < 25 && total.elapsed() < 1000)) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray text(const QDateTime& moment) {
+    return isoLocalText(moment).toUtf8();
+}
+
+QByteArray likePattern(const char* part) {
+    return QByteArray("%") + part + "%";
+}
+
+struct Case {
+    const char* name;
+    std::function<qint64()> ours;
+    std::function<qint64()> floor;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    qputenv("TZ", "Asia/Tehran");
+    const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);
+    const QString path = QDir(folder).filePath(QStringLiteral("salon_bench.db"));
+    bench::ensureSalon(path);
+
+    PinnedClock clock(QDateTime(bench::today(), QTime(10, 0)));
+    DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>(folder));
+    AppDatabase store(path);
+    QElapsedTimer opening;
+    opening.start();
+    store.database();
+    std::printf("first open: %.1f ms\n", double(opening.nsecsElapsed()) / 1e6);
+    PlainSqlite plain(path);
+    BookingAvailability availability(store);
+
+    const QDate slotDay = bench::today().addDays(3);
+    const Period day = dayPeriod(slotDay);
+    const Period today = dayPeriod(bench::today());
+    const Period month = jalaliMonthPeriod(bench::today());
+    const Period year = jalaliYearPeriod(bench::today().addYears(-1));  // a whole year of records
+    const QByteArray dayFrom = text(day.from);
+    const QByteArray dayTo = text(day.to);
+
+    const auto slotFloor = [&](bool withCustomer) {
+        qint64 rows = plain.query(
+            "SELECT key, value FROM app_settings WHERE key IN "
+            "('opening_hour','closing_hour','closed_weekdays')");
+        if (withCustomer) {
+            rows += plain.query(
+                "SELECT staff_id, start_at, end_at FROM appointments "
+                "WHERE staff_id=? AND status NOT IN ('cancelled','no_show') AND start_at<? AND end_at>? "
+                "UNION ALL SELECT staff_id, start_at, end_at FROM appointments "
+                "WHERE customer_id=? AND staff_id<>? AND status NOT IN ('cancelled','no_show') AND "
+                "start_at<? "
+                "AND end_at>?",
+                {kStaffId, dayTo, dayFrom, kCustomerId, kStaffId, dayTo, dayFrom});
+        } else {
+            rows += plain.query(
+                "SELECT staff_id, start_at, end_at FROM appointments "
+                "WHERE staff_id=? AND status NOT IN ('cancelled','no_show') AND start_at<? AND end_at>?",
+                {kStaffId, dayTo, dayFrom});
+        }
+        return rows + plain.query(
+                          "SELECT * FROM staff_time_off WHERE staff_id=? AND start_at<? AND end_at>? "
+                          "ORDER BY start_at, id",
+                          {kStaffId, dayTo, dayFrom});
+    };
+    const auto customerFloor = [&](const char* part) {
+        if (*part == 0) {
+            return plain.query("SELECT id, name, phone, note, created_at FROM customers ORDER BY +name, id");
+        }
+        return plain.query(
+            "SELECT id, name, phone, note, created_at FROM customers "
+            "WHERE name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\' ORDER BY +name, id",
+            {likePattern(part), likePattern(part)});
+    };
+    const auto inPeriod = [](const Period& period, int times) {
+        std::vector<PlainSqlite::Value> values;
+        for (int i = 0; i < times; ++i) {
+            values.emplace_back(text(period.from));
+            values.emplace_back(text(period.to));
+        }
+        return values;
+    };
+
+    const char* const namePart = "رضایی";
+    const char* const phonePart = "5678";
+    std::vector<Case> cases{
+        {"bookingSlots (staff, day)",
+         [&] { return qint64(availability.bookingSlots(day.from, 60, kStaffId).size()); },
+         [&] { return slotFloor(false); }},
+        {"bookingSlots (staff, day, customer)",
+         [&] { return qint64(availability.bookingSlots(day.from, 60, kStaffId, kCustomerId).size()); },
+         [&] { return slotFloor(true); }},
+        {"appointments of the day", [&] { return qint64(store.appointments(day.from, day.to).size()); },
+         [&] {
+             return plain.query(
+                 "WITH picked AS (SELECT a.*, s.work_type, s.name AS staff_name, c.name AS customer_name "
+                 "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id JOIN customers c ON "
+                 "c.id=a.customer_id "
+                 "WHERE a.start_at>=? AND a.start_at<?), "
+                 "titles AS (SELECT appointment_id, group_concat(title_snapshot, '، ') AS service_title "
+                 "FROM appointment_services WHERE appointment_id IN (SELECT id FROM picked) GROUP BY "
+                 "appointment_id) "
+                 "SELECT picked.*, COALESCE(titles.service_title, 'خدمت') AS service_title FROM picked "
+                 "LEFT JOIN titles ON titles.appointment_id=picked.id ORDER BY picked.start_at, picked.id",
+                 {dayFrom, dayTo});
+         }},
+        {"customers by name part",
+         [&] { return qint64(store.customers(QString::fromUtf8(namePart)).size()); },
+         [&] { return customerFloor(namePart); }},
+        {"customers by phone part",
+         [&] { return qint64(store.customers(QString::fromUtf8(phonePart)).size()); },
+         [&] { return customerFloor(phonePart); }},
+        {"customers (all)", [&] { return qint64(store.customers().size()); },
+         [&] { return customerFloor(""); }},
+        {"dashboard (today)", [&] { return qint64(store.dashboard(today.from, today.to).size()); },
+         [&] {
+             return plain.query(
+                 "SELECT (SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE paid_at>=? AND "
+                 "paid_at<?), "
+                 "(SELECT COALESCE(SUM(amount), 0) FROM salon_expenses WHERE expense_at>=? AND "
+                 "expense_at<?), "
+                 "COUNT(*), SUM(a.status='done'), SUM(a.status IN ('cancelled','no_show')) "
+                 "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id WHERE a.start_at>=? AND "
+                 "a.start_at<?",
+                 inPeriod(today, 3));
+         }},
+        {"realProfitReport (Jalali month)",
+         [&] { return qint64(store.realProfitReport(month.from, month.to).size()); },
+         [&] {
+             qint64 rows = plain.query(
+                 "SELECT (SELECT SUM(amount) FROM salon_payments WHERE paid_at>=? AND paid_at<?), "
+                 "(SELECT SUM(amount) FROM salon_payments WHERE paid_at>=? AND paid_at<? "
+                 "AND (source_type<>'service' OR appointment_id IS NULL)), "
+                 "(SELECT SUM(e.amount) FROM expenses e WHERE e.expense_at>=? AND e.expense_at<? "
+                 "AND NOT EXISTS (SELECT 1 FROM inventory_payments ip WHERE ip.expense_id=e.id)), "
+                 "(SELECT SUM(e.amount) FROM expenses e WHERE e.expense_at>=? AND e.expense_at<? "
+                 "AND EXISTS (SELECT 1 FROM inventory_payments ip WHERE ip.expense_id=e.id)), "
+                 "(SELECT SUM(total_amount) FROM inventory_purchases) - "
+                 "(SELECT SUM(e.amount) FROM inventory_payments ip JOIN expenses e ON e.id=ip.expense_id "
+                 "JOIN inventory_purchases p ON p.id=ip.purchase_id), "
+                 "(SELECT SUM(stock * buy_price) FROM inventory_items)",
+                 inPeriod(month, 4));
+             rows += plain.query(
+                 "WITH moved AS (SELECT m.* FROM inventory_items i CROSS JOIN inventory_moves m ON "
+                 "m.item_id=i.id "
+                 "WHERE m.type='out' AND m.moved_at>=? AND m.moved_at<?) "
+                 "SELECT (SELECT SUM(quantity * unit_cost) FROM moved WHERE reason IN ('manual','legacy')), "
+                 "(SELECT COUNT(*) FROM moved m WHERE m.unit_cost=0 AND "
+                 "NOT EXISTS (SELECT 1 FROM inventory_moves r WHERE r.reverses_move_id=m.id))",
+                 inPeriod(month, 1));
+             rows += plain.query(
+                 "WITH done AS (SELECT a.id, a.staff_id, a.customer_id, a.start_at, a.total_amount, "
+                 "s.work_type "
+                 "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+                 "WHERE a.status='done' AND a.start_at>=? AND a.start_at<?) "
+                 "SELECT (SELECT SUM(total_amount) FROM done WHERE work_type<>'rent'), "
+                 "(SELECT SUM(l.commission_amount) FROM done d JOIN appointment_services l "
+                 "ON l.appointment_id=d.id WHERE d.work_type='percent'), "
+                 "(SELECT SUM(m.quantity * m.unit_cost) FROM done d JOIN inventory_moves m "
+                 "ON m.appointment_id=d.id WHERE d.work_type<>'rent' AND m.reason='service' AND "
+                 "NOT EXISTS (SELECT 1 FROM inventory_moves r WHERE r.reverses_move_id=m.id))",
+                 inPeriod(month, 1));
+             return rows + plain.query("SELECT monthly_amount, start_at, end_at, kind FROM staff_contracts");
+         }},
+        {"financialTrend (last Jalali year)",
+         [&] { return qint64(store.financialTrend(year.from, year.to, QStringLiteral("year")).size()); },
+         [&] {
+             return plain.query(
+                 "SELECT bucket, SUM(income), SUM(expense) FROM ("
+                 "SELECT substr(paid_at, 1, 7) AS bucket, amount AS income, 0 AS expense FROM salon_payments "
+                 "WHERE paid_at>=? AND paid_at<? UNION ALL SELECT substr(expense_at, 1, 7), 0, amount "
+                 "FROM salon_expenses WHERE expense_at>=? AND expense_at<?) GROUP BY bucket ORDER BY bucket",
+                 inPeriod(year, 2));
+         }},
+    };
+
+    std::printf(
+        "\n| operation | ours (ms) | floor (ms) | ratio | rows | floor rows | check |\n"
+        "|---|---:|---:|---:|---:|---:|---|\n");
+    bool allMet = true;
+    for (const Case& entry : cases) {
+        qint64 ourRows = 0;
+        qint64 floorRows = 0;
+        const double ours = medianMs(entry.ours, &ourRows);
+        const double floor = medianMs(entry.floor, &floorRows);
+        const double ratio = floor > 0 ? ours / floor : 0;
+        const bool met = ours <= kTargetMs && ratio <= kTargetRatio;
+        allMet = allMet && met;
+        std::printf("| %s | %.2f | %.2f | %.2f | %lld | %lld | %s |\n", entry.name, ours, floor, ratio,
+                    ourRows, floorRows, met ? "ok" : "MISSED");
+        std::fflush(stdout);
+    }
+    return allMet ? 0 : 1;
+}

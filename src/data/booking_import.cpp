@@ -1,0 +1,295 @@
+// The online booking page's side of the appointment book: imports of pending bookings, the changes
+// the booking site reports, the states sent back and the snapshot the page is built from.
+#include "data/booking_import.h"
+
+#include <QHash>
+#include <algorithm>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/booking_availability.h"
+#include "data/inventory_accounting.h"
+#include "data/payments.h"
+#include "data/sql/sql_database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kSnapshotDays = 60;
+
+// A value of a reply entry as text: a text as is, a number or other value as its JSON text, nothing
+// (missing or null) as empty text.
+QString textOf(const Json& entry, const char* key) {
+    const auto found = entry.find(key);
+    if (found == entry.end() || found->is_null()) {
+        return {};
+    }
+    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+}
+
+// A time the entry carries (not null), read as local time.
+std::optional<QDateTime> timeOf(const Json& entry, const char* key) {
+    const auto found = entry.find(key);
+    if (found == entry.end() || found->is_null()) {
+        return std::nullopt;
+    }
+    return parseIsoDateTime(textOf(entry, key));
+}
+
+bool isCancelling(const QString& status) {
+    return status == u"cancelled"_s || status == u"no_show"_s;
+}
+
+void requireEntryObject(const Json& entry) {
+    if (!entry.is_object()) {
+        throw AppError::type(u"تغییر رزرو آنلاین شکل درستی ندارد."_s);
+    }
+}
+
+// One remote update inside the batch's transaction.
+void applyRemoteUpdate(SqlExecutor& txn, const Json& entry) {
+    requireEntryObject(entry);
+    const QString remoteId = textOf(entry, "id");
+    const QString status = textOf(entry, "status");
+    if (remoteId.isEmpty()) {
+        return;
+    }
+    const Rows found = txn.rawQuery(
+        u"SELECT a.id, a.staff_id, a.start_at, a.end_at, a.status FROM online_booking_imports i "
+        "JOIN appointments a ON a.id=i.appointment_id WHERE i.remote_id=?"_s,
+        {remoteId});
+    if (found.isEmpty() || rowText(found.first(), u"status") == u"done"_s) {
+        return;
+    }
+    const Row& appointment = found.first();
+    const qint64 appointmentId = rowInt(appointment, u"id");
+
+    Row changes;
+    if (isCancelling(status)) {
+        changes.insert(u"status"_s, status);
+    }
+    const std::optional<QDateTime> start = timeOf(entry, "start_at");
+    const std::optional<QDateTime> end = timeOf(entry, "end_at");
+    if (start) {
+        changes.insert(u"start_at"_s, isoLocalText(*start));
+    }
+    if (end) {
+        changes.insert(u"end_at"_s, isoLocalText(*end));
+    }
+    if (!changes.isEmpty()) {
+        if (!isCancelling(status)) {
+            BookingAvailability::checkBooking(
+                txn, rowInt(appointment, u"staff_id"),
+                start.value_or(parseIsoDateTime(rowText(appointment, u"start_at"))),
+                end.value_or(parseIsoDateTime(rowText(appointment, u"end_at"))),
+                {.customerId = std::nullopt, .excludeId = appointmentId, .workingHours = false});
+        }
+        txn.update(u"appointments"_s, changes, u"id=?"_s, {appointmentId});
+    }
+    if (status == u"completed"_s) {
+        InventoryAccounting::completeAppointment(txn, appointmentId);
+    }
+}
+
+// Customers' club points as the booking page shows them, keyed by the phone's digits.
+Json loyaltyEntries(SqlExecutor& db, qint64 spend) {
+    const Rows rows = db.rawQuery(
+        u"WITH paid AS (SELECT customer_id, SUM(amount) AS paid FROM salon_payments "
+        "WHERE customer_id IS NOT NULL GROUP BY customer_id), "
+        "used AS (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger WHERE points<0 "
+        "GROUP BY customer_id) "
+        "SELECT c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(u.used, 0) AS used FROM customers c "
+        "LEFT JOIN paid p ON p.customer_id=c.id LEFT JOIN used u ON u.customer_id=c.id "
+        "WHERE trim(c.phone)<>'' ORDER BY c.id"_s);
+    Json entries = Json::array();
+    for (const Row& row : rows) {
+        QString digits;
+        for (const QChar c : rowText(row, u"phone")) {
+            if (c >= u'0' && c <= u'9') {
+                digits.append(c);
+            }
+        }
+        if (digits.isEmpty()) {
+            continue;
+        }
+        const qint64 earned = spend < 1 ? 0 : rowInt(row, u"paid") / spend;
+        Json entry = Json::object();
+        entry["phone"] = toStd(digits);
+        entry["points"] = std::max<qint64>(earned + rowInt(row, u"used"), 0);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace
+
+Json remoteUpdatesThatChange(SqlExecutor& executor, const Json& updates) {
+    Json kept = Json::array();
+    if (!updates.is_array() || updates.empty()) {
+        return kept;
+    }
+    QHash<QString, Row> imported;
+    for (Row& row : executor.rawQuery(u"SELECT i.remote_id, a.status, a.start_at, a.end_at "
+                                      "FROM online_booking_imports i "
+                                      "JOIN appointments a ON a.id=i.appointment_id"_s)) {
+        imported.insert(rowText(row, u"remote_id"), std::move(row));
+    }
+    const auto movesTime = [](const Json& entry, const char* key, const Row& stored, QStringView column) {
+        const std::optional<QDateTime> time = timeOf(entry, key);
+        return time && *time != parseIsoDateTime(rowText(stored, column));
+    };
+    for (const Json& entry : updates) {
+        if (!entry.is_object()) {
+            kept.push_back(entry);  // the batch refuses it
+            continue;
+        }
+        const auto stored = imported.constFind(textOf(entry, "id"));
+        if (stored == imported.cend() || rowText(*stored, u"status") == u"done"_s) {
+            continue;
+        }
+        const QString status = textOf(entry, "status");
+        if (status == u"completed"_s || (isCancelling(status) && status != rowText(*stored, u"status")) ||
+            movesTime(entry, "start_at", *stored, u"start_at") ||
+            movesTime(entry, "end_at", *stored, u"end_at")) {
+            kept.push_back(entry);
+        }
+    }
+    return kept;
+}
+
+qint64 AppDatabase::importOnlineBooking(const OnlineBooking& booking) {
+    return database()->transaction([&](SqlExecutor& txn) -> qint64 {
+        const QVariant imported = txn.rawQueryValue(
+            u"SELECT appointment_id FROM online_booking_imports WHERE remote_id=?"_s, {booking.remoteId});
+        if (!imported.isNull()) {
+            return imported.toLongLong();
+        }
+        const Rows services =
+            txn.rawQuery(u"SELECT title, price FROM services WHERE id=?"_s, {booking.serviceId});
+        if (services.isEmpty()) {
+            throw AppError::state(u"خدمت رزرو آنلاین در برنامه پیدا نشد."_s);
+        }
+        // The page offered only free times of the staff member; the customer's other bookings and
+        // the opening hours are the salon's to judge.
+        BookingAvailability::checkBooking(txn, booking.staffId, booking.start, booking.end);
+
+        const QString now = isoLocalText(Clock::now());
+        const QVariant existing = txn.rawQueryValue(
+            u"SELECT id FROM customers WHERE phone=? ORDER BY id LIMIT 1"_s, {booking.phone});
+        const qint64 customerId =
+            !existing.isNull() ? existing.toLongLong()
+                               : txn.insert(u"customers"_s, Row::of({
+                                                                {u"name"_s, booking.customerName},
+                                                                {u"phone"_s, booking.phone},
+                                                                {u"note"_s, u"ثبتشده از رزرو آنلاین"_s},
+                                                                {u"created_at"_s, now},
+                                                            }));
+        const qint64 price = rowInt(services.first(), u"price");
+        const qint64 appointmentId =
+            txn.insert(u"appointments"_s, Row::of({
+                                              {u"customer_id"_s, customerId},
+                                              {u"staff_id"_s, booking.staffId},
+                                              {u"start_at"_s, isoLocalText(booking.start)},
+                                              {u"end_at"_s, isoLocalText(booking.end)},
+                                              {u"status"_s, u"reserved"_s},
+                                              {u"note"_s, u"رزرو آنلاین"_s},
+                                              {u"total_amount"_s, price},
+                                              {u"discount_amount"_s, 0},
+                                              {u"discount_code"_s, QString()},
+                                          }));
+        txn.insert(
+            u"appointment_services"_s,
+            Row::of({
+                {u"appointment_id"_s, appointmentId},
+                {u"service_id"_s, booking.serviceId},
+                {u"title_snapshot"_s, rowText(services.first(), u"title")},
+                {u"price"_s, price},
+                {u"commission_amount"_s, bookingCommission(txn, booking.staffId, booking.serviceId, price)},
+            }));
+        txn.insert(u"online_booking_imports"_s, Row::of({
+                                                    {u"remote_id"_s, booking.remoteId},
+                                                    {u"appointment_id"_s, appointmentId},
+                                                    {u"imported_at"_s, now},
+                                                }));
+        return appointmentId;
+    });
+}
+
+bool AppDatabase::onlineBookingImported(const QString& remoteId) {
+    return !database()
+                ->rawQuery(u"SELECT 1 FROM online_booking_imports WHERE remote_id=? LIMIT 1"_s, {remoteId})
+                .isEmpty();
+}
+
+void AppDatabase::applyOnlineBookingRemoteUpdates(const Json& updates) {
+    if (!updates.is_array()) {
+        throw AppError::type(u"فهرست تغییرات رزرو آنلاین شکل درستی ندارد."_s);
+    }
+    const auto db = database();
+    Json entries = updates;
+    if (m_mode == Mode::SharedAccount) {
+        entries = remoteUpdatesThatChange(*db, updates);
+    }
+    if (entries.empty()) {
+        return;
+    }
+    // One batch: a refused entry rolls back the entries applied before it.
+    db->transaction([&](SqlExecutor& txn) {
+        for (const Json& entry : entries) {
+            applyRemoteUpdate(txn, entry);
+        }
+    });
+}
+
+Json AppDatabase::onlineBookingStatusUpdates() {
+    const Rows rows = database()->rawQuery(
+        u"SELECT i.remote_id, a.status, a.total_amount, s.name AS staff_name, a.start_at, "
+        "(SELECT title_snapshot FROM appointment_services WHERE appointment_id=a.id ORDER BY id LIMIT 1) "
+        "AS service_name "
+        "FROM online_booking_imports i JOIN appointments a ON a.id=i.appointment_id "
+        "JOIN staff s ON s.id=a.staff_id WHERE a.status IN ('done','cancelled','no_show')"_s);
+    Json updates = Json::array();
+    for (const Row& row : rows) {
+        Json entry = Json::object();
+        entry["remote_id"] = toStd(rowText(row, u"remote_id"));
+        entry["status"] = toStd(rowText(row, u"status"));
+        entry["amount"] = jsonFromValue(row.value(u"total_amount"));
+        entry["service_name"] = toStd(rowText(row, u"service_name", u"خدمت"_s));
+        entry["staff_name"] = jsonFromValue(row.value(u"staff_name"));
+        entry["performed_at"] = jsonFromValue(row.value(u"start_at"));
+        updates.push_back(std::move(entry));
+    }
+    return updates;
+}
+
+Json AppDatabase::onlineBookingSnapshot() {
+    if (m_mode == Mode::SharedAccount) {
+        // The server builds the shared account's snapshot ("/booking/snapshot" of the web session).
+        throw AppError::state(u"اطلاعات رزرو آنلاین حساب مشترک هنوز در این نسخه دریافت نمیشود."_s);
+    }
+    const auto db = database();
+    const QDateTime now = Clock::now();
+    const QVariantList window{isoLocalText(now), isoLocalText(now.addDays(kSnapshotDays))};
+
+    Json snapshot = Json::object();
+    snapshot["services"] =
+        jsonFromRows(db->rawQuery(u"SELECT * FROM services WHERE active=1 ORDER BY title"_s));
+    snapshot["staff"] = jsonFromRows(db->rawQuery(u"SELECT * FROM staff WHERE active=1 ORDER BY name"_s));
+    snapshot["staff_services"] = jsonFromRows(db->rawQuery(u"SELECT * FROM staff_services"_s));
+    snapshot["hours"] = jsonFromRow(businessHours());
+    snapshot["busy"] = jsonFromRows(db->rawQuery(
+        u"SELECT id, staff_id, start_at, end_at, status FROM appointments "
+        "WHERE status NOT IN ('cancelled','no_show') AND end_at>? AND start_at<? ORDER BY start_at, id"_s,
+        window));
+    snapshot["time_off"] =
+        jsonFromRows(db->rawQuery(u"SELECT id, staff_id, start_at, end_at FROM staff_time_off "
+                                  "WHERE end_at>? AND start_at<? ORDER BY start_at, id"_s,
+                                  window));
+    const Row loyalty = loyaltySettingsOn(*db);
+    snapshot["loyalty"] = loyaltyEntries(*db, rowInt(loyalty, u"spend"));
+    snapshot["loyalty_settings"] = jsonFromRow(loyalty);
+    return snapshot;
+}

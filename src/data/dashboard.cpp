@@ -1,0 +1,195 @@
+// Cash figures: money received and paid out in a period, read from the two money views so that every
+// screen's figures agree.
+#include "data/dashboard.h"
+
+#include <QStringList>
+
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/period_sql.h"
+#include "data/sql/sql_database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRecentRows = 10;
+
+// The service titles of each appointment that one of the payments "paid" names, in line order.
+const QString kPaidTitles =
+    u"titles AS (SELECT appointment_id, group_concat(title_snapshot, '، ') AS titles FROM ("
+    "SELECT appointment_id, title_snapshot FROM appointment_services "
+    "WHERE appointment_id IN (SELECT appointment_id FROM paid) ORDER BY appointment_id, id) "
+    "GROUP BY appointment_id)"_s;
+
+// The staff member behind a payment: the paid appointment's, or the renter who paid the rent.
+const QString kPaymentStaff = u"CASE WHEN p.source_type='staff_rent' THEN p.source_id ELSE a.staff_id END"_s;
+
+// Expenses with whether (and for which purchase) they paid for materials.
+const QString kExpensesWithPurchase =
+    u"SELECT e.*, CASE WHEN ip.expense_id IS NULL THEN 0 ELSE 1 END AS material_purchase, "
+    "ip.purchase_id FROM salon_expenses e LEFT JOIN inventory_payments ip ON ip.expense_id=e.id "_s;
+
+qint64 sumOf(const Rows& rows, QStringView column) {
+    qint64 sum = 0;
+    for (const Row& row : rows) {
+        sum += rowInt(row, column);
+    }
+    return sum;
+}
+
+QVariantList periodArguments(const QDateTime& from, const QDateTime& to, int times = 1) {
+    QVariantList arguments;
+    for (int i = 0; i < times; ++i) {
+        arguments << isoLocalText(from) << isoLocalText(to);
+    }
+    return arguments;
+}
+
+}  // namespace
+
+Row AppDatabase::dashboard(const QDateTime& from, const QDateTime& to) {
+    const Row counts =
+        database()
+            ->rawQuery(
+                u"SELECT "
+                "(SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE paid_at>=? AND paid_at<?) AS "
+                "income, "
+                "(SELECT COALESCE(SUM(amount), 0) FROM salon_expenses WHERE expense_at>=? AND expense_at<?) "
+                "AS expenses, "
+                "COUNT(*) AS appointments, COALESCE(SUM(a.status='done'), 0) AS done, "
+                "COALESCE(SUM(a.status IN ('cancelled','no_show')), 0) AS cancelled "
+                "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+                "WHERE a.start_at>=? AND a.start_at<?"_s,
+                periodArguments(from, to, 3))
+            .first();
+    const qint64 income = rowInt(counts, u"income");
+    const qint64 expenses = rowInt(counts, u"expenses");
+    return Row::of({{u"income"_s, income},
+                    {u"expenses"_s, expenses},
+                    {u"profit"_s, income - expenses},
+                    {u"appointments"_s, rowInt(counts, u"appointments")},
+                    {u"done"_s, rowInt(counts, u"done")},
+                    {u"cancelled"_s, rowInt(counts, u"cancelled")}});
+}
+
+FinancialSummary AppDatabase::financialSummary(const QDateTime& from, const QDateTime& to) {
+    const auto db = database();
+    const QVariantList period = periodArguments(from, to);
+    FinancialSummary summary;
+
+    const QStringList methods{u"cash"_s, u"card"_s, u"bank"_s, u"online"_s, u"other"_s};
+    QString byMethod;
+    for (const QString& method : methods) {
+        byMethod += u"COALESCE(SUM(CASE WHEN method='%1' THEN amount END), 0) AS %1, "_s.arg(method);
+    }
+    for (const QString& method : methods) {
+        byMethod += u"COALESCE(SUM(method='%1'), 0) AS %1_count, "_s.arg(method);
+    }
+    summary.figures = db->rawQuery(u"SELECT COALESCE(SUM(amount), 0) AS total, "_s + byMethod +
+                                       u"COUNT(*) AS payment_count FROM salon_payments "
+                                       "WHERE paid_at>=? AND paid_at<?"_s,
+                                   period)
+                          .first();
+    const qint64 total = rowInt(summary.figures, u"total");
+    const qint64 expenses =
+        db->rawQueryValue(
+              u"SELECT COALESCE(SUM(amount), 0) FROM salon_expenses WHERE expense_at>=? AND expense_at<?"_s,
+              period)
+            .toLongLong();
+    summary.figures.insert(u"expenses"_s, expenses);
+    summary.figures.insert(u"net_cash"_s, total - expenses);
+    summary.figures.insert(u"customers"_s,
+                           db->rawQueryValue(u"WITH "_s + period_sql::kDoneAppointments +
+                                                 u" SELECT COUNT(DISTINCT customer_id) FROM done"_s,
+                                             period));
+
+    // The staff member's current work type decides: a renter's services earn the salon nothing, and
+    // only commission staff are owed their lines' commission.
+    summary.staff = db->rawQuery(
+        u"WITH "_s + period_sql::kDoneAppointments +
+            u", lines AS (SELECT appointment_id, SUM(price) AS price, SUM(commission_amount) AS commission "
+            "FROM appointment_services WHERE appointment_id IN (SELECT id FROM done) GROUP BY "
+            "appointment_id) "
+            "SELECT s.id, s.name, s.work_type, s.monthly_rent, s.fixed_salary, COUNT(DISTINCT d.id) AS "
+            "visits, "
+            "CASE WHEN s.work_type='rent' THEN 0 ELSE COALESCE(SUM(l.price), 0) END AS revenue, "
+            "CASE WHEN s.work_type='percent' THEN COALESCE(SUM(l.commission), 0) ELSE 0 END AS commission "
+            "FROM done d JOIN staff s ON s.id=d.staff_id LEFT JOIN lines l ON l.appointment_id=d.id "
+            "GROUP BY s.id ORDER BY revenue DESC, s.id"_s,
+        period);
+
+    summary.details = db->rawQuery(
+        u"WITH paid AS (SELECT * FROM salon_payments WHERE paid_at>=? AND paid_at<?), "_s + kPaidTitles +
+            u" SELECT p.id AS payment_id, p.customer_id, p.appointment_id, p.paid_at, p.amount, p.method, "
+            "c.name AS customer_name, "_s +
+            kPaymentStaff +
+            u" AS staff_id, st.name AS staff_name, "
+            "COALESCE(t.titles, CASE p.source_type WHEN 'package' THEN 'خرید پکیج' "
+            "WHEN 'staff_rent' THEN 'دریافت اجاره صندلی' ELSE 'پرداخت' END) AS service_title "
+            "FROM paid p LEFT JOIN customers c ON c.id=p.customer_id "
+            "LEFT JOIN appointments a ON a.id=p.appointment_id "
+            "LEFT JOIN staff st ON st.id="_s +
+            kPaymentStaff +
+            u" LEFT JOIN titles t ON t.appointment_id=p.appointment_id "
+            "ORDER BY p.paid_at DESC, p.id DESC"_s,
+        period);
+
+    summary.expenseDetails =
+        db->rawQuery(kExpensesWithPurchase +
+                         u"WHERE e.expense_at>=? AND e.expense_at<? ORDER BY e.expense_at DESC, e.id DESC"_s,
+                     period);
+    summary.paymentsMatch = sumOf(summary.details, u"amount") == total;
+    summary.expensesMatch = sumOf(summary.expenseDetails, u"amount") == expenses;
+    return summary;
+}
+
+Rows AppDatabase::financialTrend(const QDateTime& from, const QDateTime& to, const QString& period) {
+    // Characters of the stored time: the month of a year, the hour of a day, else the date.
+    QString bucket = u"substr(%1, 1, 10)"_s;
+    if (period == u"year"_s) {
+        bucket = u"substr(%1, 1, 7)"_s;
+    } else if (period == u"day"_s) {
+        bucket = u"substr(%1, 12, 2)"_s;
+    }
+    return database()->rawQuery(
+        u"SELECT bucket, SUM(income) AS income, SUM(expense) AS expense FROM ("
+        "SELECT %1 AS bucket, amount AS income, 0 AS expense FROM salon_payments "
+        "WHERE paid_at>=? AND paid_at<? "
+        "UNION ALL SELECT %2, 0, amount FROM salon_expenses WHERE expense_at>=? AND expense_at<?) "
+        "GROUP BY bucket ORDER BY bucket"_s.arg(bucket.arg(u"paid_at"_s), bucket.arg(u"expense_at"_s)),
+        periodArguments(from, to, 2));
+}
+
+Rows AppDatabase::recentPayments() {
+    return database()->rawQuery(
+        u"WITH paid AS (SELECT * FROM salon_payments ORDER BY paid_at DESC, id DESC LIMIT ?), "_s +
+            kPaidTitles +
+            u" SELECT p.*, c.name AS customer_name, st.name AS staff_name, "
+            "CASE WHEN p.source_type='package' THEN COALESCE('پکیج ' || pk.title, 'پکیج') "
+            "WHEN p.source_type='staff_rent' THEN 'دریافت اجاره صندلی' "
+            "ELSE COALESCE(t.titles, 'پرداخت') END AS service_title "
+            "FROM paid p LEFT JOIN customers c ON c.id=p.customer_id "
+            "LEFT JOIN appointments a ON a.id=p.appointment_id "
+            "LEFT JOIN staff st ON st.id="_s +
+            kPaymentStaff +
+            u" LEFT JOIN customer_packages cp ON p.source_type='package' AND cp.id=p.source_id "
+            "LEFT JOIN commercial_packages pk ON pk.id=cp.package_id "
+            "LEFT JOIN titles t ON t.appointment_id=p.appointment_id "
+            "ORDER BY p.paid_at DESC, p.id DESC"_s,
+        {kRecentRows});
+}
+
+Rows AppDatabase::recentExpenses() {
+    return database()->rawQuery(kExpensesWithPurchase + u"ORDER BY e.expense_at DESC, e.id DESC LIMIT ?"_s,
+                                {kRecentRows});
+}
+
+qint64 AppDatabase::addExpense(const QString& title, qint64 amount, const QString& note) {
+    return database()->insert(u"expenses"_s, Row::of({{u"category_id"_s, QVariant()},
+                                                      {u"title"_s, title},
+                                                      {u"amount"_s, amount},
+                                                      {u"expense_at"_s, isoLocalText(Clock::now())},
+                                                      {u"note"_s, note}}));
+}

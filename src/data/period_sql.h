@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// SQL pieces shared by the figures of a period [?, ?) of start_at texts.
+namespace period_sql {
+
+// "done": the done appointments starting in the period (id, staff_id, customer_id, start_at,
+// total_amount and the staff member's current work_type). The staff loop lets each staff member's
+// part come from the staff-time index.
+inline const QString kDoneAppointments = QStringLiteral(
+    "done AS (SELECT a.id, a.staff_id, a.customer_id, a.start_at, a.total_amount, s.work_type "
+    "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+    "WHERE a.status='done' AND a.start_at>=? AND a.start_at<?)");
+
+// The consumption move m is still in force: no other move reverses it.
+inline const QString kLiveMove =
+    QStringLiteral("NOT EXISTS (SELECT 1 FROM inventory_moves r WHERE r.reverses_move_id=m.id)");
+
+}  // namespace period_sql
