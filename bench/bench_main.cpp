@@ -221,8 +221,13 @@ int main(int argc, char** argv) {
     std::printf(
         "\n| operation | ours (ms) | floor (ms) | ratio | rows | floor rows | check |\n"
         "|---|---:|---:|---:|---:|---:|---|\n");
+    // An argument picks the operations whose name contains it.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     bool allMet = true;
     for (const Case& entry : cases) {
+        if (!QString::fromUtf8(entry.name).contains(only)) {
+            continue;
+        }
         qint64 ourRows = 0;
         qint64 floorRows = 0;
         const double ours = medianMs(entry.ours, &ourRows);

@@ -49,8 +49,10 @@ QVariant valueFromJson(const Json& value) {
             return QVariant::fromValue<qint64>(value.get<qint64>());
         case Json::value_t::number_float:
             return value.get<double>();
-        case Json::value_t::string:
-            return toQString(value.get<std::string>());
+        case Json::value_t::string: {
+            const auto& text = value.get_ref<const std::string&>();
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        }
         case Json::value_t::binary: {
             const auto& bytes = value.get_binary();
             return QByteArray(reinterpret_cast<const char*>(bytes.data()),

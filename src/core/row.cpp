@@ -7,7 +7,7 @@
 
 namespace {
 
-QVariant normalized(const QVariant& value) {
+QVariant normalized(QVariant value) {
     switch (value.typeId()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -60,6 +60,10 @@ void Row::insert(const QString& key, const QVariant& value) {
     } else {
         m_entries[at].second = normalized(value);
     }
+}
+
+void Row::appendNew(QString key, QVariant value) {
+    m_entries.append({std::move(key), normalized(std::move(value))});
 }
 
 bool Row::remove(QStringView key) {

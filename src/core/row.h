@@ -27,6 +27,10 @@ public:
     void insert(const QString& key, const QVariant& value);
     // Whether the column was there.
     bool remove(QStringView key);
+    // Adds a column the row does not have yet, without looking for it (rows built from a result
+    // whose column names are known to differ).
+    void appendNew(QString key, QVariant value);
+    void reserve(qsizetype columns) { m_entries.reserve(columns); }
 
     QStringList keys() const;
     qsizetype size() const { return m_entries.size(); }

@@ -73,7 +73,7 @@ void AppDatabase::closeLocked() {
     }
 }
 
-DatabaseOpenOptions AppDatabase::openOptions() {
+DatabaseOpenOptions AppDatabase::openOptions() const {
     DatabaseOpenOptions options;
     options.version = schema::kVersion;
     options.onConfigure = [](SqlExecutor& db) { db.execute(QStringLiteral("PRAGMA foreign_keys = ON")); };
@@ -88,5 +88,10 @@ DatabaseOpenOptions AppDatabase::openOptions() {
             QStringLiteral("این پایگاه داده با نسخه جدیدتری از برنامه ساخته شده است؛ برای باز کردن آن نسخه "
                            "جدیدتر برنامه را نصب کنید."));
     };
+    if (m_mode == Mode::Local) {
+        // Files made before the lookup indexes gain them here; the shared account's server keeps
+        // its own schema.
+        options.onOpen = [](SqlExecutor& db) { schema::createLookupIndexes(db); };
+    }
     return options;
 }

@@ -312,7 +312,7 @@ public:
 private:
     std::shared_ptr<SqlDatabase> openedLocked();
     void closeLocked();
-    static DatabaseOpenOptions openOptions();
+    DatabaseOpenOptions openOptions() const;
 
     const Mode m_mode = Mode::Local;
     const QString m_databaseFile;

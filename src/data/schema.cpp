@@ -290,6 +290,11 @@ WHERE ss.kind <> 'rent')sql"},
     expense_id INTEGER PRIMARY KEY REFERENCES expenses(id),
     purchase_id INTEGER REFERENCES inventory_purchases(id)
 ))sql"},
+    // Lookups that large salons need: the service lines of given appointments, a customer's
+    // appointments by time, and the money received in a period.
+    {"idx_appointment_services_appointment", "INDEX", "ON appointment_services(appointment_id)"},
+    {"idx_appointments_customer_start", "INDEX", "ON appointments(customer_id, start_at)"},
+    {"idx_payments_paid_at", "INDEX", "ON payments(paid_at)"},
 };
 
 // Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
@@ -425,6 +430,7 @@ void createSchema(SqlExecutor& db) {
     createStaffAccounting(db);
     createReturnCampaign(db);
     createInventoryAccounting(db, false);
+    createLookupIndexes(db);
 }
 
 void createObjects(SqlExecutor& db, std::initializer_list<std::string_view> names) {
@@ -478,6 +484,11 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
     if (upgrading) {
         linkLegacyConsumptionMoves(db);
     }
+}
+
+void createLookupIndexes(SqlExecutor& db) {
+    createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
+                       "idx_payments_paid_at"});
 }
 
 }  // namespace schema

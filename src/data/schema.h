@@ -33,4 +33,8 @@ void createReturnCampaign(SqlExecutor& db);
 // upgrading: also links consumption moves recorded before appointment links existed.
 void createInventoryAccounting(SqlExecutor& db, bool upgrading);
 
+// Indexes that only speed up reads; created with a new file and, where missing, at every open, so
+// files made before them gain them without a new schema version.
+void createLookupIndexes(SqlExecutor& db);
+
 }  // namespace schema

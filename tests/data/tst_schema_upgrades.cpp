@@ -91,10 +91,12 @@ private slots:
                                                      "staff_settlements",
                                                      "staff_time_off"}));
         QCOMPARE(namesOf(*db, "index"),
-                 QStringList({"idx_appointments_staff_time", "idx_customers_name", "idx_customers_phone",
+                 QStringList({"idx_appointment_services_appointment", "idx_appointments_customer_start",
+                              "idx_appointments_staff_time", "idx_customers_name", "idx_customers_phone",
                               "idx_inventory_appointment", "idx_inventory_moves_item_date",
-                              "idx_inventory_reversal", "idx_return_campaign_customer_sent",
-                              "idx_staff_contracts", "idx_staff_settlements"}));
+                              "idx_inventory_reversal", "idx_payments_paid_at",
+                              "idx_return_campaign_customer_sent", "idx_staff_contracts",
+                              "idx_staff_settlements"}));
         QCOMPARE(namesOf(*db, "view"), QStringList({"salon_expenses", "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
@@ -130,6 +132,25 @@ private slots:
             rowTexts(*db, "SELECT group_concat(name, ',') AS c FROM pragma_table_info('inventory_moves')"),
             QStringList({"c=id,item_id,type,quantity,unit_cost,moved_at,note,appointment_id,"
                          "appointment_service_id,reason,reverses_move_id"}));
+    }
+
+    void currentFileGainsTheLookupIndexesOnOpen() {
+        const QString path = newPath();
+        const QStringList lookups{"idx_appointment_services_appointment", "idx_appointments_customer_start",
+                                  "idx_payments_paid_at"};
+        {
+            AppDatabase made(path);
+            const auto db = made.database();
+            for (const QString& index : lookups) {
+                db->execute("DROP INDEX " + index);
+            }
+        }
+        AppDatabase store(path);
+        const auto db = store.database();
+        QCOMPARE(db->rawQueryValue("PRAGMA user_version").toInt(), 14);
+        for (const QString& index : lookups) {
+            QVERIFY2(namesOf(*db, "index").contains(index), qPrintable(index));
+        }
     }
 
     void upgradeReachesTheNewSchema_data() {

@@ -1,6 +1,7 @@
 #include "data/sql/sql_executor.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "core/app_error.h"
 
@@ -168,6 +169,9 @@ Rows rowsFromQueryResult(const Json& result) {
         }
         columns << toQString(column.get<std::string>());
     }
+    // A result may name a column twice ("a.*, b.id"); such rows keep the first place and the last
+    // value, as Row::insert does. Otherwise every row is built without looking its keys up.
+    const bool distinct = QSet<QString>(columns.cbegin(), columns.cend()).size() == columns.size();
     const Json& values = result["rows"];
     rows.reserve(static_cast<qsizetype>(values.size()));
     for (const Json& list : values) {
@@ -175,8 +179,14 @@ Rows rowsFromQueryResult(const Json& result) {
             throw malformedRows();
         }
         Row row;
+        row.reserve(columns.size());
         for (qsizetype i = 0; i < columns.size(); ++i) {
-            row.insert(columns[i], valueFromJson(list[static_cast<size_t>(i)]));
+            QVariant value = valueFromJson(list[static_cast<size_t>(i)]);
+            if (distinct) {
+                row.appendNew(columns[i], std::move(value));
+            } else {
+                row.insert(columns[i], value);
+            }
         }
         rows.append(std::move(row));
     }

@@ -168,6 +168,7 @@ struct SqliteDatabaseFactory::Connection {
             }
             if (wantRows) {
                 Json row = Json::array();
+                row.get_ref<Json::array_t&>().reserve(static_cast<size_t>(columnCount));
                 for (int c = 0; c < columnCount; ++c) {
                     row.push_back(columnValue(statement, c));
                 }
