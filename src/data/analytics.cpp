@@ -205,13 +205,14 @@ Rows AppDatabase::busyWeekdays(const QDateTime& from, const QDateTime& to) {
 Row AppDatabase::customerMix(const QDateTime& from, const QDateTime& to) {
     const QString start = isoLocalText(from);
     return database()
-        ->rawQuery(u"WITH "_s + period_sql::kDoneAppointments +
-                       u", firsts AS (SELECT (SELECT MIN(a.start_at) FROM appointments a "
-                       "WHERE a.customer_id=v.customer_id AND a.status='done') AS first "
-                       "FROM (SELECT DISTINCT customer_id FROM done) v) "
-                       "SELECT COALESCE(SUM(first>=?), 0) AS new, COALESCE(SUM(first<?), 0) AS returning "
-                       "FROM firsts"_s,
-                   periodArguments(from, to) << start << start)
+        ->rawQuery(
+            u"WITH "_s + period_sql::kDoneAppointments +
+                u", firsts AS (SELECT (SELECT MIN(a.start_at) FROM appointments a "
+                "WHERE a.customer_id=v.customer_id AND a.status='done') AS first "
+                "FROM (SELECT DISTINCT customer_id FROM done) v) "
+                "SELECT COALESCE(SUM(first>=?), 0) AS \"new\", COALESCE(SUM(first<?), 0) AS \"returning\" "
+                "FROM firsts"_s,
+            periodArguments(from, to) << start << start)
         .first();
 }
 

@@ -26,6 +26,13 @@ QByteArray fileBytes(const QString& path) {
 
 namespace {
 
+QStringList sorted(QStringList list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+}  // namespace
+
 QString describeRow(const Row& row) {
     QStringList parts;
     for (const auto& [key, value] : row) {
@@ -34,19 +41,16 @@ QString describeRow(const Row& row) {
     return parts.join(QLatin1Char('|'));
 }
 
-QStringList sorted(QStringList list) {
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
-}  // namespace
-
-QStringList rowTexts(SqlExecutor& db, const QString& sql) {
+QStringList describeRows(const Rows& rows) {
     QStringList texts;
-    for (const Row& row : db.rawQuery(sql)) {
+    for (const Row& row : rows) {
         texts << describeRow(row);
     }
     return texts;
+}
+
+QStringList rowTexts(SqlExecutor& db, const QString& sql) {
+    return describeRows(db.rawQuery(sql));
 }
 
 QStringList schemaListing(SqlExecutor& db) {

@@ -20,3 +20,6 @@ QStringList schemaListing(SqlExecutor& db);
 
 // Every row of a query, one text per row ("column=value|..."), for compact comparisons.
 QStringList rowTexts(SqlExecutor& db, const QString& sql);
+// The same texts for rows already read: a null as "NULL", a real as held ("30.0").
+QString describeRow(const Row& row);
+QStringList describeRows(const Rows& rows);

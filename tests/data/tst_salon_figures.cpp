@@ -1,0 +1,474 @@
+#include <QTest>
+
+#include "core/calendar_periods.h"
+#include "core/clock.h"
+#include "support/database_files.h"
+#include "support/salon_fixture.h"
+#include "support/test_main.h"
+
+namespace {
+
+// Now lies on 20 Ordibehesht 1404; the month runs from 2025-04-21 to 2025-05-22 (31 days).
+const QDateTime kNow(QDate(2025, 5, 10), QTime(12, 0));
+const Period kMonth = jalaliMonthPeriod(kNow.date());
+
+// A small salon whose every figure below is worked out by hand.
+//
+// Staff: مینا (commission), نگار (chair rent, 3,000,000 a month), لیلا (salary, 6,000,000 a month; her
+// line below still carries a commission frozen while she was on commission), رویا (inactive).
+// Appointments of the month: A1 done 1,800,000 after a 200,000 discount (lines 500,000 + 1,500,000,
+// commission 50,000 + 150,000); A2 done 500,000 by لیلا on a service since renamed; A3 done 1,500,000
+// by the renter; A4 cancelled; A5 no-show; A7 done 500,000. A0, done, lies in the month before.
+// Money received in the month: A1 1,800,000 card; A2 500,000 cash; A3's 1,500,000 goes to the renter;
+// a package 2,000,000 bank; 100,000 by an unknown method; A7 500,000 online; the rent 3,000,000 cash.
+// Money out: rent of the shop 4,000,000; a material purchase 900,000 (of 1,200,000); salary 6,000,000;
+// commission 200,000. Materials: A1 consumed 2 units at 30,000 (a third unit was returned); 1 unit
+// taken out by hand at 30,000 and 1 at no cost.
+class Salon {
+public:
+    explicit Salon(SalonFixture& fx) : m_fx(fx) {
+        mina = staff("مینا", "percent");
+        negar = staff("نگار", "rent", 3000000);
+        leila = staff("لیلا", "fixed", 0, 6000000);
+        roya = staff("رویا", "percent");
+        sql().rawUpdate("UPDATE staff SET active = 0 WHERE id = ?", {roya});
+        for (const auto& [member, kind, amount] :
+             {std::tuple{leila, "fixed", 6000000}, std::tuple{negar, "rent", 3000000}}) {
+            sql().insert("staff_contracts", Row::of({{"staff_id", member},
+                                                     {"kind", kind},
+                                                     {"monthly_amount", amount},
+                                                     {"start_at", "2025-03-21T00:00:00.000"}}));
+        }
+        sara = m_fx.addCustomer("سارا", "09120000001");
+        maryam = m_fx.addCustomer("مریم", "09120000002");
+        zahra = m_fx.addCustomer("زهرا", "09120000003");
+        cut = service("کوتاهی مو", "مو", 500000);
+        color = service("رنگ مو", "رنگ", 1500000);
+        special = service("کوتاهی ویژه", "مو", 700000);
+
+        a0 = appointment(sara, mina, "2025-04-10T10:00", "done", 500000, {{cut, "کوتاهی مو", 500000, 50000}});
+        a1 = appointment(sara, mina, "2025-04-22T10:00", "done", 1800000,
+                         {{cut, "کوتاهی مو", 500000, 50000}, {color, "رنگ مو", 1500000, 150000}});
+        a2 = appointment(maryam, leila, "2025-04-23T14:00", "done", 500000,
+                         {{special, "کوتاهی مو", 500000, 40000}});
+        a3 = appointment(maryam, negar, "2025-04-24T09:00", "done", 1500000, {{color, "رنگ مو", 1500000, 0}});
+        appointment(zahra, mina, "2025-04-25T11:00", "cancelled", 500000,
+                    {{cut, "کوتاهی مو", 500000, 50000}});
+        appointment(sara, mina, "2025-04-26T09:30", "no_show", 500000, {{cut, "کوتاهی مو", 500000, 50000}});
+        a7 = appointment(maryam, mina, "2025-05-01T10:30", "done", 500000,
+                         {{cut, "کوتاهی مو", 500000, 50000}});
+
+        const qint64 golden =
+            sql().insert("commercial_packages", Row::of({{"title", "طلایی"}, {"price", 2000000}}));
+        soldPackage = sql().insert("customer_packages", Row::of({{"customer_id", sara},
+                                                                 {"package_id", golden},
+                                                                 {"bought_at", "2025-04-25T12:00:00.000"},
+                                                                 {"expires_at", "2025-07-25T12:00:00.000"},
+                                                                 {"price_paid", 2000000}}));
+        p5 = payment(sara, a0, 500000, "cash", "2025-04-10T11:00");
+        p1 = payment(sara, a1, 1800000, "card", "2025-04-22T11:00");
+        p2 = payment(maryam, a2, 500000, "cash", "2025-04-23T15:00");
+        payment(maryam, a3, 1500000, "cash", "2025-04-24T10:00");
+        p4 = payment(sara, {}, 2000000, "bank", "2025-04-25T12:00", "package", soldPackage);
+        p6 = payment(zahra, {}, 100000, "crypto", "2025-04-26T16:00");
+        p7 = payment(maryam, a7, 500000, "online", "2025-05-01T11:30");
+
+        rent = settlement(negar, "rent", 3000000, "cash", "2025-04-27T10:00");
+        salary = settlement(leila, "fixed", 6000000, "bank", "2025-04-28T10:00");
+        commission = settlement(mina, "percent", 200000, "cash", "2025-04-29T10:00");
+        bill = expense("قبض", 100000, "2025-04-01T09:00");
+        shopRent = expense("اجاره مغازه", 4000000, "2025-04-21T09:00");
+        materialPayment = expense("خرید مواد: رنگ", 900000, "2025-04-22T09:00");
+
+        const qint64 dye = m_fx.addMaterial("رنگ", 10, 30000);
+        const qint64 bought = move(dye, "in", 40, 30000, "2025-04-22T09:00", "purchase");
+        purchase = sql().insert("inventory_purchases", Row::of({{"item_id", dye},
+                                                                {"move_id", bought},
+                                                                {"quantity", 40.0},
+                                                                {"unit_cost", 30000},
+                                                                {"total_amount", 1200000},
+                                                                {"bought_at", "2025-04-22T09:00:00.000"}}));
+        sql().insert("inventory_payments",
+                     Row::of({{"expense_id", materialPayment}, {"purchase_id", purchase}}));
+        const qint64 colorLine =
+            m_fx.value("SELECT id FROM appointment_services WHERE appointment_id = ? AND service_id = ?",
+                       {a1, color})
+                .toLongLong();
+        move(dye, "out", 2, 30000, "2025-04-22T11:00", "service", a1, colorLine);
+        const qint64 returned = move(dye, "out", 1, 30000, "2025-04-22T11:00", "service", a1, colorLine);
+        move(dye, "in", 1, 30000, "2025-04-22T12:00", "service_reversal", a1, colorLine, returned);
+        move(dye, "out", 1, 30000, "2025-04-30T10:00", "manual");
+        move(dye, "out", 1, 0, "2025-05-01T10:00", "manual");
+        move(dye, "out", 1, 5000, "2025-04-05T10:00", "legacy");
+    }
+
+    qint64 mina, negar, leila, roya, sara, maryam, zahra, cut, color, special;
+    qint64 a0, a1, a2, a3, a7, soldPackage, p1, p2, p4, p5, p6, p7;
+    qint64 rent, salary, commission, bill, shopRent, materialPayment, purchase;
+
+private:
+    struct Line {
+        qint64 service;
+        QString title;
+        qint64 price;
+        qint64 commission;
+    };
+
+    SqlDatabase& sql() { return m_fx.sql(); }
+
+    static QString stamp(const QString& time) { return time + ":00.000"; }
+
+    qint64 staff(const QString& name, const QString& workType, qint64 rentAmount = 0,
+                 qint64 salaryAmount = 0) {
+        return sql().insert("staff", Row::of({{"name", name},
+                                              {"work_type", workType},
+                                              {"commission_value", 10.0},
+                                              {"monthly_rent", rentAmount},
+                                              {"fixed_salary", salaryAmount}}));
+    }
+
+    qint64 service(const QString& title, const QString& category, qint64 price) {
+        return sql().insert("services",
+                            Row::of({{"title", title}, {"category", category}, {"price", price}}));
+    }
+
+    qint64 appointment(qint64 customer, qint64 member, const QString& start, const QString& status,
+                       qint64 total, const QList<Line>& lines) {
+        const QDateTime begin = at(start);
+        const qint64 id = m_fx.addAppointmentRow(customer, member, begin, begin.addSecs(3600), status);
+        sql().rawUpdate("UPDATE appointments SET total_amount = ? WHERE id = ?", {total, id});
+        for (const Line& line : lines) {
+            sql().insert("appointment_services", Row::of({{"appointment_id", id},
+                                                          {"service_id", line.service},
+                                                          {"title_snapshot", line.title},
+                                                          {"price", line.price},
+                                                          {"commission_amount", line.commission}}));
+        }
+        return id;
+    }
+
+    qint64 payment(qint64 customer, const QVariant& appointmentId, qint64 amount, const QString& method,
+                   const QString& paidAt, const QString& sourceType = "service",
+                   const QVariant& sourceId = {}) {
+        return sql().insert("payments",
+                            Row::of({{"customer_id", customer},
+                                     {"appointment_id", appointmentId},
+                                     {"amount", amount},
+                                     {"method", method},
+                                     {"paid_at", stamp(paidAt)},
+                                     {"source_type", sourceType},
+                                     {"source_id", sourceId.isNull() ? appointmentId : sourceId}}));
+    }
+
+    qint64 settlement(qint64 member, const QString& kind, qint64 amount, const QString& method,
+                      const QString& paidAt) {
+        return sql().insert("staff_settlements", Row::of({{"staff_id", member},
+                                                          {"kind", kind},
+                                                          {"amount", amount},
+                                                          {"paid_at", stamp(paidAt)},
+                                                          {"method", method}}));
+    }
+
+    qint64 expense(const QString& title, qint64 amount, const QString& expenseAt) {
+        return sql().insert(
+            "expenses", Row::of({{"title", title}, {"amount", amount}, {"expense_at", stamp(expenseAt)}}));
+    }
+
+    qint64 move(qint64 item, const QString& type, double quantity, qint64 unitCost, const QString& movedAt,
+                const QString& reason, const QVariant& appointmentId = {}, const QVariant& line = {},
+                const QVariant& reverses = {}) {
+        return sql().insert("inventory_moves", Row::of({{"item_id", item},
+                                                        {"type", type},
+                                                        {"quantity", quantity},
+                                                        {"unit_cost", unitCost},
+                                                        {"moved_at", stamp(movedAt)},
+                                                        {"appointment_id", appointmentId},
+                                                        {"appointment_service_id", line},
+                                                        {"reason", reason},
+                                                        {"reverses_move_id", reverses}}));
+    }
+
+    SalonFixture& m_fx;
+};
+
+QStringList fields(const Rows& rows, const QStringList& keys) {
+    QStringList texts;
+    for (const Row& row : rows) {
+        QStringList parts;
+        for (const QString& key : keys) {
+            parts << (row.value(key).isNull() ? QString("NULL") : rowText(row, key));
+        }
+        texts << parts.join('|');
+    }
+    return texts;
+}
+
+}  // namespace
+
+class TestSalonFigures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dashboardOfTheMonth() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon salon(fx);
+        QCOMPARE(
+            describeRow(fx.db().dashboard(kMonth.from, kMonth.to)),
+            QString("income=7900000|expenses=11100000|profit=-3200000|appointments=6|done=4|cancelled=2"));
+    }
+
+    void financialSummaryOfTheMonth() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        const FinancialSummary summary = fx.db().financialSummary(kMonth.from, kMonth.to);
+        QCOMPARE(
+            describeRow(summary.figures),
+            QString("total=7900000|cash=3500000|card=1800000|bank=2000000|online=500000|other=0|"
+                    "cash_count=2|card_count=1|bank_count=1|online_count=1|other_count=0|payment_count=6|"
+                    "expenses=11100000|net_cash=-3200000|customers=2"));
+        // The renter's services earn the salon nothing; لیلا's frozen commission is not owed on a salary.
+        QCOMPARE(fields(summary.staff, {"name", "work_type", "monthly_rent", "fixed_salary", "visits",
+                                        "revenue", "commission"}),
+                 QStringList({"مینا|percent|0|0|2|2500000|250000", "لیلا|fixed|0|6000000|1|500000|0",
+                              "نگار|rent|3000000|0|1|0|0"}));
+        QCOMPARE(
+            describeRows(summary.details),
+            QStringList({
+                QString("payment_id=%1|customer_id=%2|appointment_id=%3|paid_at=2025-05-01T11:30:00.000|"
+                        "amount=500000|method=online|customer_name=مریم|staff_id=%4|staff_name=مینا|"
+                        "service_title=کوتاهی مو")
+                    .arg(s.p7)
+                    .arg(s.maryam)
+                    .arg(s.a7)
+                    .arg(s.mina),
+                QString("payment_id=%1|customer_id=NULL|appointment_id=NULL|paid_at=2025-04-27T10:00:00.000|"
+                        "amount=3000000|method=cash|customer_name=NULL|staff_id=%2|staff_name=نگار|"
+                        "service_title=دریافت اجاره صندلی")
+                    .arg(-s.rent)
+                    .arg(s.negar),
+                QString("payment_id=%1|customer_id=%2|appointment_id=NULL|paid_at=2025-04-26T16:00:00.000|"
+                        "amount=100000|method=crypto|customer_name=زهرا|staff_id=NULL|staff_name=NULL|"
+                        "service_title=پرداخت")
+                    .arg(s.p6)
+                    .arg(s.zahra),
+                QString("payment_id=%1|customer_id=%2|appointment_id=NULL|paid_at=2025-04-25T12:00:00.000|"
+                        "amount=2000000|method=bank|customer_name=سارا|staff_id=NULL|staff_name=NULL|"
+                        "service_title=خرید پکیج")
+                    .arg(s.p4)
+                    .arg(s.sara),
+                QString("payment_id=%1|customer_id=%2|appointment_id=%3|paid_at=2025-04-23T15:00:00.000|"
+                        "amount=500000|method=cash|customer_name=مریم|staff_id=%4|staff_name=لیلا|"
+                        "service_title=کوتاهی مو")
+                    .arg(s.p2)
+                    .arg(s.maryam)
+                    .arg(s.a2)
+                    .arg(s.leila),
+                QString("payment_id=%1|customer_id=%2|appointment_id=%3|paid_at=2025-04-22T11:00:00.000|"
+                        "amount=1800000|method=card|customer_name=سارا|staff_id=%4|staff_name=مینا|"
+                        "service_title=کوتاهی مو، رنگ مو")
+                    .arg(s.p1)
+                    .arg(s.sara)
+                    .arg(s.a1)
+                    .arg(s.mina),
+            }));
+        QCOMPARE(
+            fields(summary.expenseDetails,
+                   {"id", "category_id", "title", "amount", "material_purchase", "purchase_id"}),
+            QStringList({QString("%1|NULL|پرداخت پورسانت: مینا|200000|0|NULL").arg(-s.commission),
+                         QString("%1|NULL|پرداخت حقوق: لیلا|6000000|0|NULL").arg(-s.salary),
+                         QString("%1|NULL|خرید مواد: رنگ|900000|1|%2").arg(s.materialPayment).arg(s.purchase),
+                         QString("%1|NULL|اجاره مغازه|4000000|0|NULL").arg(s.shopRent)}));
+        QVERIFY(summary.paymentsMatch);
+        QVERIFY(summary.expensesMatch);
+    }
+
+    void financialTrendBuckets_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QStringList>("expected");  // bucket|income|expense
+        QTest::newRow("a day by hour")
+            << QDate(2025, 4, 22) << "day" << QStringList({"09|0|900000", "11|1800000|0"});
+        QTest::newRow("a Jalali month by Gregorian date")
+            << QDate(2025, 5, 10) << "month"
+            << QStringList({"2025-04-21|0|4000000", "2025-04-22|1800000|900000", "2025-04-23|500000|0",
+                            "2025-04-25|2000000|0", "2025-04-26|100000|0", "2025-04-27|3000000|0",
+                            "2025-04-28|0|6000000", "2025-04-29|0|200000", "2025-05-01|500000|0"});
+        QTest::newRow("a Jalali month by Gregorian month")
+            << QDate(2025, 5, 10) << "year" << QStringList({"2025-04|7400000|11100000", "2025-05|500000|0"});
+    }
+
+    void financialTrendBuckets() {
+        QFETCH(QDate, day);
+        QFETCH(QString, period);
+        QFETCH(QStringList, expected);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon salon(fx);
+        const Period range = period == "day" ? dayPeriod(day) : jalaliMonthPeriod(day);
+        QCOMPARE(
+            fields(fx.db().financialTrend(range.from, range.to, period), {"bucket", "income", "expense"}),
+            expected);
+    }
+
+    void recentMoneyInAndOut() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        const QStringList paymentKeys{"id", "amount", "customer_name", "staff_name", "service_title"};
+        QCOMPARE(fields(fx.db().recentPayments(), paymentKeys),
+                 QStringList({QString("%1|500000|مریم|مینا|کوتاهی مو").arg(s.p7),
+                              QString("%1|3000000|NULL|نگار|دریافت اجاره صندلی").arg(-s.rent),
+                              QString("%1|100000|زهرا|NULL|پرداخت").arg(s.p6),
+                              QString("%1|2000000|سارا|NULL|پکیج طلایی").arg(s.p4),
+                              QString("%1|500000|مریم|لیلا|کوتاهی مو").arg(s.p2),
+                              QString("%1|1800000|سارا|مینا|کوتاهی مو، رنگ مو").arg(s.p1),
+                              QString("%1|500000|سارا|مینا|کوتاهی مو").arg(s.p5)}));
+        fx.sql().rawDelete("DELETE FROM customer_packages WHERE id = ?", {s.soldPackage});
+        QCOMPARE(fields(fx.db().recentPayments(), paymentKeys)[3],
+                 QString("%1|2000000|سارا|NULL|پکیج").arg(s.p4));
+
+        const qint64 added = fx.db().addExpense("نظافت", 250000, "اسفند");
+        QCOMPARE(
+            fields(fx.db().recentExpenses(), {"id", "category_id", "title", "amount", "expense_at", "note",
+                                              "material_purchase", "purchase_id"}),
+            QStringList(
+                {QString("%1|NULL|نظافت|250000|2025-05-10T12:00:00.000|اسفند|0|NULL").arg(added),
+                 QString("%1|NULL|پرداخت پورسانت: مینا|200000|2025-04-29T10:00:00.000||0|NULL")
+                     .arg(-s.commission),
+                 QString("%1|NULL|پرداخت حقوق: لیلا|6000000|2025-04-28T10:00:00.000||0|NULL").arg(-s.salary),
+                 QString("%1|NULL|خرید مواد: رنگ|900000|2025-04-22T09:00:00.000||1|%2")
+                     .arg(s.materialPayment)
+                     .arg(s.purchase),
+                 QString("%1|NULL|اجاره مغازه|4000000|2025-04-21T09:00:00.000||0|NULL").arg(s.shopRent),
+                 QString("%1|NULL|قبض|100000|2025-04-01T09:00:00.000||0|NULL").arg(s.bill)}));
+    }
+
+    void monthFiguresFollowJalaliBoundaries_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("inOrdibehesht");
+        QTest::newRow("first instant of 1 Ordibehesht") << "2025-04-21T00:00:00.000" << true;
+        QTest::newRow("last instant of Farvardin") << "2025-04-20T23:59:59.999" << false;
+        QTest::newRow("last instant of Ordibehesht") << "2025-05-21T23:59:59.999" << true;
+        QTest::newRow("1 Khordad") << "2025-05-22T00:00:00.000" << false;
+        QTest::newRow("first of the Gregorian May") << "2025-05-01T00:00:00.000" << true;
+    }
+
+    void monthFiguresFollowJalaliBoundaries() {
+        QFETCH(QString, moment);
+        QFETCH(bool, inOrdibehesht);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        const qint64 member = fx.addStaff("مینا");
+        const qint64 customer = fx.addCustomer();
+        const QDateTime time = at(moment);
+        fx.addAppointmentRow(customer, member, time, time.addSecs(3600), "done");
+        fx.sql().insert("payments",
+                        Row::of({{"customer_id", customer}, {"amount", 1000}, {"paid_at", moment}}));
+        fx.sql().insert("expenses", Row::of({{"title", "x"}, {"amount", 300}, {"expense_at", moment}}));
+
+        const qint64 in = inOrdibehesht ? 1 : 0;
+        QCOMPARE(describeRow(fx.db().dashboard(kMonth.from, kMonth.to)),
+                 QString("income=%1|expenses=%2|profit=%3|appointments=%4|done=%4|cancelled=0")
+                     .arg(1000 * in)
+                     .arg(300 * in)
+                     .arg(700 * in)
+                     .arg(in));
+        QCOMPARE(fx.db().busyHours(kMonth.from, kMonth.to).size(), in);
+    }
+
+    void realProfitOfTheRunningMonth() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon salon(fx);
+        // Salary and rent contracts are charged for the 20 days begun: 6,000,000 × 20 / 31 and
+        // 3,000,000 × 20 / 31. real_profit = 7,900,000 - 4,000,000 - 250,000 - 3,870,968 - 90,000.
+        QCOMPARE(
+            describeRow(fx.db().realProfitReport(kMonth.from, kMonth.to)),
+            QString(
+                "income=7900000|service_revenue=2800000|other_income=5100000|recognized_income=7900000|"
+                "expenses=4000000|inventory_payments=900000|inventory_debt=300000|inventory_value=300000.0|"
+                "commission=250000|fixed_salary=3870968|materials=90000.0|service_materials=60000.0|"
+                "manual_materials=30000.0|unpriced_materials=1|contractual_rent=1935484|"
+                "real_profit=-310968.0"));
+    }
+
+    void realProfitOfAnEmptyPeriod() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon salon(fx);
+        // Tomorrow onwards: no contract day has begun; stock figures are not bound to the period.
+        const Period later = dayPeriod(QDate(2025, 5, 11));
+        QCOMPARE(
+            describeRow(fx.db().realProfitReport(later.from, later.to)),
+            QString("income=0|service_revenue=0|other_income=0|recognized_income=0|expenses=0|"
+                    "inventory_payments=0|inventory_debt=300000|inventory_value=300000.0|commission=0|"
+                    "fixed_salary=0|materials=0|service_materials=0|manual_materials=0|unpriced_materials=0|"
+                    "contractual_rent=0|real_profit=0"));
+    }
+
+    void serviceProfitabilitySharesTheDiscountedTotal() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        // A1's lines earn 500,000 and 1,500,000 of its 1,800,000: 450,000 and 1,350,000. The renter's
+        // A3 is left out; A2's line belongs to the renamed service and its commission is not owed.
+        QCOMPARE(describeRows(fx.db().serviceProfitability(kMonth.from, kMonth.to)),
+                 QStringList(
+                     {QString("id=%1|title=رنگ مو|category=رنگ|visits=1|revenue=1350000.0|commission=150000|"
+                              "material_cost=60000.0")
+                          .arg(s.color),
+                      QString("id=%1|title=کوتاهی مو|category=مو|visits=2|revenue=950000.0|commission=100000|"
+                              "material_cost=0")
+                          .arg(s.cut),
+                      QString("id=%1|title=کوتاهی ویژه|category=مو|visits=1|revenue=500000.0|commission=0|"
+                              "material_cost=0")
+                          .arg(s.special)}));
+    }
+
+    void staffPerformanceOfTheMonth() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon salon(fx);
+        // The salary is charged for the whole month asked for; the renter's income is the rent paid.
+        QCOMPARE(fields(fx.db().staffPerformance(kMonth.from, kMonth.to),
+                        {"name", "work_type", "commission_type", "commission_value", "monthly_rent",
+                         "fixed_salary", "visits", "revenue", "commission", "income", "staff_cost"}),
+                 QStringList({"مینا|percent|percent|10.0|0|0|2|2500000|250000|2500000|250000",
+                              "نگار|rent|percent|10.0|3000000|0|1|1500000|0|3000000|0",
+                              "لیلا|fixed|percent|10.0|0|6000000|1|500000|0|500000|6000000",
+                              "رویا|percent|percent|10.0|0|0|0|0|0|0|0"}));
+    }
+
+    void smallStatisticsOfTheMonth() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon salon(fx);
+        AppDatabase& db = fx.db();
+        // Two services booked under the same title count together.
+        QCOMPARE(fields(db.topServices(kMonth.from, kMonth.to), {"name", "count", "revenue"}),
+                 QStringList({"کوتاهی مو|3|1500000", "رنگ مو|1|1500000"}));
+        QCOMPARE(fields(db.topServices(kMonth.from, kMonth.to, 1), {"name"}), QStringList({"کوتاهی مو"}));
+        QCOMPARE(fields(db.busyHours(kMonth.from, kMonth.to), {"hour", "count"}),
+                 QStringList({"10|2", "09|1", "14|1"}));
+        // Tuesday 22, Wednesday 23, Thursday 24 April and Thursday 1 May.
+        const QStringList weekdays = fields(db.busyWeekdays(kMonth.from, kMonth.to), {"weekday", "count"});
+        QCOMPARE(weekdays.first(), QString("4|2"));
+        QCOMPARE(weekdays.size(), 3);
+        QVERIFY(weekdays.contains("2|1") && weekdays.contains("3|1"));
+        // سارا came before the month, مریم first came in it; زهرا's visit was cancelled.
+        QCOMPARE(describeRow(db.customerMix(kMonth.from, kMonth.to)), QString("new=1|returning=1"));
+        // (1,800,000 + 500,000 + 1,500,000 + 500,000) / 4, the renter's visit included.
+        QCOMPARE(db.averageVisitValue(kMonth.from, kMonth.to), 1075000.0);
+
+        const Period quiet = dayPeriod(QDate(2025, 5, 2));
+        QCOMPARE(db.averageVisitValue(quiet.from, quiet.to), 0.0);
+        QVERIFY(db.busyHours(quiet.from, quiet.to).isEmpty());
+        QVERIFY(db.busyWeekdays(quiet.from, quiet.to).isEmpty());
+        QCOMPARE(describeRow(db.customerMix(quiet.from, quiet.to)), QString("new=0|returning=0"));
+    }
+};
+
+VYR_TEST_MAIN(TestSalonFigures)
+#include "tst_salon_figures.moc"
