@@ -10,12 +10,9 @@
 #include "data/staff_accounting.h"
 
 using namespace Qt::StringLiterals;
+using period_sql::periodArguments;
 
 namespace {
-
-QVariantList periodArguments(const QDateTime& from, const QDateTime& to) {
-    return {isoLocalText(from), isoLocalText(to)};
-}
 
 // Figures keep the type the database gives them (a sum of reals is real); a difference is real
 // when either side is.

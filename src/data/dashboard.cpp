@@ -11,6 +11,7 @@
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
+using period_sql::periodArguments;
 
 namespace {
 
@@ -37,14 +38,6 @@ qint64 sumOf(const Rows& rows, QStringView column) {
         sum += rowInt(row, column);
     }
     return sum;
-}
-
-QVariantList periodArguments(const QDateTime& from, const QDateTime& to, int times = 1) {
-    QVariantList arguments;
-    for (int i = 0; i < times; ++i) {
-        arguments << isoLocalText(from) << isoLocalText(to);
-    }
-    return arguments;
 }
 
 }  // namespace

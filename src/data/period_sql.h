@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QVariantList>
+
+#include "core/iso_time.h"
 
 // SQL pieces shared by the figures of a period [?, ?) of start_at texts.
 namespace period_sql {
@@ -16,5 +20,14 @@ inline const QString kDoneAppointments = QStringLiteral(
 // The consumption move m is still in force: no other move reverses it.
 inline const QString kLiveMove =
     QStringLiteral("NOT EXISTS (SELECT 1 FROM inventory_moves r WHERE r.reverses_move_id=m.id)");
+
+// The bound values of a period [from, to), repeated for each time the statement names it.
+inline QVariantList periodArguments(const QDateTime& from, const QDateTime& to, int times = 1) {
+    QVariantList arguments;
+    for (int i = 0; i < times; ++i) {
+        arguments << isoLocalText(from) << isoLocalText(to);
+    }
+    return arguments;
+}
 
 }  // namespace period_sql

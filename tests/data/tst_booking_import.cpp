@@ -27,6 +27,19 @@ OnlineBooking booking(const QString& remoteId, qint64 serviceId, qint64 staffId,
     return {remoteId, "سارا", phone, serviceId, staffId, at(start), at(end)};
 }
 
+// A salon with one commission staff member (10%) and one service, the clock pinned to kNow.
+struct BookingSalon {
+    PinnedClock clock{kNow};
+    SalonFixture fx;
+    qint64 staff = fx.addStaff("مینا", "percent", 10);
+    SalonService cut = fx.addService("کوتاهی مو", 500000);
+
+    qint64 import(const QString& remoteId, const QString& start, const QString& end,
+                  const QString& phone = "09121234567") {
+        return fx.db().importOnlineBooking(booking(remoteId, *cut.id(), staff, start, end, phone));
+    }
+};
+
 QStringList sorted(QStringList texts) {
     texts.sort();
     return texts;
@@ -39,13 +52,10 @@ class TestBookingImport : public QObject {
 
 private slots:
     void importBooksAReservedAppointment() {
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا", "percent", 10);
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
 
-        const qint64 id = fx.db().importOnlineBooking(
-            booking("r-1", *cut.id(), staff, "2025-03-03T10:00:00", "2025-03-03T11:00:00"));
+        const qint64 id = s.import("r-1", "2025-03-03T10:00:00", "2025-03-03T11:00:00");
 
         QCOMPARE(fx.column("SELECT name || '|' || phone || '|' || note || '|' || created_at FROM customers"),
                  QStringList{"سارا|09121234567|ثبتشده از رزرو آنلاین|2025-03-01T12:00:00.000"});
@@ -57,12 +67,12 @@ private slots:
                 {id}),
             QStringList{QString("%1|2025-03-03T10:00:00.000|2025-03-03T11:00:00.000|reserved|رزرو آنلاین|"
                                 "500000|0|")
-                            .arg(staff)});
+                            .arg(s.staff)});
         QCOMPARE(fx.column(
                      "SELECT service_id || '|' || title_snapshot || '|' || price || '|' || commission_amount "
                      "FROM appointment_services WHERE appointment_id = ?",
                      {id}),
-                 QStringList{QString("%1|کوتاهی مو|500000|50000").arg(*cut.id())});
+                 QStringList{QString("%1|کوتاهی مو|500000|50000").arg(*s.cut.id())});
         QCOMPARE(fx.column("SELECT remote_id || '|' || appointment_id || '|' || imported_at FROM "
                            "online_booking_imports"),
                  QStringList{QString("r-1|%1|2025-03-01T12:00:00.000").arg(id)});
@@ -72,16 +82,13 @@ private slots:
     }
 
     void importOfAKnownBookingReturnsItsAppointment() {
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا");
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
-        const qint64 first = fx.db().importOnlineBooking(
-            booking("r-1", *cut.id(), staff, "2025-03-03T10:00", "2025-03-03T11:00"));
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
+        const qint64 first = s.import("r-1", "2025-03-03T10:00", "2025-03-03T11:00");
 
         // Even a booking that would now be refused (its service is unknown) answers the same appointment.
         const qint64 again = fx.db().importOnlineBooking(
-            booking("r-1", 999, staff, "2025-03-04T10:00", "2025-03-04T11:00", "09350000000"));
+            booking("r-1", 999, s.staff, "2025-03-04T10:00", "2025-03-04T11:00", "09350000000"));
         QCOMPARE(again, first);
         QCOMPARE(writtenRows(fx), QString("1|1|1|1|0"));
     }
@@ -110,17 +117,16 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(QString, refusal);
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا");
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
-        fx.addAppointmentRow(fx.addCustomer("مریم", "09350000000"), staff, at("2025-03-03T10:00"),
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
+        fx.addAppointmentRow(fx.addCustomer("مریم", "09350000000"), s.staff, at("2025-03-03T10:00"),
                              at("2025-03-03T11:00"));
-        fx.db().addStaffTimeOff(staff, at("2025-03-03T17:00"), at("2025-03-03T18:00"), "");
+        fx.db().addStaffTimeOff(s.staff, at("2025-03-03T17:00"), at("2025-03-03T18:00"), "");
         const QString before = writtenRows(fx);
 
         const auto failure = failureOf([&] {
-            fx.db().importOnlineBooking(booking("r-1", knownService ? *cut.id() : 999, staff, start, end));
+            fx.db().importOnlineBooking(
+                booking("r-1", knownService ? *s.cut.id() : 999, s.staff, start, end));
         });
         QVERIFY(failure);
         QCOMPARE(failure->kind(), AppError::Kind::State);
@@ -130,17 +136,15 @@ private slots:
     }
 
     void importLeavesTheCustomerAndTheHoursToTheSalon() {
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا");
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
         const qint64 other = fx.addStaff("نگار");
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
         const qint64 customer = fx.addCustomer("سارا", "09121234567");
         fx.addAppointmentRow(customer, other, at("2025-03-03T21:30"), at("2025-03-03T22:30"));
         fx.db().saveBusinessHours(9, 21, {});
 
         // The customer is busy with another staff member, and the time lies after closing.
-        fx.db().importOnlineBooking(booking("r-1", *cut.id(), staff, "2025-03-03T21:30", "2025-03-03T22:30"));
+        s.import("r-1", "2025-03-03T21:30", "2025-03-03T22:30");
         QCOMPARE(fx.value("SELECT COUNT(*) FROM appointments WHERE customer_id = ?", {customer}).toInt(), 2);
     }
 
@@ -160,15 +164,12 @@ private slots:
     void customerIsFoundByTheExactPhone() {
         QFETCH(QString, phone);
         QFETCH(QStringList, customers);
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا");
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
         const qint64 first = fx.addCustomer("مریم", "09121234567");
         fx.addCustomer("مریم دوم", "09121234567");
 
-        const qint64 id = fx.db().importOnlineBooking(
-            booking("r-1", *cut.id(), staff, "2025-03-03T10:00", "2025-03-03T11:00", phone));
+        const qint64 id = s.import("r-1", "2025-03-03T10:00", "2025-03-03T11:00", phone);
         QCOMPARE(fx.column("SELECT name || '|' || phone FROM customers ORDER BY id"), customers);
         const qint64 owner = fx.value("SELECT customer_id FROM appointments WHERE id = ?", {id}).toLongLong();
         QCOMPARE(owner == first, customers.size() == 2);  // a match goes to the first such customer
@@ -223,12 +224,9 @@ private slots:
     }
 
     void remoteUpdatesLeaveDoneAppointmentsAlone() {
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا");
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
-        const qint64 id = fx.db().importOnlineBooking(
-            booking("r-1", *cut.id(), staff, "2025-03-03T10:00", "2025-03-03T11:00"));
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
+        const qint64 id = s.import("r-1", "2025-03-03T10:00", "2025-03-03T11:00");
         fx.sql().rawUpdate("UPDATE appointments SET status = 'done' WHERE id = ?", {id});
 
         fx.db().applyOnlineBookingRemoteUpdates(Json::parse(
@@ -252,15 +250,13 @@ private slots:
     void refusedRemoteUpdateRollsBackTheBatch() {
         QFETCH(QString, secondEntry);
         QFETCH(QString, refusal);
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا");
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
-        fx.db().importOnlineBooking(booking("r-1", *cut.id(), staff, "2025-03-03T10:00", "2025-03-03T11:00"));
-        fx.db().importOnlineBooking(booking("r-2", *cut.id(), staff, "2025-03-03T14:00", "2025-03-03T15:00"));
-        fx.addAppointmentRow(fx.addCustomer("مریم", "09350000000"), staff, at("2025-03-03T13:00"),
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
+        s.import("r-1", "2025-03-03T10:00", "2025-03-03T11:00");
+        s.import("r-2", "2025-03-03T14:00", "2025-03-03T15:00");
+        fx.addAppointmentRow(fx.addCustomer("مریم", "09350000000"), s.staff, at("2025-03-03T13:00"),
                              at("2025-03-03T14:00"));
-        fx.db().addStaffTimeOff(staff, at("2025-03-03T14:30"), at("2025-03-03T16:00"), "");
+        fx.db().addStaffTimeOff(s.staff, at("2025-03-03T14:30"), at("2025-03-03T16:00"), "");
 
         const QString error = refusalOf([&] {
             fx.db().applyOnlineBookingRemoteUpdates(
@@ -274,16 +270,11 @@ private slots:
     }
 
     void sharedAccountSendsOnlyChangingUpdates() {
-        PinnedClock clock(kNow);
-        SalonFixture fx;
-        const qint64 staff = fx.addStaff("مینا");
-        const SalonService cut = fx.addService("کوتاهی مو", 500000);
-        fx.db().importOnlineBooking(
-            booking("open", *cut.id(), staff, "2025-03-03T10:00", "2025-03-03T11:00"));
-        const qint64 done = fx.db().importOnlineBooking(
-            booking("done", *cut.id(), staff, "2025-03-03T12:00", "2025-03-03T13:00"));
-        const qint64 cancelled = fx.db().importOnlineBooking(
-            booking("gone", *cut.id(), staff, "2025-03-03T14:00", "2025-03-03T15:00"));
+        BookingSalon s;
+        SalonFixture& fx = s.fx;
+        s.import("open", "2025-03-03T10:00", "2025-03-03T11:00");
+        const qint64 done = s.import("done", "2025-03-03T12:00", "2025-03-03T13:00");
+        const qint64 cancelled = s.import("gone", "2025-03-03T14:00", "2025-03-03T15:00");
         fx.sql().rawUpdate("UPDATE appointments SET status = 'done' WHERE id = ?", {done});
         fx.sql().rawUpdate("UPDATE appointments SET status = 'cancelled' WHERE id = ?", {cancelled});
 
