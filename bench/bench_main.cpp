@@ -25,10 +25,14 @@ constexpr qint64 kCustomerId = 4242;
 constexpr double kTargetMs = 100.0;
 constexpr double kTargetRatio = 2.0;
 
-// Median of repeated runs in milliseconds, after one warm-up run; at least 5 runs, more while
-// under a second.
+// Median of repeated runs in milliseconds, after warm-up runs (three, or a fifth of a second); at
+// least 5 runs, more while under a second.
 double medianMs(const std::function<qint64()>& work, qint64* rows) {
-    *rows = work();
+    QElapsedTimer warming;
+    warming.start();
+    for (int i = 0; i < 3 || warming.elapsed() < 200; ++i) {
+        *rows = work();
+    }
     std::vector<double> times;
     QElapsedTimer total;
     total.start();
