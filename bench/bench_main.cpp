@@ -160,6 +160,26 @@ int main(int argc, char** argv) {
          [&] { return customerFloor(phonePart); }},
         {"customers (all)", [&] { return qint64(store.customers().size()); },
          [&] { return customerFloor(""); }},
+        {"recentPayments", [&] { return qint64(store.recentPayments().size()); },
+         [&] {
+             return plain.query(
+                 "WITH paid AS (SELECT * FROM salon_payments ORDER BY paid_at DESC, id DESC LIMIT 10), "
+                 "titles AS (SELECT appointment_id, group_concat(title_snapshot, '، ') AS titles FROM ("
+                 "SELECT appointment_id, title_snapshot FROM appointment_services "
+                 "WHERE appointment_id IN (SELECT appointment_id FROM paid) ORDER BY appointment_id, id) "
+                 "GROUP BY appointment_id) "
+                 "SELECT p.*, c.name, st.name, CASE WHEN p.source_type='package' THEN COALESCE('پکیج ' || "
+                 "pk.title, "
+                 "'پکیج') WHEN p.source_type='staff_rent' THEN 'دریافت اجاره صندلی' "
+                 "ELSE COALESCE(t.titles, 'پرداخت') END FROM paid p LEFT JOIN customers c ON "
+                 "c.id=p.customer_id "
+                 "LEFT JOIN appointments a ON a.id=p.appointment_id LEFT JOIN staff st ON st.id="
+                 "CASE WHEN p.source_type='staff_rent' THEN p.source_id ELSE a.staff_id END "
+                 "LEFT JOIN customer_packages cp ON p.source_type='package' AND cp.id=p.source_id "
+                 "LEFT JOIN commercial_packages pk ON pk.id=cp.package_id "
+                 "LEFT JOIN titles t ON t.appointment_id=p.appointment_id ORDER BY p.paid_at DESC, p.id "
+                 "DESC");
+         }},
         {"dashboard (today)", [&] { return qint64(store.dashboard(today.from, today.to).size()); },
          [&] {
              return plain.query(

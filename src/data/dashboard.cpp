@@ -156,22 +156,37 @@ Rows AppDatabase::financialTrend(const QDateTime& from, const QDateTime& to, con
 }
 
 Rows AppDatabase::recentPayments() {
-    return database()->rawQuery(
-        u"WITH paid AS (SELECT * FROM salon_payments ORDER BY paid_at DESC, id DESC LIMIT ?), "_s +
-            kPaidTitles +
-            u" SELECT p.*, c.name AS customer_name, st.name AS staff_name, "
-            "CASE WHEN p.source_type='package' THEN COALESCE('پکیج ' || pk.title, 'پکیج') "
-            "WHEN p.source_type='staff_rent' THEN 'دریافت اجاره صندلی' "
-            "ELSE COALESCE(t.titles, 'پرداخت') END AS service_title "
-            "FROM paid p LEFT JOIN customers c ON c.id=p.customer_id "
-            "LEFT JOIN appointments a ON a.id=p.appointment_id "
-            "LEFT JOIN staff st ON st.id="_s +
-            kPaymentStaff +
-            u" LEFT JOIN customer_packages cp ON p.source_type='package' AND cp.id=p.source_id "
-            "LEFT JOIN commercial_packages pk ON pk.id=cp.package_id "
-            "LEFT JOIN titles t ON t.appointment_id=p.appointment_id "
-            "ORDER BY p.paid_at DESC, p.id DESC"_s,
-        {kRecentRows});
+    const auto db = database();
+    const auto latest = [&](const QVariant& since) {
+        return db->rawQuery(
+            u"WITH paid AS (SELECT * FROM salon_payments "_s +
+                (since.isNull() ? QString() : u"WHERE paid_at>=? "_s) +
+                u"ORDER BY paid_at DESC, id DESC LIMIT ?), "_s + kPaidTitles +
+                u" SELECT p.*, c.name AS customer_name, st.name AS staff_name, "
+                "CASE WHEN p.source_type='package' THEN COALESCE('پکیج ' || pk.title, 'پکیج') "
+                "WHEN p.source_type='staff_rent' THEN 'دریافت اجاره صندلی' "
+                "ELSE COALESCE(t.titles, 'پرداخت') END AS service_title "
+                "FROM paid p LEFT JOIN customers c ON c.id=p.customer_id "
+                "LEFT JOIN appointments a ON a.id=p.appointment_id "
+                "LEFT JOIN staff st ON st.id="_s +
+                kPaymentStaff +
+                u" LEFT JOIN customer_packages cp ON p.source_type='package' AND cp.id=p.source_id "
+                "LEFT JOIN commercial_packages pk ON pk.id=cp.package_id "
+                "LEFT JOIN titles t ON t.appointment_id=p.appointment_id "
+                "ORDER BY p.paid_at DESC, p.id DESC"_s,
+            since.isNull() ? QVariantList{kRecentRows} : QVariantList{since, kRecentRows});
+    };
+    // Sorting the whole view takes long on a large file. The latest rows are found among those paid
+    // since the n-th newest payment (read from the paid_at index); n grows until that holds ten rows,
+    // and without such a payment the whole view is read.
+    for (qint64 reach = kRecentRows;; reach *= 4) {
+        const QVariant since = db->rawQueryValue(
+            u"SELECT paid_at FROM payments ORDER BY paid_at DESC LIMIT 1 OFFSET ?"_s, {reach - 1});
+        Rows rows = latest(since);
+        if (rows.size() >= kRecentRows || since.isNull()) {
+            return rows;
+        }
+    }
 }
 
 Rows AppDatabase::recentExpenses() {

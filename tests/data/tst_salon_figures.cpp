@@ -345,6 +345,32 @@ private slots:
                  QString("%1|NULL|قبض|100000|2025-04-01T09:00:00.000||0|NULL").arg(s.bill)}));
     }
 
+    void recentPaymentsLookPastTheRentersOnes() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        const qint64 renter = fx.addStaff("نگار", "rent");
+        const qint64 customer = fx.addCustomer();
+        const qint64 served =
+            fx.addAppointmentRow(customer, renter, at("2025-05-01T10:00"), at("2025-05-01T11:00"), "done");
+        QStringList expected;
+        for (int day = 1; day <= 50; ++day) {
+            const qint64 id = fx.sql().insert(
+                "payments",
+                Row::of({{"customer_id", customer},
+                         {"amount", day},
+                         {"paid_at", QDate(2025, 1, 1).addDays(day).toString("yyyy-MM-ddT10:00:00.000")}}));
+            expected.prepend(QString::number(id));
+        }
+        // The ten newest payments go to the renter and are not the salon's.
+        for (int hour = 10; hour < 20; ++hour) {
+            fx.sql().insert("payments", Row::of({{"customer_id", customer},
+                                                 {"appointment_id", served},
+                                                 {"amount", 1},
+                                                 {"paid_at", QString("2025-05-02T%1:00:00.000").arg(hour)}}));
+        }
+        QCOMPARE(fields(fx.db().recentPayments(), {"id"}), expected.mid(0, 10));
+    }
+
     void monthFiguresFollowJalaliBoundaries_data() {
         QTest::addColumn<QString>("moment");
         QTest::addColumn<bool>("inOrdibehesht");
