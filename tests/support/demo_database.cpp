@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "core/clock.h"
+#include "core/staff_contract.h"
 #include "data/app_database.h"
 
 std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
@@ -18,10 +20,54 @@ std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
         {u"کوتاهی مو", u"مو", 350000, 45},
         {u"رنگ مو", u"مو", 1200000, 120},
         {u"مانیکور", u"ناخن", 280000, 40},
+        {u"پاکسازی پوست", u"پوست", 900000, 90},
     };
     for (const auto& service : services) {
         db->addService(SalonService(QString::fromUtf16(service.title), QString::fromUtf16(service.category),
                                     service.price, service.minutes, true));
     }
+    db->addService(SalonService(QStringLiteral("کراتین مو"), QStringLiteral("مو"), 2500000, 180, false));
+
+    const struct {
+        const char16_t* name;
+        const char16_t* phone;
+    } customers[] = {
+        {u"مریم احمدی", u"09121234567"},
+        {u"سارا رضایی", u"09351112233"},
+        {u"نگار محمدی", u""},
+        {u"الهام کریمی", u"+98 912 765 4321"},
+        {u"زهرا حسینی", u"09198887766"},
+        {u"فاطمه نوری", u"09123330000"},
+        {u"لیلا صادقی", u"09127778899"},
+        {u"پریسا جعفری", u""},
+    };
+    for (const auto& customer : customers) {
+        db->addCustomer(Customer(QString::fromUtf16(customer.name), QString::fromUtf16(customer.phone), {}));
+    }
+
+    const QDateTime contractStart = staffDate(Clock::now());
+    AppDatabase::NewStaffMember member;
+    member.name = QStringLiteral("نیلوفر امینی");
+    member.workType = QStringLiteral("percent");
+    member.commissionValue = 30;
+    db->addStaff(member);
+    member = {};
+    member.name = QStringLiteral("شیما بهرامی");
+    member.workType = QStringLiteral("fixed");
+    member.fixedSalary = 15000000;
+    member.contractStart = contractStart;
+    db->addStaff(member);
+    member = {};
+    member.name = QStringLiteral("مهسا توکلی");
+    member.workType = QStringLiteral("rent");
+    member.monthlyRent = 8000000;
+    member.contractStart = contractStart;
+    db->addStaff(member);
+    member = {};
+    member.name = QStringLiteral("آیدا کاظمی");
+    member.workType = QStringLiteral("percent");
+    member.commissionValue = 25;
+    const qint64 former = db->addStaff(member);
+    db->setStaffActive(former, false);
     return db;
 }
