@@ -305,18 +305,25 @@ void CustomersScreen::updateLayout() {
 QCoro::Task<> CustomersScreen::reload() {
     QPointer<CustomersScreen> self(this);
     const QString query = m_search->text();
+    // Queries run one after another; one that a later keystroke made stale before it started is
+    // skipped (its answer would not be shown anyway), so the latest answer comes soon after typing.
+    const quint64 ticket = ++*m_latestSearch;
+    QFuture<QList<Customer>> work =
+        AppDatabase::instance().run([query, ticket, latest = m_latestSearch](AppDatabase& db) {
+            return latest->load() == ticket ? db.customers(query) : QList<Customer>();
+        });
     std::optional<QList<Customer>> customers;
+    bool failed = false;
     try {
-        customers = co_await m_request->load(
-            AppDatabase::instance().run([query](AppDatabase& db) { return db.customers(query); }));
-        if (!customers) {
-            co_return;  // a newer search is under way, or the screen is gone
-        }
+        customers = co_await m_request->load(std::move(work));
     } catch (...) {
-        customers.emplace();  // a failed query shows the empty-list sentence
+        failed = true;  // a failed query shows the empty-list sentence
     }
-    if (!self) {
-        co_return;
+    if (failed) {
+        customers.emplace();
+    }
+    if (!self || !customers) {
+        co_return;  // the screen is gone, or a newer search is under way
     }
     m_model->setCustomers(std::move(*customers));
     if (m_model->rowCount() == 0) {
@@ -354,30 +361,30 @@ QCoro::Task<> CustomersScreen::add() {
     if (answer != QDialog::Accepted || customer.name().isEmpty()) {
         co_return;
     }
+    QFuture<qint64> work =
+        AppDatabase::instance().run([customer](AppDatabase& db) { return db.addCustomer(customer); });
+    bool saved = true;
     try {
-        co_await AppDatabase::instance().run(
-            [customer](AppDatabase& db) { return db.addCustomer(customer); });
+        co_await std::move(work);
     } catch (...) {
-        co_return;  // not caught here: nothing saved, no message, no reload
+        saved = false;  // not caught here: nothing saved, no message, no reload
     }
-    if (self) {
+    if (saved && self) {
         reload();
     }
 }
 
 QCoro::Task<> CustomersScreen::openProfile(int row) {
-    if (row < 0 || row >= m_model->rowCount()) {
-        co_return;
-    }
     Navigator* navigator = Navigator::of(this);
     // A click that also activates the row opens one profile, not two.
-    if (!navigator || m_profileOpen) {
+    if (row < 0 || row >= m_model->rowCount() || !navigator || m_profileOpen) {
         co_return;
     }
     QPointer<CustomersScreen> self(this);
     m_profileOpen = true;
     // The customer profile is not built yet: its page carries the customer's name as its title.
-    co_await navigator->push(new UnbuiltSectionPage(m_model->customerAt(row).name()));
+    QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(m_model->customerAt(row).name()));
+    co_await std::move(closed);
     if (self) {
         m_profileOpen = false;
         reload();

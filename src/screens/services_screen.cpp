@@ -113,17 +113,19 @@ QString ServicesScreen::unreadablePriceSentence() {
 
 QCoro::Task<> ServicesScreen::reload() {
     QPointer<ServicesScreen> self(this);
+    QFuture<QList<SalonService>> work =
+        AppDatabase::instance().run([](AppDatabase& db) { return db.services(); });
     std::optional<QList<SalonService>> services;
+    bool failed = false;
     try {
-        services = co_await m_request->load(
-            AppDatabase::instance().run([](AppDatabase& db) { return db.services(); }));
-        if (!services) {
-            co_return;
-        }
+        services = co_await m_request->load(std::move(work));
     } catch (...) {
-        services.emplace();  // a failed query shows the empty-list sentence
+        failed = true;  // a failed query shows the empty-list sentence
     }
-    if (self) {
+    if (failed) {
+        services.emplace();
+    }
+    if (self && services) {
         showServices(*services);
     }
 }
@@ -168,10 +170,15 @@ void ServicesScreen::showServices(const QList<SalonService>& services) {
 template <class Work>
 QCoro::Task<> ServicesScreen::write(Work work) {
     QPointer<ServicesScreen> self(this);
+    QFuture<void> written = AppDatabase::instance().run(std::move(work));
+    bool saved = true;
     try {
-        co_await AppDatabase::instance().run(std::move(work));
+        co_await std::move(written);
     } catch (...) {
-        co_return;  // not caught by this screen: no message, no sync request, no reload
+        saved = false;  // not caught by this screen: no message, no sync request, no reload
+    }
+    if (!saved) {
+        co_return;
     }
     AutomaticBookingSyncService::instance().requestSoon();
     if (self) {
@@ -198,7 +205,8 @@ QCoro::Task<> ServicesScreen::add() {
     const SalonService service(title, categoryOrOther(fields.category->text()),
                                wholeNumberWithoutCommasOr(fields.price->text(), 0),
                                wholeNumberOr(fields.duration->text(), 60), true);
-    co_await write([service](AppDatabase& db) { db.addService(service); });
+    QCoro::Task<> written = write([service](AppDatabase& db) { db.addService(service); });
+    co_await std::move(written);
 }
 
 QCoro::Task<> ServicesScreen::edit(SalonService service) {
@@ -232,18 +240,22 @@ QCoro::Task<> ServicesScreen::edit(SalonService service) {
     const SalonService edited(fields.title->text().trimmed(), categoryOrOther(fields.category->text()),
                               readPrice(fields.price->text()).value_or(service.price()),
                               wholeNumberOr(fields.duration->text(), 60), service.active(), service.id());
-    co_await write([edited](AppDatabase& db) { db.updateService(edited); });
+    QCoro::Task<> written = write([edited](AppDatabase& db) { db.updateService(edited); });
+    co_await std::move(written);
 }
 
 QCoro::Task<> ServicesScreen::toggle(SalonService service) {
     const SalonService switched(service.title(), service.category(), service.price(),
                                 service.durationMinutes(), !service.active(), service.id());
-    co_await write([switched](AppDatabase& db) { db.updateService(switched); });
+    QCoro::Task<> written = write([switched](AppDatabase& db) { db.updateService(switched); });
+    co_await std::move(written);
 }
 
 QCoro::Task<> ServicesScreen::openMaterials(SalonService service) {
     if (Navigator* navigator = Navigator::of(this)) {
         // The service materials screen is not built yet; nothing reloads after it.
-        co_await navigator->push(new UnbuiltSectionPage(u"مواد مصرفی (اختیاری) • "_s + service.title()));
+        QCoro::Task<QVariant> closed =
+            navigator->push(new UnbuiltSectionPage(u"مواد مصرفی (اختیاری) • "_s + service.title()));
+        co_await std::move(closed);
     }
 }

@@ -191,23 +191,20 @@ QString StaffScreen::payModelText(const Row& staff) {
 QCoro::Task<> StaffScreen::reload() {
     QPointer<StaffScreen> self(this);
     m_placeholder->showProgress();
+    QFuture<Rows> work = AppDatabase::instance().run([](AppDatabase& db) { return db.staff(); });
     std::optional<Rows> staff;
-    QString failure;
+    std::optional<QString> failure;
     try {
-        staff =
-            co_await m_request->load(AppDatabase::instance().run([](AppDatabase& db) { return db.staff(); }));
-        if (!staff) {
-            co_return;
-        }
+        staff = co_await m_request->load(std::move(work));
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
     if (!self) {
         co_return;
     }
-    if (!staff) {
-        m_placeholder->showError(u"خطا در دریافت پرسنل: "_s + failure);
-    } else {
+    if (failure) {
+        m_placeholder->showError(u"خطا در دریافت پرسنل: "_s + *failure);
+    } else if (staff) {
         showStaff(*staff);
     }
 }
@@ -268,49 +265,63 @@ QCoro::Task<> StaffScreen::add() {
         co_return;
     }
     QString failure;
+    std::optional<AppDatabase::NewStaffMember> member;
     try {
-        const AppDatabase::NewStaffMember member = dialog->member();
-        co_await AppDatabase::instance().run([member](AppDatabase& db) { db.addStaff(member); });
+        member = dialog->member();
     } catch (const std::exception& error) {
         failure = errorText(error);
+    }
+    if (member) {
+        QFuture<void> written =
+            AppDatabase::instance().run([member = *member](AppDatabase& db) { db.addStaff(member); });
+        try {
+            co_await std::move(written);
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
     }
     if (!self) {
         co_return;
     }
     if (!failure.isEmpty()) {
         showSnackBar(this, u"ثبت انجام نشد: "_s + failure);
-        co_return;
+    } else {
+        reload();
     }
-    reload();
 }
 
 QCoro::Task<> StaffScreen::toggle(Row staff) {
     QPointer<StaffScreen> self(this);
     const bool active = rowInt(staff, u"active") == 1;
     if (active && rowText(staff, u"work_type") != kPercent) {
-        const bool confirmed = co_await confirmAction(
-            this, u"غیرفعال کردن پرسنل"_s,
-            u"قرارداد ماهانه تا پایان امروز محاسبه میشود و مانده قبلی باقی میماند. برای فعالسازی مجدد باید قرارداد جدید ثبت کنید."_s,
-            u"غیرفعال کردن"_s, u"انصراف"_s);
+        const QString title = u"غیرفعال کردن پرسنل"_s;
+        const QString text =
+            u"قرارداد ماهانه تا پایان امروز محاسبه میشود و مانده قبلی باقی میماند. برای فعالسازی مجدد باید قرارداد جدید ثبت کنید."_s;
+        QCoro::Task<bool> asked = confirmAction(this, title, text, u"غیرفعال کردن"_s, u"انصراف"_s);
+        const bool confirmed = co_await std::move(asked);
         if (!confirmed || !self) {
             co_return;
         }
     }
     const qint64 id = rowInt(staff, u"id");
+    QFuture<void> written =
+        AppDatabase::instance().run([id, active](AppDatabase& db) { db.setStaffActive(id, !active); });
+    bool saved = true;
     try {
-        co_await AppDatabase::instance().run(
-            [id, active](AppDatabase& db) { db.setStaffActive(id, !active); });
+        co_await std::move(written);
     } catch (...) {
-        co_return;  // no message; the list stays as it was
+        saved = false;  // no message; the list stays as it was
     }
-    if (self) {
+    if (saved && self) {
         reload();
     }
 }
 
 QCoro::Task<> StaffScreen::openAccount(Row staff) {
     QPointer<StaffScreen> self(this);
-    co_await openPage(u"حساب "_s + rowText(staff, u"name"));
+    const QString title = u"حساب "_s + rowText(staff, u"name");
+    QCoro::Task<> closed = openPage(title);
+    co_await std::move(closed);
     if (self) {
         reload();
     }
@@ -318,6 +329,7 @@ QCoro::Task<> StaffScreen::openAccount(Row staff) {
 
 QCoro::Task<> StaffScreen::openPage(const QString& title) {
     if (Navigator* navigator = Navigator::of(this)) {
-        co_await navigator->push(new UnbuiltSectionPage(title));
+        QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(title));
+        co_await std::move(closed);
     }
 }
