@@ -209,10 +209,7 @@ QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation,
 }
 
 CustomersScreen::CustomersScreen(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(u"مشتریان"_s, this));
+    QVBoxLayout* layout = addPageFrame(this, u"مشتریان"_s);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 16, 16, 16);

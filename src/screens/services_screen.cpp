@@ -3,28 +3,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "data/app_database.h"
 #include "screens/unbuilt_section_page.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
+#include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/number_fields.h"
-#include "ui/placeholder_view.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Room under the last card, so the floating button does not cover it.
-constexpr int kBottomRoom = 88;
 
 QString categoryOrOther(const QString& text) {
     const QString category = text.trimmed();
@@ -79,21 +74,13 @@ std::optional<qint64> readPrice(const QString& text) {
 }  // namespace
 
 ServicesScreen::ServicesScreen(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(u"خدمات"_s, this));
+    QVBoxLayout* layout = addPageFrame(this, u"خدمات"_s);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(u"serviceList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_placeholder = new PlaceholderView(this);
-    m_placeholder->setObjectName(u"servicePlaceholder"_s);
-    m_placeholder->setContent(m_scroll);
+    m_list = new CardList(this);
+    m_list->setObjectName(u"servicePlaceholder"_s);
     // There is no waiting state: the sentence shows until the first answer arrives.
-    m_placeholder->showEmpty(emptySentence());
-    layout->addWidget(m_placeholder, 1);
+    m_list->showEmpty(emptySentence());
+    layout->addWidget(m_list, 1);
 
     auto* addButton = new FloatingActionButton(AppIconName::Add, u"خدمت جدید"_s, this);
     addButton->setObjectName(u"newServiceButton"_s);
@@ -131,16 +118,9 @@ QCoro::Task<> ServicesScreen::reload() {
 }
 
 void ServicesScreen::showServices(const QList<SalonService>& services) {
-    if (services.isEmpty()) {
-        m_placeholder->showEmpty(emptySentence());
-        return;
-    }
-    auto* content = new QWidget(m_scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, kBottomRoom);
-    column->setSpacing(8);
+    QList<QWidget*> cards;
     for (const SalonService& service : services) {
-        auto* tile = new ListTile(content);
+        auto* tile = new ListTile;
         tile->setObjectName(u"serviceTile"_s);
         tile->setTitle(service.title());
         tile->setSubtitle(service.category() + u" • "_s + QString::number(service.durationMinutes()) +
@@ -157,14 +137,9 @@ void ServicesScreen::showServices(const QList<SalonService>& services) {
                 toggle(service);
             }
         });
-        column->addWidget(tile);
+        cards.append(tile);
     }
-    column->addStretch();
-    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_placeholder->showContent();
+    m_list->setCards(cards, emptySentence());
 }
 
 template <class Work>

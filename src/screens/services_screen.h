@@ -7,8 +7,7 @@
 #include "core/records.h"
 
 class LatestRequest;
-class PlaceholderView;
-class QScrollArea;
+class CardList;
 
 // The service catalogue: one card per service (active first), the new-service and edit dialogs,
 // and per service a menu with its materials and the switch between active and inactive. Every
@@ -33,7 +32,6 @@ private:
     template <class Work>
     QCoro::Task<> write(Work work);
 
-    PlaceholderView* m_placeholder;
-    QScrollArea* m_scroll;
+    CardList* m_list;
     LatestRequest* m_request;
 };

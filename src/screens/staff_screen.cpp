@@ -6,8 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/app_error.h"
@@ -17,6 +15,7 @@
 #include "data/app_database.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
+#include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/jalali_date_picker.h"
@@ -25,15 +24,12 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/number_fields.h"
-#include "ui/placeholder_view.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kBottomRoom = 88;
 
 const QString kPercent = u"percent"_s;
 const QString kFixed = u"fixed"_s;
@@ -151,19 +147,11 @@ private:
 }  // namespace
 
 StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(u"پرسنل"_s, this));
+    QVBoxLayout* layout = addPageFrame(this, u"پرسنل"_s);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(u"staffList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_placeholder = new PlaceholderView(this);
-    m_placeholder->setObjectName(u"staffPlaceholder"_s);
-    m_placeholder->setContent(m_scroll);
-    layout->addWidget(m_placeholder, 1);
+    m_list = new CardList(this);
+    m_list->setObjectName(u"staffPlaceholder"_s);
+    layout->addWidget(m_list, 1);
 
     auto* addButton = new FloatingActionButton(AppIconName::Add, u"پرسنل جدید"_s, this);
     addButton->setObjectName(u"newStaffButton"_s);
@@ -190,7 +178,7 @@ QString StaffScreen::payModelText(const Row& staff) {
 
 QCoro::Task<> StaffScreen::reload() {
     QPointer<StaffScreen> self(this);
-    m_placeholder->showProgress();
+    m_list->showProgress();
     QFuture<Rows> work = AppDatabase::instance().run([](AppDatabase& db) { return db.staff(); });
     std::optional<Rows> staff;
     std::optional<QString> failure;
@@ -203,24 +191,17 @@ QCoro::Task<> StaffScreen::reload() {
         co_return;
     }
     if (failure) {
-        m_placeholder->showError(u"خطا در دریافت پرسنل: "_s + *failure);
+        m_list->showError(u"خطا در دریافت پرسنل: "_s + *failure);
     } else if (staff) {
         showStaff(*staff);
     }
 }
 
 void StaffScreen::showStaff(const Rows& staff) {
-    if (staff.isEmpty()) {
-        m_placeholder->showEmpty(emptySentence());
-        return;
-    }
-    auto* content = new QWidget(m_scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, kBottomRoom);
-    column->setSpacing(8);
+    QList<QWidget*> cards;
     for (const Row& member : staff) {
         const QString name = rowText(member, u"name");
-        auto* tile = new ListTile(content);
+        auto* tile = new ListTile;
         tile->setObjectName(u"staffTile"_s);
         tile->setLeading(new Avatar(AppIconName::Badge));
         tile->setTitle(name);
@@ -243,14 +224,9 @@ void StaffScreen::showStaff(const Rows& staff) {
                 toggle(member);
             }
         });
-        column->addWidget(tile);
+        cards.append(tile);
     }
-    column->addStretch();
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_placeholder->showContent();
+    m_list->setCards(cards, emptySentence());
 }
 
 QCoro::Task<> StaffScreen::add() {

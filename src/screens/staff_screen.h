@@ -6,8 +6,7 @@
 #include "core/row.h"
 
 class LatestRequest;
-class PlaceholderView;
-class QScrollArea;
+class CardList;
 
 // The staff list, inactive members included: one card per member with the pay model, the
 // new-staff dialog (commission, fixed salary or chair rent, the monthly ones with their first
@@ -30,7 +29,6 @@ private:
     QCoro::Task<> openAccount(Row staff);
     QCoro::Task<> openPage(const QString& title);
 
-    PlaceholderView* m_placeholder;
-    QScrollArea* m_scroll;
+    CardList* m_list;
     LatestRequest* m_request;
 };

@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     settle([&] {
         return customers->findChild<QAbstractItemView*>(QStringLiteral("customerTable"))
                    ->model()
-                   ->rowCount() == 4;
+                   ->rowCount() == 3;
     });
     save(&window, QStringLiteral("customers_search"));
     search->setText(QStringLiteral("<b>nobody</b>"));

@@ -45,29 +45,32 @@ std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
         db->addCustomer(Customer(QString::fromUtf16(customer.name), QString::fromUtf16(customer.phone), {}));
     }
 
-    const QDateTime contractStart = staffDate(Clock::now());
-    AppDatabase::NewStaffMember member;
-    member.name = QStringLiteral("نیلوفر امینی");
-    member.workType = QStringLiteral("percent");
-    member.commissionValue = 30;
-    db->addStaff(member);
-    member = {};
-    member.name = QStringLiteral("شیما بهرامی");
-    member.workType = QStringLiteral("fixed");
-    member.fixedSalary = 15000000;
-    member.contractStart = contractStart;
-    db->addStaff(member);
-    member = {};
-    member.name = QStringLiteral("مهسا توکلی");
-    member.workType = QStringLiteral("rent");
-    member.monthlyRent = 8000000;
-    member.contractStart = contractStart;
-    db->addStaff(member);
-    member = {};
-    member.name = QStringLiteral("آیدا کاظمی");
-    member.workType = QStringLiteral("percent");
-    member.commissionValue = 25;
-    const qint64 former = db->addStaff(member);
-    db->setStaffActive(former, false);
+    const struct {
+        const char16_t* name;
+        const char* workType;
+        qint64 amount;
+        bool active;
+    } staff[] = {
+        {u"نیلوفر امینی", "percent", 30, true},
+        {u"شیما بهرامی", "fixed", 15000000, true},
+        {u"مهسا توکلی", "rent", 8000000, true},
+        {u"آیدا کاظمی", "percent", 25, false},
+    };
+    for (const auto& person : staff) {
+        AppDatabase::NewStaffMember member;
+        member.name = QString::fromUtf16(person.name);
+        member.workType = QString::fromLatin1(person.workType);
+        if (member.workType == QLatin1String("percent")) {
+            member.commissionValue = double(person.amount);
+        } else {
+            (member.workType == QLatin1String("fixed") ? member.fixedSalary : member.monthlyRent) =
+                person.amount;
+            member.contractStart = staffDate(Clock::now());
+        }
+        const qint64 id = db->addStaff(member);
+        if (!person.active) {
+            db->setStaffActive(id, false);
+        }
+    }
     return db;
 }
