@@ -177,7 +177,7 @@ QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
     if (role == PhoneRole && index.column() == Name) {
         return customer.phone();
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+    if (role != Qt::DisplayRole) {
         return {};
     }
     switch (index.column()) {
@@ -186,7 +186,7 @@ QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
         case Phone:
             return customer.phone().isEmpty() ? u"—"_s : customer.phone();
         case File:
-            return role == Qt::DisplayRole ? QVariant(u"مشاهده پرونده"_s) : QVariant();
+            return u"مشاهده پرونده"_s;
         default:
             return {};
     }
