@@ -1,5 +1,8 @@
 #include "app/shell_destinations.h"
 
+#include "screens/customers_screen.h"
+#include "screens/services_screen.h"
+#include "screens/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
 using namespace Qt::StringLiterals;
@@ -17,11 +20,11 @@ const QList<ShellDestination>& shellDestinations() {
     static const QList<ShellDestination> destinations = {
         unbuilt(u"پیشخوان"_s, AppIconName::Dashboard),
         unbuilt(u"نوبتها"_s, AppIconName::EventNote),
-        unbuilt(u"مشتریان"_s, AppIconName::People),
+        {u"مشتریان"_s, AppIconName::People, [] { return new CustomersScreen; }},
         unbuilt(u"دریافت وجه"_s, AppIconName::Payments),
         unbuilt(u"تقویم"_s, AppIconName::CalendarMonth),
-        unbuilt(u"خدمات"_s, AppIconName::Scissors),
-        unbuilt(u"پرسنل"_s, AppIconName::Badge),
+        {u"خدمات"_s, AppIconName::Scissors, [] { return new ServicesScreen; }},
+        {u"پرسنل"_s, AppIconName::Badge, [] { return new StaffScreen; }},
         unbuilt(u"حسابداری"_s, AppIconName::Wallet),
         unbuilt(u"مواد و موجودی"_s, AppIconName::Inventory),
         unbuilt(u"گزارشها"_s, AppIconName::BarChart),

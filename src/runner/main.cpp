@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
     const QStringList arguments = RunnerPlatform::launchArguments(argc, argv);
     RunnerPlatform::attachConsole();
     QApplication application(argc, argv);
+    // Names the per-user folders (application support, settings) the way the installation does.
+    QCoreApplication::setOrganizationName(QStringLiteral("Domvar"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vyr"));
     const std::unique_ptr<RunnerPlatform> platform = RunnerPlatform::create();
     switch (platform->claimInstance()) {
         case RunnerPlatform::Start::First:

@@ -25,6 +25,8 @@ public:
     void requestSoon();
 
     bool isStarted() const { return !m_periodic.isNull(); }
+    // Whether a requestSoon() run is still waiting for its timer.
+    bool isRunRequested() const { return !m_soon.isNull(); }
 
 private:
     AutomaticBookingSyncService() = default;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -80,4 +81,12 @@ void AppBar::showEvent(QShowEvent* event) {
         }
     }
     m_back->setVisible(above);
+}
+
+QVBoxLayout* addPageFrame(QWidget* page, const QString& title) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(title, page));
+    return layout;
 }

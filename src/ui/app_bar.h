@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -26,3 +27,7 @@ private:
     QToolButton* m_back;
     QHBoxLayout* m_actions;
 };
+
+// Lays page out as a column with the app bar titled title on top; the page's body goes into the
+// returned layout under it.
+QVBoxLayout* addPageFrame(QWidget* page, const QString& title);

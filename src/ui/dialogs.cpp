@@ -2,14 +2,39 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/app_error.h"
 #include "ui/one_shot.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// As tall as its content while that fits on the screen, scrolling beyond it.
+class FittingScrollArea : public QScrollArea {
+public:
+    explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        QSize content = widget() ? widget()->sizeHint() : QSize();
+        const QScreen* screen = this->screen();
+        const int room = screen ? screen->availableGeometry().height() - 220 : content.height();
+        return {content.width() + verticalScrollBar()->sizeHint().width(),
+                std::max(120, std::min(content.height(), room))};
+    }
+};
+
+}  // namespace
 
 QCoro::Task<int> openDialog(QDialog* dialog) {
     const OneShot<int> finished;
@@ -59,7 +84,18 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     connect(m_reject, &QPushButton::clicked, this, &FormDialog::reject);
 }
 
-void FormDialog::addField(const QString& caption, QWidget* field) {
+void FormDialog::makeScrollable() {
+    auto* area = new FittingScrollArea(this);
+    auto* content = new QWidget(area);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_body->spacing());
+    area->setWidget(content);
+    m_body->addWidget(area);
+    m_body = column;
+}
+
+QLabel* FormDialog::addField(const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, this);
     label->setProperty("role", u"fieldLabel"_s);
     label->setBuddy(field);
@@ -68,6 +104,7 @@ void FormDialog::addField(const QString& caption, QWidget* field) {
     box->addWidget(label);
     box->addWidget(field);
     m_body->addLayout(box);
+    return label;
 }
 
 void FormDialog::setButtons(const QString& acceptText, const QString& rejectText) {
@@ -129,6 +166,15 @@ void FormDialog::setBusy(bool busy) {
     m_busy = busy;
     m_accept->setEnabled(!busy);
     m_reject->setEnabled(!busy);
+}
+
+QPlainTextEdit* makeNoteField(int lines, QWidget* parent) {
+    auto* field = new QPlainTextEdit(parent);
+    field->setTabChangesFocus(true);
+    const int margins = field->contentsMargins().top() + field->contentsMargins().bottom();
+    // Line height plus the style sheet's vertical padding and border.
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + margins + 2 * 10 + 4);
+    return field;
 }
 
 QCoro::Task<bool> confirmAction(QWidget* parent, const QString& title, const QString& message,

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -25,8 +26,10 @@ public:
 
     // Where the caller puts its content.
     QVBoxLayout* body() const { return m_body; }
-    // A caption above field, added to the body.
-    void addField(const QString& caption, QWidget* field);
+    // From here on the body scrolls when it does not fit on the screen; call before adding content.
+    void makeScrollable();
+    // A caption above field, added to the body; returns the caption.
+    QLabel* addField(const QString& caption, QWidget* field);
     // Button texts; an empty reject text leaves that button out.
     void setButtons(const QString& acceptText, const QString& rejectText);
     // The step run on accept. It outlives nothing: check a QPointer to the dialog after awaiting.
@@ -53,6 +56,9 @@ private:
     std::function<QCoro::Task<bool>()> m_submit;
     bool m_busy = false;
 };
+
+// A multi-line text field as tall as lines lines; Tab moves the focus on instead of typing a tab.
+QPlainTextEdit* makeNoteField(int lines, QWidget* parent);
 
 // Asks a question; true when the user takes the accept button.
 QCoro::Task<bool> confirmAction(QWidget* parent, const QString& title, const QString& message,

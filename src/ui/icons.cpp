@@ -195,6 +195,27 @@ void draw(QPainter& p, AppIconName name) {
             p.drawLine(QPointF(6, 6), QPointF(18, 18));
             p.drawLine(QPointF(18, 6), QPointF(6, 18));
             break;
+        case AppIconName::Add:
+            p.drawLine(QPointF(12, 5), QPointF(12, 19));
+            p.drawLine(QPointF(5, 12), QPointF(19, 12));
+            break;
+        case AppIconName::Search:
+            p.drawEllipse(QPointF(10, 10), 5.5, 5.5);
+            p.drawLine(QPointF(14, 14), QPointF(19.5, 19.5));
+            break;
+        case AppIconName::Person:
+            p.drawEllipse(QPointF(12, 8.5), 3.8, 3.8);
+            p.drawArc(QRectF(5, 14, 14, 12), 0, 180 * 16);
+            p.drawLine(QPointF(5, 20), QPointF(19, 20));
+            break;
+        case AppIconName::Forward:
+            p.drawPolyline(QPolygonF({QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)}));
+            break;
+        case AppIconName::MoreVertical:
+            for (const double y : {6.0, 12.0, 18.0}) {
+                p.drawEllipse(QPointF(12, y), 0.9, 0.9);
+            }
+            break;
     }
 }
 
@@ -207,7 +228,8 @@ QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal dev
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double scale = size / 24.0;
-    const bool mirrored = name == AppIconName::Back && QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const bool mirrored = (name == AppIconName::Back || name == AppIconName::Forward) &&
+                          QGuiApplication::layoutDirection() == Qt::RightToLeft;
     if (mirrored) {
         p.translate(size, 0);
         p.scale(-scale, scale);

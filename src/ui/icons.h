@@ -26,6 +26,11 @@ enum class AppIconName {
     Devices,
     Back,  // points against the reading direction: right in a right-to-left layout
     Close,
+    Add,
+    Search,
+    Person,
+    Forward,  // a chevron in the reading direction: left in a right-to-left layout
+    MoreVertical,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

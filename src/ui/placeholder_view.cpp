@@ -58,7 +58,10 @@ PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent), m_stack(new
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
-    messageLayout->addWidget(m_message, 0, Qt::AlignCenter);
+    // Full width, so the sentence wraps only when the page is too narrow for it.
+    messageLayout->addStretch();
+    messageLayout->addWidget(m_message);
+    messageLayout->addStretch();
     m_stack->addWidget(messagePage);
 }
 

@@ -127,6 +127,10 @@ QPushButton[variant="outlined"]:disabled { color: %DISABLED_TEXT%; border-color:
 QPushButton[variant="text"] { background: transparent; color: %PRIMARY%; padding: 8px 12px; }
 QPushButton[variant="text"]:hover { background: %PRIMARY_TINT%; }
 QPushButton[variant="text"]:disabled { color: %DISABLED_TEXT%; }
+QPushButton[variant="fab"] {
+    background: %PRIMARY%; color: %ON_PRIMARY%; border-radius: 16px; padding: 16px 20px; font-weight: 600;
+}
+QPushButton[variant="fab"]:hover { background: %PRIMARY_HOVER%; }
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: %PRIMARY_TINT%; }
 
@@ -146,6 +150,25 @@ QComboBox QAbstractItemView {
 }
 
 QFrame[role="card"] { background: %SURFACE%; border: none; border-radius: %CARD_RADIUS%px; }
+QFrame[role="card"][clickable="true"]:hover { background: %SURFACE_HOVER%; }
+QFrame[role="card"][clickable="true"]:focus { border: 1px solid %PRIMARY%; }
+QLabel#tileTitle { color: %ON_SURFACE%; font-size: 15px; font-weight: 600; }
+QLabel#tileSubtitle { color: %ON_SURFACE_VARIANT%; font-size: 13px; }
+
+QMenu { background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE_VARIANT%; padding: 6px 0; }
+QMenu::item { padding: 14px 24px; }
+QMenu::item:selected { background: %PRIMARY_TINT%; }
+
+QListView, QTableView {
+    background: %SURFACE%; color: %ON_SURFACE%; border: none; border-radius: %CARD_RADIUS%px;
+    selection-background-color: %PRIMARY_TINT%; selection-color: %ON_SURFACE%; outline: none;
+    gridline-color: %DIVIDER%;
+}
+QHeaderView { background: transparent; border: none; }
+QHeaderView::section {
+    background: %SURFACE%; color: %ON_SURFACE_VARIANT%; border: none; border-bottom: 1px solid %DIVIDER%;
+    padding: 12px 16px; font-weight: 600;
+}
 QFrame[role="divider"] { background: %DIVIDER%; border: none; }
 [role="chip"] {
     background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE_VARIANT%;
@@ -175,6 +198,7 @@ QLabel[role="error"] { color: %ERROR%; }
         {u"%PRIMARY_HOVER%"_s, css(primary.lighter(108))},
         {u"%PRIMARY_PRESSED%"_s, css(primary.darker(110))},
         {u"%PRIMARY_TINT%"_s, css(withAlpha(primary, 0.08))},
+        {u"%SURFACE_HOVER%"_s, css(QColor(0xFC, 0xF7, 0xF9))},  // the primary at 4 % over the surface
         {u"%PRIMARY%"_s, primaryCss},
         {u"%ON_PRIMARY%"_s, css(onPrimary)},
         {u"%SECONDARY_CONTAINER%"_s, css(secondaryContainer)},

@@ -4,6 +4,9 @@
 #include <QTest>
 
 #include "app/desktop_shell.h"
+#include "screens/customers_screen.h"
+#include "screens/services_screen.h"
+#include "screens/staff_screen.h"
 #include "data/sql/sql_database.h"
 #include "services/automatic_booking_sync_service.h"
 #include "support/scoped_app_database.h"
@@ -133,6 +136,17 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!pushed);
         QVERIFY(!customers);
+    }
+
+    void catalogueDestinations() {
+        DesktopShell shell;
+        const auto list = entries(shell);
+        list.at(2)->click();
+        QVERIFY(qobject_cast<CustomersScreen*>(shell.navigator()->currentPage()));
+        list.at(5)->click();
+        QVERIFY(qobject_cast<ServicesScreen*>(shell.navigator()->currentPage()));
+        list.at(6)->click();
+        QVERIFY(qobject_cast<StaffScreen*>(shell.navigator()->currentPage()));
     }
 
     void drivesTheBookingSync() {

@@ -2,10 +2,15 @@
 //   vyr_screenshots <output folder>
 #include <qcoro/qcorotask.h>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -19,9 +24,13 @@
 #include "data/app_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "platform/fake_native_channel.h"
+#include "screens/customers_screen.h"
+#include "screens/services_screen.h"
+#include "screens/staff_screen.h"
 #include "support/demo_database.h"
 #include "ui/dialogs.h"
 #include "ui/jalali_date_picker.h"
+#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
 
@@ -48,6 +57,20 @@ void save(QWidget* widget, const QString& name) {
     QTextStream(stdout) << path << '\n';
 }
 
+// The window with an open popup menu drawn over it where it shows.
+void saveWithPopup(QWidget* window, QWidget* popup, const QString& name) {
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    painter.end();
+    const QString path = g_output.filePath(name + QStringLiteral(".png"));
+    if (!shot.save(path)) {
+        ++g_failures;
+        return;
+    }
+    QTextStream(stdout) << path << '\n';
+}
+
 template <class T>
 T* find(QWidget* root, const char* name = nullptr) {
     return name ? root->findChild<T*>(QString::fromLatin1(name)) : root->findChild<T*>();
@@ -60,6 +83,47 @@ void shootDialog(QWidget* parent, QDialog* dialog, const QString& name) {
     dialog->reject();
     dialog->deleteLater();
     Q_UNUSED(parent);
+}
+
+// Opens the dialog that clicking button starts, saves it (after prepare, if given) and closes it.
+void shootOpenedDialog(QWidget* screen, QAbstractButton* button, const QString& name,
+                       const std::function<void(FormDialog*)>& prepare = {}) {
+    button->click();
+    FormDialog* dialog = nullptr;
+    settle([&] { return (dialog = screen->findChild<FormDialog*>()) && dialog->isVisible(); });
+    if (!dialog) {
+        QTextStream(stderr) << "no dialog for " << name << '\n';
+        ++g_failures;
+        return;
+    }
+    if (prepare) {
+        prepare(dialog);
+        settle([] { return true; });
+    }
+    save(dialog, name);
+    dialog->reject();
+    settle([&] { return screen->findChild<FormDialog*>() == nullptr; });
+}
+
+// The shell's destination index at a narrow and a wide window, as name_700 and name_1180.
+template <class Screen>
+Screen* shootDestination(QWidget* window, DesktopShell* shell, int index, const QString& name,
+                         const std::function<bool(Screen*)>& loaded) {
+    shell->findChildren<ShellNavEntry*>().at(index)->click();
+    Screen* screen = nullptr;
+    for (const int width : {700, 1180}) {
+        window->resize(width, 700);
+        settle([&] {
+            screen = qobject_cast<Screen*>(shell->navigator()->currentPage());
+            return shell->width() == width && screen && loaded(screen);
+        });
+        save(window, QStringLiteral("%1_%2").arg(name).arg(width));
+    }
+    return screen;
+}
+
+bool hasTiles(QWidget* screen) {
+    return !screen->findChildren<ListTile*>().isEmpty();
 }
 
 }  // namespace
@@ -123,6 +187,70 @@ int main(int argc, char** argv) {
     form->setError(QStringLiteral("نام مشتری را وارد کنید."));
     form->setButtons(QStringLiteral("ذخیره"), QStringLiteral("بستن"));
     shootDialog(shell, form, QStringLiteral("form_dialog"));
+
+    for (QWidget* snackBar : shell->findChildren<QWidget*>(QStringLiteral("snackBar"))) {
+        delete snackBar;
+    }
+
+    // The customers list (a list when narrow, a table when wide), its search and its dialog.
+    auto* customers = shootDestination<CustomersScreen>(
+        &window, shell, 2, QStringLiteral("customers"), [](CustomersScreen* screen) {
+            return screen->findChild<QAbstractItemView*>(QStringLiteral("customerTable"))
+                       ->model()
+                       ->rowCount() > 0;
+        });
+    auto* search = find<QLineEdit>(customers, "customerSearch");
+    search->setText(QStringLiteral("0912"));
+    settle([&] {
+        return customers->findChild<QAbstractItemView*>(QStringLiteral("customerTable"))
+                   ->model()
+                   ->rowCount() == 3;
+    });
+    save(&window, QStringLiteral("customers_search"));
+    search->setText(QStringLiteral("<b>nobody</b>"));
+    settle([] { return false; });
+    save(&window, QStringLiteral("customers_search_empty"));
+    search->clear();
+    shootOpenedDialog(customers, find<QAbstractButton>(customers, "newCustomerButton"),
+                      QStringLiteral("customers_new_dialog"));
+
+    // The services: cards, the new-service dialog and an edit refused for its price.
+    auto* services =
+        shootDestination<ServicesScreen>(&window, shell, 5, QStringLiteral("services"), hasTiles);
+    shootOpenedDialog(services, find<QAbstractButton>(services, "newServiceButton"),
+                      QStringLiteral("services_new_dialog"));
+    {
+        auto* tile = services->findChild<ListTile*>(QStringLiteral("serviceTile"));
+        tile->clicked();
+        FormDialog* dialog = nullptr;
+        settle([&] { return (dialog = services->findChild<FormDialog*>()) && dialog->isVisible(); });
+        find<QLineEdit>(dialog, "servicePrice")->setText(QStringLiteral("۱۵۰۰۰۰"));
+        dialog->acceptButton()->click();
+        settle([&] { return !dialog->error().isEmpty(); });
+        save(dialog, QStringLiteral("services_edit_refused"));
+        dialog->reject();
+        settle([&] { return services->findChild<FormDialog*>() == nullptr; });
+    }
+    {
+        auto* menuButton = services->findChildren<PopupMenuButton*>().constLast();
+        menuButton->click();
+        settle([&] { return menuButton->popupMenu()->isVisible(); });
+        saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("services_menu"));
+        menuButton->popupMenu()->close();
+    }
+
+    // The staff: cards of each pay model, the new-staff dialog for a fixed salary, a row menu.
+    auto* staff = shootDestination<StaffScreen>(&window, shell, 6, QStringLiteral("staff"), hasTiles);
+    shootOpenedDialog(
+        staff, find<QAbstractButton>(staff, "newStaffButton"), QStringLiteral("staff_new_dialog"),
+        [](FormDialog* dialog) { find<QComboBox>(dialog, "staffWorkType")->setCurrentIndex(1); });
+    {
+        auto* menuButton = staff->findChildren<PopupMenuButton*>().constFirst();
+        menuButton->click();
+        settle([&] { return menuButton->popupMenu()->isVisible(); });
+        saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("staff_menu"));
+        menuButton->popupMenu()->close();
+    }
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppDatabase::Mode::SharedAccount);

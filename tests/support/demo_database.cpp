@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "core/clock.h"
+#include "core/staff_contract.h"
 #include "data/app_database.h"
 
 std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
@@ -18,10 +20,57 @@ std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
         {u"کوتاهی مو", u"مو", 350000, 45},
         {u"رنگ مو", u"مو", 1200000, 120},
         {u"مانیکور", u"ناخن", 280000, 40},
+        {u"پاکسازی پوست", u"پوست", 900000, 90},
     };
     for (const auto& service : services) {
         db->addService(SalonService(QString::fromUtf16(service.title), QString::fromUtf16(service.category),
                                     service.price, service.minutes, true));
+    }
+    db->addService(SalonService(QStringLiteral("کراتین مو"), QStringLiteral("مو"), 2500000, 180, false));
+
+    const struct {
+        const char16_t* name;
+        const char16_t* phone;
+    } customers[] = {
+        {u"مریم احمدی", u"09121234567"},
+        {u"سارا رضایی", u"09351112233"},
+        {u"نگار محمدی", u""},
+        {u"الهام کریمی", u"+98 912 765 4321"},
+        {u"زهرا حسینی", u"09198887766"},
+        {u"فاطمه نوری", u"09123330000"},
+        {u"لیلا صادقی", u"09127778899"},
+        {u"پریسا جعفری", u""},
+    };
+    for (const auto& customer : customers) {
+        db->addCustomer(Customer(QString::fromUtf16(customer.name), QString::fromUtf16(customer.phone), {}));
+    }
+
+    const struct {
+        const char16_t* name;
+        const char* workType;
+        qint64 amount;
+        bool active;
+    } staff[] = {
+        {u"نیلوفر امینی", "percent", 30, true},
+        {u"شیما بهرامی", "fixed", 15000000, true},
+        {u"مهسا توکلی", "rent", 8000000, true},
+        {u"آیدا کاظمی", "percent", 25, false},
+    };
+    for (const auto& person : staff) {
+        AppDatabase::NewStaffMember member;
+        member.name = QString::fromUtf16(person.name);
+        member.workType = QString::fromLatin1(person.workType);
+        if (member.workType == QLatin1String("percent")) {
+            member.commissionValue = double(person.amount);
+        } else {
+            (member.workType == QLatin1String("fixed") ? member.fixedSalary : member.monthlyRent) =
+                person.amount;
+            member.contractStart = staffDate(Clock::now());
+        }
+        const qint64 id = db->addStaff(member);
+        if (!person.active) {
+            db->setStaffActive(id, false);
+        }
     }
     return db;
 }

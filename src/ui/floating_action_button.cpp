@@ -1,0 +1,42 @@
+#include "ui/floating_action_button.h"
+
+#include <QEvent>
+
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMargin = 16;
+
+}  // namespace
+
+FloatingActionButton::FloatingActionButton(AppIconName icon, const QString& label, QWidget* host)
+    : QPushButton(label, host) {
+    setProperty("variant", u"fab"_s);
+    setIcon(appIcon(icon, AppTheme::current().onPrimary));
+    setIconSize(QSize(22, 22));
+    setCursor(Qt::PointingHandCursor);
+    setAutoDefault(false);
+    host->installEventFilter(this);
+    place();
+}
+
+bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        place();
+    }
+    return QPushButton::eventFilter(watched, event);
+}
+
+void FloatingActionButton::place() {
+    const QWidget* host = parentWidget();
+    const QSize size = sizeHint();
+    const int y = host->height() - size.height() - kMargin;
+    const int x =
+        host->layoutDirection() == Qt::RightToLeft ? kMargin : host->width() - size.width() - kMargin;
+    setGeometry(x, y, size.width(), size.height());
+    raise();
+}

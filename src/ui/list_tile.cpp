@@ -1,0 +1,136 @@
+#include "ui/list_tile.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+ListTile::ListTile(QWidget* parent) : QFrame(parent) {
+    setProperty("role", u"card"_s);
+    setProperty("clickable", true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(16, 10, 8, 10);
+    m_row->setSpacing(16);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new QLabel(this);
+    m_title->setObjectName(u"tileTitle"_s);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(u"tileSubtitle"_s);
+    for (QLabel* label : {m_title, m_subtitle}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        texts->addWidget(label);
+    }
+    m_subtitle->hide();
+    m_row->addLayout(texts, 1);
+}
+
+void ListTile::setLeading(QWidget* widget) {
+    widget->setParent(this);
+    m_row->insertWidget(0, widget, 0, Qt::AlignVCenter);
+}
+
+void ListTile::setTrailing(QWidget* widget) {
+    widget->setParent(this);
+    m_row->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+void ListTile::setTitle(const QString& text) {
+    m_title->setText(text);
+}
+
+void ListTile::setSubtitle(const QString& text) {
+    m_subtitle->setText(text);
+    m_subtitle->setVisible(!text.isEmpty());
+}
+
+QString ListTile::title() const {
+    return m_title->text();
+}
+
+QString ListTile::subtitle() const {
+    return m_subtitle->text();
+}
+
+void ListTile::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton;
+    QFrame::mousePressEvent(event);
+}
+
+void ListTile::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    QFrame::mouseReleaseEvent(event);
+    if (click) {
+        emit clicked();
+    }
+}
+
+void ListTile::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit clicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+Avatar::Avatar(AppIconName icon, QWidget* parent, int diameter)
+    : QWidget(parent), m_icon(icon), m_diameter(diameter) {
+    setFixedSize(diameter, diameter);
+}
+
+void Avatar::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.secondaryContainer);
+    p.drawEllipse(rect());
+    const int icon = m_diameter * 3 / 5;
+    p.drawPixmap((width() - icon) / 2, (height() - icon) / 2,
+                 appIconPixmap(m_icon, theme.onSecondaryContainer, icon, devicePixelRatioF()));
+}
+
+PopupMenuButton::PopupMenuButton(QWidget* parent) : QToolButton(parent), m_menu(new QMenu(this)) {
+    setObjectName(u"rowMenuButton"_s);
+    setIcon(appIcon(AppIconName::MoreVertical, AppTheme::current().onSurfaceVariant));
+    setIconSize(QSize(24, 24));
+    setToolTip(u"گزینههای بیشتر"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QToolButton::clicked, this, &PopupMenuButton::showMenu);
+}
+
+void PopupMenuButton::addEntry(const QString& value, const QString& label) {
+    QAction* action = m_menu->addAction(label);
+    action->setObjectName(value);
+    action->setData(value);
+    connect(action, &QAction::triggered, this, [this, value] { emit chosen(value); });
+}
+
+QStringList PopupMenuButton::values() const {
+    QStringList list;
+    for (const QAction* action : m_menu->actions()) {
+        list.append(action->data().toString());
+    }
+    return list;
+}
+
+void PopupMenuButton::showMenu() {
+    // Under the button, its end edges lined up with the button's.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QSize size = m_menu->sizeHint();
+    const QPoint corner = rtl ? QPoint(0, height()) : QPoint(width() - size.width(), height());
+    m_menu->popup(mapToGlobal(corner));
+}

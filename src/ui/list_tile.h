@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QToolButton>
+
+#include "ui/icons.h"
+
+class QLabel;
+class QMenu;
+
+// A card holding one row of a list: an optional leading widget, the title over a subtitle (both
+// plain text) and an optional trailing widget. A click, or Enter or Space while it has the focus,
+// emits clicked().
+class ListTile : public QFrame {
+    Q_OBJECT
+public:
+    explicit ListTile(QWidget* parent = nullptr);
+
+    void setLeading(QWidget* widget);
+    void setTrailing(QWidget* widget);
+    void setTitle(const QString& text);
+    void setSubtitle(const QString& text);
+    QString title() const;
+    QString subtitle() const;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class QHBoxLayout* m_row;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    bool m_pressed = false;
+};
+
+// A round badge with an icon, on the theme's secondary container colour.
+class Avatar : public QWidget {
+    Q_OBJECT
+public:
+    Avatar(AppIconName icon, QWidget* parent = nullptr, int diameter = 40);
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppIconName m_icon;
+    int m_diameter;
+};
+
+// The "more" button at the end of a row: a click opens its menu with popup() (no nested event
+// loop); choosing an entry emits chosen() with the entry's value.
+class PopupMenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit PopupMenuButton(QWidget* parent = nullptr);
+
+    // An entry whose action is named after its value, so it can be found.
+    void addEntry(const QString& value, const QString& label);
+    QMenu* popupMenu() const { return m_menu; }
+    // The entries' values in menu order.
+    QStringList values() const;
+
+signals:
+    void chosen(const QString& value);
+
+private:
+    void showMenu();
+
+    QMenu* m_menu;
+};

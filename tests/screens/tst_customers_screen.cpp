@@ -1,0 +1,217 @@
+#include <QLineEdit>
+#include <QListView>
+#include <QTableView>
+#include <QTest>
+
+#include "data/app_database.h"
+#include "screens/customers_screen.h"
+#include "screens/unbuilt_section_page.h"
+#include "support/scoped_app_database.h"
+#include "support/screen_driver.h"
+#include "support/test_main.h"
+#include "ui/dialogs.h"
+#include "ui/navigator.h"
+#include "ui/placeholder_view.h"
+
+class CustomersScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScopedAppDatabase> m_db;
+    std::unique_ptr<Navigator> m_navigator;
+    CustomersScreen* m_screen = nullptr;
+
+    QLineEdit* searchField() { return m_screen->findChild<QLineEdit*>("customerSearch"); }
+    QListView* list() { return m_screen->findChild<QListView*>("customerList"); }
+    QTableView* table() { return m_screen->findChild<QTableView*>("customerTable"); }
+    PlaceholderView* placeholder() { return m_screen->findChild<PlaceholderView*>("customerPlaceholder"); }
+
+    // The names the screen shows now (none while the empty-list sentence stands).
+    QStringList shownNames() {
+        if (placeholder()->state() != PlaceholderView::State::Content) {
+            return {};
+        }
+        QStringList names;
+        const QAbstractItemModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            names << model->index(row, CustomerListModel::Name).data().toString();
+        }
+        return names;
+    }
+
+    void openScreen(int width) {
+        m_navigator = std::make_unique<Navigator>();
+        m_screen = new CustomersScreen;
+        m_navigator->replaceAll(m_screen);
+        m_navigator->resize(width, 600);
+        m_navigator->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+    }
+
+    const QStringList kAll = {"Zoya", "سارا رضایی", "مریم احمدی", "نگار محمدی"};
+
+private slots:
+    void init() {
+        m_db = std::make_unique<ScopedAppDatabase>();
+        AppDatabase& db = m_db->store();
+        db.addCustomer(Customer("مریم احمدی", "09121234567", {}));
+        db.addCustomer(Customer("سارا رضایی", "09351112233", {}));
+        db.addCustomer(Customer("نگار محمدی", "", {}));
+        db.addCustomer(Customer("Zoya", "۰۹۱۲۵۵۵۰۰۰۰", {}));
+    }
+    void cleanup() {
+        m_navigator.reset();
+        m_db.reset();
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("only spaces lists everyone") << "   " << kAll;
+        QTest::newRow("part of a phone") << "0912" << QStringList{"مریم احمدی"};
+        QTest::newRow("part of a name") << "محمد" << QStringList{"نگار محمدی"};
+        QTest::newRow("persian digits match only persian digits") << "۰۹۱۲" << QStringList{"Zoya"};
+    }
+    void search() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        openScreen(900);
+        QTRY_COMPARE(shownNames(), kAll);
+
+        // From a search that matches nobody, so every answer after it comes from the typed text.
+        retype(searchField(), "nobody");
+        QTRY_COMPARE(placeholder()->message(), CustomersScreen::emptySentence());
+        retype(searchField(), typed);
+        QTRY_COMPARE(shownNames(), names);
+        if (names.isEmpty()) {
+            QCOMPARE(placeholder()->message(), CustomersScreen::emptySentence());
+        }
+        QCOMPARE(searchField()->text(), typed);
+    }
+
+    void tableWhenWideListWhenNarrow() {
+        openScreen(719);
+        QTRY_COMPARE(shownNames(), kAll);
+        QVERIFY(!m_screen->showsTable());
+        QVERIFY(list()->isVisible());
+        const QModelIndex negar = list()->model()->index(3, CustomerListModel::Name);
+        QCOMPARE(negar.data(CustomerListModel::SubtitleRole).toString(), QString("بدون شماره تماس"));
+        QCOMPARE(list()
+                     ->model()
+                     ->index(2, CustomerListModel::Name)
+                     .data(CustomerListModel::SubtitleRole)
+                     .toString(),
+                 QString("09121234567"));
+
+        retype(searchField(), "ی");
+        QTRY_COMPARE(shownNames(), (QStringList{"سارا رضایی", "مریم احمدی", "نگار محمدی"}));
+        m_navigator->resize(720, 600);
+        QTRY_VERIFY(m_screen->showsTable());
+        QVERIFY(table()->isVisible());
+        QCOMPARE(searchField()->text(), QString("ی"));
+        QCOMPARE(shownNames().size(), 3);
+
+        const QAbstractItemModel* model = table()->model();
+        QStringList headers;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            headers << model->headerData(column, Qt::Horizontal).toString();
+        }
+        QCOMPARE(headers, (QStringList{"نام مشتری", "شماره تماس", "پرونده"}));
+        QCOMPARE(model->index(2, CustomerListModel::Phone).data().toString(), QString("—"));
+        QCOMPARE(model->index(0, CustomerListModel::Phone).data().toString(), QString("09351112233"));
+        QCOMPARE(model->index(0, CustomerListModel::File).data().toString(), QString("مشاهده پرونده"));
+
+        m_navigator->resize(600, 600);
+        QTRY_VERIFY(!m_screen->showsTable());
+        QCOMPARE(searchField()->text(), QString("ی"));
+    }
+
+    // A row opens the profile (not built yet: its page, titled with the name); closing it reloads.
+    void rowOpensProfileAndReloadsAfter_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("list") << 700;
+        QTest::newRow("table") << 900;
+    }
+    void rowOpensProfileAndReloadsAfter() {
+        QFETCH(int, width);
+        openScreen(width);
+        QTRY_COMPARE(shownNames(), kAll);
+        QAbstractItemView* view = m_screen->showsTable() ? static_cast<QAbstractItemView*>(table()) : list();
+        const QModelIndex sara =
+            view->model()->index(1, m_screen->showsTable() ? CustomerListModel::File : 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sara).center());
+        QTRY_COMPARE(m_navigator->depth(), 2);
+        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
+        QCOMPARE(topPageTitle(m_navigator.get()), QString("سارا رضایی"));
+
+        m_db->store().addCustomer(Customer("آرزو", "", {}));
+        m_navigator->pop();
+        QTRY_VERIFY(shownNames().contains("آرزو"));
+    }
+
+    void newCustomer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("stored");  // name of the new row, empty when none
+        QTest::newRow("trimmed") << "  Ali Rad  "
+                                 << " 0912 "
+                                 << " vip "
+                                 << "ذخیره"
+                                 << "Ali Rad";
+        QTest::newRow("persian name") << "آرزو"
+                                      << ""
+                                      << ""
+                                      << "ذخیره"
+                                      << "آرزو";
+        QTest::newRow("blank name saves nothing") << "   "
+                                                  << "09120000000"
+                                                  << "note"
+                                                  << "ذخیره"
+                                                  << "";
+        QTest::newRow("cancel saves nothing") << "Ali"
+                                              << ""
+                                              << ""
+                                              << "انصراف"
+                                              << "";
+    }
+    void newCustomer() {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, note);
+        QFETCH(QString, button);
+        QFETCH(QString, stored);
+        openScreen(900);
+        QTRY_COMPARE(shownNames(), kAll);
+        retype(searchField(), "A");  // the search stays as it is after the save
+
+        clickOn(m_screen->findChild<QWidget*>("newCustomerButton"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("مشتری جدید"));
+        typeText(dialog->findChild<QWidget*>("customerName"), name);
+        typeText(dialog->findChild<QWidget*>("customerPhone"), phone);
+        typeText(dialog->findChild<QWidget*>("customerNote"), note);
+        QVERIFY(clickButton(dialog, button));
+
+        const auto added = [&] { return m_db->store().customers().size() == 5; };
+        if (stored.isEmpty()) {
+            QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
+            QTest::qWait(50);
+            QVERIFY(!added());
+            return;
+        }
+        QTRY_VERIFY(added());
+        const Customer customer = m_db->store().customers(stored).value(0, Customer("", "", ""));
+        QCOMPARE(customer.name(), stored);
+        QCOMPARE(customer.phone(), phone.trimmed());
+        QCOMPARE(customer.note(), note.trimmed());
+        // Reloaded with the search unchanged: shown only when it matches.
+        QTRY_COMPARE(shownNames().contains(stored), stored.contains("A"));
+        QCOMPARE(searchField()->text(), QString("A"));
+    }
+};
+
+VYR_TEST_MAIN(CustomersScreenTest)
+#include "tst_customers_screen.moc"

@@ -1,0 +1,260 @@
+#include <QLineEdit>
+#include <QTest>
+
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+#include "screens/services_screen.h"
+#include "screens/unbuilt_section_page.h"
+#include "services/automatic_booking_sync_service.h"
+#include "support/scoped_app_database.h"
+#include "support/screen_driver.h"
+#include "support/test_main.h"
+#include "ui/dialogs.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/placeholder_view.h"
+
+namespace {
+
+struct Stored {
+    QString title;
+    QString category;
+    qint64 price = 0;
+    qint64 minutes = 0;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Stored)
+
+class ServicesScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScopedAppDatabase> m_db;
+    std::unique_ptr<Navigator> m_navigator;
+    ServicesScreen* m_screen = nullptr;
+
+    AppDatabase& db() { return m_db->store(); }
+    AutomaticBookingSyncService& sync() { return AutomaticBookingSyncService::instance(); }
+
+    void openScreen() {
+        m_navigator = std::make_unique<Navigator>();
+        m_screen = new ServicesScreen;
+        m_navigator->replaceAll(m_screen);
+        m_navigator->resize(800, 600);
+        m_navigator->show();
+    }
+    // The service with the title, as stored.
+    std::optional<SalonService> service(const QString& title) {
+        for (const SalonService& s : db().services()) {
+            if (s.title() == title) {
+                return s;
+            }
+        }
+        return std::nullopt;
+    }
+    QLineEdit* field(FormDialog* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name); }
+
+    const QStringList kSeeded = {"کوتاهی مو", "مانیکور", "کراتین"};
+
+private slots:
+    void init() {
+        m_db = std::make_unique<ScopedAppDatabase>();
+        db().addService(SalonService("کوتاهی مو", "مو", 350000, 45, true));
+        db().addService(SalonService("مانیکور", "ناخن", 280000, 40, true));
+        db().addService(SalonService("کراتین", "مو", 2500000, 180, false));
+        sync().stop();
+    }
+    void cleanup() {
+        m_navigator.reset();
+        m_db.reset();
+        sync().stop();
+    }
+
+    void listsEveryServiceActiveFirst() {
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), kSeeded);
+        const QList<ListTile*> list = tiles(m_screen);
+        QCOMPARE(list.at(0)->subtitle(), QString("مو • 45 دقیقه"));
+        QCOMPARE(menuLabels(list.at(0)->findChild<PopupMenuButton*>()),
+                 (QStringList{"مواد مصرفی خدمت (اختیاری)", "غیرفعال کردن"}));
+        QCOMPARE(menuLabels(list.at(2)->findChild<PopupMenuButton*>()),
+                 (QStringList{"مواد مصرفی خدمت (اختیاری)", "فعال کردن"}));
+
+        QVERIFY(chooseMenuEntry(list.at(1)->findChild<PopupMenuButton*>(), "materials"));
+        QTRY_COMPARE(m_navigator->depth(), 2);
+        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
+        QCOMPARE(topPageTitle(m_navigator.get()), QString("مواد مصرفی (اختیاری) • مانیکور"));
+    }
+
+    void emptyCatalogue() {
+        db().database()->execute("DELETE FROM services");
+        openScreen();
+        auto* placeholder = m_screen->findChild<PlaceholderView*>("servicePlaceholder");
+        QTRY_COMPARE(placeholder->message(), ServicesScreen::emptySentence());
+        QVERIFY(tiles(m_screen).isEmpty());
+    }
+
+    void newService_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<std::optional<Stored>>("stored");
+        QTest::newRow("commas removed, empty category and duration")
+            << " شینیون "
+            << "  "
+            << "150,000"
+            << "" << std::optional<Stored>({"شینیون", "سایر", 150000, 60});
+        QTest::newRow("persian digits unreadable")
+            << "Nail art"
+            << "ناخن"
+            << "۱۵۰۰۰۰"
+            << "۴۵" << std::optional<Stored>({"Nail art", "ناخن", 0, 60});
+        QTest::newRow("negative as typed") << "X"
+                                           << "پوست"
+                                           << " -5 "
+                                           << "30" << std::optional<Stored>({"X", "پوست", -5, 30});
+        QTest::newRow("blank title saves nothing") << "   "
+                                                   << "مو"
+                                                   << "1000"
+                                                   << "60" << std::optional<Stored>();
+    }
+    void newService() {
+        QFETCH(QString, title);
+        QFETCH(QString, category);
+        QFETCH(QString, price);
+        QFETCH(QString, minutes);
+        QFETCH(std::optional<Stored>, stored);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), kSeeded);
+
+        clickOn(m_screen->findChild<QWidget*>("newServiceButton"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("خدمت جدید"));
+        QCOMPARE(field(dialog, "serviceDuration")->text(), QString("60"));
+        QCOMPARE(field(dialog, "serviceCategory")->placeholderText(), QString("مثلاً مو، ناخن یا پوست"));
+        typeText(field(dialog, "serviceTitle"), title);
+        typeText(field(dialog, "serviceCategory"), category);
+        typeText(field(dialog, "servicePrice"), price);
+        retype(field(dialog, "serviceDuration"), minutes);
+        QVERIFY(clickButton(dialog, "ذخیره"));
+
+        if (!stored) {
+            QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
+            QTest::qWait(50);
+            QCOMPARE(db().services().size(), 3);
+            QVERIFY(!sync().isRunRequested());
+            return;
+        }
+        QTRY_COMPARE(tiles(m_screen).size(), 4);
+        const std::optional<SalonService> added = service(stored->title);
+        QVERIFY(added);
+        QCOMPARE(added->category(), stored->category);
+        QCOMPARE(added->price(), stored->price);
+        QCOMPARE(added->durationMinutes(), stored->minutes);
+        QVERIFY(added->active());
+        QVERIFY(sync().isRunRequested());
+        QCOMPARE(tileTitled(m_screen, stored->title)->subtitle(),
+                 QString("%1 • %2 دقیقه").arg(stored->category).arg(stored->minutes));
+    }
+
+    // A price that cannot be read keeps the dialog open with a sentence instead of storing 0.
+    void editService_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<std::optional<Stored>>("stored");
+        QTest::newRow("grouped price") << "کوتاهی مو"
+                                       << "مو"
+                                       << "150,000"
+                                       << "30" << std::optional<Stored>({"کوتاهی مو", "مو", 150000, 30});
+        QTest::newRow("empty title, category and price")
+            << ""
+            << ""
+            << ""
+            << "45" << std::optional<Stored>({"", "سایر", 0, 45});
+        QTest::newRow("persian digit duration")
+            << "کوتاهی مو"
+            << "مو"
+            << "350000"
+            << "۴۵" << std::optional<Stored>({"کوتاهی مو", "مو", 350000, 60});
+        QTest::newRow("persian digit price refused") << "کوتاهی مو"
+                                                     << "مو"
+                                                     << "۱۵۰۰۰۰"
+                                                     << "45" << std::optional<Stored>();
+        QTest::newRow("decimal price refused") << "کوتاهی مو"
+                                               << "مو"
+                                               << "1.5"
+                                               << "45" << std::optional<Stored>();
+    }
+    void editService() {
+        QFETCH(QString, title);
+        QFETCH(QString, category);
+        QFETCH(QString, price);
+        QFETCH(QString, minutes);
+        QFETCH(std::optional<Stored>, stored);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), kSeeded);
+        const qint64 id = *service("کوتاهی مو")->id();
+
+        clickOn(tileTitled(m_screen, "کوتاهی مو"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("ویرایش خدمت"));
+        QCOMPARE(field(dialog, "servicePrice")->text(), QString("350000"));
+        QCOMPARE(field(dialog, "serviceDuration")->text(), QString("45"));
+        retype(field(dialog, "serviceTitle"), title);
+        retype(field(dialog, "serviceCategory"), category);
+        retype(field(dialog, "servicePrice"), price);
+        retype(field(dialog, "serviceDuration"), minutes);
+        QVERIFY(clickButton(dialog, "ذخیره"));
+
+        if (!stored) {
+            QTRY_COMPARE(dialog->error(), ServicesScreen::unreadablePriceSentence());
+            QVERIFY(dialog->isVisible());
+            QVERIFY(clickButton(dialog, "انصراف"));
+            QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
+            QTest::qWait(50);
+            QCOMPARE(service("کوتاهی مو")->price(), 350000);
+            QVERIFY(!sync().isRunRequested());
+            return;
+        }
+        QTRY_VERIFY(sync().isRunRequested());
+        const std::optional<SalonService> edited = service(stored->title);
+        QVERIFY(edited);
+        QCOMPARE(*edited->id(), id);
+        QCOMPARE(edited->category(), stored->category);
+        QCOMPARE(edited->price(), stored->price);
+        QCOMPARE(edited->durationMinutes(), stored->minutes);
+        QVERIFY(edited->active());
+        QTRY_VERIFY(tileTitles(m_screen).contains(stored->title));
+    }
+
+    void withdrawAndReturn() {
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), kSeeded);
+
+        QVERIFY(chooseMenuEntry(tileTitled(m_screen, "کوتاهی مو")->findChild<PopupMenuButton*>(), "toggle"));
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"مانیکور", "کراتین", "کوتاهی مو"}));
+        const SalonService withdrawn = *service("کوتاهی مو");
+        QVERIFY(!withdrawn.active());
+        QCOMPARE(withdrawn.price(), 350000);
+        QCOMPARE(withdrawn.durationMinutes(), 45);
+        QVERIFY(sync().isRunRequested());
+        auto* menu = tileTitled(m_screen, "کوتاهی مو")->findChild<PopupMenuButton*>();
+        QCOMPARE(menuLabels(menu).value(1), QString("فعال کردن"));
+
+        sync().stop();
+        QVERIFY(chooseMenuEntry(menu, "toggle"));
+        QTRY_COMPARE(tileTitles(m_screen), kSeeded);
+        QVERIFY(service("کوتاهی مو")->active());
+        QVERIFY(sync().isRunRequested());
+    }
+};
+
+VYR_TEST_MAIN(ServicesScreenTest)
+#include "tst_services_screen.moc"

@@ -1,0 +1,301 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+#include "data/sql/sqlite_database_factory.h"
+#include "screens/staff_screen.h"
+#include "screens/unbuilt_section_page.h"
+#include "support/failing_database_factory.h"
+#include "support/scoped_app_database.h"
+#include "support/screen_driver.h"
+#include "support/test_main.h"
+#include "ui/dialogs.h"
+#include "ui/jalali_date_picker.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/placeholder_view.h"
+#include "ui/snack_bar.h"
+
+namespace {
+
+// Tuesday 1404/01/05.
+const QDateTime kNow(QDate(2025, 3, 25), QTime(10, 0));
+
+QString isoDay(int year, int month, int day) {
+    return isoLocalText(QDate(year, month, day).startOfDay());
+}
+
+}  // namespace
+
+class StaffScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PinnedClock> m_clock;
+    std::unique_ptr<ScopedAppDatabase> m_db;
+    std::unique_ptr<Navigator> m_navigator;
+    StaffScreen* m_screen = nullptr;
+
+    AppDatabase& db() { return m_db->store(); }
+    SqlDatabase& sql() { return *db().database(); }
+
+    void openScreen() {
+        m_navigator = std::make_unique<Navigator>();
+        m_screen = new StaffScreen;
+        m_navigator->replaceAll(m_screen);
+        m_navigator->resize(800, 600);
+        m_navigator->show();
+    }
+    qint64 addStaff(const QString& name, const QString& type, double amount) {
+        AppDatabase::NewStaffMember member;
+        member.name = name;
+        member.workType = type;
+        member.commissionValue = type == "percent" ? amount : 0;
+        member.fixedSalary = type == "fixed" ? qint64(amount) : 0;
+        member.monthlyRent = type == "rent" ? qint64(amount) : 0;
+        if (type != "percent") {
+            member.contractStart = QDate(2025, 3, 1).startOfDay();
+        }
+        return db().addStaff(member);
+    }
+    Row staffRow(const QString& name) {
+        return sql().rawQuery("SELECT * FROM staff WHERE name = ?", {name}).value(0);
+    }
+    Rows contracts(const QString& name) {
+        return sql().rawQuery(
+            "SELECT c.* FROM staff_contracts c JOIN staff s ON s.id = c.staff_id WHERE s.name = ?", {name});
+    }
+    PopupMenuButton* menuOf(const QString& name) {
+        ListTile* tile = tileTitled(m_screen, name);
+        return tile ? tile->findChild<PopupMenuButton*>() : nullptr;
+    }
+
+private slots:
+    void init() {
+        m_clock = std::make_unique<PinnedClock>(kNow);
+        m_db = std::make_unique<ScopedAppDatabase>();
+    }
+    void cleanup() {
+        m_navigator.reset();
+        m_db.reset();
+        m_clock.reset();
+    }
+
+    void listAndMenus() {
+        addStaff("پریا", "rent", 8000000);
+        addStaff("الهام", "percent", 30);
+        addStaff("بهار", "fixed", 0);
+        db().setStaffActive(addStaff("ژاله", "percent", 12.5), false);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"الهام", "بهار", "پریا", "ژاله"}));
+
+        QStringList subtitles;
+        for (const ListTile* tile : tiles(m_screen)) {
+            subtitles << tile->subtitle();
+        }
+        QCOMPARE(subtitles, (QStringList{"پورسانت 30.0٪", "حقوق ثابت 0 تومان", "اجاره صندلی 8000000 تومان",
+                                         "پورسانت 12.5٪"}));
+        QCOMPARE(menuLabels(menuOf("الهام")),
+                 (QStringList{"حساب و تسویه", "پورسانت اختصاصی خدمات", "غیرفعال کردن"}));
+        QCOMPARE(menuLabels(menuOf("بهار")), (QStringList{"حساب و تسویه", "غیرفعال کردن"}));
+        QCOMPARE(menuLabels(menuOf("ژاله")),
+                 (QStringList{"حساب و تسویه", "پورسانت اختصاصی خدمات", "فعال کردن"}));
+
+        // The pages these open are not built yet; closing the account reloads the list.
+        clickOn(tileTitled(m_screen, "پریا"));
+        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("عملکرد پریا"));
+        m_navigator->pop();
+        QVERIFY(chooseMenuEntry(menuOf("الهام"), "commission"));
+        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("پورسانت خدمات • الهام"));
+        m_navigator->pop();
+        QVERIFY(chooseMenuEntry(menuOf("بهار"), "account"));
+        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("حساب بهار"));
+        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
+        addStaff("آوا", "percent", 10);
+        m_navigator->pop();
+        QTRY_COMPARE(tileTitles(m_screen).value(0), QString("آوا"));
+    }
+
+    void emptyAndFailedList() {
+        openScreen();
+        auto* placeholder = m_screen->findChild<PlaceholderView*>("staffPlaceholder");
+        QTRY_COMPARE(placeholder->message(), StaffScreen::emptySentence());
+        m_navigator.reset();
+
+        const QString folder = m_db->folder();
+        m_db.reset();
+        auto failing =
+            std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder));
+        m_db = std::make_unique<ScopedAppDatabase>(failing);
+        db().database();
+        failing->failMethod("query", "disk I/O error");
+        openScreen();
+        placeholder = m_screen->findChild<PlaceholderView*>("staffPlaceholder");
+        QTRY_COMPARE(placeholder->state(), PlaceholderView::State::Error);
+        QCOMPARE(placeholder->message(), QString("خطا در دریافت پرسنل: DatabaseException(disk I/O error)"));
+    }
+
+    void newStaff_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("pickFirstOfMonth");
+        QTest::addColumn<QString>("refusal");  // the snack bar, empty when saved
+        QTest::addColumn<double>("commission");
+        QTest::addColumn<qint64>("monthly");
+        QTest::addColumn<QString>("contractStart");  // empty: no contract
+
+        QTest::newRow("percent with a fraction") << " سمیرا "
+                                                 << "percent"
+                                                 << "12.5" << false << "" << 12.5 << qint64(0) << "";
+        QTest::newRow("fixed from today, persian digits and separators")
+            << "سمیرا"
+            << "fixed"
+            << "۱۲٬۰۰۰٬۰۰۰" << false << "" << 0.0 << qint64(12000000) << isoDay(2025, 3, 25);
+        QTest::newRow("rent from a picked day")
+            << "سمیرا"
+            << "rent"
+            << "5,000,000" << true << "" << 0.0 << qint64(5000000) << isoDay(2025, 3, 21);
+        QTest::newRow("fixed with a fraction")
+            << "سمیرا"
+            << "fixed"
+            << "12.5" << false << "ثبت انجام نشد: Bad state: درصد یا مبلغ واردشده معتبر نیست." << 0.0
+            << qint64(0) << "";
+        QTest::newRow("unreadable") << "سمیرا"
+                                    << "percent"
+                                    << "abc" << false
+                                    << "ثبت انجام نشد: Bad state: درصد یا مبلغ واردشده معتبر نیست." << 0.0
+                                    << qint64(0) << "";
+        const QString storeRefusal =
+            "ثبت انجام نشد: Invalid argument(s): نام، درصد (۰ تا ۱۰۰) یا مبلغ پرسنل نامعتبر است.";
+        QTest::newRow("percent above 100") << "سمیرا"
+                                           << "percent"
+                                           << "150" << false << storeRefusal << 0.0 << qint64(0) << "";
+        QTest::newRow("empty name") << "  "
+                                    << "rent"
+                                    << "100" << false << storeRefusal << 0.0 << qint64(0) << "";
+    }
+    void newStaff() {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, amount);
+        QFETCH(bool, pickFirstOfMonth);
+        QFETCH(QString, refusal);
+        QFETCH(double, commission);
+        QFETCH(qint64, monthly);
+        QFETCH(QString, contractStart);
+        openScreen();
+        QTRY_COMPARE(m_screen->findChild<PlaceholderView*>("staffPlaceholder")->message(),
+                     StaffScreen::emptySentence());
+
+        clickOn(m_screen->findChild<QWidget*>("newStaffButton"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("پرسنل جدید"));
+        auto* amountField = dialog->findChild<QLineEdit*>("staffAmount");
+        QCOMPARE(amountField->text(), QString("0"));
+        typeText(dialog->findChild<QWidget*>("staffName"), name);
+        retype(amountField, amount);
+        // The amount's caption and the contract row follow the work type; the amount stays.
+        auto* typeBox = dialog->findChild<QComboBox*>("staffWorkType");
+        QCOMPARE(typeBox->currentData().toString(), QString("percent"));
+        typeBox->setCurrentIndex(typeBox->findData(type));
+        QCOMPARE(amountField->text(), amount);
+        const QLabel* caption = nullptr;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            caption = label->buddy() == amountField ? label : caption;
+        }
+        const QHash<QString, QString> captions = {{"percent", "درصد پورسانت"},
+                                                  {"fixed", "مبلغ ماهانه (تومان)"},
+                                                  {"rent", "اجاره ماهانه صندلی (تومان)"}};
+        QCOMPARE(caption->text(), captions.value(type));
+        auto* contractButton = dialog->findChild<QAbstractButton*>("contractStartButton");
+        QCOMPARE(contractButton->isVisible(), type != "percent");
+        if (type != "percent") {
+            QCOMPARE(contractButton->text(), QString("شروع قرارداد: 1404/01/05"));
+        }
+        if (pickFirstOfMonth) {
+            clickOn(contractButton);
+            auto* picker = waitForDialog<JalaliDatePickerDialog>(dialog);
+            QVERIFY(picker);
+            picker->findChild<QComboBox*>("day")->setCurrentIndex(0);
+            QVERIFY(clickButton(picker, "تأیید"));
+            QTRY_COMPARE(contractButton->text(), QString("شروع قرارداد: 1404/01/01"));
+        }
+        QVERIFY(clickButton(dialog, "ذخیره"));
+
+        if (!refusal.isEmpty()) {
+            QTRY_COMPARE(currentSnackBarText(m_screen), refusal);
+            QCOMPARE(sql().rawQuery("SELECT id FROM staff").size(), 0);
+            return;
+        }
+        QTRY_COMPARE(tileTitles(m_screen), QStringList{name.trimmed()});
+        const Row row = staffRow(name.trimmed());
+        QCOMPARE(rowText(row, u"work_type"), type);
+        QCOMPARE(rowReal(row, u"commission_value"), commission);
+        QCOMPARE(rowInt(row, u"fixed_salary"), type == "fixed" ? monthly : 0);
+        QCOMPARE(rowInt(row, u"monthly_rent"), type == "rent" ? monthly : 0);
+        const Rows stored = contracts(name.trimmed());
+        QCOMPARE(stored.size(), contractStart.isEmpty() ? 0 : 1);
+        if (!contractStart.isEmpty()) {
+            QCOMPARE(rowText(stored.at(0), u"start_at"), contractStart);
+            QCOMPARE(rowInt(stored.at(0), u"monthly_amount"), monthly);
+            QCOMPARE(rowText(stored.at(0), u"kind"), type);
+            QVERIFY(stored.at(0).value(u"end_at").isNull());
+        }
+    }
+
+    void deactivation_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("percent asks nothing") << "percent" << false;
+        QTest::newRow("fixed asks first") << "fixed" << true;
+        QTest::newRow("rent asks first") << "rent" << true;
+    }
+    void deactivation() {
+        QFETCH(QString, type);
+        QFETCH(bool, asks);
+        addStaff("الهام", type, 20);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), QStringList{"الهام"});
+
+        if (asks) {
+            // Cancelling keeps the member active.
+            QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
+            FormDialog* confirm = waitForDialog(m_screen);
+            QVERIFY(confirm);
+            QCOMPARE(confirm->windowTitle(), QString("غیرفعال کردن پرسنل"));
+            QVERIFY(clickButton(confirm, "انصراف"));
+            QTRY_VERIFY(!confirm->isVisible());
+            QTest::qWait(50);
+            QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
+        }
+        QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
+        if (asks) {
+            FormDialog* confirm = waitForDialog(m_screen);
+            QVERIFY(confirm);
+            QVERIFY(clickButton(confirm, "غیرفعال کردن"));
+        }
+        QTRY_COMPARE(menuLabels(menuOf("الهام")).constLast(), QString("فعال کردن"));
+        QCOMPARE(rowInt(staffRow("الهام"), u"active"), 0);
+        if (type != "percent") {
+            // The running contract ends with today.
+            QCOMPARE(rowText(contracts("الهام").value(0), u"end_at"), isoDay(2025, 3, 26));
+        }
+
+        // Activation asks nothing and opens no contract.
+        QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
+        QTRY_COMPARE(menuLabels(menuOf("الهام")).constLast(), QString("غیرفعال کردن"));
+        QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
+        QVERIFY(!m_screen->findChild<FormDialog*>());
+        QCOMPARE(contracts("الهام").size(), type == "percent" ? 0 : 1);
+    }
+};
+
+VYR_TEST_MAIN(StaffScreenTest)
+#include "tst_staff_screen.moc"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class FormDialog;
+class ListTile;
+class Navigator;
+class PopupMenuButton;
+class QAbstractButton;
+
+// Helpers for GUI tests that drive the real widgets of a screen.
+
+// Types text into widget key by key, Persian letters and digits included (QTest::keyClicks sends
+// Latin-1 only).
+void typeText(QWidget* widget, const QString& text);
+// Selects all of a line edit's text and types text over it (an empty text clears it).
+void retype(QWidget* lineEdit, const QString& text);
+
+// The visible dialog of type T under owner, waiting for it up to five seconds; null when none shows.
+QWidget* waitForVisible(const std::function<QWidget*()>& find);
+template <class T = FormDialog>
+T* waitForDialog(QWidget* owner) {
+    return static_cast<T*>(waitForVisible([owner]() -> QWidget* {
+        for (T* dialog : owner->findChildren<T*>()) {
+            if (dialog->isVisible()) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }));
+}
+
+// The visible button under root whose text is text (null when none).
+QAbstractButton* buttonWithText(QWidget* root, const QString& text);
+// Clicks the visible button under root whose text is text; false when there is none.
+bool clickButton(QWidget* root, const QString& text);
+
+// Clicks the menu button, then the entry with value in the menu that opens; false when either is
+// missing.
+bool chooseMenuEntry(PopupMenuButton* button, const QString& value);
+// The entries' labels of the menu button in menu order.
+QStringList menuLabels(PopupMenuButton* button);
+
+// The list tiles under root, in layout order, and their titles.
+QList<ListTile*> tiles(QWidget* root);
+QStringList tileTitles(QWidget* root);
+ListTile* tileTitled(QWidget* root, const QString& title);
+
+// Clicks the middle of widget with the left button.
+void clickOn(QWidget* widget);
+// The title of the page on top of the navigator (its app bar), empty when it has none.
+QString topPageTitle(Navigator* navigator);
