@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "app/desktop_shell.h"
+#include "data/sql/sql_database.h"
 #include "screens/customers_screen.h"
 #include "screens/services_screen.h"
 #include "screens/staff_screen.h"
-#include "data/sql/sql_database.h"
 #include "services/automatic_booking_sync_service.h"
 #include "support/scoped_app_database.h"
 #include "support/test_main.h"
