@@ -102,8 +102,8 @@ qint64 AppDatabase::addAppointment(qint64 customerId, qint64 staffId, const Salo
 }
 
 Rows AppDatabase::appointments(const QDateTime& from, const QDateTime& to) {
-    // The staff loop lets each staff member's part come from the staff-time index. Service lines
-    // have no index by appointment: one pass over them serves the whole period.
+    // The staff loop lets each staff member's part come from the staff-time index; the titles are
+    // grouped only for the appointments picked.
     return database()->rawQuery(
         u"WITH picked AS ("
         "SELECT a.*, s.work_type, s.name AS staff_name, c.name AS customer_name "

@@ -31,27 +31,44 @@ QString containsPattern(QString text) {
     return u"%"_s + text + u"%"_s;
 }
 
-// The first service line of each appointment (the lowest line id, the one a plain scan meets first).
-const QString kFirstLines =
-    u"first_line AS (SELECT appointment_id, title_snapshot, MIN(id) FROM appointment_services "
-    u"GROUP BY appointment_id)"_s;
+// The first service line of each appointment (the lowest line id, the one a plain scan meets first),
+// of the appointments the subquery names, or of all. A join cannot narrow a grouped CTE, so one
+// customer's reads name their appointments here rather than group every line of the file.
+QString firstLines(const QString& appointmentIds = {}) {
+    return u"first_line AS (SELECT appointment_id, title_snapshot, MIN(id) FROM appointment_services "_s +
+           (appointmentIds.isEmpty() ? QString()
+                                     : u"WHERE appointment_id IN ("_s + appointmentIds + u") "_s) +
+           u"GROUP BY appointment_id)"_s;
+}
+
+// The ids of one customer's appointments (the customer bound once).
+const QString kCustomerAppointments = u"SELECT id FROM appointments WHERE customer_id = ?"_s;
 
 // A done appointment served by chair-rent staff is paid to the renter: no income, no debt.
 const QString kNotRentStaff =
     u"NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent')"_s;
 
 // Open debt items (columns source_type, source_id, appointment_id, customer_id, date, total_amount,
-// paid, title) as the CTE "items", optionally of one customer (bound twice).
+// paid, title) as the CTE "items", optionally of one customer (bound kOneCustomerDebtBindings times).
+constexpr int kOneCustomerDebtBindings = 5;
 QString openDebtItems(AppDatabase::Mode mode, bool oneCustomer) {
     const QString amount = packageAmount(mode);
     const QString serviceFilter = oneCustomer ? u" AND a.customer_id = ?"_s : QString();
     const QString packageFilter = oneCustomer ? u" AND cp.customer_id = ?"_s : QString();
-    return u"WITH "_s + kFirstLines +
-           uR"sql(,
-service_paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments
-                 WHERE source_type = 'service' AND appointment_id IS NOT NULL GROUP BY appointment_id),
-package_paid AS (SELECT source_id, SUM(amount) AS paid FROM payments
-                 WHERE source_type = 'package' AND source_id IS NOT NULL GROUP BY source_id),
+    const QString servicePaidFilter =
+        oneCustomer ? u" AND appointment_id IN ("_s + kCustomerAppointments + u")"_s : QString();
+    const QString packagePaidFilter =
+        oneCustomer ? u" AND source_id IN (SELECT id FROM customer_packages WHERE customer_id = ?)"_s
+                    : QString();
+    return u"WITH "_s + firstLines(oneCustomer ? kCustomerAppointments : QString()) +
+           u",\nservice_paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments "
+           u"WHERE source_type = 'service' AND appointment_id IS NOT NULL"_s +
+           servicePaidFilter +
+           u" GROUP BY appointment_id),\npackage_paid AS (SELECT source_id, SUM(amount) AS paid FROM "
+           u"payments "
+           u"WHERE source_type = 'package' AND source_id IS NOT NULL"_s +
+           packagePaidFilter + u" GROUP BY source_id),"_s +
+           uR"sql(
 items AS (
 SELECT 'service' AS source_type, a.id AS source_id, a.id AS appointment_id, a.customer_id,
        a.start_at AS date, a.total_amount, COALESCE(sp.paid, 0) AS paid,
@@ -199,11 +216,16 @@ ORDER BY visits DESC, c.name)sql"_s);
 }
 
 Rows AppDatabase::customerHistory(qint64 customerId) {
-    return database()->rawQuery(u"WITH "_s + kFirstLines +
+    return database()->rawQuery(u"WITH "_s + firstLines(kCustomerAppointments) +
                                     uR"sql(,
 paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments
-         WHERE appointment_id IS NOT NULL GROUP BY appointment_id),
-online AS (SELECT DISTINCT appointment_id FROM online_booking_imports)
+         WHERE appointment_id IN ()sql"_s +
+                                    kCustomerAppointments +
+                                    uR"sql() GROUP BY appointment_id),
+online AS (SELECT DISTINCT appointment_id FROM online_booking_imports
+           WHERE appointment_id IN ()sql"_s +
+                                    kCustomerAppointments +
+                                    uR"sql())
 SELECT a.id, a.start_at, a.status, a.total_amount, st.name AS staff_name,
        COALESCE(fl.title_snapshot, 'خدمت') AS service_title, COALESCE(p.paid, 0) AS paid,
        CASE WHEN o.appointment_id IS NULL THEN 0 ELSE 1 END AS is_online
@@ -214,12 +236,13 @@ LEFT JOIN paid p ON p.appointment_id = a.id
 LEFT JOIN online o ON o.appointment_id = a.id
 WHERE a.customer_id = ?
 ORDER BY a.start_at DESC, a.id DESC)sql"_s,
-                                {customerId});
+                                QVariantList(4, customerId));
 }
 
 Rows AppDatabase::customerPayments(qint64 customerId) {
-    return database()->rawQuery(u"WITH "_s + kFirstLines +
-                                    uR"sql(
+    return database()->rawQuery(
+        u"WITH "_s + firstLines(u"SELECT appointment_id FROM payments WHERE customer_id = ?"_s) +
+            uR"sql(
 SELECT p.*,
        CASE WHEN p.source_type = 'package' THEN COALESCE('پکیج ' || pk.title, 'پکیج')
             ELSE COALESCE(fl.title_snapshot, 'پرداخت') END AS service_title
@@ -229,7 +252,7 @@ LEFT JOIN commercial_packages pk ON pk.id = cp.package_id
 LEFT JOIN first_line fl ON fl.appointment_id = p.appointment_id
 WHERE p.customer_id = ?
 ORDER BY p.paid_at DESC, p.id DESC)sql"_s,
-                                {customerId});
+        {customerId, customerId});
 }
 
 Rows AppDatabase::customerPackages(qint64 customerId) {
@@ -264,7 +287,7 @@ Rows AppDatabase::customerDebts(qint64 customerId) {
                                     u"SELECT source_type, source_id, appointment_id, total_amount, paid, "
                                     u"title, date FROM items"_s +
                                     kDebtOrder,
-                                {customerId, customerId});
+                                QVariantList(kOneCustomerDebtBindings, customerId));
 }
 
 Row AppDatabase::customerCrmProfile(qint64 customerId) {

@@ -291,10 +291,14 @@ WHERE ss.kind <> 'rent')sql"},
     purchase_id INTEGER REFERENCES inventory_purchases(id)
 ))sql"},
     // Lookups that large salons need: the service lines of given appointments, a customer's
-    // appointments by time, and the money received in a period.
+    // appointments by time, the money received in a period, for an appointment or from a customer,
+    // and an appointment's reminders.
     {"idx_appointment_services_appointment", "INDEX", "ON appointment_services(appointment_id)"},
     {"idx_appointments_customer_start", "INDEX", "ON appointments(customer_id, start_at)"},
     {"idx_payments_paid_at", "INDEX", "ON payments(paid_at)"},
+    {"idx_payments_appointment", "INDEX", "ON payments(appointment_id)"},
+    {"idx_payments_customer", "INDEX", "ON payments(customer_id)"},
+    {"idx_appointment_reminders_appointment", "INDEX", "ON appointment_reminders(appointment_id)"},
 };
 
 // Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
@@ -488,7 +492,8 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 
 void createLookupIndexes(SqlExecutor& db) {
     createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
-                       "idx_payments_paid_at"});
+                       "idx_payments_paid_at", "idx_payments_appointment", "idx_payments_customer",
+                       "idx_appointment_reminders_appointment"});
 }
 
 }  // namespace schema

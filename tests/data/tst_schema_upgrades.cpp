@@ -91,10 +91,11 @@ private slots:
                                                      "staff_settlements",
                                                      "staff_time_off"}));
         QCOMPARE(namesOf(*db, "index"),
-                 QStringList({"idx_appointment_services_appointment", "idx_appointments_customer_start",
-                              "idx_appointments_staff_time", "idx_customers_name", "idx_customers_phone",
-                              "idx_inventory_appointment", "idx_inventory_moves_item_date",
-                              "idx_inventory_reversal", "idx_payments_paid_at",
+                 QStringList({"idx_appointment_reminders_appointment", "idx_appointment_services_appointment",
+                              "idx_appointments_customer_start", "idx_appointments_staff_time",
+                              "idx_customers_name", "idx_customers_phone", "idx_inventory_appointment",
+                              "idx_inventory_moves_item_date", "idx_inventory_reversal",
+                              "idx_payments_appointment", "idx_payments_customer", "idx_payments_paid_at",
                               "idx_return_campaign_customer_sent", "idx_staff_contracts",
                               "idx_staff_settlements"}));
         QCOMPARE(namesOf(*db, "view"), QStringList({"salon_expenses", "salon_payments"}));
@@ -136,8 +137,12 @@ private slots:
 
     void currentFileGainsTheLookupIndexesOnOpen() {
         const QString path = newPath();
-        const QStringList lookups{"idx_appointment_services_appointment", "idx_appointments_customer_start",
-                                  "idx_payments_paid_at"};
+        const QStringList lookups{"idx_appointment_services_appointment",
+                                  "idx_appointments_customer_start",
+                                  "idx_payments_paid_at",
+                                  "idx_payments_appointment",
+                                  "idx_payments_customer",
+                                  "idx_appointment_reminders_appointment"};
         {
             AppDatabase made(path);
             const auto db = made.database();
