@@ -3,7 +3,6 @@
 #include "data/booking_import.h"
 
 #include <QHash>
-#include <algorithm>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -115,10 +114,9 @@ Json loyaltyEntries(SqlExecutor& db, qint64 spend) {
         if (digits.isEmpty()) {
             continue;
         }
-        const qint64 earned = spend < 1 ? 0 : rowInt(row, u"paid") / spend;
         Json entry = Json::object();
         entry["phone"] = toStd(digits);
-        entry["points"] = std::max<qint64>(earned + rowInt(row, u"used"), 0);
+        entry["points"] = pointBalanceOf(rowInt(row, u"paid"), rowInt(row, u"used"), spend);
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -18,7 +18,7 @@ namespace {
 qint64 pointBalance(SqlExecutor& db, qint64 customerId) {
     const qint64 spend = rowInt(loyaltySettingsOn(db), u"spend");
     if (spend < 1) {
-        return 0;
+        return 0;  // nothing earns points, so nothing needs reading
     }
     const qint64 paid =
         db.rawQueryValue(u"SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE customer_id = ?"_s,
@@ -29,7 +29,7 @@ qint64 pointBalance(SqlExecutor& db, qint64 customerId) {
               u"SELECT COALESCE(SUM(points), 0) FROM loyalty_ledger WHERE customer_id = ? AND points < 0"_s,
               {customerId})
             .toLongLong();
-    return std::max<qint64>(paid / spend + used, 0);
+    return pointBalanceOf(paid, used, spend);
 }
 
 void insertLedgerRow(SqlExecutor& db, qint64 customerId, qint64 points, const QString& note) {
@@ -40,6 +40,13 @@ void insertLedgerRow(SqlExecutor& db, qint64 customerId, qint64 points, const QS
 }
 
 }  // namespace
+
+qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend) {
+    if (spend < 1) {
+        return 0;
+    }
+    return std::max<qint64>(paid / spend + used, 0);
+}
 
 qint64 AppDatabase::addPayment(const PaymentEntry& payment) {
     if (m_mode == Mode::SharedAccount) {

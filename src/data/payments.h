@@ -44,6 +44,10 @@ struct DiscountRequest {
 // an open transaction included.
 Row loyaltySettingsOn(SqlExecutor& db);
 
+// Club points from salon payments (paid toman, spend toman a point) and redemptions (used, the sum
+// of the negative ledger rows); never negative, and 0 when spend is below 1.
+qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend);
+
 // A bound value for an id that may be missing.
 inline QVariant orNull(std::optional<qint64> id) {
     return id ? QVariant::fromValue(*id) : QVariant();
