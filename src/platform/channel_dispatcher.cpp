@@ -91,7 +91,8 @@ std::optional<QVariant> ChannelDispatcher::dispatch(const QString& method, const
         if (!stored) {
             return QVariant();
         }
-        if (stored->isEmpty() || stored->size() > kMaxStoredBytes) {
+        // The back ends keep the text itself, so an empty value is an empty text written earlier.
+        if (stored->size() > kMaxStoredBytes) {
             fail();
         }
         return QString::fromUtf8(*stored);
