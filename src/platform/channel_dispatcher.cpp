@@ -19,10 +19,7 @@ const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 4> kSlots = {{
 }
 
 QVariantMap argumentMap(const QVariant& arguments) {
-    if (arguments.typeId() == QMetaType::QVariantMap) {
-        return arguments.toMap();
-    }
-    if (arguments.typeId() == QMetaType::QVariantHash) {
+    if (arguments.typeId() == QMetaType::QVariantMap || arguments.typeId() == QMetaType::QVariantHash) {
         return arguments.toMap();
     }
     fail();
