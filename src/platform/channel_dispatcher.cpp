@@ -19,10 +19,7 @@ const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 4> kSlots = {{
 }
 
 QVariantMap argumentMap(const QVariant& arguments) {
-    if (arguments.typeId() == QMetaType::QVariantMap) {
-        return arguments.toMap();
-    }
-    if (arguments.typeId() == QMetaType::QVariantHash) {
+    if (arguments.typeId() == QMetaType::QVariantMap || arguments.typeId() == QMetaType::QVariantHash) {
         return arguments.toMap();
     }
     fail();
@@ -91,7 +88,8 @@ std::optional<QVariant> ChannelDispatcher::dispatch(const QString& method, const
         if (!stored) {
             return QVariant();
         }
-        if (stored->isEmpty() || stored->size() > kMaxStoredBytes) {
+        // The back ends keep the text itself, so an empty value is an empty text written earlier.
+        if (stored->size() > kMaxStoredBytes) {
             fail();
         }
         return QString::fromUtf8(*stored);

@@ -18,7 +18,7 @@ class ChannelBackend {
 public:
     virtual ~ChannelBackend() = default;
     virtual QString machineId() = 0;
-    // The slot's stored value as kept; nullopt when nothing is stored.
+    // The UTF-8 text last written to the slot; nullopt when nothing is stored.
     virtual std::optional<QByteArray> readStored(const ProtectedSlot& slot) = 0;
     virtual void writeStored(const ProtectedSlot& slot, const QByteArray& value) = 0;
 };

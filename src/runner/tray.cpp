@@ -27,7 +27,6 @@ public:
         return true;
     }
     void remove() override { m_icon.hide(); }
-    bool isPlaced() const override { return m_icon.isVisible(); }
     bool showMessage(const QString& title, const QString& body) override {
         if (!QSystemTrayIcon::supportsMessages()) {
             return false;

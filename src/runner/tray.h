@@ -17,7 +17,6 @@ public:
     // Puts the icon in place (or updates it) with that tooltip; false when no icon can be placed.
     virtual bool place(const QString& tooltip) = 0;
     virtual void remove() = 0;
-    virtual bool isPlaced() const = 0;
     // Shows a balloon from the placed icon; false when the system cannot show it.
     virtual bool showMessage(const QString& title, const QString& body) = 0;
     virtual void setMenu(QMenu* menu) = 0;

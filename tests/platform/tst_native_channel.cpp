@@ -109,12 +109,16 @@ private slots:
         for (const QString& slot : slotNames) {
             QCOMPARE(channel.invokeMethod("read", QVariantMap{{"slot", slot}}), QVariant(slot + " سلام"));
         }
+        // Clearing a slot by writing an empty text reads back as that text, not as a failure.
+        QCOMPARE(channel.invokeMethod("write", QVariantMap{{"slot", "cloud"}, {"value", ""}}),
+                 QVariant(true));
+        QCOMPARE(channel.invokeMethod("read", QVariantMap{{"slot", "cloud"}}), QVariant(QString("")));
     }
 
     void storedValueLimits_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("empty") << QString() << "error";
+        QTest::newRow("empty text") << QString() << "value";
         QTest::newRow("65536 bytes") << QString(65536, 'a') << "value";
         QTest::newRow("65537 bytes") << QString(65537, 'a') << "error";
     }

@@ -18,7 +18,6 @@ public:
         return true;
     }
     void remove() override { placed = false; }
-    bool isPlaced() const override { return placed; }
     bool showMessage(const QString& title, const QString& body) override {
         messages.append(title + "|" + body);
         return messagesShown;

@@ -12,8 +12,9 @@ namespace {
 
 const wchar_t* const kKeyPath = L"Software\\Domvar\\VyrTests\\ProtectedSlots";
 
+// Only this test's own key: the other Windows tests keep theirs beside it and run at the same time.
 void clearStore() {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Domvar\\VyrTests");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kKeyPath);
 }
 
 void putRaw(const wchar_t* valueName, DWORD type, const std::vector<BYTE>& data) {

@@ -52,6 +52,11 @@ DWORD startSecond() {
     }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
+    if (code == STILL_ACTIVE) {
+        // Stuck: end it, so no process of this run outlives the test.
+        TerminateProcess(process.hProcess, 0);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return code;
