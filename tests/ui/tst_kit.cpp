@@ -136,6 +136,29 @@ private slots:
         QCOMPARE(*fastAnswer, std::optional<int>(2));
         QCOMPARE(*slowAnswer, std::optional<int>());
     }
+
+    void latestFailureTakesTheFallback() {
+        QObject owner;
+        auto* requests = new LatestRequest(&owner);
+        QPromise<int> stale;
+        QPromise<int> latest;
+        std::optional<std::optional<int>> staleAnswer;
+        std::optional<std::optional<int>> latestAnswer;
+        auto load = [requests](QFuture<int> future, std::optional<std::optional<int>>* out) -> QCoro::Task<> {
+            *out = co_await requests->loadOr(std::move(future), -1);
+        };
+        load(stale.future(), &staleAnswer);
+        load(latest.future(), &latestAnswer);
+        for (QPromise<int>* promise : {&stale, &latest}) {
+            promise->start();
+            promise->setException(
+                std::make_exception_ptr(AppError::database(QStringLiteral("disk I/O error"))));
+            promise->finish();
+        }
+        QTRY_VERIFY(staleAnswer && latestAnswer);
+        QCOMPARE(*latestAnswer, std::optional<int>(-1));
+        QCOMPARE(*staleAnswer, std::optional<int>());
+    }
 };
 
 VYR_TEST_MAIN(KitTest)
