@@ -167,7 +167,7 @@ QCoro::Task<> ServicesScreen::add() {
         co_return;
     }
     const SalonService service(title, categoryOrOther(fields.category->text()),
-                               wholeNumberWithoutCommasOr(fields.price->text(), 0),
+                               readPrice(fields.price->text()).value_or(0),
                                wholeNumberOr(fields.duration->text(), 60), true);
     QCoro::Task<> written = write([service](AppDatabase& db) { db.addService(service); });
     co_await std::move(written);
