@@ -309,7 +309,7 @@ QCoro::Task<> CustomersScreen::reload() {
             return latest->load() == ticket ? db.customers(query) : QList<Customer>();
         });
     // A failed query shows the empty-list sentence.
-    std::optional<QList<Customer>> customers = co_await m_request->loadOr(std::move(work), QList<Customer>());
+    std::optional<QList<Customer>> customers = co_await m_request->loadOrEmpty(std::move(work));
     if (!self || !customers) {
         co_return;  // the screen is gone, or a newer search is under way
     }

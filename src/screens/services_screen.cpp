@@ -104,8 +104,7 @@ QCoro::Task<> ServicesScreen::reload() {
     QFuture<QList<SalonService>> work =
         AppDatabase::instance().run([](AppDatabase& db) { return db.services(); });
     // A failed query shows the empty-list sentence.
-    const std::optional<QList<SalonService>> services =
-        co_await m_request->loadOr(std::move(work), QList<SalonService>());
+    const std::optional<QList<SalonService>> services = co_await m_request->loadOrEmpty(std::move(work));
     if (self && services) {
         showServices(*services);
     }

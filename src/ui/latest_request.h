@@ -38,9 +38,9 @@ public:
         co_return value;
     }
 
-    // As load(), with fallback in place of an error of the latest request.
+    // As load(), with an empty value in place of an error of the latest request.
     template <class T, template <class> class Work>
-    QCoro::Task<std::optional<T>> loadOr(Work<T> work, T fallback) {
+    QCoro::Task<std::optional<T>> loadOrEmpty(Work<T> work) {
         std::optional<T> value;
         bool failed = false;
         try {
@@ -49,7 +49,7 @@ public:
             failed = true;
         }
         if (failed) {
-            value.emplace(std::move(fallback));
+            value.emplace();
         }
         co_return value;
     }

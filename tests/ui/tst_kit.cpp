@@ -116,14 +116,14 @@ private slots:
 
     // The stale request fails in every case; its error is dropped and it answers nothing.
     void onlyTheLatestRequestAnswers_data() {
-        QTest::addColumn<bool>("withFallback");
+        QTest::addColumn<bool>("orEmpty");
         QTest::addColumn<bool>("latestFails");
         QTest::addColumn<int>("expected");
         QTest::newRow("latest value") << false << false << 2;
-        QTest::newRow("latest error answered by the fallback") << true << true << -1;
+        QTest::newRow("latest error answered by an empty value") << true << true << 0;
     }
     void onlyTheLatestRequestAnswers() {
-        QFETCH(bool, withFallback);
+        QFETCH(bool, orEmpty);
         QFETCH(bool, latestFails);
         QFETCH(int, expected);
         QObject owner;
@@ -132,10 +132,10 @@ private slots:
         QPromise<int> latest;
         std::optional<std::optional<int>> staleAnswer;
         std::optional<std::optional<int>> latestAnswer;
-        auto load = [requests, withFallback](QFuture<int> future,
-                                             std::optional<std::optional<int>>* out) -> QCoro::Task<> {
-            if (withFallback) {
-                *out = co_await requests->loadOr(std::move(future), -1);
+        auto load = [requests, orEmpty](QFuture<int> future,
+                                        std::optional<std::optional<int>>* out) -> QCoro::Task<> {
+            if (orEmpty) {
+                *out = co_await requests->loadOrEmpty(std::move(future));
             } else {
                 *out = co_await requests->load(std::move(future));
             }
