@@ -174,17 +174,16 @@ QWidget* DesktopShell::buildSidePanel() {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
-    auto* entries = new QVBoxLayout(list);
-    entries->setSpacing(2);
-    m_entryList = entries;
+    m_entryList = new QVBoxLayout(list);
+    m_entryList->setSpacing(2);
     const QList<ShellDestination>& destinations = shellDestinations();
     for (int index = 0; index < destinations.size(); ++index) {
         auto* entry = new ShellNavEntry(destinations.at(index).label, destinations.at(index).icon, list);
         connect(entry, &ShellNavEntry::clicked, this, [this, index] { select(index); });
-        entries->addWidget(entry);
+        m_entryList->addWidget(entry);
         m_entries.append(entry);
     }
-    entries->addStretch();
+    m_entryList->addStretch();
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
@@ -220,7 +219,10 @@ QWidget* DesktopShell::buildReviewBanner() {
 
 void DesktopShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    setCompact(event->size().width() < kWideFrom);
+    const bool compact = event->size().width() < kWideFrom;
+    if (compact != m_compact) {
+        setCompact(compact);
+    }
 }
 
 void DesktopShell::setCompact(bool compact) {
@@ -232,8 +234,8 @@ void DesktopShell::setCompact(bool compact) {
         entry->setWide(!compact);
     }
     // Compact entries are narrower than the list's margins would leave room for.
-    m_sidePanel->findChild<QScrollArea*>()->widget()->layout()->setContentsMargins(compact ? 8 : 12, 8,
-                                                                                   compact ? 8 : 12, 8);
+    const int side = compact ? 8 : 12;
+    m_entryList->setContentsMargins(side, 8, side, 8);
 }
 
 void DesktopShell::select(int index) {

@@ -19,8 +19,10 @@
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
+#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/silent_write.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,13 @@ QRect fromStart(const QStyleOptionViewItem& option, int start, int top, int widt
 Qt::Alignment startAlignment(const QStyleOptionViewItem& option) {
     return Qt::AlignAbsolute | Qt::AlignVCenter |
            (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+// The thin line under a row, in the theme's divider colour.
+void paintDivider(QPainter* painter, const QRect& line) {
+    QColor colour = AppTheme::current().outlineVariant;
+    colour.setAlphaF(0.65f);
+    painter->fillRect(line, colour);
 }
 
 void paintHover(QPainter* painter, const QStyleOptionViewItem& option) {
@@ -68,14 +77,8 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         paintHover(painter, option);
 
-        const QRect avatar = fromStart(option, 16, (kTileHeight - kAvatar) / 2, kAvatar, kAvatar);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(theme.secondaryContainer);
-        painter->drawEllipse(avatar);
-        const int icon = 24;
-        painter->drawPixmap(avatar.center().x() - icon / 2 + 1, avatar.center().y() - icon / 2 + 1,
-                            appIconPixmap(AppIconName::Person, theme.onSecondaryContainer, icon,
-                                          painter->device()->devicePixelRatioF()));
+        paintAvatar(*painter, fromStart(option, 16, (kTileHeight - kAvatar) / 2, kAvatar, kAvatar),
+                    AppIconName::Person, painter->device()->devicePixelRatioF());
 
         const int chevron = 20;
         const QRect chevronRect = fromStart(option, option.rect.width() - 16 - chevron,
@@ -108,10 +111,8 @@ public:
                           QFontMetrics(subtitleFont).elidedText(subtitle, Qt::ElideRight, textWidth),
                           subtitleLayout);
 
-        QColor line = theme.outlineVariant;
-        line.setAlphaF(0.65f);
-        painter->fillRect(QRect(option.rect.left(), option.rect.top() + kTileHeight, option.rect.width(), 1),
-                          line);
+        paintDivider(painter,
+                     QRect(option.rect.left(), option.rect.top() + kTileHeight, option.rect.width(), 1));
         painter->restore();
     }
 };
@@ -143,9 +144,7 @@ public:
         painter->setFont(font);
         painter->drawText(text, QFontMetrics(font).elidedText(value, Qt::ElideRight, text.width()), layout);
 
-        QColor line = theme.outlineVariant;
-        line.setAlphaF(0.65f);
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), line);
+        paintDivider(painter, QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1));
         painter->restore();
     }
 };
@@ -309,16 +308,8 @@ QCoro::Task<> CustomersScreen::reload() {
         AppDatabase::instance().run([query, ticket, latest = m_latestSearch](AppDatabase& db) {
             return latest->load() == ticket ? db.customers(query) : QList<Customer>();
         });
-    std::optional<QList<Customer>> customers;
-    bool failed = false;
-    try {
-        customers = co_await m_request->load(std::move(work));
-    } catch (...) {
-        failed = true;  // a failed query shows the empty-list sentence
-    }
-    if (failed) {
-        customers.emplace();
-    }
+    // A failed query shows the empty-list sentence.
+    std::optional<QList<Customer>> customers = co_await m_request->loadOrEmpty(std::move(work));
     if (!self || !customers) {
         co_return;  // the screen is gone, or a newer search is under way
     }
@@ -360,12 +351,8 @@ QCoro::Task<> CustomersScreen::add() {
     }
     QFuture<qint64> work =
         AppDatabase::instance().run([customer](AppDatabase& db) { return db.addCustomer(customer); });
-    bool saved = true;
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        saved = false;  // not caught here: nothing saved, no message, no reload
-    }
+    // A failed save shows no message and does not reload.
+    const bool saved = co_await finishedWithoutError(std::move(work));
     if (saved && self) {
         reload();
     }

@@ -16,6 +16,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/number_fields.h"
+#include "ui/silent_write.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,16 +103,8 @@ QCoro::Task<> ServicesScreen::reload() {
     QPointer<ServicesScreen> self(this);
     QFuture<QList<SalonService>> work =
         AppDatabase::instance().run([](AppDatabase& db) { return db.services(); });
-    std::optional<QList<SalonService>> services;
-    bool failed = false;
-    try {
-        services = co_await m_request->load(std::move(work));
-    } catch (...) {
-        failed = true;  // a failed query shows the empty-list sentence
-    }
-    if (failed) {
-        services.emplace();
-    }
+    // A failed query shows the empty-list sentence.
+    const std::optional<QList<SalonService>> services = co_await m_request->loadOrEmpty(std::move(work));
     if (self && services) {
         showServices(*services);
     }
@@ -146,13 +139,8 @@ template <class Work>
 QCoro::Task<> ServicesScreen::write(Work work) {
     QPointer<ServicesScreen> self(this);
     QFuture<void> written = AppDatabase::instance().run(std::move(work));
-    bool saved = true;
-    try {
-        co_await std::move(written);
-    } catch (...) {
-        saved = false;  // not caught by this screen: no message, no sync request, no reload
-    }
-    if (!saved) {
+    // A failed write shows no message, asks for no sync and does not reload.
+    if (!co_await finishedWithoutError(std::move(written))) {
         co_return;
     }
     AutomaticBookingSyncService::instance().requestSoon();
@@ -178,7 +166,7 @@ QCoro::Task<> ServicesScreen::add() {
         co_return;
     }
     const SalonService service(title, categoryOrOther(fields.category->text()),
-                               wholeNumberWithoutCommasOr(fields.price->text(), 0),
+                               readPrice(fields.price->text()).value_or(0),
                                wholeNumberOr(fields.duration->text(), 60), true);
     QCoro::Task<> written = write([service](AppDatabase& db) { db.addService(service); });
     co_await std::move(written);

@@ -24,6 +24,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/number_fields.h"
+#include "ui/silent_write.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -282,12 +283,8 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
     const qint64 id = rowInt(staff, u"id");
     QFuture<void> written =
         AppDatabase::instance().run([id, active](AppDatabase& db) { db.setStaffActive(id, !active); });
-    bool saved = true;
-    try {
-        co_await std::move(written);
-    } catch (...) {
-        saved = false;  // no message; the list stays as it was
-    }
+    // A failed change shows no message; the list stays as it was.
+    const bool saved = co_await finishedWithoutError(std::move(written));
     if (saved && self) {
         reload();
     }

@@ -8,9 +8,7 @@
 using namespace Qt::StringLiterals;
 
 UnbuiltSectionPage::UnbuiltSectionPage(const QString& label, QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AppBar(label, this));
+    QVBoxLayout* layout = addPageFrame(this, label);
     auto* text = new QLabel(sentence(), this);
     text->setObjectName(u"unbuiltSentence"_s);
     text->setProperty("role", u"emptyText"_s);

@@ -38,6 +38,22 @@ public:
         co_return value;
     }
 
+    // As load(), with an empty value in place of an error of the latest request.
+    template <class T, template <class> class Work>
+    QCoro::Task<std::optional<T>> loadOrEmpty(Work<T> work) {
+        std::optional<T> value;
+        bool failed = false;
+        try {
+            value = co_await load(std::move(work));
+        } catch (...) {
+            failed = true;
+        }
+        if (failed) {
+            value.emplace();
+        }
+        co_return value;
+    }
+
     // Makes every request under way stale.
     void invalidate() { ++m_latest; }
 

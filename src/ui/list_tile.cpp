@@ -92,15 +92,19 @@ Avatar::Avatar(AppIconName icon, QWidget* parent, int diameter)
 }
 
 void Avatar::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme.secondaryContainer);
-    p.drawEllipse(rect());
-    const int icon = m_diameter * 3 / 5;
-    p.drawPixmap((width() - icon) / 2, (height() - icon) / 2,
-                 appIconPixmap(m_icon, theme.onSecondaryContainer, icon, devicePixelRatioF()));
+    paintAvatar(p, rect(), m_icon, devicePixelRatioF());
+}
+
+void paintAvatar(QPainter& painter, const QRect& circle, AppIconName icon, qreal devicePixelRatio) {
+    const AppTheme& theme = AppTheme::current();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.secondaryContainer);
+    painter.drawEllipse(circle);
+    const int side = circle.width() * 3 / 5;
+    painter.drawPixmap(circle.x() + (circle.width() - side) / 2, circle.y() + (circle.height() - side) / 2,
+                       appIconPixmap(icon, theme.onSecondaryContainer, side, devicePixelRatio));
 }
 
 PopupMenuButton::PopupMenuButton(QWidget* parent) : QToolButton(parent), m_menu(new QMenu(this)) {

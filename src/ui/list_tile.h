@@ -8,6 +8,7 @@
 
 class QLabel;
 class QMenu;
+class QPainter;
 
 // A card holding one row of a list: an optional leading widget, the title over a subtitle (both
 // plain text) and an optional trailing widget. A click, or Enter or Space while it has the focus,
@@ -53,6 +54,9 @@ private:
     AppIconName m_icon;
     int m_diameter;
 };
+
+// Paints the avatar's badge into circle (the list delegates draw it without a widget).
+void paintAvatar(QPainter& painter, const QRect& circle, AppIconName icon, qreal devicePixelRatio);
 
 // The "more" button at the end of a row: a click opens its menu with popup() (no nested event
 // loop); choosing an entry emits chosen() with the entry's value.

@@ -232,6 +232,10 @@ QLabel[role="error"] { color: %ERROR%; }
 }
 
 void AppTheme::apply() const {
+    // The local app root applies the theme the launcher already runs under: nothing to redo.
+    if (g_current == this) {
+        return;
+    }
     loadBundledFonts();
     if (QApplication::style()->name().compare(u"fusion"_s, Qt::CaseInsensitive) != 0) {
         QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));

@@ -11,6 +11,7 @@
 #include "screens/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "support/failing_database_factory.h"
+#include "support/salon_fixture.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
 #include "support/test_main.h"
@@ -52,16 +53,7 @@ private:
         m_navigator->show();
     }
     qint64 addStaff(const QString& name, const QString& type, double amount) {
-        AppDatabase::NewStaffMember member;
-        member.name = name;
-        member.workType = type;
-        member.commissionValue = type == "percent" ? amount : 0;
-        member.fixedSalary = type == "fixed" ? qint64(amount) : 0;
-        member.monthlyRent = type == "rent" ? qint64(amount) : 0;
-        if (type != "percent") {
-            member.contractStart = QDate(2025, 3, 1).startOfDay();
-        }
-        return db().addStaff(member);
+        return db().addStaff(newStaffMember(name, type, amount, QDate(2025, 3, 1).startOfDay()));
     }
     Row staffRow(const QString& name) {
         return sql().rawQuery("SELECT * FROM staff WHERE name = ?", {name}).value(0);

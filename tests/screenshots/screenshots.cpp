@@ -76,13 +76,12 @@ T* find(QWidget* root, const char* name = nullptr) {
     return name ? root->findChild<T*>(QString::fromLatin1(name)) : root->findChild<T*>();
 }
 
-void shootDialog(QWidget* parent, QDialog* dialog, const QString& name) {
+void shootDialog(QDialog* dialog, const QString& name) {
     dialog->open();
     settle([dialog] { return dialog->isVisible(); });
     save(dialog, name);
     dialog->reject();
     dialog->deleteLater();
-    Q_UNUSED(parent);
 }
 
 // Opens the dialog that clicking button starts, saves it (after prepare, if given) and closes it.
@@ -179,14 +178,14 @@ int main(int argc, char** argv) {
     save(&window, QStringLiteral("shell_section_snack_bar"));
 
     // The dialogs of the kit.
-    shootDialog(shell, new JalaliDatePickerDialog(QDateTime(QDate(2025, 3, 21), QTime(10, 30)), shell),
+    shootDialog(new JalaliDatePickerDialog(QDateTime(QDate(2025, 3, 21), QTime(10, 30)), shell),
                 QStringLiteral("date_picker"));
     auto* form = new FormDialog(QStringLiteral("ویرایش مشتری"), shell);
     form->addField(QStringLiteral("نام"), new QLineEdit(QStringLiteral("مریم احمدی"), form));
     form->addField(QStringLiteral("شماره تماس"), new QLineEdit(QStringLiteral("09121234567"), form));
     form->setError(QStringLiteral("نام مشتری را وارد کنید."));
     form->setButtons(QStringLiteral("ذخیره"), QStringLiteral("بستن"));
-    shootDialog(shell, form, QStringLiteral("form_dialog"));
+    shootDialog(form, QStringLiteral("form_dialog"));
 
     for (QWidget* snackBar : shell->findChildren<QWidget*>(QStringLiteral("snackBar"))) {
         delete snackBar;

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/staff_contract.h"
 #include "data/app_database.h"
+#include "support/salon_fixture.h"
 
 std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
     auto db = std::make_unique<AppDatabase>(QDir(folder).filePath(QStringLiteral("beauty_salon.db")));
@@ -57,17 +58,9 @@ std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
         {u"آیدا کاظمی", "percent", 25, false},
     };
     for (const auto& person : staff) {
-        AppDatabase::NewStaffMember member;
-        member.name = QString::fromUtf16(person.name);
-        member.workType = QString::fromLatin1(person.workType);
-        if (member.workType == QLatin1String("percent")) {
-            member.commissionValue = double(person.amount);
-        } else {
-            (member.workType == QLatin1String("fixed") ? member.fixedSalary : member.monthlyRent) =
-                person.amount;
-            member.contractStart = staffDate(Clock::now());
-        }
-        const qint64 id = db->addStaff(member);
+        const qint64 id =
+            db->addStaff(newStaffMember(QString::fromUtf16(person.name), QString::fromLatin1(person.workType),
+                                        double(person.amount), staffDate(Clock::now())));
         if (!person.active) {
             db->setStaffActive(id, false);
         }

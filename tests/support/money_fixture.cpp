@@ -4,19 +4,6 @@
 
 #include "core/iso_time.h"
 #include "data/sql/sql_database.h"
-#include "data/sql/sqlite_database_factory.h"
-
-MoneyFixture::MoneyFixture() {
-    DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>(m_dir.path()));
-    m_store = std::make_unique<AppDatabase>(m_dir.filePath("salon.db"));
-    m_store->database();
-}
-
-MoneyFixture::~MoneyFixture() = default;
-
-SqlDatabase& MoneyFixture::db() {
-    return *m_store->database();
-}
 
 qint64 MoneyFixture::customer(const QString& name, const QString& phone) {
     return db().rawInsert("INSERT INTO customers(name, phone, note, created_at) VALUES (?, ?, '', ?)",

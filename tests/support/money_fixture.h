@@ -2,26 +2,17 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <memory>
 #include <optional>
 
-#include "data/app_database.h"
+#include "support/salon_fixture.h"
 
-class SqlDatabase;
-
-// A fresh salon database on a scratch file, seeded with plain SQL: customers, services, staff,
-// appointments with service lines, payments, packages and their sales. Times are stored texts
+// A fresh salon database on a scratch file (a SalonFixture's), seeded with plain SQL: customers, services,
+// staff, appointments with service lines, payments, packages and their sales. Times are stored texts
 // ("2025-03-01T10:00:00.000"), so tests say exactly what the database holds.
 class MoneyFixture {
 public:
-    MoneyFixture();
-    ~MoneyFixture();
-    MoneyFixture(const MoneyFixture&) = delete;
-    MoneyFixture& operator=(const MoneyFixture&) = delete;
-
-    AppDatabase& store() { return *m_store; }
-    SqlDatabase& db();
+    AppDatabase& store() { return m_salon.db(); }
+    SqlDatabase& db() { return m_salon.sql(); }
 
     qint64 customer(const QString& name, const QString& phone = {});
     qint64 staff(const QString& name, const QString& workType = "percent");
@@ -43,6 +34,5 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppDatabase> m_store;
+    SalonFixture m_salon;
 };

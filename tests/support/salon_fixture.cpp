@@ -74,6 +74,20 @@ QVariant SalonFixture::value(const QString& sqlText, const QVariantList& argumen
     return sql().rawQueryValue(sqlText, arguments);
 }
 
+AppDatabase::NewStaffMember newStaffMember(const QString& name, const QString& workType, double amount,
+                                           const QDateTime& contractStart) {
+    AppDatabase::NewStaffMember member;
+    member.name = name;
+    member.workType = workType;
+    if (workType == "percent") {
+        member.commissionValue = amount;
+    } else {
+        (workType == "fixed" ? member.fixedSalary : member.monthlyRent) = qint64(amount);
+        member.contractStart = contractStart;
+    }
+    return member;
+}
+
 QDateTime at(const QString& isoText) {
     return parseIsoDateTime(isoText);
 }

@@ -51,6 +51,11 @@ private:
     std::unique_ptr<AppDatabase> m_db;
 };
 
+// A new staff member as the new-staff dialog sends it: amount is the percent of a "percent" member,
+// else the monthly salary ("fixed") or chair rent ("rent") of a contract from contractStart.
+AppDatabase::NewStaffMember newStaffMember(const QString& name, const QString& workType, double amount,
+                                           const QDateTime& contractStart);
+
 // A local date-time from ISO text ("2025-03-21T10:00").
 QDateTime at(const QString& isoText);
 

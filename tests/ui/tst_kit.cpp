@@ -114,27 +114,48 @@ private slots:
         QCOMPARE(*result, int(QDialog::Rejected));
     }
 
+    // The stale request fails in every case; its error is dropped and it answers nothing.
+    void onlyTheLatestRequestAnswers_data() {
+        QTest::addColumn<bool>("orEmpty");
+        QTest::addColumn<bool>("latestFails");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("latest value") << false << false << 2;
+        QTest::newRow("latest error answered by an empty value") << true << true << 0;
+    }
     void onlyTheLatestRequestAnswers() {
+        QFETCH(bool, orEmpty);
+        QFETCH(bool, latestFails);
+        QFETCH(int, expected);
         QObject owner;
         auto* requests = new LatestRequest(&owner);
-        QPromise<int> slow;
-        QPromise<int> fast;
-        std::optional<std::optional<int>> slowAnswer;
-        std::optional<std::optional<int>> fastAnswer;
-        auto load = [requests](QFuture<int> future, std::optional<std::optional<int>>* out) -> QCoro::Task<> {
-            *out = co_await requests->load(std::move(future));
+        QPromise<int> stale;
+        QPromise<int> latest;
+        std::optional<std::optional<int>> staleAnswer;
+        std::optional<std::optional<int>> latestAnswer;
+        auto load = [requests, orEmpty](QFuture<int> future,
+                                        std::optional<std::optional<int>>* out) -> QCoro::Task<> {
+            if (orEmpty) {
+                *out = co_await requests->loadOrEmpty(std::move(future));
+            } else {
+                *out = co_await requests->load(std::move(future));
+            }
         };
-        load(slow.future(), &slowAnswer);
-        load(fast.future(), &fastAnswer);
-        fast.start();
-        fast.addResult(2);
-        fast.finish();
-        slow.start();
-        slow.setException(std::make_exception_ptr(AppError::state(QStringLiteral("stale"))));
-        slow.finish();
-        QTRY_VERIFY(slowAnswer && fastAnswer);
-        QCOMPARE(*fastAnswer, std::optional<int>(2));
-        QCOMPARE(*slowAnswer, std::optional<int>());
+        load(stale.future(), &staleAnswer);
+        load(latest.future(), &latestAnswer);
+        const auto failure = std::make_exception_ptr(AppError::database(QStringLiteral("disk I/O error")));
+        latest.start();
+        if (latestFails) {
+            latest.setException(failure);
+        } else {
+            latest.addResult(2);
+        }
+        latest.finish();
+        stale.start();
+        stale.setException(failure);
+        stale.finish();
+        QTRY_VERIFY(staleAnswer && latestAnswer);
+        QCOMPARE(*latestAnswer, std::optional<int>(expected));
+        QCOMPARE(*staleAnswer, std::optional<int>());
     }
 };
 
