@@ -53,6 +53,7 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     layout->setSpacing(16);
 
     auto* titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(u"dialogTitle"_s);
     titleLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
@@ -97,6 +98,7 @@ void FormDialog::makeScrollable() {
 
 QLabel* FormDialog::addField(const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, this);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("role", u"fieldLabel"_s);
     label->setBuddy(field);
     auto* box = new QVBoxLayout;
