@@ -49,7 +49,7 @@ void checkCandidate(DatabaseFactory& factory, const QString& copy) {
         tables.insert(rowText(row, u"name"));
     }
     const bool sound = integrity.size() == 1 && integrity.first().size() == 1 &&
-                       rowText(integrity.first(), integrity.first().keys().first()) == QLatin1String("ok");
+                       integrity.first().begin()->second.toString() == QLatin1String("ok");
     const bool known = version >= 1 && version <= schema::kVersion;
     const bool complete = tables.contains(QStringLiteral("customers")) &&
                           tables.contains(QStringLiteral("appointments")) &&

@@ -78,7 +78,7 @@ QVariant SqlExecutor::rawQueryValue(const QString& sql, const QVariantList& argu
     if (rows.isEmpty() || rows.first().size() == 0) {
         return {};
     }
-    return rows.first().value(rows.first().keys().first());
+    return rows.first().begin()->second;
 }
 
 qint64 SqlExecutor::rawInsert(const QString& sql, const QVariantList& arguments) {

@@ -137,7 +137,8 @@ struct SqliteDatabaseFactory::Connection {
         if (statement == nullptr) {
             throw AppError::database(QStringLiteral("دستور SQL خالی است."));
         }
-        if (tail != nullptr && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        const QByteArray rest = tail != nullptr ? QByteArray(tail).trimmed() : QByteArray();
+        if (!rest.isEmpty() && rest != ";") {
             sqlite3_finalize(statement);
             throw AppError::database(QStringLiteral("دستور پارامتردار باید یک دستور تنها باشد."));
         }
