@@ -11,8 +11,12 @@
 #include "core/calendar_periods.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "data/analytics.h"
 #include "data/app_database.h"
+#include "data/appointments.h"
 #include "data/booking_availability.h"
+#include "data/customers.h"
+#include "data/dashboard.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "plain_sqlite.h"
@@ -138,7 +142,8 @@ int main(int argc, char** argv) {
         {"bookingSlots (staff, day, customer)",
          [&] { return qint64(availability.bookingSlots(day.from, 60, kStaffId, kCustomerId).size()); },
          [&] { return slotFloor(true); }},
-        {"appointments of the day", [&] { return qint64(store.appointments(day.from, day.to).size()); },
+        {"appointments of the day",
+         [&] { return qint64(AppointmentBook(store).appointments(day.from, day.to).size()); },
          [&] {
              return plain.query(
                  "WITH picked AS (SELECT a.*, s.work_type, s.name AS staff_name, c.name AS customer_name "
@@ -153,14 +158,14 @@ int main(int argc, char** argv) {
                  {dayFrom, dayTo});
          }},
         {"customers by name part",
-         [&] { return qint64(store.customers(QString::fromUtf8(namePart)).size()); },
+         [&] { return qint64(CustomerStore(store).customers(QString::fromUtf8(namePart)).size()); },
          [&] { return customerFloor(namePart); }},
         {"customers by phone part",
-         [&] { return qint64(store.customers(QString::fromUtf8(phonePart)).size()); },
+         [&] { return qint64(CustomerStore(store).customers(QString::fromUtf8(phonePart)).size()); },
          [&] { return customerFloor(phonePart); }},
-        {"customers (all)", [&] { return qint64(store.customers().size()); },
+        {"customers (all)", [&] { return qint64(CustomerStore(store).customers().size()); },
          [&] { return customerFloor(""); }},
-        {"recentPayments", [&] { return qint64(store.recentPayments().size()); },
+        {"recentPayments", [&] { return qint64(CashFigures(store).recentPayments().size()); },
          [&] {
              return plain.query(
                  "WITH paid AS (SELECT * FROM salon_payments ORDER BY paid_at DESC, id DESC LIMIT 10), "
@@ -180,7 +185,8 @@ int main(int argc, char** argv) {
                  "LEFT JOIN titles t ON t.appointment_id=p.appointment_id ORDER BY p.paid_at DESC, p.id "
                  "DESC");
          }},
-        {"dashboard (today)", [&] { return qint64(store.dashboard(today.from, today.to).size()); },
+        {"dashboard (today)",
+         [&] { return qint64(CashFigures(store).dashboard(today.from, today.to).size()); },
          [&] {
              return plain.query(
                  "SELECT (SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE paid_at>=? AND "
@@ -193,7 +199,7 @@ int main(int argc, char** argv) {
                  inPeriod(today, 3));
          }},
         {"realProfitReport (Jalali month)",
-         [&] { return qint64(store.realProfitReport(month.from, month.to).size()); },
+         [&] { return qint64(ProfitAnalytics(store).realProfitReport(month.from, month.to).size()); },
          [&] {
              qint64 rows = plain.query(
                  "SELECT (SELECT SUM(amount) FROM salon_payments WHERE paid_at>=? AND paid_at<?), "
@@ -231,7 +237,10 @@ int main(int argc, char** argv) {
              return rows + plain.query("SELECT monthly_amount, start_at, end_at, kind FROM staff_contracts");
          }},
         {"financialTrend (last Jalali year)",
-         [&] { return qint64(store.financialTrend(year.from, year.to, QStringLiteral("year")).size()); },
+         [&] {
+             return qint64(
+                 CashFigures(store).financialTrend(year.from, year.to, QStringLiteral("year")).size());
+         },
          [&] {
              return plain.query(
                  "SELECT bucket, SUM(income), SUM(expense) FROM ("

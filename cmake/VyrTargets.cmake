@@ -17,7 +17,25 @@ function(vyr_warnings target)
   target_compile_definitions(${target} PRIVATE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
-# vyr_folder_library(NAME FOLDER [FOLDER...] LINKS libs...)
+# A library's headers are reached as "<folder>/<file>.h" from a root of its own that holds only its
+# folders (links into src/); a library sees its own root and those of the libraries it links, so an
+# include that runs against the layers finds no file and the build fails. Windows builds, which may
+# not make links, read every header from src/.
+function(vyr_include_root name)
+  if(WIN32)
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    return()
+  endif()
+  set(include_root "${PROJECT_BINARY_DIR}/include/${name}")
+  foreach(folder ${ARGN})
+    get_filename_component(parent "${include_root}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" "${include_root}/${folder}" SYMBOLIC)
+  endforeach()
+  target_include_directories(${name} PUBLIC "${include_root}")
+endfunction()
+
+# vyr_folder_library(NAME FOLDERS folder... [EXCLUDE regex...] LINKS libs...)
 # Every .cpp/.h below the folders belongs to the library, so adding a file needs no edit here.
 function(vyr_folder_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;LINKS;EXCLUDE" ${ARGN})
@@ -31,7 +49,7 @@ function(vyr_folder_library name)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  vyr_include_root(${name} ${ARG_FOLDERS})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   vyr_warnings(${name})
   # Product code says which encoding each text literal has; tests may use plain literals.

@@ -39,14 +39,14 @@ void installToolkitPersianTexts() {
 
 }  // namespace
 
-BeautySalonApp::BeautySalonApp(AppDatabase::Mode mode, QWidget* parent)
+BeautySalonApp::BeautySalonApp(AppMode mode, QWidget* parent)
     : QWidget(parent), m_mode(mode), m_navigator(new Navigator(this)) {
     AppTheme::light(mode).apply();
     installToolkitPersianTexts();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
-    m_navigator->replaceAll(mode == AppDatabase::Mode::Local ? new DesktopShell : sharedModeHome());
+    m_navigator->replaceAll(mode == AppMode::Local ? new DesktopShell : sharedModeHome());
 }
 
 QString BeautySalonApp::sharedModeUnavailableText() {

@@ -12,15 +12,15 @@ class Navigator;
 class BeautySalonApp : public QWidget {
     Q_OBJECT
 public:
-    explicit BeautySalonApp(AppDatabase::Mode mode, QWidget* parent = nullptr);
+    explicit BeautySalonApp(AppMode mode, QWidget* parent = nullptr);
 
-    AppDatabase::Mode mode() const { return m_mode; }
+    AppMode mode() const { return m_mode; }
     Navigator* appNavigator() const { return m_navigator; }
 
     // The shared-account home until the sign-in gate is built.
     static QString sharedModeUnavailableText();
 
 private:
-    AppDatabase::Mode m_mode;
+    AppMode m_mode;
     Navigator* m_navigator;
 };

@@ -13,6 +13,7 @@
 #include "app/shell_destinations.h"
 #include "core/json.h"
 #include "data/app_database.h"
+#include "data/settings.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/change_counter.h"
 #include "ui/latest_request.h"
@@ -253,7 +254,7 @@ QCoro::Task<> DesktopShell::refreshInbox() {
     bool latest = false;
     try {
         const auto stored = co_await m_inboxRequest->load(AppDatabase::instance().run(
-            [](AppDatabase& db) { return db.setting(u"booking_payment_reviews"_s); }));
+            [](AppDatabase& db) { return SalonSettings(db).setting(u"booking_payment_reviews"_s); }));
         latest = stored.has_value();  // nothing: the shell is gone or a newer read is under way
         if (stored) {
             const Json reviews = Json::parse(toStd(stored->value_or(u"[]"_s)));

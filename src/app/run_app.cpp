@@ -13,6 +13,7 @@
 #include "data/iran_locations.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "net/windows_tls.h"
+#include "services/mode_context.h"
 #include "ui/theme.h"
 
 namespace {
@@ -51,9 +52,11 @@ void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* windo
     Q_UNUSED(channel);
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
-    AppTheme::light(AppDatabase::Mode::Local).apply();
+    AppTheme::light(AppMode::Local).apply();
     configureWindowsTls();
     registerIranLocationAttribution();
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>());
+    // Local mode runs until the user chooses: its file opens before the choice.
+    ModeContext::current();
     openDatabaseAndLaunch(window);
 }

@@ -7,6 +7,7 @@
 
 #include "app/beauty_salon_app.h"
 #include "core/app_error.h"
+#include "services/mode_context.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"
 #include "ui/theme.h"
@@ -34,7 +35,7 @@ VyrModeLauncher::VyrModeLauncher(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* VyrModeLauncher::buildChoiceScreen() {
-    const AppTheme& theme = AppTheme::light(AppDatabase::Mode::Local);
+    const AppTheme& theme = AppTheme::light(AppMode::Local);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     m_choiceScreen = scroll;
@@ -109,7 +110,7 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
             // factory once it is built; until then shared mode shows that it is not available.
         }
         if (self) {
-            setMode(shared ? AppDatabase::Mode::SharedAccount : AppDatabase::Mode::Local);
+            setMode(shared ? AppMode::SharedAccount : AppMode::Local);
         }
     } catch (const std::exception& error) {
         if (self) {
@@ -138,8 +139,9 @@ void VyrModeLauncher::setBusy(bool busy) {
     }
 }
 
-void VyrModeLauncher::setMode(AppDatabase::Mode mode) {
+void VyrModeLauncher::setMode(AppMode mode) {
     m_mode = mode;
+    ModeContext::run(mode);
     // The choice screen is gone for the rest of the run (later: its button may be the caller).
     QWidget* screen = std::exchange(m_choiceScreen, nullptr);
     screen->hide();

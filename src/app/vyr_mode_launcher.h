@@ -26,7 +26,7 @@ public:
     // The failure of the start (the local database could not be opened), shown like a failed choice.
     void setErrorText(const QString& text);
 
-    std::optional<AppDatabase::Mode> mode() const { return m_mode; }
+    std::optional<AppMode> mode() const { return m_mode; }
     QString errorText() const { return m_errorText; }
     bool isBusy() const { return m_busy; }
     BeautySalonApp* app() const { return m_app; }
@@ -34,7 +34,7 @@ public:
 private:
     QWidget* buildChoiceScreen();
     void setBusy(bool busy);
-    void setMode(AppDatabase::Mode mode);
+    void setMode(AppMode mode);
 
     QPointer<QWidget> m_choiceScreen;
     QPushButton* m_localButton = nullptr;
@@ -42,7 +42,7 @@ private:
     QLabel* m_error = nullptr;
     BusyIndicator* m_progress = nullptr;
     BeautySalonApp* m_app = nullptr;
-    std::optional<AppDatabase::Mode> m_mode;
+    std::optional<AppMode> m_mode;
     QString m_errorText;
     bool m_busy = false;
 };

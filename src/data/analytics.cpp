@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "data/analytics.h"
 #include "data/app_database.h"
 #include "data/period_sql.h"
 #include "data/sql/sql_database.h"
@@ -35,7 +36,7 @@ const QString kEarningLines =
 
 }  // namespace
 
-Row AppDatabase::realProfitReport(const QDateTime& from, const QDateTime& to) {
+Row ProfitAnalytics::realProfitReport(const QDateTime& from, const QDateTime& to) {
     const auto db = database();
     const QVariantList period = periodArguments(from, to);
     const QString live = period_sql::kLiveMove;
@@ -117,7 +118,7 @@ Row AppDatabase::realProfitReport(const QDateTime& from, const QDateTime& to) {
                     {u"real_profit"_s, profit}});
 }
 
-Rows AppDatabase::serviceProfitability(const QDateTime& from, const QDateTime& to) {
+Rows ProfitAnalytics::serviceProfitability(const QDateTime& from, const QDateTime& to) {
     // A line earns its price's share of what the appointment finally cost (discounts included).
     return database()->rawQuery(
         u"WITH "_s + period_sql::kDoneAppointments + kEarningLines +
@@ -138,7 +139,7 @@ Rows AppDatabase::serviceProfitability(const QDateTime& from, const QDateTime& t
         periodArguments(from, to));
 }
 
-Rows AppDatabase::staffPerformance(const QDateTime& from, const QDateTime& to) {
+Rows ProfitAnalytics::staffPerformance(const QDateTime& from, const QDateTime& to) {
     const auto db = database();
     const QVariantList period = periodArguments(from, to);
     Rows rows = db->rawQuery(
@@ -175,7 +176,7 @@ Rows AppDatabase::staffPerformance(const QDateTime& from, const QDateTime& to) {
     return rows;
 }
 
-Rows AppDatabase::topServices(const QDateTime& from, const QDateTime& to, int limit) {
+Rows ProfitAnalytics::topServices(const QDateTime& from, const QDateTime& to, int limit) {
     return database()->rawQuery(
         u"WITH "_s + period_sql::kDoneAppointments + kEarningLines +
             u" SELECT title_snapshot AS name, COUNT(*) AS count, SUM(price) AS revenue "
@@ -184,14 +185,14 @@ Rows AppDatabase::topServices(const QDateTime& from, const QDateTime& to, int li
         periodArguments(from, to) << limit);
 }
 
-Rows AppDatabase::busyHours(const QDateTime& from, const QDateTime& to) {
+Rows ProfitAnalytics::busyHours(const QDateTime& from, const QDateTime& to) {
     return database()->rawQuery(u"WITH "_s + period_sql::kDoneAppointments +
                                     u" SELECT substr(start_at, 12, 2) AS hour, COUNT(*) AS count FROM done "
                                     "GROUP BY hour ORDER BY count DESC, hour"_s,
                                 periodArguments(from, to));
 }
 
-Rows AppDatabase::busyWeekdays(const QDateTime& from, const QDateTime& to) {
+Rows ProfitAnalytics::busyWeekdays(const QDateTime& from, const QDateTime& to) {
     return database()->rawQuery(
         u"WITH "_s + period_sql::kDoneAppointments +
             u" SELECT strftime('%w', start_at) AS weekday, COUNT(*) AS count FROM done "
@@ -199,7 +200,7 @@ Rows AppDatabase::busyWeekdays(const QDateTime& from, const QDateTime& to) {
         periodArguments(from, to));
 }
 
-Row AppDatabase::customerMix(const QDateTime& from, const QDateTime& to) {
+Row ProfitAnalytics::customerMix(const QDateTime& from, const QDateTime& to) {
     const QString start = isoLocalText(from);
     return database()
         ->rawQuery(
@@ -213,7 +214,7 @@ Row AppDatabase::customerMix(const QDateTime& from, const QDateTime& to) {
         .first();
 }
 
-double AppDatabase::averageVisitValue(const QDateTime& from, const QDateTime& to) {
+double ProfitAnalytics::averageVisitValue(const QDateTime& from, const QDateTime& to) {
     const QVariant average = database()->rawQueryValue(
         u"WITH "_s + period_sql::kDoneAppointments + u" SELECT AVG(total_amount) FROM done"_s,
         periodArguments(from, to));

@@ -13,29 +13,30 @@
 
 namespace {
 
-std::atomic<AppDatabase*>& replacement() {
+std::atomic<AppDatabase*>& running() {
     static std::atomic<AppDatabase*> store{nullptr};
     return store;
 }
 
 }  // namespace
 
-AppDatabase::AppDatabase(QString databaseFile) : m_databaseFile(std::move(databaseFile)) {}
+AppDatabase::AppDatabase(QString databaseFile, AppMode mode)
+    : m_mode(mode), m_databaseFile(std::move(databaseFile)) {}
 
 AppDatabase::~AppDatabase() {
     m_pool.waitForDone();
 }
 
 AppDatabase& AppDatabase::instance() {
-    if (AppDatabase* replaced = replacement().load()) {
-        return *replaced;
+    AppDatabase* store = running().load();
+    if (!store) {
+        throw AppError::state(QStringLiteral("هنوز حالتی برای برنامه اجرا نشده است."));
     }
-    static AppDatabase store;
-    return store;
+    return *store;
 }
 
 void AppDatabase::setInstance(AppDatabase* store) {
-    replacement().store(store);
+    running().store(store);
 }
 
 QString AppDatabase::databasePath() const {
@@ -88,7 +89,7 @@ DatabaseOpenOptions AppDatabase::openOptions() const {
             QStringLiteral("این پایگاه داده با نسخه جدیدتری از برنامه ساخته شده است؛ برای باز کردن آن نسخه "
                            "جدیدتر برنامه را نصب کنید."));
     };
-    if (m_mode == Mode::Local) {
+    if (m_mode == AppMode::Local) {
         // Files made before the lookup indexes gain them here; the shared account's server keeps
         // its own schema.
         options.onOpen = [](SqlExecutor& db) { schema::createLookupIndexes(db); };

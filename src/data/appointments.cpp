@@ -6,6 +6,7 @@
 #include "core/iso_time.h"
 #include "core/rounding.h"
 #include "data/app_database.h"
+#include "data/appointments.h"
 #include "data/booking_availability.h"
 #include "data/sql/sql_database.h"
 
@@ -23,7 +24,8 @@ QDateTime reminderTime(const QDateTime& start, const QDateTime& now) {
 
 }  // namespace
 
-qint64 AppDatabase::bookingCommission(SqlExecutor& executor, qint64 staffId, qint64 serviceId, qint64 price) {
+qint64 AppointmentBook::bookingCommission(SqlExecutor& executor, qint64 staffId, qint64 serviceId,
+                                          qint64 price) {
     const Rows rows = executor.rawQuery(
         u"SELECT s.work_type, s.commission_type, s.commission_value, ss.staff_id AS override_staff, "
         "ss.commission_type AS override_type, ss.commission_value AS override_value "
@@ -53,9 +55,9 @@ qint64 AppDatabase::bookingCommission(SqlExecutor& executor, qint64 staffId, qin
     return 0;
 }
 
-qint64 AppDatabase::addAppointment(qint64 customerId, qint64 staffId, const SalonService& service,
-                                   const QDateTime& start, const QDateTime& end, const QString& note) {
-    if (m_mode == Mode::SharedAccount) {
+qint64 AppointmentBook::addAppointment(qint64 customerId, qint64 staffId, const SalonService& service,
+                                       const QDateTime& start, const QDateTime& end, const QString& note) {
+    if (mode() == AppMode::SharedAccount) {
         // The server books: the command "appointment.create" goes through the shared-account
         // outbox, which does not exist yet.
         throw AppError::state(u"ثبت نوبت در حساب مشترک هنوز ممکن نیست."_s);
@@ -101,7 +103,7 @@ qint64 AppDatabase::addAppointment(qint64 customerId, qint64 staffId, const Salo
     });
 }
 
-Rows AppDatabase::appointments(const QDateTime& from, const QDateTime& to) {
+Rows AppointmentBook::appointments(const QDateTime& from, const QDateTime& to) {
     // The staff loop lets each staff member's part come from the staff-time index; the titles are
     // grouped only for the appointments picked.
     return database()->rawQuery(
@@ -116,11 +118,11 @@ Rows AppDatabase::appointments(const QDateTime& from, const QDateTime& to) {
         {isoLocalText(from), isoLocalText(to)});
 }
 
-Rows AppDatabase::appointmentsRange(const QDateTime& from, const QDateTime& to) {
+Rows AppointmentBook::appointmentsRange(const QDateTime& from, const QDateTime& to) {
     return appointments(from, to);
 }
 
-Row AppDatabase::appointmentInvoice(qint64 appointmentId) {
+Row AppointmentBook::appointmentInvoice(qint64 appointmentId) {
     const Rows rows = database()->rawQuery(
         u"SELECT a.*, s.work_type, c.name AS customer_name, c.phone AS customer_phone, s.name AS staff_name, "
         "COALESCE((SELECT title_snapshot FROM appointment_services WHERE appointment_id=a.id LIMIT 1), "
@@ -136,7 +138,7 @@ Row AppDatabase::appointmentInvoice(qint64 appointmentId) {
 // never gets an automatic one, so each write below keeps a row in place at every moment: a reminder
 // switched off or marked done stays so, and overlapping writers cannot add a second one.
 
-void AppDatabase::addReminder(qint64 appointmentId, const QDateTime& remindAt) {
+void AppointmentBook::addReminder(qint64 appointmentId, const QDateTime& remindAt) {
     const auto db = database();
     const qint64 id = db->insert(u"appointment_reminders"_s, Row::of({
                                                                  {u"appointment_id"_s, appointmentId},
@@ -148,7 +150,7 @@ void AppDatabase::addReminder(qint64 appointmentId, const QDateTime& remindAt) {
                   {appointmentId, id});
 }
 
-void AppDatabase::removeAppointmentReminder(qint64 appointmentId) {
+void AppointmentBook::removeAppointmentReminder(qint64 appointmentId) {
     const auto db = database();
     // A closed row marks "no reminder wanted" when the appointment has none yet.
     db->rawInsert(
@@ -160,7 +162,7 @@ void AppDatabase::removeAppointmentReminder(qint64 appointmentId) {
                   {appointmentId});
 }
 
-std::optional<Row> AppDatabase::appointmentReminder(qint64 appointmentId) {
+std::optional<Row> AppointmentBook::appointmentReminder(qint64 appointmentId) {
     const Rows rows = database()->rawQuery(
         u"SELECT * FROM appointment_reminders WHERE appointment_id=? AND sent=0 ORDER BY id DESC LIMIT 1"_s,
         {appointmentId});
@@ -170,7 +172,7 @@ std::optional<Row> AppDatabase::appointmentReminder(qint64 appointmentId) {
     return rows.first();
 }
 
-Rows AppDatabase::pendingReminders() {
+Rows AppointmentBook::pendingReminders() {
     return database()->rawQuery(
         u"WITH pending AS ("
         "SELECT r.*, c.name AS customer_name, c.phone AS phone, a.start_at AS start_at "
@@ -183,8 +185,8 @@ Rows AppDatabase::pendingReminders() {
         "ORDER BY pending.remind_at, pending.id"_s);
 }
 
-void AppDatabase::ensureAutomaticReminders() {
-    if (m_mode != Mode::Local) {
+void AppointmentBook::ensureAutomaticReminders() {
+    if (mode() != AppMode::Local) {
         return;  // shared-account mode raises no reminders
     }
     const auto db = database();
@@ -207,6 +209,6 @@ void AppDatabase::ensureAutomaticReminders() {
     }
 }
 
-void AppDatabase::markReminderSent(qint64 reminderId) {
+void AppointmentBook::markReminderSent(qint64 reminderId) {
     database()->rawUpdate(u"UPDATE appointment_reminders SET sent=1 WHERE id=?"_s, {reminderId});
 }

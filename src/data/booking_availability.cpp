@@ -7,7 +7,9 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "data/app_database.h"
+#include "data/settings.h"
 #include "data/sql/sql_database.h"
+#include "data/staff_records.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +72,7 @@ QList<BookingSlot> BookingAvailability::bookingSlots(const QDateTime& day, qint6
     if (durationMinutes < 1) {
         throw AppError::argument(u"مدت خدمت و فاصله ساعتها باید مثبت باشد."_s);
     }
-    const OpeningHours hours = OpeningHours::from(m_db.businessHours());
+    const OpeningHours hours = OpeningHours::from(SalonSettings(store()).businessHours());
     const QDate date = day.date();
     const QDateTime dayStart = startOfLocalDay(date);
     const QDateTime dayEnd = startOfLocalDay(date.addDays(1));
@@ -90,12 +92,12 @@ QList<BookingSlot> BookingAvailability::bookingSlots(const QDateTime& day, qint6
         arguments << *customerId << staffId << to << from;
     }
     QList<Busy> booked;
-    for (const Row& row : m_db.database()->rawQuery(sql, arguments)) {
+    for (const Row& row : database()->rawQuery(sql, arguments)) {
         booked.append({rowInt(row, u"staff_id"), parseIsoDateTime(rowText(row, u"start_at")),
                        parseIsoDateTime(rowText(row, u"end_at"))});
     }
     QList<Busy> timeOff;
-    for (const Row& row : m_db.staffTimeOff(staffId, dayStart, dayEnd)) {
+    for (const Row& row : StaffRoster(store()).staffTimeOff(staffId, dayStart, dayEnd)) {
         timeOff.append({staffId, parseIsoDateTime(rowText(row, u"start_at")),
                         parseIsoDateTime(rowText(row, u"end_at"))});
     }
@@ -184,7 +186,7 @@ void BookingAvailability::checkBooking(SqlExecutor& executor, qint64 staffId, co
 }
 
 void BookingAvailability::validateOnlineBooking(const OnlineBookingTime& booking) {
-    const auto db = m_db.database();
+    const auto db = database();
     BookingCheckOptions options;
     const Rows imported = db->rawQuery(
         u"SELECT appointment_id FROM online_booking_imports WHERE remote_id=? LIMIT 1"_s, {booking.remoteId});
@@ -195,7 +197,8 @@ void BookingAvailability::validateOnlineBooking(const OnlineBookingTime& booking
     checkBooking(*db, booking.staffId, booking.start, booking.end, options);
 }
 
-QList<QDateTime> AppDatabase::availableSlots(const QDateTime& day, qint64 durationMinutes, qint64 staffId) {
+QList<QDateTime> BookingAvailability::availableSlots(const QDateTime& day, qint64 durationMinutes,
+                                                     qint64 staffId) {
     QList<QDateTime> starts;
     for (const BookingSlot& slot : BookingAvailability(*this).bookingSlots(day, durationMinutes, staffId)) {
         if (slot.isFree()) {

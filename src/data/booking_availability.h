@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/booking_slot.h"
+#include "data/store_part.h"
 
-class AppDatabase;
 class SqlExecutor;
 
 // What a booking write asks of the conflict check besides the staff member and the time range.
@@ -28,9 +28,9 @@ struct OnlineBookingTime {
 // When an appointment may be booked: the day's 30-minute grid with the reason each start cannot be
 // booked, and the conflict check that every write of an appointment time runs in its transaction
 // (the grid may be stale by the time the user saves).
-class BookingAvailability {
+class BookingAvailability : public StorePart {
 public:
-    explicit BookingAvailability(AppDatabase& db) : m_db(db) {}
+    using StorePart::StorePart;
 
     // The day's starts from the opening to the closing hour, each free or with the first reason
     // that holds: past, closed weekday, too late to finish, time off, booked, customer busy.
@@ -41,9 +41,10 @@ public:
     static void checkBooking(SqlExecutor& executor, qint64 staffId, const QDateTime& start,
                              const QDateTime& end, const BookingCheckOptions& options = {});
 
+    // The free starts of the day's booking grid for the staff member and a service of
+    // durationMinutes, in grid order.
+    QList<QDateTime> availableSlots(const QDateTime& day, qint64 durationMinutes, qint64 staffId);
+
     // The conflict check for an online booking, its own imported appointment left out.
     void validateOnlineBooking(const OnlineBookingTime& booking);
-
-private:
-    AppDatabase& m_db;
 };

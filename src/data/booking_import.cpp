@@ -8,9 +8,11 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "data/app_database.h"
+#include "data/appointments.h"
 #include "data/booking_availability.h"
 #include "data/inventory_accounting.h"
 #include "data/payments.h"
+#include "data/settings.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -158,7 +160,7 @@ Json remoteUpdatesThatChange(SqlExecutor& executor, const Json& updates) {
     return kept;
 }
 
-qint64 AppDatabase::importOnlineBooking(const OnlineBooking& booking) {
+qint64 BookingImport::importOnlineBooking(const OnlineBooking& booking) {
     return database()->transaction([&](SqlExecutor& txn) -> qint64 {
         const QVariant imported = txn.rawQueryValue(
             u"SELECT appointment_id FROM online_booking_imports WHERE remote_id=?"_s, {booking.remoteId});
@@ -198,15 +200,15 @@ qint64 AppDatabase::importOnlineBooking(const OnlineBooking& booking) {
                                               {u"discount_amount"_s, 0},
                                               {u"discount_code"_s, QString()},
                                           }));
-        txn.insert(
-            u"appointment_services"_s,
-            Row::of({
-                {u"appointment_id"_s, appointmentId},
-                {u"service_id"_s, booking.serviceId},
-                {u"title_snapshot"_s, rowText(services.first(), u"title")},
-                {u"price"_s, price},
-                {u"commission_amount"_s, bookingCommission(txn, booking.staffId, booking.serviceId, price)},
-            }));
+        txn.insert(u"appointment_services"_s,
+                   Row::of({
+                       {u"appointment_id"_s, appointmentId},
+                       {u"service_id"_s, booking.serviceId},
+                       {u"title_snapshot"_s, rowText(services.first(), u"title")},
+                       {u"price"_s, price},
+                       {u"commission_amount"_s,
+                        AppointmentBook::bookingCommission(txn, booking.staffId, booking.serviceId, price)},
+                   }));
         txn.insert(u"online_booking_imports"_s, Row::of({
                                                     {u"remote_id"_s, booking.remoteId},
                                                     {u"appointment_id"_s, appointmentId},
@@ -216,19 +218,19 @@ qint64 AppDatabase::importOnlineBooking(const OnlineBooking& booking) {
     });
 }
 
-bool AppDatabase::onlineBookingImported(const QString& remoteId) {
+bool BookingImport::onlineBookingImported(const QString& remoteId) {
     return !database()
                 ->rawQuery(u"SELECT 1 FROM online_booking_imports WHERE remote_id=? LIMIT 1"_s, {remoteId})
                 .isEmpty();
 }
 
-void AppDatabase::applyOnlineBookingRemoteUpdates(const Json& updates) {
+void BookingImport::applyOnlineBookingRemoteUpdates(const Json& updates) {
     if (!updates.is_array()) {
         throw AppError::type(u"فهرست تغییرات رزرو آنلاین شکل درستی ندارد."_s);
     }
     const auto db = database();
     Json entries = updates;
-    if (m_mode == Mode::SharedAccount) {
+    if (mode() == AppMode::SharedAccount) {
         entries = remoteUpdatesThatChange(*db, updates);
     }
     if (entries.empty()) {
@@ -242,7 +244,7 @@ void AppDatabase::applyOnlineBookingRemoteUpdates(const Json& updates) {
     });
 }
 
-Json AppDatabase::onlineBookingStatusUpdates() {
+Json BookingImport::onlineBookingStatusUpdates() {
     const Rows rows = database()->rawQuery(
         u"SELECT i.remote_id, a.status, a.total_amount, s.name AS staff_name, a.start_at, "
         "(SELECT title_snapshot FROM appointment_services WHERE appointment_id=a.id ORDER BY id LIMIT 1) "
@@ -263,8 +265,8 @@ Json AppDatabase::onlineBookingStatusUpdates() {
     return updates;
 }
 
-Json AppDatabase::onlineBookingSnapshot() {
-    if (m_mode == Mode::SharedAccount) {
+Json BookingImport::onlineBookingSnapshot() {
+    if (mode() == AppMode::SharedAccount) {
         // The server builds the shared account's snapshot ("/booking/snapshot" of the web session).
         throw AppError::state(u"اطلاعات رزرو آنلاین حساب مشترک هنوز در این نسخه دریافت نمیشود."_s);
     }
@@ -277,7 +279,7 @@ Json AppDatabase::onlineBookingSnapshot() {
         jsonFromRows(db->rawQuery(u"SELECT * FROM services WHERE active=1 ORDER BY title"_s));
     snapshot["staff"] = jsonFromRows(db->rawQuery(u"SELECT * FROM staff WHERE active=1 ORDER BY name"_s));
     snapshot["staff_services"] = jsonFromRows(db->rawQuery(u"SELECT * FROM staff_services"_s));
-    snapshot["hours"] = jsonFromRow(businessHours());
+    snapshot["hours"] = jsonFromRow(SalonSettings(store()).businessHours());
     snapshot["busy"] = jsonFromRows(db->rawQuery(
         u"SELECT id, staff_id, start_at, end_at, status FROM appointments "
         "WHERE status NOT IN ('cancelled','no_show') AND end_at>? AND start_at<? ORDER BY start_at, id"_s,

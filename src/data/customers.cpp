@@ -1,6 +1,8 @@
 // Customers: search, records, profile figures, CRM segments and the open debts of all customers.
 #include "data/customers.h"
 
+#include "data/payments.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -21,8 +23,8 @@ constexpr qint64 kMillisecondsPerDay = 24LL * 60 * 60 * 1000;
 
 // What a sold package counts for: the shared account counts the price recorded at the sale, the
 // local file the catalogue price (which no local operation changes after a sale). Code, not input.
-QString packageAmount(AppDatabase::Mode mode) {
-    return mode == AppDatabase::Mode::SharedAccount ? u"cp.price_paid"_s : u"pk.price"_s;
+QString packageAmount(AppMode mode) {
+    return mode == AppMode::SharedAccount ? u"cp.price_paid"_s : u"pk.price"_s;
 }
 
 // A LIKE pattern that finds the text anywhere, with %, _ and the escape character taken literally.
@@ -51,7 +53,7 @@ const QString kNotRentStaff =
 // Open debt items (columns source_type, source_id, appointment_id, customer_id, date, total_amount,
 // paid, title) as the CTE "items", optionally of one customer (bound kOneCustomerDebtBindings times).
 constexpr int kOneCustomerDebtBindings = 5;
-QString openDebtItems(AppDatabase::Mode mode, bool oneCustomer) {
+QString openDebtItems(AppMode mode, bool oneCustomer) {
     const QString amount = packageAmount(mode);
     const QString serviceFilter = oneCustomer ? u" AND a.customer_id = ?"_s : QString();
     const QString packageFilter = oneCustomer ? u" AND cp.customer_id = ?"_s : QString();
@@ -138,7 +140,7 @@ bool inSegment(const QString& segment, qint64 visits, qint64 days, qint64 follow
 
 }  // namespace
 
-QList<Customer> AppDatabase::customers(const QString& query) {
+QList<Customer> CustomerStore::customers(const QString& query) {
     const auto db = database();
     const QString columns = u"SELECT id, name, phone, note, created_at FROM customers "_s;
     // "+name" keeps the name index out: no index serves a LIKE that starts with "%", and walking the
@@ -159,7 +161,7 @@ QList<Customer> AppDatabase::customers(const QString& query) {
     return customers;
 }
 
-std::optional<Customer> AppDatabase::customerById(qint64 id) {
+std::optional<Customer> CustomerStore::customerById(qint64 id) {
     const Rows rows =
         database()->rawQuery(u"SELECT id, name, phone, note, created_at FROM customers WHERE id = ?"_s, {id});
     if (rows.isEmpty()) {
@@ -168,19 +170,19 @@ std::optional<Customer> AppDatabase::customerById(qint64 id) {
     return Customer::fromMap(rows.first());
 }
 
-qint64 AppDatabase::addCustomer(const Customer& customer) {
+qint64 CustomerStore::addCustomer(const Customer& customer) {
     Row row = customer.toMap();
     row.remove(u"id");
     return database()->insert(u"customers"_s, row);
 }
 
-void AppDatabase::updateCustomer(const Customer& customer) {
+void CustomerStore::updateCustomer(const Customer& customer) {
     Row row = customer.toMap();
     row.remove(u"id");
     database()->update(u"customers"_s, row, u"id = ?"_s, {orNull(customer.id())});
 }
 
-Rows AppDatabase::crmCustomers(const QString& segment) {
+Rows CustomerStore::crmCustomers(const QString& segment) {
     Rows rows = database()->rawQuery(
         uR"sql(
 WITH done AS (
@@ -215,7 +217,7 @@ ORDER BY visits DESC, c.name)sql"_s);
     return kept;
 }
 
-Rows AppDatabase::customerHistory(qint64 customerId) {
+Rows CustomerStore::customerHistory(qint64 customerId) {
     return database()->rawQuery(u"WITH "_s + firstLines(kCustomerAppointments) +
                                     uR"sql(,
 paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments
@@ -239,7 +241,7 @@ ORDER BY a.start_at DESC, a.id DESC)sql"_s,
                                 QVariantList(4, customerId));
 }
 
-Rows AppDatabase::customerPayments(qint64 customerId) {
+Rows CustomerStore::customerPayments(qint64 customerId) {
     return database()->rawQuery(
         u"WITH "_s + firstLines(u"SELECT appointment_id FROM payments WHERE customer_id = ?"_s) +
             uR"sql(
@@ -255,8 +257,8 @@ ORDER BY p.paid_at DESC, p.id DESC)sql"_s,
         {customerId, customerId});
 }
 
-Rows AppDatabase::customerPackages(qint64 customerId) {
-    return database()->rawQuery(u"SELECT cp.*, pk.title AS title, "_s + packageAmount(m_mode) +
+Rows CustomerStore::customerPackages(qint64 customerId) {
+    return database()->rawQuery(u"SELECT cp.*, pk.title AS title, "_s + packageAmount(mode()) +
                                     uR"sql( AS price,
        (SELECT COALESCE(SUM(p.amount), 0) FROM payments p
         WHERE p.source_type = 'package' AND p.source_id = cp.id) AS paid
@@ -267,11 +269,11 @@ ORDER BY cp.bought_at DESC, cp.id DESC)sql"_s,
                                 {customerId});
 }
 
-Row AppDatabase::customerFinancialSummary(qint64 customerId) {
+Row CustomerStore::customerFinancialSummary(qint64 customerId) {
     const auto db = database();
     const Row figures = customerFigures(*db, customerId);
     const qint64 packagesTotal =
-        db->rawQueryValue(u"SELECT COALESCE(SUM("_s + packageAmount(m_mode) +
+        db->rawQueryValue(u"SELECT COALESCE(SUM("_s + packageAmount(mode()) +
                               u"), 0) FROM customer_packages cp "
                               u"LEFT JOIN commercial_packages pk ON pk.id = cp.package_id "
                               u"WHERE cp.customer_id = ?"_s,
@@ -282,15 +284,15 @@ Row AppDatabase::customerFinancialSummary(qint64 customerId) {
     return Row::of({{u"total"_s, total}, {u"paid"_s, paid}, {u"debt"_s, total - paid}});
 }
 
-Rows AppDatabase::customerDebts(qint64 customerId) {
-    return database()->rawQuery(openDebtItems(m_mode, true) +
+Rows CustomerStore::customerDebts(qint64 customerId) {
+    return database()->rawQuery(openDebtItems(mode(), true) +
                                     u"SELECT source_type, source_id, appointment_id, total_amount, paid, "
                                     u"title, date FROM items"_s +
                                     kDebtOrder,
                                 QVariantList(kOneCustomerDebtBindings, customerId));
 }
 
-Row AppDatabase::customerCrmProfile(qint64 customerId) {
+Row CustomerStore::customerCrmProfile(qint64 customerId) {
     const Rows rows =
         database()->rawQuery(u"SELECT * FROM customer_crm WHERE customer_id = ?"_s, {customerId});
     if (!rows.isEmpty()) {
@@ -302,7 +304,7 @@ Row AppDatabase::customerCrmProfile(qint64 customerId) {
                     {u"followup_days"_s, kDefaultFollowupDays}});
 }
 
-CustomerCrmSummary AppDatabase::customerCrmSummary(qint64 customerId) {
+CustomerCrmSummary CustomerStore::customerCrmSummary(qint64 customerId) {
     const auto db = database();
     const Row figures = customerFigures(*db, customerId);
     const qint64 serviceTotal = rowInt(figures, u"service_total");
@@ -327,7 +329,7 @@ CustomerCrmSummary AppDatabase::customerCrmSummary(qint64 customerId) {
     return summary;
 }
 
-void AppDatabase::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes) {
+void CustomerStore::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes) {
     database()->insert(u"customer_crm"_s,
                        Row::of({{u"customer_id"_s, customerId},
                                 {u"allergy_notes"_s, notes.allergyNotes.trimmed()},
@@ -336,8 +338,8 @@ void AppDatabase::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNot
                        ConflictAlgorithm::Replace);
 }
 
-Rows AppDatabase::receivables() {
-    return database()->rawQuery(openDebtItems(m_mode, false) +
+Rows CustomerStore::receivables() {
+    return database()->rawQuery(openDebtItems(mode(), false) +
                                 uR"sql(
 SELECT i.source_type, i.source_id, i.appointment_id, i.customer_id, c.name AS customer_name,
        i.date AS start_at, i.total_amount, i.paid, i.title AS service_title
@@ -345,9 +347,9 @@ FROM items i JOIN customers c ON c.id = i.customer_id
 ORDER BY i.date DESC, i.source_type DESC, i.source_id DESC)sql"_s);
 }
 
-qint64 AppDatabase::totalCustomerDebt() {
+qint64 CustomerStore::totalCustomerDebt() {
     return database()
-        ->rawQueryValue(openDebtItems(m_mode, false) +
+        ->rawQueryValue(openDebtItems(mode(), false) +
                         u"SELECT COALESCE(SUM(i.total_amount - i.paid), 0) FROM items i "
                         u"JOIN customers c ON c.id = i.customer_id"_s)
         .toLongLong();

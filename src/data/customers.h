@@ -2,7 +2,12 @@
 
 #include <QString>
 
+#include <QList>
+#include <optional>
+
+#include "core/records.h"
 #include "core/row.h"
+#include "data/store_part.h"
 
 // The CRM notes of one customer as the profile's edit dialog hands them over.
 struct CustomerCrmNotes {
@@ -16,4 +21,47 @@ struct CustomerCrmNotes {
 struct CustomerCrmSummary {
     Row figures{};
     Rows favorites{};
+};
+
+// Customers: search, records, profile figures, CRM segments and the open debts of all customers.
+class CustomerStore : public StorePart {
+public:
+    using StorePart::StorePart;
+
+    // Plain reads and single-statement writes; none runs a transaction.
+
+    // Customers ordered by name; a query that trims to empty gives all of them, otherwise those whose
+    // name or phone contains the query as passed (untrimmed; Latin letters match in either case).
+    QList<Customer> customers(const QString& query = {});
+    std::optional<Customer> customerById(qint64 id);
+    // Inserts the record (its id, if any, is ignored); returns the new id.
+    qint64 addCustomer(const Customer& customer);
+    // Local mode: overwrites name, phone, note and created_at of the record's id; an unknown id
+    // changes nothing. The shared account edits customers through its own command.
+    void updateCustomer(const Customer& customer);
+    // Segment "inactive", "loyal", "new" or anything else for all: id, name, phone, note, visits,
+    // last_visit, total_paid, service_total, followup_days, debt, credit; most visits first, then name.
+    Rows crmCustomers(const QString& segment);
+    // Every appointment of the customer, newest first: id, start_at, status, total_amount,
+    // staff_name, service_title, paid, is_online.
+    Rows customerHistory(qint64 customerId);
+    // The customer's payments rows, newest first, with service_title.
+    Rows customerPayments(qint64 customerId);
+    // The customer's customer_packages rows, newest first, with title, price and paid.
+    Rows customerPackages(qint64 customerId);
+    // total (services and packages), paid and debt (negative when paid more).
+    Row customerFinancialSummary(qint64 customerId);
+    // Open debt items, newest date first: source_type, source_id, appointment_id, total_amount,
+    // paid, title, date.
+    Rows customerDebts(qint64 customerId);
+    // The stored customer_crm row, or its defaults (nothing is written).
+    Row customerCrmProfile(qint64 customerId);
+    CustomerCrmSummary customerCrmSummary(qint64 customerId);
+    // Replaces the CRM row: notes trimmed, follow-up days clamped to 1 ... 3650.
+    void saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes);
+    // Open debt items of every customer, newest first: source_type, source_id, appointment_id,
+    // customer_id, customer_name, start_at, total_amount, paid, service_title.
+    Rows receivables();
+    // Sum of total_amount - paid over receivables().
+    qint64 totalCustomerDebt();
 };

@@ -42,7 +42,7 @@ qint64 sumOf(const Rows& rows, QStringView column) {
 
 }  // namespace
 
-Row AppDatabase::dashboard(const QDateTime& from, const QDateTime& to) {
+Row CashFigures::dashboard(const QDateTime& from, const QDateTime& to) {
     const Row counts =
         database()
             ->rawQuery(
@@ -67,7 +67,7 @@ Row AppDatabase::dashboard(const QDateTime& from, const QDateTime& to) {
                     {u"cancelled"_s, rowInt(counts, u"cancelled")}});
 }
 
-FinancialSummary AppDatabase::financialSummary(const QDateTime& from, const QDateTime& to) {
+FinancialSummary CashFigures::financialSummary(const QDateTime& from, const QDateTime& to) {
     const auto db = database();
     const QVariantList period = periodArguments(from, to);
     FinancialSummary summary;
@@ -138,7 +138,7 @@ FinancialSummary AppDatabase::financialSummary(const QDateTime& from, const QDat
     return summary;
 }
 
-Rows AppDatabase::financialTrend(const QDateTime& from, const QDateTime& to, const QString& period) {
+Rows CashFigures::financialTrend(const QDateTime& from, const QDateTime& to, const QString& period) {
     // Characters of the stored time: the month of a year, the hour of a day, else the date.
     QString bucket = u"substr(%1, 1, 10)"_s;
     if (period == u"year"_s) {
@@ -155,7 +155,7 @@ Rows AppDatabase::financialTrend(const QDateTime& from, const QDateTime& to, con
         periodArguments(from, to, 2));
 }
 
-Rows AppDatabase::recentPayments() {
+Rows CashFigures::recentPayments() {
     const auto db = database();
     const auto latest = [&](const QVariant& since) {
         return db->rawQuery(
@@ -189,12 +189,12 @@ Rows AppDatabase::recentPayments() {
     }
 }
 
-Rows AppDatabase::recentExpenses() {
+Rows CashFigures::recentExpenses() {
     return database()->rawQuery(kExpensesWithPurchase + u"ORDER BY e.expense_at DESC, e.id DESC LIMIT ?"_s,
                                 {kRecentRows});
 }
 
-qint64 AppDatabase::addExpense(const QString& title, qint64 amount, const QString& note) {
+qint64 CashFigures::addExpense(const QString& title, qint64 amount, const QString& note) {
     return database()->insert(u"expenses"_s, Row::of({{u"category_id"_s, QVariant()},
                                                       {u"title"_s, title},
                                                       {u"amount"_s, amount},

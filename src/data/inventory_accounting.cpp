@@ -28,7 +28,7 @@ const QString kLiveConsumption =
 }  // namespace
 
 void InventoryAccounting::completeAppointment(qint64 appointmentId) {
-    m_db.database()->transaction([&](SqlExecutor& txn) { completeAppointment(txn, appointmentId); });
+    database()->transaction([&](SqlExecutor& txn) { completeAppointment(txn, appointmentId); });
 }
 
 void InventoryAccounting::completeAppointment(SqlExecutor& executor, qint64 appointmentId) {
@@ -104,7 +104,7 @@ void InventoryAccounting::setAppointmentStatus(qint64 appointmentId, const QStri
         completeAppointment(appointmentId);
         return;
     }
-    m_db.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         const Rows found = txn.rawQuery(u"SELECT * FROM appointments WHERE id=?"_s, {appointmentId});
         if (found.isEmpty()) {
             throw AppError::state(u"نوبت پیدا نشد."_s);
@@ -160,7 +160,7 @@ void InventoryAccounting::setServiceMaterial(qint64 serviceId, qint64 itemId, do
     if (!std::isfinite(quantity) || quantity < 0) {
         throw AppError::argument(u"مصرف باید عددی غیرمنفی باشد."_s);
     }
-    const auto db = m_db.database();
+    const auto db = database();
     if (quantity == 0) {
         db->rawDelete(u"DELETE FROM service_materials WHERE service_id=? AND item_id=?"_s,
                       {serviceId, itemId});
@@ -178,7 +178,7 @@ qint64 InventoryAccounting::addInventoryItem(const NewInventoryItem& item) {
         throw AppError::argument(u"نام، موجودی یا قیمت ماده معتبر نیست."_s);
     }
     const QString unit = item.unit.trimmed();
-    return m_db.database()->transaction([&](SqlExecutor& txn) {
+    return database()->transaction([&](SqlExecutor& txn) {
         const qint64 id = txn.insert(u"inventory_items"_s, Row::of({
                                                                {u"title"_s, title},
                                                                {u"unit"_s, unit.isEmpty() ? u"عدد"_s : unit},
@@ -214,7 +214,7 @@ void InventoryAccounting::addInventoryMove(const InventoryMove& move) {
     if (in && (paid < 0 || paid > total)) {
         throw AppError::argument(u"پرداخت باید بین صفر و مبلغ کل خرید باشد."_s);
     }
-    m_db.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         const Rows items =
             txn.rawQuery(u"SELECT title, stock, buy_price FROM inventory_items WHERE id=?"_s, {move.itemId});
         if (items.isEmpty()) {
@@ -297,12 +297,12 @@ void InventoryAccounting::payInventoryPurchase(SqlExecutor& executor, qint64 pur
 }
 
 void InventoryAccounting::payInventoryPurchase(qint64 purchaseId, qint64 amount) {
-    m_db.database()->transaction(
+    database()->transaction(
         [&](SqlExecutor& txn) { payInventoryPurchase(txn, purchaseId, amount, isoLocalText(Clock::now())); });
 }
 
 void InventoryAccounting::classifyInventoryExpense(qint64 expenseId, bool materialPurchase) {
-    m_db.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         if (txn.rawQuery(u"SELECT 1 FROM expenses WHERE id=?"_s, {expenseId}).isEmpty()) {
             throw AppError::state(u"هزینه پیدا نشد."_s);
         }
@@ -321,7 +321,7 @@ void InventoryAccounting::classifyInventoryExpense(qint64 expenseId, bool materi
 }
 
 Rows InventoryAccounting::inventoryPurchases() {
-    return m_db.database()->rawQuery(
+    return database()->rawQuery(
         u"SELECT p.*, i.title, i.unit, COALESCE(paid.amount, 0) AS paid FROM inventory_purchases p "
         "JOIN inventory_items i ON i.id=p.item_id "
         "LEFT JOIN (SELECT ip.purchase_id, SUM(e.amount) AS amount FROM inventory_payments ip "
@@ -330,17 +330,17 @@ Rows InventoryAccounting::inventoryPurchases() {
         "ON paid.purchase_id=p.id ORDER BY p.bought_at DESC, p.id DESC"_s);
 }
 
-Rows AppDatabase::inventory() {
+Rows InventoryAccounting::inventory() {
     return database()->rawQuery(u"SELECT * FROM inventory_items WHERE active=1 ORDER BY title, id"_s);
 }
 
-Rows AppDatabase::inventoryMoves(qint64 itemId) {
+Rows InventoryAccounting::inventoryMoves(qint64 itemId) {
     return database()->rawQuery(
         u"SELECT * FROM inventory_moves WHERE item_id=? ORDER BY moved_at DESC, id DESC LIMIT 100"_s,
         {itemId});
 }
 
-Rows AppDatabase::serviceMaterials(qint64 serviceId) {
+Rows InventoryAccounting::serviceMaterials(qint64 serviceId) {
     return database()->rawQuery(
         u"SELECT i.id AS item_id, i.title, i.unit, i.stock, i.buy_price, m.quantity FROM inventory_items i "
         "LEFT JOIN service_materials m ON m.item_id=i.id AND m.service_id=? WHERE i.active=1 "

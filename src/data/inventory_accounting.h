@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "core/row.h"
+#include "data/store_part.h"
 
-class AppDatabase;
 class SqlExecutor;
 
 // A material registered with its opening stock.
@@ -31,9 +31,9 @@ struct InventoryMove {
 
 // Stock in step with appointments (consumption when done, its return when leaving done) and with
 // purchases, their supplier debts and payments.
-class InventoryAccounting {
+class InventoryAccounting : public StorePart {
 public:
-    explicit InventoryAccounting(AppDatabase& db) : m_db(db) {}
+    using StorePart::StorePart;
 
     // Marks the appointment done and takes its services' materials out of stock, once.
     void completeAppointment(qint64 appointmentId);
@@ -54,6 +54,10 @@ public:
     // Every purchase with title, unit and paid, newest first.
     Rows inventoryPurchases();
 
-private:
-    AppDatabase& m_db;
+    // Active materials by title.
+    Rows inventory();
+    // The material's latest 100 moves, newest first.
+    Rows inventoryMoves(qint64 itemId);
+    // Every active material with the service's quantity of it (null when the service uses none).
+    Rows serviceMaterials(qint64 serviceId);
 };

@@ -1,19 +1,19 @@
 // Service packages: the catalogue with its contents, and the sale of a package to a customer.
-#include "data/packages.h"
 
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "data/app_database.h"
+#include "data/catalogue.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
 
-Rows AppDatabase::packages() {
+Rows Catalogue::packages() {
     return database()->rawQuery(u"SELECT * FROM commercial_packages ORDER BY active DESC, id DESC"_s);
 }
 
-Rows AppDatabase::packageServices(qint64 packageId) {
+Rows Catalogue::packageServices(qint64 packageId) {
     return database()->rawQuery(
         u"SELECT s.id, s.title, s.price, COALESCE(ps.quantity, 0) AS quantity "
         u"FROM services s "
@@ -22,7 +22,7 @@ Rows AppDatabase::packageServices(qint64 packageId) {
         {packageId});
 }
 
-void AppDatabase::setPackageService(qint64 packageId, qint64 serviceId, qint64 quantity) {
+void Catalogue::setPackageService(qint64 packageId, qint64 serviceId, qint64 quantity) {
     const auto db = database();
     if (quantity > 0) {
         db->insert(
@@ -34,15 +34,15 @@ void AppDatabase::setPackageService(qint64 packageId, qint64 serviceId, qint64 q
     }
 }
 
-qint64 AppDatabase::addPackage(const QString& title, qint64 price, qint64 validityDays) {
+qint64 Catalogue::addPackage(const QString& title, qint64 price, qint64 validityDays) {
     return database()->insert(u"commercial_packages"_s, Row::of({{u"title"_s, title},
                                                                  {u"price"_s, price},
                                                                  {u"validity_days"_s, validityDays},
                                                                  {u"active"_s, 1}}));
 }
 
-qint64 AppDatabase::sellPackage(const PackageSale& sale) {
-    if (m_mode == Mode::SharedAccount) {
+qint64 Catalogue::sellPackage(const PackageSale& sale) {
+    if (mode() == AppMode::SharedAccount) {
         // The shared account sells through its command outbox ("package.sell"), payment included.
         throw AppError::state(u"فروش پکیج در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
     }

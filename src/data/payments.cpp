@@ -48,8 +48,8 @@ qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend) {
     return std::max<qint64>(paid / spend + used, 0);
 }
 
-qint64 AppDatabase::addPayment(const PaymentEntry& payment) {
-    if (m_mode == Mode::SharedAccount) {
+qint64 PaymentLedger::addPayment(const PaymentEntry& payment) {
+    if (mode() == AppMode::SharedAccount) {
         // The shared account records payments through its command outbox ("payment.add").
         throw AppError::state(u"ثبت پرداخت در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
     }
@@ -63,7 +63,7 @@ qint64 AppDatabase::addPayment(const PaymentEntry& payment) {
                                                       {u"source_id"_s, orNull(payment.sourceId)}}));
 }
 
-void AppDatabase::payDebtItem(const DebtPayment& payment) {
+void PaymentLedger::payDebtItem(const DebtPayment& payment) {
     const QString kind = payment.sourceType == u"package" ? u"پکیج"_s : u"خدمت"_s;
     addPayment(PaymentEntry{.amount = payment.amount,
                             .customerId = payment.customerId,
@@ -74,7 +74,7 @@ void AppDatabase::payDebtItem(const DebtPayment& payment) {
                             .note = u"تسویه بدهی "_s + kind});
 }
 
-Row AppDatabase::appointmentBalance(qint64 appointmentId) {
+Row PaymentLedger::appointmentBalance(qint64 appointmentId) {
     const Rows rows = database()->rawQuery(
         u"SELECT a.total_amount AS total, "
         u"(SELECT COALESCE(SUM(p.amount), 0) FROM payments p WHERE p.appointment_id = a.id) AS paid "
@@ -85,12 +85,12 @@ Row AppDatabase::appointmentBalance(qint64 appointmentId) {
     return Row::of({{u"total"_s, total}, {u"paid"_s, paid}, {u"debt"_s, total - paid}});
 }
 
-std::optional<Row> AppDatabase::validateDiscount(const DiscountRequest& request) {
+std::optional<Row> PaymentLedger::validateDiscount(const DiscountRequest& request) {
     const auto db = database();
     return ReturnCampaign::validatedDiscount(*db, request);
 }
 
-qint64 AppDatabase::applyAppointmentDiscount(qint64 appointmentId, const QString& code) {
+qint64 PaymentLedger::applyAppointmentDiscount(qint64 appointmentId, const QString& code) {
     return database()->transaction([&](SqlExecutor& txn) -> qint64 {
         const Rows rows = txn.rawQuery(
             u"SELECT customer_id, total_amount, discount_amount, discount_code FROM appointments WHERE id = ?"_s,
@@ -129,7 +129,7 @@ qint64 AppDatabase::applyAppointmentDiscount(qint64 appointmentId, const QString
     });
 }
 
-qint64 AppDatabase::redeemLoyaltyForAppointment(qint64 customerId, qint64 appointmentId, qint64 points) {
+qint64 PaymentLedger::redeemLoyaltyForAppointment(qint64 customerId, qint64 appointmentId, qint64 points) {
     // The balance check and both writes share one transaction, so the same points cannot be spent
     // twice and a discount never stands without its ledger row.
     return database()->transaction([&](SqlExecutor& txn) -> qint64 {
@@ -163,17 +163,17 @@ qint64 AppDatabase::redeemLoyaltyForAppointment(qint64 customerId, qint64 appoin
     });
 }
 
-void AppDatabase::addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note) {
+void PaymentLedger::addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note) {
     const auto db = database();
     insertLedgerRow(*db, customerId, points, note);
 }
 
-qint64 AppDatabase::loyaltyPoints(qint64 customerId) {
+qint64 PaymentLedger::loyaltyPoints(qint64 customerId) {
     const auto db = database();
     return pointBalance(*db, customerId);
 }
 
-Rows AppDatabase::discountCodes() {
+Rows PaymentLedger::discountCodes() {
     return database()->rawQuery(
         uR"sql(
 SELECT d.*, r.customer_id AS campaign_customer_id, c.name AS campaign_customer_name,
@@ -185,8 +185,8 @@ WHERE r.id IS NULL OR r.status = 'confirmed'
 ORDER BY d.active DESC, d.id DESC)sql"_s);
 }
 
-qint64 AppDatabase::addDiscountCode(const QString& code, const QString& type, double value,
-                                    qint64 maxDiscount) {
+qint64 PaymentLedger::addDiscountCode(const QString& code, const QString& type, double value,
+                                      qint64 maxDiscount) {
     return database()->insert(u"discount_codes"_s, Row::of({{u"code"_s, code.trimmed().toUpper()},
                                                             {u"type"_s, type},
                                                             {u"value"_s, value},

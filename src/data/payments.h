@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/row.h"
+#include "data/store_part.h"
 
 class SqlExecutor;
 
@@ -52,3 +53,34 @@ qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend);
 inline QVariant orNull(std::optional<qint64> id) {
     return id ? QVariant::fromValue(*id) : QVariant();
 }
+
+// Money received, discount codes and club points.
+class PaymentLedger : public StorePart {
+public:
+    using StorePart::StorePart;
+
+    // Records the payment, paid now; no check of its own. Returns the payment's id.
+    qint64 addPayment(const PaymentEntry& payment);
+    // Records a payment towards a debt item with the note naming its kind; the caller checks the
+    // amount against the remaining debt.
+    void payDebtItem(const DebtPayment& payment);
+    // Local mode: total, paid and debt of the appointment; all 0 when it does not exist.
+    Row appointmentBalance(qint64 appointmentId);
+    // The discount_codes row with discount_amount, or nothing when the code cannot be used. Reads only.
+    std::optional<Row> validateDiscount(const DiscountRequest& request);
+    // Local mode, one transaction: the discount granted, or -1 when nothing was applied.
+    qint64 applyAppointmentDiscount(qint64 appointmentId, const QString& code);
+    // Local mode, one transaction with its checks: the discount granted, or -1 when nothing was
+    // redeemed. A point value of 0 or less is refused (AppError::state).
+    qint64 redeemLoyaltyForAppointment(qint64 customerId, qint64 appointmentId, qint64 points);
+    // Local mode: one ledger row (negative points for a redemption).
+    void addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note);
+    // The customer's club points, never negative.
+    qint64 loyaltyPoints(qint64 customerId);
+    // Every code with campaign_customer_id, campaign_customer_name, campaign_status and
+    // used_appointment_id; campaign coupons only once confirmed. Active first, newest first.
+    Rows discountCodes();
+    // Stores the code trimmed and upper-cased, active, never expiring; returns its id. An existing
+    // code fails with the database's uniqueness error.
+    qint64 addDiscountCode(const QString& code, const QString& type, double value, qint64 maxDiscount);
+};

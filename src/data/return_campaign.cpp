@@ -80,7 +80,7 @@ bool couponFits(SqlExecutor& db, const Row& dispatch, const DiscountRequest& req
 }  // namespace
 
 ReturnCampaign::ReturnCampaign(AppDatabase& store, CouponBytes couponBytes)
-    : m_store(store), m_couponBytes(couponBytes ? std::move(couponBytes) : CouponBytes(secureBytes)) {}
+    : StorePart(store), m_couponBytes(couponBytes ? std::move(couponBytes) : CouponBytes(secureBytes)) {}
 
 std::optional<Row> ReturnCampaign::validatedDiscount(SqlExecutor& db, const DiscountRequest& request) {
     if (request.amount <= 0) {
@@ -124,8 +124,8 @@ Row ReturnCampaign::returnCampaignSettings(int stage) {
     validateStage(stage);
     QString message;
     qint64 discount = 0;
-    const Rows rows = m_store.database()->rawQuery(
-        u"SELECT key, value FROM app_settings WHERE key IN (?,?)"_s, {messageKey(stage), discountKey(stage)});
+    const Rows rows = database()->rawQuery(u"SELECT key, value FROM app_settings WHERE key IN (?,?)"_s,
+                                           {messageKey(stage), discountKey(stage)});
     for (const Row& row : rows) {
         if (rowText(row, u"key") == messageKey(stage)) {
             message = rowText(row, u"value");
@@ -141,7 +141,7 @@ Row ReturnCampaign::returnCampaignSettings(int stage) {
 
 void ReturnCampaign::saveReturnCampaignSettings(int stage, const QString& message, qint64 discount) {
     validateCampaign(stage, discount, message);
-    m_store.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         txn.insert(u"app_settings"_s,
                    Row::of({{u"key"_s, messageKey(stage)}, {u"value"_s, message.trimmed()}}),
                    ConflictAlgorithm::Replace);
@@ -157,7 +157,7 @@ Rows ReturnCampaign::returnCampaignCustomers(int stage) {
     const QString nowText = isoLocalText(now);
     // Due when the last completed visit lies at least `stage` calendar days before today.
     const QString cutoff = isoLocalText(startOfLocalDay(now.date().addDays(-(stage - 1))));
-    return m_store.database()->rawQuery(
+    return database()->rawQuery(
         uR"sql(
 WITH done AS (
     SELECT id, customer_id, start_at,
@@ -184,8 +184,7 @@ ORDER BY d.start_at, c.id)sql"_s,
 QMap<qint64, Row> ReturnCampaign::returnCampaignLastMessages() {
     QMap<qint64, Row> latest;
     // Ascending, so each customer's latest row is written last.
-    const Rows rows =
-        m_store.database()->rawQuery(u"SELECT * FROM return_campaign_messages ORDER BY sent_at, id"_s);
+    const Rows rows = database()->rawQuery(u"SELECT * FROM return_campaign_messages ORDER BY sent_at, id"_s);
     for (const Row& row : rows) {
         latest.insert(rowInt(row, u"customer_id"), row);
     }
@@ -193,7 +192,7 @@ QMap<qint64, Row> ReturnCampaign::returnCampaignLastMessages() {
 }
 
 std::optional<Row> ReturnCampaign::pendingReturnCampaignMessage() {
-    const Rows rows = m_store.database()->rawQuery(
+    const Rows rows = database()->rawQuery(
         u"SELECT r.*, c.name AS name FROM return_campaign_dispatches r "
         u"LEFT JOIN customers c ON c.id = r.customer_id WHERE r.status = 'opened' ORDER BY r.id LIMIT 1"_s);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
@@ -201,7 +200,7 @@ std::optional<Row> ReturnCampaign::pendingReturnCampaignMessage() {
 
 Row ReturnCampaign::returnCampaignReport() {
     const QString now = isoLocalText(Clock::now());
-    return m_store.database()->transaction([&](SqlExecutor& txn) {
+    return database()->transaction([&](SqlExecutor& txn) {
         return txn
             .rawQuery(
                 uR"sql(
@@ -237,7 +236,7 @@ Row ReturnCampaign::prepareReturnCampaignMessage(qint64 customerId, int stage) {
     const QString name = rowText(*customer, u"name");
     const qint64 discount = rowInt(settings, u"discount");
 
-    return m_store.database()->transaction([&](SqlExecutor& txn) {
+    return database()->transaction([&](SqlExecutor& txn) {
         if (!txn.rawQueryValue(u"SELECT 1 FROM return_campaign_dispatches WHERE status = 'opened' LIMIT 1"_s)
                  .isNull()) {
             throw AppError::state(u"ابتدا نتیجه پیام قبلی را ثبت کنید."_s);
@@ -271,14 +270,14 @@ Row ReturnCampaign::prepareReturnCampaignMessage(qint64 customerId, int stage) {
 }
 
 void ReturnCampaign::openReturnCampaignMessage(qint64 dispatchId, const QDateTime& moment) {
-    m_store.database()->rawUpdate(
+    database()->rawUpdate(
         u"UPDATE return_campaign_dispatches SET status = 'opened', opened_at = ? "
         u"WHERE id = ? AND status = 'draft'"_s,
         {isoLocalText(moment), dispatchId});
 }
 
 void ReturnCampaign::finishReturnCampaignMessage(qint64 dispatchId, bool sent) {
-    m_store.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         const Rows rows =
             txn.rawQuery(u"SELECT * FROM return_campaign_dispatches WHERE id = ?"_s, {dispatchId});
         if (rows.isEmpty()) {

@@ -9,14 +9,14 @@
 
 #include "core/row.h"
 #include "data/payments.h"
+#include "data/store_part.h"
 
-class AppDatabase;
 class SqlExecutor;
 
 // The return-customer campaign: stages of 30, 60 and 90 days without a completed visit, each with a
 // message template and a discount percent; one prepared message (a dispatch) at a time with an
 // optional one-time coupon that becomes usable once the message is confirmed as sent.
-class ReturnCampaign {
+class ReturnCampaign : public StorePart {
 public:
     // The random bytes a coupon is made of; the default draws from the system's secure source.
     using CouponBytes = std::function<QByteArray(int count)>;
@@ -54,6 +54,5 @@ private:
                                            int stage, const QString& messageText, const QDateTime& sentAt);
     QString newCouponCode(SqlExecutor& txn);
 
-    AppDatabase& m_store;
     CouponBytes m_couponBytes;
 };

@@ -1,8 +1,9 @@
 // The service catalogue: list, add and update of services.
 #include "data/app_database.h"
+#include "data/catalogue.h"
 #include "data/sql/sql_database.h"
 
-QList<SalonService> AppDatabase::services() {
+QList<SalonService> Catalogue::services() {
     const Rows rows =
         database()->rawQuery(QStringLiteral("SELECT * FROM services ORDER BY active DESC, category, title"));
     QList<SalonService> services;
@@ -13,13 +14,13 @@ QList<SalonService> AppDatabase::services() {
     return services;
 }
 
-qint64 AppDatabase::addService(const SalonService& service) {
+qint64 Catalogue::addService(const SalonService& service) {
     Row row = service.toMap();
     row.remove(u"id");
     return database()->insert(QStringLiteral("services"), row);
 }
 
-void AppDatabase::updateService(const SalonService& service) {
+void Catalogue::updateService(const SalonService& service) {
     Row row = service.toMap();
     row.remove(u"id");
     database()->update(QStringLiteral("services"), row, QStringLiteral("id = ?"),

@@ -4,6 +4,7 @@
 
 #include "data/app_database.h"
 #include "data/payments.h"
+#include "data/settings.h"
 #include "data/sql/sql_database.h"
 
 namespace {
@@ -24,7 +25,7 @@ Row settingRow(const QString& key, const QString& value) {
 
 }  // namespace
 
-std::optional<QString> AppDatabase::setting(const QString& key) {
+std::optional<QString> SalonSettings::setting(const QString& key) {
     const Rows rows =
         database()->rawQuery(QStringLiteral("SELECT value FROM app_settings WHERE key = ? LIMIT 1"), {key});
     if (rows.isEmpty()) {
@@ -33,15 +34,15 @@ std::optional<QString> AppDatabase::setting(const QString& key) {
     return rowText(rows.first(), u"value");
 }
 
-void AppDatabase::saveSetting(const QString& key, const QString& value) {
-    if (m_mode == Mode::SharedAccount) {
+void SalonSettings::saveSetting(const QString& key, const QString& value) {
+    if (mode() == AppMode::SharedAccount) {
         saveSettings({{key, value}});
         return;
     }
     database()->insert(QStringLiteral("app_settings"), settingRow(key, value), ConflictAlgorithm::Replace);
 }
 
-void AppDatabase::saveSettings(const QList<std::pair<QString, QString>>& entries) {
+void SalonSettings::saveSettings(const QList<std::pair<QString, QString>>& entries) {
     if (entries.isEmpty()) {
         return;
     }
@@ -59,7 +60,7 @@ void AppDatabase::saveSettings(const QList<std::pair<QString, QString>>& entries
                           arguments);
 }
 
-Row AppDatabase::businessHours() {
+Row SalonSettings::businessHours() {
     Row hours = Row::of({{QStringLiteral("opening_hour"), QStringLiteral("9")},
                          {QStringLiteral("closing_hour"), QStringLiteral("21")},
                          {QStringLiteral("closed_weekdays"), QString()}});
@@ -72,7 +73,7 @@ Row AppDatabase::businessHours() {
     return hours;
 }
 
-void AppDatabase::saveBusinessHours(int openingHour, int closingHour, const QSet<int>& closedWeekdays) {
+void SalonSettings::saveBusinessHours(int openingHour, int closingHour, const QSet<int>& closedWeekdays) {
     QList<int> days = closedWeekdays.values();
     std::sort(days.begin(), days.end());
     QStringList dayTexts;
@@ -101,12 +102,12 @@ Row loyaltySettingsOn(SqlExecutor& db) {
          {QStringLiteral("value"), wholeNumber(stored(QStringLiteral("loyalty_point_value")), 1000)}});
 }
 
-Row AppDatabase::loyaltySettings() {
+Row SalonSettings::loyaltySettings() {
     const auto db = database();
     return loyaltySettingsOn(*db);
 }
 
-void AppDatabase::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
+void SalonSettings::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
     // Two statements without a transaction: a failing second one leaves the first written.
     const auto db = database();
     db->insert(QStringLiteral("app_settings"),

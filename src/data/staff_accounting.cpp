@@ -57,7 +57,7 @@ qint64 StaffAccounting::contractCost(SqlExecutor& executor, const QString& kind,
 }
 
 StaffStatement StaffAccounting::staffAccount(qint64 staffId) {
-    return m_db.database()->transaction(
+    return database()->transaction(
         [&](SqlExecutor& txn) { return staffAccount(txn, staffId, Clock::now()); });
 }
 
@@ -140,7 +140,7 @@ void StaffAccounting::startStaffContract(SqlExecutor& executor, qint64 staffId, 
 }
 
 void StaffAccounting::startStaffContract(qint64 staffId, const QDateTime& startDay, qint64 monthlyAmount) {
-    m_db.database()->transaction(
+    database()->transaction(
         [&](SqlExecutor& txn) { startStaffContract(txn, staffId, startDay, monthlyAmount); });
 }
 
@@ -150,7 +150,7 @@ void StaffAccounting::endStaffContract(qint64 staffId, const QDateTime& lastDay)
     if (last < Clock::now().date()) {
         throw AppError::state(u"پایان قرارداد نمیتواند به گذشته برگردد؛ ماندههای قبلی باید حفظ شوند."_s);
     }
-    m_db.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         const Rows open = txn.rawQuery(
             u"SELECT id, start_at FROM staff_contracts WHERE staff_id=? AND end_at IS NULL ORDER BY start_at, id"_s,
             {staffId});
@@ -173,7 +173,7 @@ void StaffAccounting::settleStaff(qint64 staffId, qint64 amount, const QString& 
     if (!methods.contains(method)) {
         throw AppError::state(u"روش پرداخت نامعتبر است."_s);
     }
-    m_db.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         const QDateTime now = Clock::now();
         const StaffStatement statement = staffAccount(txn, staffId, now);
         if (statement.balance < amount) {
@@ -197,7 +197,7 @@ void StaffAccounting::updateStaff(const StaffUpdate& update) {
         update.monthlyAmount < 0) {
         throw AppError::argument(u"نام، درصد (۰ تا ۱۰۰) یا مبلغ پرسنل نامعتبر است."_s);
     }
-    m_db.database()->transaction([&](SqlExecutor& txn) {
+    database()->transaction([&](SqlExecutor& txn) {
         const Rows rows = txn.rawQuery(u"SELECT * FROM staff WHERE id=?"_s, {update.staffId});
         if (rows.isEmpty()) {
             throw AppError::state(u"پرسنل پیدا نشد."_s);

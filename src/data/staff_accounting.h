@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/row.h"
+#include "data/store_part.h"
 
-class AppDatabase;
 class SqlExecutor;
 
 // A staff member's account at one moment. For commission and salaried staff the balance is what the
@@ -33,9 +33,9 @@ struct StaffUpdate {
 };
 
 // Monthly salary and chair-rent contracts, statements and settlements.
-class StaffAccounting {
+class StaffAccounting : public StorePart {
 public:
-    explicit StaffAccounting(AppDatabase& db) : m_db(db) {}
+    using StorePart::StorePart;
 
     // Contract amount of kind ("fixed" or "rent") over [from, to), for one staff member or all.
     static qint64 contractCost(SqlExecutor& executor, const QString& kind, const QDateTime& from,
@@ -55,7 +55,4 @@ public:
     void settleStaff(qint64 staffId, qint64 amount, const QString& method, const QString& note);
 
     void updateStaff(const StaffUpdate& update);
-
-private:
-    AppDatabase& m_db;
 };

@@ -8,16 +8,17 @@
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
 #include "data/staff_accounting.h"
+#include "data/staff_records.h"
 
 using namespace Qt::StringLiterals;
 
-Rows AppDatabase::staff(bool activeOnly) {
+Rows StaffRoster::staff(bool activeOnly) {
     return database()->rawQuery(activeOnly
                                     ? u"SELECT * FROM staff WHERE active=1 ORDER BY active DESC, name"_s
                                     : u"SELECT * FROM staff ORDER BY active DESC, name"_s);
 }
 
-qint64 AppDatabase::addStaff(const NewStaffMember& member) {
+qint64 StaffRoster::addStaff(const NewStaffMember& member) {
     const QString name = member.name.trimmed();
     const QString& type = member.workType;
     const bool percent = type == u"percent"_s;
@@ -47,7 +48,7 @@ qint64 AppDatabase::addStaff(const NewStaffMember& member) {
     });
 }
 
-void AppDatabase::setStaffActive(qint64 staffId, bool active) {
+void StaffRoster::setStaffActive(qint64 staffId, bool active) {
     database()->transaction([&](SqlExecutor& txn) {
         if (!active) {
             // Today is still charged; a contract that has not begun yet ends at its own start.
@@ -61,7 +62,7 @@ void AppDatabase::setStaffActive(qint64 staffId, bool active) {
     });
 }
 
-Rows AppDatabase::staffServiceCommissions(qint64 staffId) {
+Rows StaffRoster::staffServiceCommissions(qint64 staffId) {
     return database()->rawQuery(
         u"SELECT sv.id AS service_id, sv.title, sv.category, sv.price, ss.commission_type, "
         u"ss.commission_value "
@@ -70,7 +71,7 @@ Rows AppDatabase::staffServiceCommissions(qint64 staffId) {
         {staffId});
 }
 
-void AppDatabase::setStaffServiceCommission(const StaffServiceCommission& commission) {
+void StaffRoster::setStaffServiceCommission(const StaffServiceCommission& commission) {
     // Not in a transaction: a check and one write.
     const auto db = database();
     if (!commission.commissionType) {
@@ -98,7 +99,7 @@ void AppDatabase::setStaffServiceCommission(const StaffServiceCommission& commis
                ConflictAlgorithm::Replace);
 }
 
-Rows AppDatabase::staffActivityDetails(qint64 staffId, const QDateTime& from, const QDateTime& to) {
+Rows StaffRoster::staffActivityDetails(qint64 staffId, const QDateTime& from, const QDateTime& to) {
     return database()->rawQuery(
         u"WITH done AS (SELECT id, customer_id, start_at FROM appointments "
         "WHERE staff_id=? AND status='done' AND start_at>=? AND start_at<?), "
@@ -114,18 +115,18 @@ Rows AppDatabase::staffActivityDetails(qint64 staffId, const QDateTime& from, co
         {staffId, isoLocalText(from), isoLocalText(to), staffId});
 }
 
-Rows AppDatabase::staffTimeOff(qint64 staffId) {
+Rows StaffRoster::staffTimeOff(qint64 staffId) {
     return database()->rawQuery(
         u"SELECT * FROM staff_time_off WHERE staff_id=? ORDER BY start_at DESC, id DESC"_s, {staffId});
 }
 
-Rows AppDatabase::staffTimeOff(qint64 staffId, const QDateTime& from, const QDateTime& to) {
+Rows StaffRoster::staffTimeOff(qint64 staffId, const QDateTime& from, const QDateTime& to) {
     return database()->rawQuery(
         u"SELECT * FROM staff_time_off WHERE staff_id=? AND start_at<? AND end_at>? ORDER BY start_at, id"_s,
         {staffId, isoLocalText(to), isoLocalText(from)});
 }
 
-qint64 AppDatabase::addStaffTimeOff(qint64 staffId, const QDateTime& start, const QDateTime& end,
+qint64 StaffRoster::addStaffTimeOff(qint64 staffId, const QDateTime& start, const QDateTime& end,
                                     const QString& note) {
     if (!(end > start)) {
         throw AppError::argument(u"پایان مرخصی باید بعد از شروع آن باشد."_s);
@@ -138,6 +139,6 @@ qint64 AppDatabase::addStaffTimeOff(qint64 staffId, const QDateTime& start, cons
                                                    }));
 }
 
-void AppDatabase::deleteStaffTimeOff(qint64 timeOffId) {
+void StaffRoster::deleteStaffTimeOff(qint64 timeOffId) {
     database()->rawDelete(u"DELETE FROM staff_time_off WHERE id=?"_s, {timeOffId});
 }

@@ -14,6 +14,7 @@
 
 #include "core/clock.h"
 #include "data/app_database.h"
+#include "data/customers.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
@@ -306,7 +307,7 @@ QCoro::Task<> CustomersScreen::reload() {
     const quint64 ticket = ++*m_latestSearch;
     QFuture<QList<Customer>> work =
         AppDatabase::instance().run([query, ticket, latest = m_latestSearch](AppDatabase& db) {
-            return latest->load() == ticket ? db.customers(query) : QList<Customer>();
+            return latest->load() == ticket ? CustomerStore(db).customers(query) : QList<Customer>();
         });
     // A failed query shows the empty-list sentence.
     std::optional<QList<Customer>> customers = co_await m_request->loadOrEmpty(std::move(work));
@@ -349,8 +350,8 @@ QCoro::Task<> CustomersScreen::add() {
     if (answer != QDialog::Accepted || customer.name().isEmpty()) {
         co_return;
     }
-    QFuture<qint64> work =
-        AppDatabase::instance().run([customer](AppDatabase& db) { return db.addCustomer(customer); });
+    QFuture<qint64> work = AppDatabase::instance().run(
+        [customer](AppDatabase& db) { return CustomerStore(db).addCustomer(customer); });
     // A failed save shows no message and does not reload.
     const bool saved = co_await finishedWithoutError(std::move(work));
     if (saved && self) {

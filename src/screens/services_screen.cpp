@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/records.h"
 #include "data/app_database.h"
+#include "data/catalogue.h"
 #include "screens/unbuilt_section_page.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
@@ -102,7 +104,7 @@ QString ServicesScreen::unreadablePriceSentence() {
 QCoro::Task<> ServicesScreen::reload() {
     QPointer<ServicesScreen> self(this);
     QFuture<QList<SalonService>> work =
-        AppDatabase::instance().run([](AppDatabase& db) { return db.services(); });
+        AppDatabase::instance().run([](AppDatabase& db) { return Catalogue(db).services(); });
     // A failed query shows the empty-list sentence.
     const std::optional<QList<SalonService>> services = co_await m_request->loadOrEmpty(std::move(work));
     if (self && services) {
@@ -168,7 +170,7 @@ QCoro::Task<> ServicesScreen::add() {
     const SalonService service(title, categoryOrOther(fields.category->text()),
                                readPrice(fields.price->text()).value_or(0),
                                wholeNumberOr(fields.duration->text(), 60), true);
-    QCoro::Task<> written = write([service](AppDatabase& db) { db.addService(service); });
+    QCoro::Task<> written = write([service](AppDatabase& db) { Catalogue(db).addService(service); });
     co_await std::move(written);
 }
 
@@ -203,14 +205,14 @@ QCoro::Task<> ServicesScreen::edit(SalonService service) {
     const SalonService edited(fields.title->text().trimmed(), categoryOrOther(fields.category->text()),
                               readPrice(fields.price->text()).value_or(service.price()),
                               wholeNumberOr(fields.duration->text(), 60), service.active(), service.id());
-    QCoro::Task<> written = write([edited](AppDatabase& db) { db.updateService(edited); });
+    QCoro::Task<> written = write([edited](AppDatabase& db) { Catalogue(db).updateService(edited); });
     co_await std::move(written);
 }
 
 QCoro::Task<> ServicesScreen::toggle(SalonService service) {
     const SalonService switched(service.title(), service.category(), service.price(),
                                 service.durationMinutes(), !service.active(), service.id());
-    QCoro::Task<> written = write([switched](AppDatabase& db) { db.updateService(switched); });
+    QCoro::Task<> written = write([switched](AppDatabase& db) { Catalogue(db).updateService(switched); });
     co_await std::move(written);
 }
 

@@ -13,6 +13,7 @@
 #include "core/formatters.h"
 #include "core/staff_contract.h"
 #include "data/app_database.h"
+#include "data/staff_records.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
@@ -92,7 +93,7 @@ public:
 
     QString workType() const { return m_type->currentData().toString(); }
     // The member the answers describe, or the state error when the amount cannot be read.
-    AppDatabase::NewStaffMember member() const {
+    NewStaffMember member() const {
         const QString type = workType();
         const QString amount = normalizeStaffNumber(m_amount->text());
         const std::optional<double> real = readRealNumber(amount);
@@ -100,7 +101,7 @@ public:
         if (!real || (type != kPercent && !whole)) {
             throw AppError::state(u"درصد یا مبلغ واردشده معتبر نیست."_s);
         }
-        AppDatabase::NewStaffMember member;
+        NewStaffMember member;
         member.name = m_name->text().trimmed();
         member.phone = m_phone->text().trimmed();
         member.note = m_note->toPlainText().trimmed();
@@ -180,7 +181,7 @@ QString StaffScreen::payModelText(const Row& staff) {
 QCoro::Task<> StaffScreen::reload() {
     QPointer<StaffScreen> self(this);
     m_list->showProgress();
-    QFuture<Rows> work = AppDatabase::instance().run([](AppDatabase& db) { return db.staff(); });
+    QFuture<Rows> work = AppDatabase::instance().run([](AppDatabase& db) { return StaffRoster(db).staff(); });
     std::optional<Rows> staff;
     std::optional<QString> failure;
     try {
@@ -242,15 +243,15 @@ QCoro::Task<> StaffScreen::add() {
         co_return;
     }
     QString failure;
-    std::optional<AppDatabase::NewStaffMember> member;
+    std::optional<NewStaffMember> member;
     try {
         member = dialog->member();
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
     if (member) {
-        QFuture<void> written =
-            AppDatabase::instance().run([member = *member](AppDatabase& db) { db.addStaff(member); });
+        QFuture<void> written = AppDatabase::instance().run(
+            [member = *member](AppDatabase& db) { StaffRoster(db).addStaff(member); });
         try {
             co_await std::move(written);
         } catch (const std::exception& error) {
@@ -281,8 +282,8 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
         }
     }
     const qint64 id = rowInt(staff, u"id");
-    QFuture<void> written =
-        AppDatabase::instance().run([id, active](AppDatabase& db) { db.setStaffActive(id, !active); });
+    QFuture<void> written = AppDatabase::instance().run(
+        [id, active](AppDatabase& db) { StaffRoster(db).setStaffActive(id, !active); });
     // A failed change shows no message; the list stays as it was.
     const bool saved = co_await finishedWithoutError(std::move(written));
     if (saved && self) {

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "services/change_counter.h"
+#include "services/mode_context.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ constexpr int kSoonDelayMs = 1'000;
 }  // namespace
 
 AutomaticBookingSyncService& AutomaticBookingSyncService::instance() {
-    static AutomaticBookingSyncService service;
-    return service;
+    return ModeContext::current().bookingSync();
 }
 
 void AutomaticBookingSyncService::start() {
@@ -48,8 +48,7 @@ void AutomaticBookingSyncService::requestSoon() {
 }
 
 ChangeCounter& bookingSyncRevision() {
-    static ChangeCounter counter;
-    return counter;
+    return ModeContext::current().bookingSyncRevision();
 }
 
 void publishBookingSyncChange() {

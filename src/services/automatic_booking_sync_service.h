@@ -13,6 +13,9 @@ class QTimer;
 class AutomaticBookingSyncService : public QObject {
     Q_OBJECT
 public:
+    AutomaticBookingSyncService() = default;
+
+    // The running mode's driver.
     static AutomaticBookingSyncService& instance();
 
     // Creates the periodic timer unless it exists, then runs one sync at once.
@@ -29,12 +32,10 @@ public:
     bool isRunRequested() const { return !m_soon.isNull(); }
 
 private:
-    AutomaticBookingSyncService() = default;
-
     QPointer<QTimer> m_periodic;
     QPointer<QTimer> m_soon;
 };
 
-// The booking sync's change counter: raised after every sync run and review decision.
+// The running mode's booking sync change counter: raised after every sync run and review decision.
 ChangeCounter& bookingSyncRevision();
 void publishBookingSyncChange();

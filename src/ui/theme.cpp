@@ -19,7 +19,7 @@ QColor withAlpha(QColor color, double opacity) {
     return color;
 }
 
-AppTheme makeTheme(AppDatabase::Mode mode) {
+AppTheme makeTheme(AppMode mode) {
     AppTheme theme;
     theme.mode = mode;
     // Seed 0xB63A72 with the fixed primary, secondary, tertiary and surface; the remaining roles
@@ -41,7 +41,7 @@ AppTheme makeTheme(AppDatabase::Mode mode) {
     theme.error = QColor(0xBA, 0x1A, 0x1A);
     theme.inverseSurface = QColor(0x37, 0x2E, 0x31);
     theme.onInverseSurface = QColor(0xFA, 0xEE, 0xF0);
-    if (mode == AppDatabase::Mode::SharedAccount) {
+    if (mode == AppMode::SharedAccount) {
         theme.fontFamilies = {u"Vazirmatn"_s};
         theme.buttonPaddingVertical = 10;
     } else {
@@ -56,14 +56,14 @@ const AppTheme* g_current = nullptr;
 
 }  // namespace
 
-const AppTheme& AppTheme::light(AppDatabase::Mode mode) {
-    static const AppTheme local = makeTheme(AppDatabase::Mode::Local);
-    static const AppTheme shared = makeTheme(AppDatabase::Mode::SharedAccount);
-    return mode == AppDatabase::Mode::SharedAccount ? shared : local;
+const AppTheme& AppTheme::light(AppMode mode) {
+    static const AppTheme local = makeTheme(AppMode::Local);
+    static const AppTheme shared = makeTheme(AppMode::SharedAccount);
+    return mode == AppMode::SharedAccount ? shared : local;
 }
 
 const AppTheme& AppTheme::current() {
-    return g_current ? *g_current : light(AppDatabase::Mode::Local);
+    return g_current ? *g_current : light(AppMode::Local);
 }
 
 QPalette AppTheme::palette() const {

@@ -6,13 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/app_database.h"
+#include "core/app_mode.h"
 
 // The light theme of one mode: colours, radii, paddings and fonts. Applied once for the whole
 // application (style sheet, palette, font, right to left); screens set no colours of their own and
 // mark their widgets with object names or the "role" property that the style sheet knows.
 struct AppTheme {
-    AppDatabase::Mode mode = AppDatabase::Mode::Local;
+    AppMode mode = AppMode::Local;
 
     QColor primary;
     QColor onPrimary;
@@ -42,7 +42,7 @@ struct AppTheme {
     int fontPixelSize = 14;
 
     // The light theme of a mode.
-    static const AppTheme& light(AppDatabase::Mode mode);
+    static const AppTheme& light(AppMode mode);
     // The theme applied last (the local one before any is applied).
     static const AppTheme& current();
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/desktop_shell.h"
+#include "data/settings.h"
 #include "data/sql/sql_database.h"
 #include "screens/customers_screen.h"
 #include "screens/services_screen.h"
@@ -36,7 +37,7 @@ private:
     // Stores the review list (or removes it) and waits until the shell has read it again.
     void publishReviews(DesktopShell& shell, const std::optional<QString>& value) {
         if (value) {
-            m_db->store().saveSetting(kReviews, *value);
+            SalonSettings(m_db->store()).saveSetting(kReviews, *value);
         } else {
             m_db->store().database()->execute(QStringLiteral("DELETE FROM app_settings WHERE key = ?"),
                                               {kReviews});
@@ -78,7 +79,7 @@ private slots:
     }
 
     void reviewBanner() {
-        m_db->store().saveSetting(kReviews, QStringLiteral(R"([{"id":1},{"id":2},{"id":3}])"));
+        SalonSettings(m_db->store()).saveSetting(kReviews, QStringLiteral(R"([{"id":1},{"id":2},{"id":3}])"));
         DesktopShell shell;
         shell.show();
         QTRY_COMPARE(shell.inboxCount(), 3);
@@ -104,7 +105,7 @@ private slots:
     }
 
     void bannerButtonOpensOnlineBooking() {
-        m_db->store().saveSetting(kReviews, QStringLiteral("[1]"));
+        SalonSettings(m_db->store()).saveSetting(kReviews, QStringLiteral("[1]"));
         DesktopShell shell;
         shell.show();
         QTRY_VERIFY(banner(shell)->isVisible());

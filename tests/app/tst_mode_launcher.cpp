@@ -33,7 +33,7 @@ private slots:
         VyrModeLauncher launcher;
         button(&launcher, "localModeButton")->click();
 
-        QCOMPARE(launcher.mode(), AppDatabase::Mode::Local);
+        QCOMPARE(launcher.mode(), AppMode::Local);
         QVERIFY(launcher.app());
         QVERIFY(qobject_cast<DesktopShell*>(launcher.app()->appNavigator()->currentPage()));
         for (const auto& call : recording->calls()) {
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(shared->isEnabled());
 
         local->click();
-        QCOMPARE(launcher.mode(), AppDatabase::Mode::Local);
+        QCOMPARE(launcher.mode(), AppMode::Local);
     }
 
     // A local database that cannot be opened does not stop the program: the launcher shows why and
@@ -86,8 +86,8 @@ private slots:
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        AppDatabase broken(blocker + QStringLiteral("/beauty_salon.db"));
-        AppDatabase::setInstance(&broken);
+        ModeContext broken(AppMode::Local, blocker + QStringLiteral("/beauty_salon.db"));
+        ModeContext::install(broken);
 
         FakeNativeChannel channel;
         QWidget window;
@@ -97,9 +97,8 @@ private slots:
         QVERIFY(!launcher->errorText().isEmpty());
 
         button(launcher, "sharedModeButton")->click();
-        QTRY_COMPARE(launcher->mode(), AppDatabase::Mode::SharedAccount);
+        QTRY_COMPARE(launcher->mode(), AppMode::SharedAccount);
         QVERIFY(launcher->app()->findChild<QLabel*>(QStringLiteral("sharedModeUnavailable")));
-        AppDatabase::setInstance(&db.store());
     }
 };
 

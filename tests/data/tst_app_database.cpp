@@ -4,9 +4,13 @@
 #include <QThread>
 
 #include "core/app_error.h"
+#include "core/records.h"
 #include "data/app_database.h"
+#include "data/catalogue.h"
+#include "data/settings.h"
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "services/mode_context.h"
 #include "support/database_files.h"
 #include "support/recording_database_factory.h"
 #include "support/test_main.h"
@@ -59,10 +63,28 @@ private slots:
     }
 
     void instanceIsReplaceable() {
-        AppDatabase::setInstance(m_store.get());
-        QCOMPARE(&AppDatabase::instance(), m_store.get());
-        AppDatabase::setInstance(nullptr);
-        QVERIFY(&AppDatabase::instance() != m_store.get());
+        {
+            ModeContext context(AppMode::Local, m_dir.filePath("replacement.db"));
+            ModeContext::install(context);
+            QCOMPARE(&AppDatabase::instance(), &context.store());
+        }
+        QVERIFY(&AppDatabase::instance() != nullptr);
+        QCOMPARE(&AppDatabase::instance(), &ModeContext::current().store());
+    }
+
+    // Each mode has its own context; the store answers for the one that runs, so shared-mode
+    // branches can be reached in tests.
+    void instanceAnswersForTheRunningMode() {
+        ModeContext shared(AppMode::SharedAccount, m_dir.filePath("shared.db"));
+        ModeContext::install(shared);
+        QCOMPARE(AppDatabase::instance().mode(), AppMode::Local);
+        ModeContext::run(AppMode::SharedAccount);
+        QCOMPARE(&AppDatabase::instance(), &shared.store());
+        QCOMPARE(AppDatabase::instance().mode(), AppMode::SharedAccount);
+        QCOMPARE(&ModeContext::current(), &shared);
+        ModeContext::run(AppMode::Local);
+        QCOMPARE(AppDatabase::instance().mode(), AppMode::Local);
+        QVERIFY(&ModeContext::current().bookingSyncRevision() != &shared.bookingSyncRevision());
     }
 
     void closeForgetsTheConnection() {
@@ -83,8 +105,9 @@ private slots:
             m_store->run([caller](AppDatabase&) { return QThread::currentThread() != caller; });
         QVERIFY(elsewhere.result());
 
-        QFuture<qint64> added = m_store->run(
-            [](AppDatabase& d) { return d.addService(SalonService("Trim", "Hair", 100, 30, true)); });
+        QFuture<qint64> added = m_store->run([](AppDatabase& d) {
+            return Catalogue(d).addService(SalonService("Trim", "Hair", 100, 30, true));
+        });
         QCOMPARE(added.result(), 1);
 
         QFuture<void> failing = m_store->run([](AppDatabase&) { throw AppError::state("نشد."); });
@@ -99,22 +122,22 @@ private slots:
     // ---- Settings ----
 
     void settingTellsAbsentFromEmpty() {
-        QCOMPARE(m_store->setting("never_written"), std::nullopt);
-        QCOMPARE(m_store->setting("closed_weekdays"), QString(""));
-        m_store->saveSetting("greeting", "سلام");
-        m_store->saveSetting("greeting", "درود");
-        QCOMPARE(m_store->setting("greeting"), QString("درود"));
+        QCOMPARE(SalonSettings(*m_store).setting("never_written"), std::nullopt);
+        QCOMPARE(SalonSettings(*m_store).setting("closed_weekdays"), QString(""));
+        SalonSettings(*m_store).saveSetting("greeting", "سلام");
+        SalonSettings(*m_store).saveSetting("greeting", "درود");
+        QCOMPARE(SalonSettings(*m_store).setting("greeting"), QString("درود"));
     }
 
     void saveSettingsWritesChangedValuesInOneStatement() {
-        m_store->saveSettings({});
+        SalonSettings(*m_store).saveSettings({});
         QCOMPARE(m_recorder->calls().size(), 0);
 
-        m_store->saveSettings({{"a", "1"}, {"b", "2"}});
+        SalonSettings(*m_store).saveSettings({{"a", "1"}, {"b", "2"}});
         const auto db = m_store->database();
         const qint64 changesBefore = db->rawQueryValue("SELECT total_changes()").toLongLong();
         m_recorder->clear();
-        m_store->saveSettings({{"a", "1"}, {"b", "3"}, {"c", "4"}});
+        SalonSettings(*m_store).saveSettings({{"a", "1"}, {"b", "3"}, {"c", "4"}});
         const auto calls = m_recorder->calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().method, QString("insert"));
@@ -132,17 +155,17 @@ private slots:
         m_store->database()->execute(
             "DELETE FROM app_settings WHERE key IN ('opening_hour','closing_hour','closed_weekdays')");
         const auto hours = [this] {
-            const Row row = m_store->businessHours();
+            const Row row = SalonSettings(*m_store).businessHours();
             return QStringList({row.value(u"opening_hour").toString(), row.value(u"closing_hour").toString(),
                                 row.value(u"closed_weekdays").toString()});
         };
-        QCOMPARE(m_store->businessHours().keys(),
+        QCOMPARE(SalonSettings(*m_store).businessHours().keys(),
                  QStringList({"opening_hour", "closing_hour", "closed_weekdays"}));
         QCOMPARE(hours(), QStringList({"9", "21", ""}));
 
-        m_store->saveBusinessHours(10, 19, {7, 2, 5});
+        SalonSettings(*m_store).saveBusinessHours(10, 19, {7, 2, 5});
         QCOMPARE(hours(), QStringList({"10", "19", "2,5,7"}));
-        m_store->saveBusinessHours(8, 20, {});
+        SalonSettings(*m_store).saveBusinessHours(8, 20, {});
         QCOMPARE(hours(), QStringList({"8", "20", ""}));
     }
 
@@ -173,47 +196,47 @@ private slots:
             if (text.isNull()) {
                 m_store->database()->rawDelete("DELETE FROM app_settings WHERE key = ?", {key});
             } else {
-                m_store->saveSetting(key, text);
+                SalonSettings(*m_store).saveSetting(key, text);
             }
         };
         store("loyalty_spend_per_point", spendText);
         store("loyalty_point_value", valueText);
-        QCOMPARE(m_store->loyaltySettings(), Row::of({{"spend", spend}, {"value", value}}));
+        QCOMPARE(SalonSettings(*m_store).loyaltySettings(), Row::of({{"spend", spend}, {"value", value}}));
     }
 
     void saveLoyaltySettingsWritesBoth() {
-        m_store->saveLoyaltySettings(50000, 2000);
-        QCOMPARE(m_store->setting("loyalty_spend_per_point"), QString("50000"));
-        QCOMPARE(m_store->setting("loyalty_point_value"), QString("2000"));
+        SalonSettings(*m_store).saveLoyaltySettings(50000, 2000);
+        QCOMPARE(SalonSettings(*m_store).setting("loyalty_spend_per_point"), QString("50000"));
+        QCOMPARE(SalonSettings(*m_store).setting("loyalty_point_value"), QString("2000"));
     }
 
     // ---- Service catalogue ----
 
     void servicesListActiveFirstThenCategoryAndTitle() {
-        m_store->addService(SalonService("Trim", "Hair", 100, 30, true));
-        m_store->addService(SalonService("Old", "Art", 10, 10, false));
-        m_store->addService(SalonService("Mask", "Face", 70, 20, true));
-        m_store->addService(SalonService("Brows", "Face", 50, 15, true));
+        Catalogue(*m_store).addService(SalonService("Trim", "Hair", 100, 30, true));
+        Catalogue(*m_store).addService(SalonService("Old", "Art", 10, 10, false));
+        Catalogue(*m_store).addService(SalonService("Mask", "Face", 70, 20, true));
+        Catalogue(*m_store).addService(SalonService("Brows", "Face", 50, 15, true));
 
         QStringList titles;
-        for (const SalonService& service : m_store->services()) {
+        for (const SalonService& service : Catalogue(*m_store).services()) {
             titles << service.title() + (service.active() ? "" : " (inactive)");
         }
         QCOMPARE(titles, QStringList({"Brows", "Mask", "Trim", "Old (inactive)"}));
     }
 
     void addAndUpdateWriteTheRecord() {
-        const qint64 id = m_store->addService(SalonService("Trim", "Hair", 100, 30, true, 99));
+        const qint64 id = Catalogue(*m_store).addService(SalonService("Trim", "Hair", 100, 30, true, 99));
         QCOMPARE(id, 1);
         QCOMPARE(serviceRows(),
                  QStringList({"id=1|title=Trim|category=Hair|price=100|duration_minutes=30|active=1"}));
 
-        m_store->updateService(SalonService("Trim+", "Hair", 120, 45, false, id));
+        Catalogue(*m_store).updateService(SalonService("Trim+", "Hair", 120, 45, false, id));
         QCOMPARE(serviceRows(),
                  QStringList({"id=1|title=Trim+|category=Hair|price=120|duration_minutes=45|active=0"}));
 
-        m_store->updateService(SalonService("Ghost", "None", 1, 1, true, 42));
-        m_store->updateService(SalonService("No id", "None", 1, 1, true));
+        Catalogue(*m_store).updateService(SalonService("Ghost", "None", 1, 1, true, 42));
+        Catalogue(*m_store).updateService(SalonService("No id", "None", 1, 1, true));
         QCOMPARE(serviceRows(),
                  QStringList({"id=1|title=Trim+|category=Hair|price=120|duration_minutes=45|active=0"}));
     }

@@ -4,6 +4,9 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/records.h"
+#include "data/appointments.h"
+#include "data/settings.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
 
@@ -88,8 +91,9 @@ private slots:
                                                           {"commission_type", overrideType},
                                                           {"commission_value", overrideValue}}));
         }
-        const qint64 id = salon.db().addAppointment(salon.addCustomer(), staff, service, later(1, "10:00"),
-                                                    later(1, "11:00"), "");
+        const qint64 id = AppointmentBook(salon.db())
+                              .addAppointment(salon.addCustomer(), staff, service, later(1, "10:00"),
+                                              later(1, "11:00"), "");
         QCOMPARE(
             salon.column("SELECT commission_amount FROM appointment_services WHERE appointment_id=?", {id}),
             QStringList{QString::number(expected)});
@@ -112,11 +116,12 @@ private slots:
         QFETCH(QDateTime, remindAt);
         SalonFixture salon;
         PinnedClock clock(kNow);
-        salon.db().saveSetting("opening_hour", "8");
+        SalonSettings(salon.db()).saveSetting("opening_hour", "8");
         const qint64 staff = salon.addStaff("سارا");
         const SalonService service = salon.addService("کوتاهی", 180'000);
-        const qint64 id = salon.db().addAppointment(salon.addCustomer(), staff, service, start,
-                                                    start.addSecs(3600), "یادداشت");
+        const qint64 id =
+            AppointmentBook(salon.db())
+                .addAppointment(salon.addCustomer(), staff, service, start, start.addSecs(3600), "یادداشت");
         QCOMPARE(salon.column("SELECT status || '|' || note || '|' || total_amount || '|' || discount_amount "
                               "FROM appointments WHERE id=?",
                               {id}),
@@ -145,8 +150,9 @@ private slots:
         const qint64 customer = salon.addCustomer();
         salon.addAppointmentRow(customer, staff, later(1, "09:00"), later(1, "10:00"));
         QCOMPARE(errorTextOf([&] {
-                     salon.db().addAppointment(customer, staff, salon.addService("کوتاهی", 1000), start,
-                                               start.addSecs(3600), "");
+                     AppointmentBook(salon.db())
+                         .addAppointment(customer, staff, salon.addService("کوتاهی", 1000), start,
+                                         start.addSecs(3600), "");
                  }),
                  "Bad state: " + refusal);
         QCOMPARE(salon.value("SELECT COUNT(*) FROM appointments").toInt(), 1);
@@ -168,7 +174,7 @@ private slots:
         salon.addAppointmentRow(customer, staff, to, to.addSecs(3600));
         salon.addAppointmentRow(customer, staff, from.addSecs(-1), from.addSecs(3600));
 
-        const Rows rows = salon.db().appointments(from, to);
+        const Rows rows = AppointmentBook(salon.db()).appointments(from, to);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].keys(), QStringList({"id", "customer_id", "staff_id", "start_at", "end_at", "status",
                                               "note", "total_amount", "discount_amount", "discount_code",
@@ -179,7 +185,7 @@ private slots:
         QCOMPARE(rowText(rows[1], u"service_title"), "خدمت");
         QCOMPARE(rowText(rows[1], u"staff_name"), "سارا");
         QCOMPARE(rowText(rows[1], u"customer_name"), "نگار");
-        QCOMPARE(salon.db().appointmentsRange(from, to), rows);
+        QCOMPARE(AppointmentBook(salon.db()).appointmentsRange(from, to), rows);
     }
 
     void readsTheInvoice() {
@@ -189,13 +195,13 @@ private slots:
                                                   {salon.addService("کوتاهی", 100)});
         salon.sql().insert("payments", Row::of({{"appointment_id", id}, {"amount", 300}, {"paid_at", "x"}}));
         salon.sql().insert("payments", Row::of({{"appointment_id", id}, {"amount", 200}, {"paid_at", "x"}}));
-        const Row invoice = salon.db().appointmentInvoice(id);
+        const Row invoice = AppointmentBook(salon.db()).appointmentInvoice(id);
         QCOMPARE(invoice.keys().mid(10), QStringList({"work_type", "customer_name", "customer_phone",
                                                       "staff_name", "service_title", "paid"}));
         QCOMPARE(rowText(invoice, u"customer_phone"), "0912");
         QCOMPARE(rowText(invoice, u"service_title"), "کوتاهی");
         QCOMPARE(rowInt(invoice, u"paid"), 500);
-        QVERIFY(salon.db().appointmentInvoice(id + 1).isEmpty());
+        QVERIFY(AppointmentBook(salon.db()).appointmentInvoice(id + 1).isEmpty());
     }
 
     void replacesAndListsReminders() {
@@ -206,27 +212,29 @@ private slots:
         const qint64 id = salon.addAppointmentRow(customer, staff, later(3, "10:00"), later(3, "11:00"));
         const qint64 done =
             salon.addAppointmentRow(customer, staff, later(3, "12:00"), later(3, "13:00"), "done");
-        salon.db().addReminder(done, later(2, "12:00"));
-        salon.db().addReminder(id, later(2, "09:00"));
-        salon.db().markReminderSent(rowInt(*salon.db().appointmentReminder(id), u"id"));
-        salon.db().addReminder(id, later(2, "10:00"));
-        salon.db().addReminder(id, later(1, "10:00"));
+        AppointmentBook(salon.db()).addReminder(done, later(2, "12:00"));
+        AppointmentBook(salon.db()).addReminder(id, later(2, "09:00"));
+        AppointmentBook(salon.db())
+            .markReminderSent(rowInt(*AppointmentBook(salon.db()).appointmentReminder(id), u"id"));
+        AppointmentBook(salon.db()).addReminder(id, later(2, "10:00"));
+        AppointmentBook(salon.db()).addReminder(id, later(1, "10:00"));
 
         QCOMPARE(
             salon.column("SELECT remind_at || '|' || sent FROM appointment_reminders WHERE appointment_id=? "
                          "ORDER BY id",
                          {id}),
             QStringList({isoLocalText(later(2, "09:00")) + "|1", isoLocalText(later(1, "10:00")) + "|0"}));
-        QCOMPARE(rowText(*salon.db().appointmentReminder(id), u"remind_at"), isoLocalText(later(1, "10:00")));
-        const Rows pending = salon.db().pendingReminders();
+        QCOMPARE(rowText(*AppointmentBook(salon.db()).appointmentReminder(id), u"remind_at"),
+                 isoLocalText(later(1, "10:00")));
+        const Rows pending = AppointmentBook(salon.db()).pendingReminders();
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending[0].keys(), QStringList({"id", "appointment_id", "remind_at", "channel", "sent",
                                                  "customer_name", "phone", "start_at", "service_title"}));
         QCOMPARE(rowText(pending[0], u"start_at"), isoLocalText(later(3, "10:00")));
         QCOMPARE(rowText(pending[0], u"service_title"), "خدمت");
-        salon.db().removeAppointmentReminder(id);
-        QVERIFY(!salon.db().appointmentReminder(id));
-        QVERIFY(salon.db().pendingReminders().isEmpty());
+        AppointmentBook(salon.db()).removeAppointmentReminder(id);
+        QVERIFY(!AppointmentBook(salon.db()).appointmentReminder(id));
+        QVERIFY(AppointmentBook(salon.db()).pendingReminders().isEmpty());
     }
 
     // A reminder switched off or marked done used to come back as an automatic one at the next run.
@@ -249,19 +257,20 @@ private slots:
         const qint64 id = salon.addAppointmentRow(salon.addCustomer(), salon.addStaff("سارا"),
                                                   later(3, "10:00"), later(3, "11:00"));
         if (action == "off-first") {
-            salon.db().removeAppointmentReminder(id);
+            AppointmentBook(salon.db()).removeAppointmentReminder(id);
         } else if (!action.isEmpty()) {
-            salon.db().addReminder(id, later(2, "08:00"));
+            AppointmentBook(salon.db()).addReminder(id, later(2, "08:00"));
         }
         if (action == "off") {
-            salon.db().removeAppointmentReminder(id);
+            AppointmentBook(salon.db()).removeAppointmentReminder(id);
         } else if (action == "done") {
-            salon.db().markReminderSent(rowInt(*salon.db().appointmentReminder(id), u"id"));
+            AppointmentBook(salon.db())
+                .markReminderSent(rowInt(*AppointmentBook(salon.db()).appointmentReminder(id), u"id"));
         } else if (action == "move") {
-            salon.db().addReminder(id, later(1, "09:00"));
+            AppointmentBook(salon.db()).addReminder(id, later(1, "09:00"));
         }
-        salon.db().ensureAutomaticReminders();
-        salon.db().ensureAutomaticReminders();
+        AppointmentBook(salon.db()).ensureAutomaticReminders();
+        AppointmentBook(salon.db()).ensureAutomaticReminders();
         QCOMPARE(salon.column("SELECT remind_at || '|' || channel FROM appointment_reminders "
                               "WHERE appointment_id=? AND sent=0",
                               {id}),
@@ -277,7 +286,7 @@ private slots:
         salon.addAppointmentRow(customer, staff, kNow.addDays(7).addSecs(60), kNow.addDays(7).addSecs(3600));
         salon.addAppointmentRow(customer, staff, kNow.addSecs(-60), kNow.addSecs(3600));
         salon.addAppointmentRow(customer, staff, later(1, "10:00"), later(1, "11:00"), "cancelled");
-        salon.db().ensureAutomaticReminders();
+        AppointmentBook(salon.db()).ensureAutomaticReminders();
         QCOMPARE(salon.column("SELECT appointment_id || '|' || remind_at FROM appointment_reminders"),
                  QStringList{QString::number(soon) + "|" + isoLocalText(kNow)});
     }
@@ -289,7 +298,7 @@ private slots:
         PinnedClock clock(kNow);
         const qint64 id = salon.addAppointmentRow(salon.addCustomer(), salon.addStaff("سارا"),
                                                   later(3, "10:00"), later(3, "11:00"));
-        salon.db().ensureAutomaticReminders();
+        AppointmentBook(salon.db()).ensureAutomaticReminders();
         QCOMPARE(
             salon.value("SELECT COUNT(*) FROM appointment_reminders WHERE appointment_id=?", {id}).toInt(),
             1);

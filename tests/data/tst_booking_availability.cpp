@@ -3,6 +3,8 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "data/booking_availability.h"
+#include "data/settings.h"
+#include "data/staff_records.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
 
@@ -115,9 +117,9 @@ private slots:
 
         SalonFixture salon;
         PinnedClock clock(now.isEmpty() ? onDay("12:00").addDays(-1) : onDay(now));
-        salon.db().saveSetting("opening_hour", opening);
-        salon.db().saveSetting("closing_hour", closing);
-        salon.db().saveSetting("closed_weekdays", closed);
+        SalonSettings(salon.db()).saveSetting("opening_hour", opening);
+        SalonSettings(salon.db()).saveSetting("closing_hour", closing);
+        SalonSettings(salon.db()).saveSetting("closed_weekdays", closed);
         const qint64 staff = salon.addStaff("سارا");
         const qint64 other = salon.addStaff("مینا");
         const qint64 customer = salon.addCustomer();
@@ -135,7 +137,7 @@ private slots:
         }
         if (!timeOff.isEmpty()) {
             const auto [start, end] = range(timeOff);
-            salon.db().addStaffTimeOff(staff, start, end, {});
+            StaffRoster(salon.db()).addStaffTimeOff(staff, start, end, {});
         }
 
         const QList<BookingSlot> grid =
@@ -160,7 +162,7 @@ private slots:
         PinnedClock clock(onDay("19:10"));
         const qint64 staff = salon.addStaff("سارا");
         salon.addAppointmentRow(salon.addCustomer(), staff, onDay("20:00"), onDay("20:30"));
-        QCOMPARE(salon.db().availableSlots(onDay("00:00"), 30, staff),
+        QCOMPARE(BookingAvailability(salon.db()).availableSlots(onDay("00:00"), 30, staff),
                  QList<QDateTime>({onDay("19:30"), onDay("20:30")}));
     }
 
@@ -229,13 +231,13 @@ private slots:
         const qint64 staff = salon.addStaff("سارا");
         const qint64 other = salon.addStaff("مینا");
         const qint64 client = salon.addCustomer();
-        salon.db().saveSetting("closed_weekdays", "5");
-        salon.db().addStaffTimeOff(staff, onDay("09:00"), onDay("10:00"), {});
+        SalonSettings(salon.db()).saveSetting("closed_weekdays", "5");
+        StaffRoster(salon.db()).addStaffTimeOff(staff, onDay("09:00"), onDay("10:00"), {});
         const qint64 booked =
             salon.addAppointmentRow(salon.addCustomer("دیگری"), staff, onDay("12:00"), onDay("13:00"));
         salon.addAppointmentRow(client, other, onDay("15:00"), onDay("16:00"));
         if (inactive) {
-            salon.db().setStaffActive(staff, false);
+            StaffRoster(salon.db()).setStaffActive(staff, false);
         }
         const BookingCheckOptions options{
             .customerId = customer ? std::optional<qint64>(client) : std::nullopt,
@@ -250,7 +252,7 @@ private slots:
     void closedWeekdayIsOutsideTheHours() {
         SalonFixture salon;
         const qint64 staff = salon.addStaff("سارا");
-        salon.db().saveSetting("closed_weekdays", "2");
+        SalonSettings(salon.db()).saveSetting("closed_weekdays", "2");
         QVERIFY_THROWS_EXCEPTION(
             AppError, BookingAvailability::checkBooking(
                           salon.sql(), staff, onDay("10:00"), onDay("11:00"),

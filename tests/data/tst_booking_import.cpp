@@ -3,7 +3,12 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/records.h"
 #include "data/booking_import.h"
+#include "data/catalogue.h"
+#include "data/payments.h"
+#include "data/settings.h"
+#include "data/staff_records.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
 
@@ -36,7 +41,8 @@ struct BookingSalon {
 
     qint64 import(const QString& remoteId, const QString& start, const QString& end,
                   const QString& phone = "09121234567") {
-        return fx.db().importOnlineBooking(booking(remoteId, *cut.id(), staff, start, end, phone));
+        return BookingImport(fx.db()).importOnlineBooking(
+            booking(remoteId, *cut.id(), staff, start, end, phone));
     }
 };
 
@@ -77,8 +83,8 @@ private slots:
                            "online_booking_imports"),
                  QStringList{QString("r-1|%1|2025-03-01T12:00:00.000").arg(id)});
         QCOMPARE(writtenRows(fx), QString("1|1|1|1|0"));  // no reminder of its own
-        QVERIFY(fx.db().onlineBookingImported("r-1"));
-        QVERIFY(!fx.db().onlineBookingImported("r-2"));
+        QVERIFY(BookingImport(fx.db()).onlineBookingImported("r-1"));
+        QVERIFY(!BookingImport(fx.db()).onlineBookingImported("r-2"));
     }
 
     void importOfAKnownBookingReturnsItsAppointment() {
@@ -87,7 +93,7 @@ private slots:
         const qint64 first = s.import("r-1", "2025-03-03T10:00", "2025-03-03T11:00");
 
         // Even a booking that would now be refused (its service is unknown) answers the same appointment.
-        const qint64 again = fx.db().importOnlineBooking(
+        const qint64 again = BookingImport(fx.db()).importOnlineBooking(
             booking("r-1", 999, s.staff, "2025-03-04T10:00", "2025-03-04T11:00", "09350000000"));
         QCOMPARE(again, first);
         QCOMPARE(writtenRows(fx), QString("1|1|1|1|0"));
@@ -121,18 +127,18 @@ private slots:
         SalonFixture& fx = s.fx;
         fx.addAppointmentRow(fx.addCustomer("مریم", "09350000000"), s.staff, at("2025-03-03T10:00"),
                              at("2025-03-03T11:00"));
-        fx.db().addStaffTimeOff(s.staff, at("2025-03-03T17:00"), at("2025-03-03T18:00"), "");
+        StaffRoster(fx.db()).addStaffTimeOff(s.staff, at("2025-03-03T17:00"), at("2025-03-03T18:00"), "");
         const QString before = writtenRows(fx);
 
         const auto failure = failureOf([&] {
-            fx.db().importOnlineBooking(
+            BookingImport(fx.db()).importOnlineBooking(
                 booking("r-1", knownService ? *s.cut.id() : 999, s.staff, start, end));
         });
         QVERIFY(failure);
         QCOMPARE(failure->kind(), AppError::Kind::State);
         QCOMPARE(failure->message(), refusal);
         QCOMPARE(writtenRows(fx), before);
-        QVERIFY(!fx.db().onlineBookingImported("r-1"));
+        QVERIFY(!BookingImport(fx.db()).onlineBookingImported("r-1"));
     }
 
     void importLeavesTheCustomerAndTheHoursToTheSalon() {
@@ -141,7 +147,7 @@ private slots:
         const qint64 other = fx.addStaff("نگار");
         const qint64 customer = fx.addCustomer("سارا", "09121234567");
         fx.addAppointmentRow(customer, other, at("2025-03-03T21:30"), at("2025-03-03T22:30"));
-        fx.db().saveBusinessHours(9, 21, {});
+        SalonSettings(fx.db()).saveBusinessHours(9, 21, {});
 
         // The customer is busy with another staff member, and the time lies after closing.
         s.import("r-1", "2025-03-03T21:30", "2025-03-03T22:30");
@@ -214,10 +220,11 @@ private slots:
         const qint64 dye = fx.addMaterial("رنگ", 10, 30000);
         fx.useMaterial(*color.id(), dye, 2);
         const QString remoteId = entry.contains("17") ? "17" : "r-1";
-        fx.db().importOnlineBooking(
+        BookingImport(fx.db()).importOnlineBooking(
             booking(remoteId, *color.id(), staff, "2025-03-03T10:00", "2025-03-03T11:00"));
 
-        fx.db().applyOnlineBookingRemoteUpdates(Json::array({Json::parse(entry.toStdString())}));
+        BookingImport(fx.db()).applyOnlineBookingRemoteUpdates(
+            Json::array({Json::parse(entry.toStdString())}));
         QCOMPARE(fx.column("SELECT a.status || '|' || a.start_at || '|' || a.end_at || '|' || i.stock "
                            "FROM appointments a, inventory_items i"),
                  QStringList{expected});
@@ -229,7 +236,7 @@ private slots:
         const qint64 id = s.import("r-1", "2025-03-03T10:00", "2025-03-03T11:00");
         fx.sql().rawUpdate("UPDATE appointments SET status = 'done' WHERE id = ?", {id});
 
-        fx.db().applyOnlineBookingRemoteUpdates(Json::parse(
+        BookingImport(fx.db()).applyOnlineBookingRemoteUpdates(Json::parse(
             R"([{"id":"r-1","status":"cancelled"},{"id":"r-1","start_at":"2025-03-03T15:00","end_at":"2025-03-03T16:00"}])"));
         QCOMPARE(fx.column("SELECT status || '|' || start_at FROM appointments"),
                  QStringList{"done|2025-03-03T10:00:00.000"});
@@ -256,10 +263,10 @@ private slots:
         s.import("r-2", "2025-03-03T14:00", "2025-03-03T15:00");
         fx.addAppointmentRow(fx.addCustomer("مریم", "09350000000"), s.staff, at("2025-03-03T13:00"),
                              at("2025-03-03T14:00"));
-        fx.db().addStaffTimeOff(s.staff, at("2025-03-03T14:30"), at("2025-03-03T16:00"), "");
+        StaffRoster(fx.db()).addStaffTimeOff(s.staff, at("2025-03-03T14:30"), at("2025-03-03T16:00"), "");
 
         const QString error = refusalOf([&] {
-            fx.db().applyOnlineBookingRemoteUpdates(
+            BookingImport(fx.db()).applyOnlineBookingRemoteUpdates(
                 Json::array({Json::parse(R"({"id":"r-1","status":"cancelled"})"),
                              Json::parse(secondEntry.toStdString())}));
         });
@@ -320,7 +327,7 @@ private slots:
         fx.sql().rawUpdate("UPDATE appointments SET total_amount = 1800000 WHERE status = 'done'");
 
         QStringList entries;
-        for (const Json& entry : fx.db().onlineBookingStatusUpdates()) {
+        for (const Json& entry : BookingImport(fx.db()).onlineBookingStatusUpdates()) {
             entries << QString::fromStdString(entry.dump());
         }
         QCOMPARE(sorted(entries),
@@ -339,12 +346,12 @@ private slots:
         const qint64 mina = fx.addStaff("مینا", "percent", 10);
         const qint64 negar = fx.addStaff("نگار");
         const qint64 gone = fx.addStaff("آزاده");
-        fx.db().setStaffActive(gone, false);
+        StaffRoster(fx.db()).setStaffActive(gone, false);
         const SalonService nails = fx.addService("ناخن", 300000, 45);
         const SalonService cut = fx.addService("کوتاهی مو", 500000);
         SalonService old("اصلاح قدیمی", "مو", 100000, 30, false);
-        fx.db().addService(old);
-        fx.db().setStaffServiceCommission({mina, *cut.id(), QString("fixed"), 70000.0});
+        Catalogue(fx.db()).addService(old);
+        StaffRoster(fx.db()).setStaffServiceCommission({mina, *cut.id(), QString("fixed"), 70000.0});
         const qint64 customer = fx.addCustomer();
         const auto appointment = [&](const char* start, const char* end, const char* status = "reserved") {
             return fx.addAppointmentRow(customer, negar, at(start), at(end), status);
@@ -355,11 +362,12 @@ private slots:
         appointment("2025-04-30T12:00", "2025-04-30T13:00");                      // at now + 60 days
         appointment("2025-03-02T10:00", "2025-03-02T11:00", "cancelled");
         appointment("2025-03-02T12:00", "2025-03-02T13:00", "no_show");
-        const qint64 away = fx.db().addStaffTimeOff(mina, at("2025-03-01T09:00"), at("2025-03-01T12:30"), "");
-        fx.db().addStaffTimeOff(mina, at("2025-02-01T09:00"), at("2025-03-01T12:00"), "");
-        fx.db().saveSetting("opening_hour", "10");
+        const qint64 away =
+            StaffRoster(fx.db()).addStaffTimeOff(mina, at("2025-03-01T09:00"), at("2025-03-01T12:30"), "");
+        StaffRoster(fx.db()).addStaffTimeOff(mina, at("2025-02-01T09:00"), at("2025-03-01T12:00"), "");
+        SalonSettings(fx.db()).saveSetting("opening_hour", "10");
 
-        const Json snapshot = fx.db().onlineBookingSnapshot();
+        const Json snapshot = BookingImport(fx.db()).onlineBookingSnapshot();
         QStringList keys;
         for (const auto& [key, value] : snapshot.items()) {
             keys << QString::fromStdString(key);
@@ -419,7 +427,7 @@ private slots:
         QFETCH(QString, expected);
         PinnedClock clock(kNow);
         SalonFixture fx;
-        fx.db().saveSetting("loyalty_spend_per_point", spend);
+        SalonSettings(fx.db()).saveSetting("loyalty_spend_per_point", spend);
         const qint64 renter = fx.addStaff("نگار", "rent");
         const qint64 spaced = fx.addCustomer("سارا", " 0912 345-6789 ");
         const qint64 spent = fx.addCustomer("مریم", "09350000000");
@@ -434,17 +442,18 @@ private slots:
         };
         // 250,000 earns 2 points; one spent, and a positive ledger row adds nothing.
         pay(spaced, 250000);
-        fx.db().addLoyaltyPoints(spaced, -1, "");
-        fx.db().addLoyaltyPoints(spaced, 5, "");
+        PaymentLedger(fx.db()).addLoyaltyPoints(spaced, -1, "");
+        PaymentLedger(fx.db()).addLoyaltyPoints(spaced, 5, "");
         // More spent than earned stays at 0.
         pay(spent, 100000);
-        fx.db().addLoyaltyPoints(spent, -4, "");
+        PaymentLedger(fx.db()).addLoyaltyPoints(spent, -4, "");
         // A payment to a chair renter earns nothing.
         pay(prefixed, 399999);
         pay(prefixed, 900000,
             fx.addAppointmentRow(prefixed, renter, at("2025-02-01T10:00"), at("2025-02-01T11:00"), "done"));
 
-        QCOMPARE(QString::fromStdString(fx.db().onlineBookingSnapshot()["loyalty"].dump()), expected);
+        QCOMPARE(QString::fromStdString(BookingImport(fx.db()).onlineBookingSnapshot()["loyalty"].dump()),
+                 expected);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/app_database.h"
+#include "data/customers.h"
 #include "data/sql/sql_database.h"
 #include "support/database_files.h"
 #include "support/money_fixture.h"
@@ -70,19 +71,19 @@ private slots:
                                                                             {"100% Natural", ""}}) {
             f.customer(name, phone);
         }
-        QCOMPARE(names(f.store().customers(query)), expected);
+        QCOMPARE(names(CustomerStore(f.store()).customers(query)), expected);
     }
 
     void recordsRoundTrip() {
         MoneyFixture f;
         AppDatabase& store = f.store();
         const QDateTime created(QDate(2025, 1, 5), QTime(9, 30));
-        const qint64 id = store.addCustomer(Customer("نگار", "0912", "VIP", 77, created));
+        const qint64 id = CustomerStore(store).addCustomer(Customer("نگار", "0912", "VIP", 77, created));
         QVERIFY(id != 77);
-        QCOMPARE(store.customerById(id), Customer("نگار", "0912", "VIP", id, created));
-        store.updateCustomer(Customer("", "0935", "", id, created));
-        QCOMPARE(store.customerById(id), Customer("", "0935", "", id, created));
-        QCOMPARE(store.customerById(id + 1), std::nullopt);
+        QCOMPARE(CustomerStore(store).customerById(id), Customer("نگار", "0912", "VIP", id, created));
+        CustomerStore(store).updateCustomer(Customer("", "0935", "", id, created));
+        QCOMPARE(CustomerStore(store).customerById(id), Customer("", "0935", "", id, created));
+        QCOMPARE(CustomerStore(store).customerById(id + 1), std::nullopt);
     }
 
     void crmSegments_data() {
@@ -119,7 +120,7 @@ private slots:
         visits("LoyalLapsed", {50, 60, 70, 80, 90});
         visits("Two", {3, 4});
 
-        QCOMPARE(columnTexts(f.store().crmCustomers(segment), {"name"}), expected);
+        QCOMPARE(columnTexts(CustomerStore(f.store()).crmCustomers(segment), {"name"}), expected);
     }
 
     void crmFiguresLeaveOutChairRentAndPackagePrices() {
@@ -135,9 +136,10 @@ private slots:
         const qint64 rented = f.appointment(owing, renter, daysAgo(3), "done", 900000);
         f.servicePayment(owing, rented, 900000);
 
-        QCOMPARE(columnTexts(f.store().crmCustomers("all"), {"name", "visits", "total_paid", "service_total",
-                                                             "followup_days", "debt", "credit"}),
-                 (QStringList{"Owing|2|200000|500000|45|300000|0", "Buyer|0|300000|0|45|0|300000"}));
+        QCOMPARE(
+            columnTexts(CustomerStore(f.store()).crmCustomers("all"),
+                        {"name", "visits", "total_paid", "service_total", "followup_days", "debt", "credit"}),
+            (QStringList{"Owing|2|200000|500000|45|300000|0", "Buyer|0|300000|0|45|0|300000"}));
     }
 
     void openDebts_data() {
@@ -218,7 +220,7 @@ private slots:
         f.appointment(other, f.staff("Nika"), "2025-01-01T10:00:00.000", "done", 1000);  // another's debt
 
         QStringList shown;
-        for (const Row& row : f.store().customerDebts(customer)) {
+        for (const Row& row : CustomerStore(f.store()).customerDebts(customer)) {
             shown << QStringList{rowText(row, u"source_type"), rowText(row, u"title"),
                                  rowText(row, u"total_amount"), rowText(row, u"paid"),
                                  row.value(u"appointment_id").isNull() ? "no" : "yes"}
@@ -226,14 +228,14 @@ private slots:
         }
         QCOMPARE(shown, debts);
 
-        const Rows receivables = f.store().receivables();
+        const Rows receivables = CustomerStore(f.store()).receivables();
         QCOMPARE(receivables.size(), debts.size() + 1);
         QCOMPARE(rowText(receivables.last(), u"customer_name"), QString("Other"));
         for (qsizetype i = 0; i < debts.size(); ++i) {
             QCOMPARE(rowText(receivables[i], u"customer_name"), QString("Sara"));
             QCOMPARE(rowText(receivables[i], u"service_title"), debts[i].section('|', 1, 1));
         }
-        QCOMPARE(f.store().totalCustomerDebt(), totalDebt + 1000);
+        QCOMPARE(CustomerStore(f.store()).totalCustomerDebt(), totalDebt + 1000);
     }
 
     void debtRowsHaveTheirColumns() {
@@ -241,18 +243,19 @@ private slots:
         const qint64 customer = f.customer("Sara");
         const qint64 visit =
             f.appointment(customer, f.staff("Mina"), "2025-02-01T10:00:00.000", "done", 500000);
-        QCOMPARE(f.store().customerDebts(customer).first().keys(),
+        QCOMPARE(CustomerStore(f.store()).customerDebts(customer).first().keys(),
                  (QStringList{"source_type", "source_id", "appointment_id", "total_amount", "paid", "title",
                               "date"}));
-        QCOMPARE(f.store().receivables().first(), Row::of({{"source_type", "service"},
-                                                           {"source_id", visit},
-                                                           {"appointment_id", visit},
-                                                           {"customer_id", customer},
-                                                           {"customer_name", "Sara"},
-                                                           {"start_at", "2025-02-01T10:00:00.000"},
-                                                           {"total_amount", 500000},
-                                                           {"paid", 0},
-                                                           {"service_title", "کوتاهی مو"}}));
+        QCOMPARE(CustomerStore(f.store()).receivables().first(),
+                 Row::of({{"source_type", "service"},
+                          {"source_id", visit},
+                          {"appointment_id", visit},
+                          {"customer_id", customer},
+                          {"customer_name", "Sara"},
+                          {"start_at", "2025-02-01T10:00:00.000"},
+                          {"total_amount", 500000},
+                          {"paid", 0},
+                          {"service_title", "کوتاهی مو"}}));
     }
 
     void moneySummaries() {
@@ -269,9 +272,9 @@ private slots:
             f.soldPackage(customer, f.package("Gold", 1000000), "2025-02-10T10:00:00.000", 1000000);
         f.payment(customer, std::nullopt, 400000, "2025-02-10T10:00:00.000", "package", sale);
 
-        QCOMPARE(f.store().customerFinancialSummary(customer),
+        QCOMPARE(CustomerStore(f.store()).customerFinancialSummary(customer),
                  Row::of({{"total", 1500000}, {"paid", 600000}, {"debt", 900000}}));
-        const CustomerCrmSummary summary = f.store().customerCrmSummary(customer);
+        const CustomerCrmSummary summary = CustomerStore(f.store()).customerCrmSummary(customer);
         QCOMPARE(summary.figures, Row::of({{"visits", 2},
                                            {"last_visit", "2025-02-02T10:00:00.000"},
                                            {"total_paid", 600000},
@@ -289,8 +292,9 @@ private slots:
         f.appointment(customer, staff, "2025-02-02T10:00:00.000", "done", 1, {"Nails", "Cut", "Brows"});
         f.appointment(customer, staff, "2025-02-03T10:00:00.000", "done", 1, {"Nails"});
         f.appointment(customer, staff, "2025-02-04T10:00:00.000", "reserved", 1, {"Cut", "Cut", "Cut"});
-        QCOMPARE(columnTexts(f.store().customerCrmSummary(customer).favorites, {"title", "cnt"}),
-                 (QStringList{"Nails|3", "Brows|2", "Color|1"}));
+        QCOMPARE(
+            columnTexts(CustomerStore(f.store()).customerCrmSummary(customer).favorites, {"title", "cnt"}),
+            (QStringList{"Nails|3", "Brows|2", "Color|1"}));
     }
 
     void crmProfileDefaultsAndClamps_data() {
@@ -309,15 +313,15 @@ private slots:
         const qint64 customer = f.customer("Sara");
         const Row defaults = Row::of(
             {{"customer_id", customer}, {"allergy_notes", ""}, {"service_notes", ""}, {"followup_days", 45}});
-        QCOMPARE(f.store().customerCrmProfile(customer), defaults);
+        QCOMPARE(CustomerStore(f.store()).customerCrmProfile(customer), defaults);
         QCOMPARE(rowTexts(f.db(), "SELECT * FROM customer_crm"), QStringList{});  // nothing written
 
-        f.store().saveCustomerCrmProfile(
+        CustomerStore(f.store()).saveCustomerCrmProfile(
             customer, {.allergyNotes = "  حنا ", .followupDays = days, .serviceNotes = "\tرنگ ۷\n"});
-        QCOMPARE(f.store().customerCrmProfile(customer), Row::of({{"customer_id", customer},
-                                                                  {"allergy_notes", "حنا"},
-                                                                  {"service_notes", "رنگ ۷"},
-                                                                  {"followup_days", stored}}));
+        QCOMPARE(CustomerStore(f.store()).customerCrmProfile(customer), Row::of({{"customer_id", customer},
+                                                                                 {"allergy_notes", "حنا"},
+                                                                                 {"service_notes", "رنگ ۷"},
+                                                                                 {"followup_days", stored}}));
     }
 
     void profileLists() {
@@ -335,17 +339,18 @@ private slots:
         f.payment(customer, std::nullopt, 300000, "2025-02-10T10:00:00.000", "package", sale);
         f.payment(customer, std::nullopt, 1000, "2025-02-11T10:00:00.000");
 
-        QCOMPARE(columnTexts(f.store().customerHistory(customer),
+        QCOMPARE(columnTexts(CustomerStore(f.store()).customerHistory(customer),
                              {"id", "start_at", "status", "total_amount", "staff_name", "service_title",
                               "paid", "is_online"}),
                  (QStringList{
                      QString("%1|2025-02-05T10:00:00.000|cancelled|300000|Mina|کوتاهی مو|0|1").arg(second),
                      QString("%1|2025-02-01T10:00:00.000|done|500000|Mina|خدمت|150000|0").arg(first)}));
-        QCOMPARE(
-            columnTexts(f.store().customerPayments(customer), {"amount", "source_type", "service_title"}),
-            (QStringList{"1000|service|پرداخت", "300000|package|پکیج Gold", "50000|package|پکیج",
-                         "100000|service|پرداخت"}));
-        QCOMPARE(columnTexts(f.store().customerPackages(customer), {"id", "title", "price", "paid"}),
+        QCOMPARE(columnTexts(CustomerStore(f.store()).customerPayments(customer),
+                             {"amount", "source_type", "service_title"}),
+                 (QStringList{"1000|service|پرداخت", "300000|package|پکیج Gold", "50000|package|پکیج",
+                              "100000|service|پرداخت"}));
+        QCOMPARE(columnTexts(CustomerStore(f.store()).customerPackages(customer),
+                             {"id", "title", "price", "paid"}),
                  QStringList{QString("%1|Gold|800000|300000").arg(sale)});
     }
 };

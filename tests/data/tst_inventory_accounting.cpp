@@ -4,6 +4,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/records.h"
 #include "data/inventory_accounting.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
@@ -183,7 +184,7 @@ private slots:
         }
         const auto quantities = [&] {
             QStringList texts;
-            for (const Row& row : salon.db().serviceMaterials(service)) {
+            for (const Row& row : InventoryAccounting(salon.db()).serviceMaterials(service)) {
                 texts << rowText(row, u"title") + "=" +
                              (row.value(u"quantity").isNull() ? QString("null") : rowText(row, u"quantity"));
             }
@@ -225,7 +226,7 @@ private slots:
                 "SELECT reason || '|' || quantity || '|' || unit_cost || '|' || note FROM inventory_moves"),
             moves ? QStringList{"opening|2.5|1200|موجودی ابتدای ثبت؛ بدون پرداخت جدید"} : QStringList());
         QCOMPARE(salon.value("SELECT COUNT(*) FROM expenses").toInt(), 0);
-        QCOMPARE(salon.db().inventory().size(), 1);
+        QCOMPARE(InventoryAccounting(salon.db()).inventory().size(), 1);
     }
 
     void refusesInvalidMaterials_data() {

@@ -3,6 +3,9 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "data/app_database.h"
+#include "data/catalogue.h"
+#include "data/customers.h"
+#include "data/payments.h"
 #include "data/sql/sql_database.h"
 #include "support/database_files.h"
 #include "support/money_fixture.h"
@@ -18,31 +21,31 @@ private slots:
         const qint64 cut = f.service("Cut", 300000);
         const qint64 color = f.service("Color", 900000);
         const qint64 old = f.service("Old", 100000, false);
-        const qint64 gold = store.addPackage("Gold", 1000000, 60);
+        const qint64 gold = Catalogue(store).addPackage("Gold", 1000000, 60);
         f.db().execute("INSERT INTO commercial_packages(title, active) VALUES ('Retired', 0)");
-        const qint64 silver = store.addPackage("Silver", 500000, 30);
+        const qint64 silver = Catalogue(store).addPackage("Silver", 500000, 30);
 
         QCOMPARE(rowTexts(f.db(),
                           "SELECT title, price, validity_days, active FROM commercial_packages WHERE id = 1"),
                  QStringList{"title=Gold|price=1000000|validity_days=60|active=1"});
         QStringList order;
-        for (const Row& row : store.packages()) {
+        for (const Row& row : Catalogue(store).packages()) {
             order << rowText(row, u"title");
         }
         QCOMPARE(order, (QStringList{"Silver", "Gold", "Retired"}));
 
-        store.setPackageService(gold, cut, 3);
-        store.setPackageService(gold, cut, 2);
-        store.setPackageService(gold, color, 1);
-        store.setPackageService(gold, old, 4);
-        store.setPackageService(silver, color, 5);
-        store.setPackageService(gold, color, 0);
+        Catalogue(store).setPackageService(gold, cut, 3);
+        Catalogue(store).setPackageService(gold, cut, 2);
+        Catalogue(store).setPackageService(gold, color, 1);
+        Catalogue(store).setPackageService(gold, old, 4);
+        Catalogue(store).setPackageService(silver, color, 5);
+        Catalogue(store).setPackageService(gold, color, 0);
         QCOMPARE(rowTexts(f.db(), "SELECT * FROM package_services ORDER BY package_id, service_id"),
                  (QStringList{QString("package_id=%1|service_id=%2|quantity=2").arg(gold).arg(cut),
                               QString("package_id=%1|service_id=%2|quantity=4").arg(gold).arg(old),
                               QString("package_id=%1|service_id=%2|quantity=5").arg(silver).arg(color)}));
         // Every active service, by title; the inactive one is not offered even though it is in the package.
-        QCOMPARE(store.packageServices(gold),
+        QCOMPARE(Catalogue(store).packageServices(gold),
                  (Rows{Row::of({{"id", color}, {"title", "Color"}, {"price", 900000}, {"quantity", 0}}),
                        Row::of({{"id", cut}, {"title", "Cut"}, {"price", 300000}, {"quantity", 2}})}));
     }
@@ -64,17 +67,18 @@ private slots:
         MoneyFixture f;
         AppDatabase& store = f.store();
         const qint64 customer = f.customer("Sara");
-        const qint64 gold = store.addPackage("Gold", 1000000, 30);
+        const qint64 gold = Catalogue(store).addPackage("Gold", 1000000, 30);
 
         // As the customer profile sells: the sale, then the amount paid now as its own payment.
-        const qint64 sale = store.sellPackage({.customerId = customer, .packageId = gold, .method = "card"});
+        const qint64 sale =
+            Catalogue(store).sellPackage({.customerId = customer, .packageId = gold, .method = "card"});
         if (paidNow > 0) {
-            store.addPayment({.amount = paidNow,
-                              .customerId = customer,
-                              .method = "card",
-                              .sourceType = "package",
-                              .sourceId = sale,
-                              .note = "پرداخت خرید پکیج Gold"});
+            PaymentLedger(store).addPayment({.amount = paidNow,
+                                             .customerId = customer,
+                                             .method = "card",
+                                             .sourceType = "package",
+                                             .sourceId = sale,
+                                             .note = "پرداخت خرید پکیج Gold"});
         }
 
         QCOMPARE(rowTexts(f.db(), "SELECT * FROM customer_packages"),
@@ -84,10 +88,11 @@ private slots:
                                  .arg(customer)
                                  .arg(gold)});
         QCOMPARE(f.db().rawQueryValue("SELECT COUNT(*) FROM payments").toInt(), paymentRows);
-        QCOMPARE(rowText(store.customerPackages(customer).first(), u"paid"), QString::number(paidNow));
-        QCOMPARE(store.totalCustomerDebt(), debt);
-        QCOMPARE(store.customerDebts(customer).size(), debt > 0 ? 1 : 0);
-        QCOMPARE(store.customerFinancialSummary(customer),
+        QCOMPARE(rowText(CustomerStore(store).customerPackages(customer).first(), u"paid"),
+                 QString::number(paidNow));
+        QCOMPARE(CustomerStore(store).totalCustomerDebt(), debt);
+        QCOMPARE(CustomerStore(store).customerDebts(customer).size(), debt > 0 ? 1 : 0);
+        QCOMPARE(CustomerStore(store).customerFinancialSummary(customer),
                  Row::of({{"total", 1000000}, {"paid", paidNow}, {"debt", debt}}));
     }
 
@@ -106,8 +111,8 @@ private slots:
         QFETCH(QString, expiresAt);
         PinnedClock clock(soldAt);
         MoneyFixture f;
-        const qint64 sale =
-            f.store().sellPackage({.customerId = f.customer("Sara"), .packageId = f.package("Gold", 1)});
+        const qint64 sale = Catalogue(f.store()).sellPackage(
+            {.customerId = f.customer("Sara"), .packageId = f.package("Gold", 1)});
         QCOMPARE(
             f.db().rawQueryValue("SELECT expires_at FROM customer_packages WHERE id = ?", {sale}).toString(),
             expiresAt);
@@ -115,8 +120,8 @@ private slots:
 
     void sellingAMissingPackageWritesNothing() {
         MoneyFixture f;
-        QVERIFY_THROWS_EXCEPTION(AppError,
-                                 f.store().sellPackage({.customerId = f.customer("Sara"), .packageId = 42}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, Catalogue(f.store()).sellPackage({.customerId = f.customer("Sara"), .packageId = 42}));
         QCOMPARE(f.db().rawQueryValue("SELECT COUNT(*) FROM customer_packages").toInt(), 0);
     }
 };

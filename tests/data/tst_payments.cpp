@@ -3,6 +3,8 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "data/app_database.h"
+#include "data/customers.h"
+#include "data/payments.h"
 #include "data/sql/sql_database.h"
 #include "support/database_files.h"
 #include "support/money_fixture.h"
@@ -98,7 +100,7 @@ private slots:
         MoneyFixture f;
         const qint64 id = insertCode(f.db(), "SUMMER10", type, value, cap, expiresAt, active);
 
-        const auto validated = f.store().validateDiscount(
+        const auto validated = PaymentLedger(f.store()).validateDiscount(
             {.code = typed, .amount = amount, .appointmentId = 1, .customerId = 1});
         QCOMPARE(discountOf(validated), expected);
         if (validated) {
@@ -161,9 +163,10 @@ private slots:
 
         const DiscountRequest request{
             .code = kCoupon.toLower(), .amount = 100000, .appointmentId = visit, .customerId = owner};
-        QCOMPARE(discountOf(f.store().validateDiscount(request)), usable ? 10000 : -1);
+        QCOMPARE(discountOf(PaymentLedger(f.store()).validateDiscount(request)), usable ? 10000 : -1);
         // The one check that writes gives the same answer, and marks the coupon used only when applied.
-        QCOMPARE(f.store().applyAppointmentDiscount(visit, kCoupon.toLower()), usable ? 10000 : -1);
+        QCOMPARE(PaymentLedger(f.store()).applyAppointmentDiscount(visit, kCoupon.toLower()),
+                 usable ? 10000 : -1);
         QCOMPARE(f.db().rawQueryValue("SELECT used_appointment_id FROM return_campaign_dispatches"),
                  used     ? QVariant(earlier)
                  : usable ? QVariant(visit)
@@ -180,25 +183,27 @@ private slots:
         f.servicePayment(customer, visit, 50000);
         insertCode(f.db(), "SPRING", "percent", 10);
         insertCode(f.db(), "EXTRA", "fixed", 1000);
-        QCOMPARE(store.appointmentBalance(visit),
+        QCOMPARE(PaymentLedger(store).appointmentBalance(visit),
                  Row::of({{"total", 200000}, {"paid", 50000}, {"debt", 150000}}));
 
-        QCOMPARE(store.applyAppointmentDiscount(visit, " spring "), 15000);
+        QCOMPARE(PaymentLedger(store).applyAppointmentDiscount(visit, " spring "), 15000);
         QCOMPARE(rowTexts(f.db(), "SELECT total_amount, discount_amount, discount_code FROM appointments"),
                  QStringList{"total_amount=185000|discount_amount=15000|discount_code=SPRING"});
-        QCOMPARE(store.applyAppointmentDiscount(visit, "EXTRA"), -1);  // one code per appointment
-        QCOMPARE(store.applyAppointmentDiscount(visit + 100, "EXTRA"), -1);
+        QCOMPARE(PaymentLedger(store).applyAppointmentDiscount(visit, "EXTRA"),
+                 -1);  // one code per appointment
+        QCOMPARE(PaymentLedger(store).applyAppointmentDiscount(visit + 100, "EXTRA"), -1);
         QCOMPARE(rowTexts(f.db(), "SELECT total_amount, discount_amount, discount_code FROM appointments"),
                  QStringList{"total_amount=185000|discount_amount=15000|discount_code=SPRING"});
-        QCOMPARE(store.appointmentBalance(visit + 100), Row::of({{"total", 0}, {"paid", 0}, {"debt", 0}}));
+        QCOMPARE(PaymentLedger(store).appointmentBalance(visit + 100),
+                 Row::of({{"total", 0}, {"paid", 0}, {"debt", 0}}));
 
         // A coupon goes to one appointment only.
         insertCode(f.db(), kCoupon, "percent", 10, 0, "2025-03-31T10:00:00.000");
         insertDispatch(f.db(), customer, "confirmed", kCoupon);
         const qint64 second = f.appointment(customer, staff, "2025-03-06T10:00:00.000", "reserved", 100000);
         const qint64 third = f.appointment(customer, staff, "2025-03-07T10:00:00.000", "reserved", 100000);
-        QCOMPARE(store.applyAppointmentDiscount(second, kCoupon), 10000);
-        QCOMPARE(store.applyAppointmentDiscount(third, kCoupon), -1);
+        QCOMPARE(PaymentLedger(store).applyAppointmentDiscount(second, kCoupon), 10000);
+        QCOMPARE(PaymentLedger(store).applyAppointmentDiscount(third, kCoupon), -1);
     }
 
     void pointBalance_data() {
@@ -247,9 +252,9 @@ private slots:
             f.servicePayment(customer, rented, rentPaid);
         }
         for (const int points : ledger) {
-            f.store().addLoyaltyPoints(customer, points, "دستی");
+            PaymentLedger(f.store()).addLoyaltyPoints(customer, points, "دستی");
         }
-        QCOMPARE(f.store().loyaltyPoints(customer), balance);
+        QCOMPARE(PaymentLedger(f.store()).loyaltyPoints(customer), balance);
     }
 
     void redemption_data() {
@@ -281,7 +286,7 @@ private slots:
         const qint64 visit =
             f.appointment(customer, f.staff("Mina"), "2025-03-05T10:00:00.000", "reserved", total);
 
-        QCOMPARE(f.store().redeemLoyaltyForAppointment(customer, visit, points), discount);
+        QCOMPARE(PaymentLedger(f.store()).redeemLoyaltyForAppointment(customer, visit, points), discount);
         const qint64 granted = std::max<qint64>(discount, 0);
         QCOMPARE(
             rowTexts(f.db(), "SELECT total_amount, discount_amount FROM appointments"),
@@ -294,8 +299,9 @@ private slots:
                                        .arg(customer)
                                        .arg(-pointsUsed)
                                        .arg(visit)});
-        QCOMPARE(f.store().loyaltyPoints(customer), 5 - pointsUsed);
-        QCOMPARE(f.store().redeemLoyaltyForAppointment(customer, visit + 1, 1), -1);  // no such appointment
+        QCOMPARE(PaymentLedger(f.store()).loyaltyPoints(customer), 5 - pointsUsed);
+        QCOMPARE(PaymentLedger(f.store()).redeemLoyaltyForAppointment(customer, visit + 1, 1),
+                 -1);  // no such appointment
     }
 
     void redemptionRefusesAPointValueOfZeroOrLess_data() {
@@ -314,7 +320,7 @@ private slots:
         const qint64 visit =
             f.appointment(customer, f.staff("Mina"), "2025-03-05T10:00:00.000", "reserved", 9000);
         try {
-            f.store().redeemLoyaltyForAppointment(customer, visit, 2);
+            PaymentLedger(f.store()).redeemLoyaltyForAppointment(customer, visit, 2);
             QFAIL("a point value of zero or less was accepted");
         } catch (const AppError& e) {
             QCOMPARE(e.kind(), AppError::Kind::State);
@@ -324,7 +330,7 @@ private slots:
         }
         QCOMPARE(rowTexts(f.db(), "SELECT total_amount, discount_amount FROM appointments"),
                  QStringList{"total_amount=9000|discount_amount=0"});
-        QCOMPARE(f.store().loyaltyPoints(customer), 5);
+        QCOMPARE(PaymentLedger(f.store()).loyaltyPoints(customer), 5);
     }
 
     void redemptionIsAllOrNothing() {
@@ -337,23 +343,25 @@ private slots:
         const qint64 second = f.appointment(customer, staff, "2025-03-06T10:00:00.000", "reserved", 9000);
 
         // Two desks redeem the same five points at once: only one of them gets them.
-        QFuture<qint64> a =
-            f.store().run([&](AppDatabase& d) { return d.redeemLoyaltyForAppointment(customer, first, 5); });
-        QFuture<qint64> b =
-            f.store().run([&](AppDatabase& d) { return d.redeemLoyaltyForAppointment(customer, second, 5); });
+        QFuture<qint64> a = f.store().run(
+            [&](AppDatabase& d) { return PaymentLedger(d).redeemLoyaltyForAppointment(customer, first, 5); });
+        QFuture<qint64> b = f.store().run([&](AppDatabase& d) {
+            return PaymentLedger(d).redeemLoyaltyForAppointment(customer, second, 5);
+        });
         QCOMPARE(QList<qint64>({a.result(), b.result()}).count(5000), 1);
         QCOMPARE(QList<qint64>({a.result(), b.result()}).count(-1), 1);
         QCOMPARE(f.db().rawQueryValue("SELECT SUM(discount_amount) FROM appointments").toLongLong(), 5000);
-        QCOMPARE(f.store().loyaltyPoints(customer), 0);
+        QCOMPARE(PaymentLedger(f.store()).loyaltyPoints(customer), 0);
 
         // A failing ledger write takes the discount back with it.
-        f.store().addLoyaltyPoints(customer, 5, "");  // positive rows do not restore points
+        PaymentLedger(f.store()).addLoyaltyPoints(customer, 5, "");  // positive rows do not restore points
         f.payment(customer, std::nullopt, 5000);
         f.db().execute(
             "CREATE TRIGGER no_ledger BEFORE INSERT ON loyalty_ledger BEGIN SELECT RAISE(ABORT, 'full'); "
             "END");
         const qint64 third = f.appointment(customer, staff, "2025-03-07T10:00:00.000", "reserved", 9000);
-        QVERIFY_THROWS_EXCEPTION(AppError, f.store().redeemLoyaltyForAppointment(customer, third, 5));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 PaymentLedger(f.store()).redeemLoyaltyForAppointment(customer, third, 5));
         QCOMPARE(
             rowTexts(
                 f.db(),
@@ -383,27 +391,28 @@ private slots:
         const qint64 source =
             visit ? *visit : f.soldPackage(customer, f.package("Gold", 9000), kOpenedAt, 9000);
 
-        f.store().payDebtItem({.amount = 4000,
-                               .appointmentId = visit,
-                               .customerId = customer,
-                               .method = "card",
-                               .sourceType = sourceType,
-                               .sourceId = source});
+        PaymentLedger(f.store()).payDebtItem({.amount = 4000,
+                                              .appointmentId = visit,
+                                              .customerId = customer,
+                                              .method = "card",
+                                              .sourceType = sourceType,
+                                              .sourceId = source});
         QCOMPARE(rowTexts(f.db(), "SELECT * FROM payments"),
                  QStringList{QString("id=1|customer_id=%1|appointment_id=%2|amount=4000|method=card|"
                                      "paid_at=2025-03-02T12:00:00.000|note=%3|source_type=%4|source_id=%5")
                                  .arg(customer)
                                  .arg(visit ? QString::number(*visit) : "NULL", note, sourceType)
                                  .arg(source)});
-        QCOMPARE(f.store().customerDebts(customer).first().value(u"paid"), QVariant(qint64(4000)));
+        QCOMPARE(CustomerStore(f.store()).customerDebts(customer).first().value(u"paid"),
+                 QVariant(qint64(4000)));
     }
 
     void discountCodeList() {
         MoneyFixture f;
         AppDatabase& store = f.store();
         const qint64 sara = f.customer("Sara");
-        const qint64 plain = store.addDiscountCode("  vip20 ", "percent", 20, 50000);
-        QVERIFY_THROWS_EXCEPTION(AppError, store.addDiscountCode("VIP20", "fixed", 1, 0));
+        const qint64 plain = PaymentLedger(store).addDiscountCode("  vip20 ", "percent", 20, 50000);
+        QVERIFY_THROWS_EXCEPTION(AppError, PaymentLedger(store).addDiscountCode("VIP20", "fixed", 1, 0));
         for (const QString status : {"draft", "opened", "cancelled", "confirmed"}) {
             const QString code = "BACK-" + status.toUpper();
             insertCode(f.db(), code, "percent", 10, 0, {}, status == "confirmed" ? 1 : 0);
@@ -417,13 +426,13 @@ private slots:
             QStringList{"code=VIP20|type=percent|value=20.0|max_discount=50000|expires_at=NULL|active=1"});
 
         QStringList listed;
-        for (const Row& row : store.discountCodes()) {
+        for (const Row& row : PaymentLedger(store).discountCodes()) {
             listed << QString("%1|%2|%3")
                           .arg(rowText(row, u"code"), rowText(row, u"campaign_customer_name", "-"),
                                rowText(row, u"campaign_status", "-"));
         }
         QCOMPARE(listed, (QStringList{"BACK-CONFIRMED|Sara|confirmed", "VIP20|-|-"}));
-        QCOMPARE(store.discountCodes().first().keys().mid(7),
+        QCOMPARE(PaymentLedger(store).discountCodes().first().keys().mid(7),
                  (QStringList{"campaign_customer_id", "campaign_customer_name", "campaign_status",
                               "used_appointment_id"}));
     }

@@ -5,6 +5,7 @@
 #include "core/app_error.h"
 #include "data/app_database.h"
 #include "data/fixtures/legacy_releases.h"
+#include "data/settings.h"
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "support/database_files.h"
@@ -139,7 +140,8 @@ private slots:
         m_factory->onOpen = [&](const QString& path) {
             if (path.contains(".restore-") && !writeDuringRestore.isValid()) {
                 // Another caller writes while the restore runs: it must wait and land in the new file.
-                writeDuringRestore = m_store->run([](AppDatabase& d) { d.saveSetting("probe", "written"); });
+                writeDuringRestore =
+                    m_store->run([](AppDatabase& d) { SalonSettings(d).saveSetting("probe", "written"); });
             }
         };
 
@@ -149,8 +151,8 @@ private slots:
         const auto db = m_store->database();
         QCOMPARE(db->rawQueryValue("PRAGMA user_version").toInt(), 14);
         QCOMPARE(customerNames(*db), QStringList({"name=سارا"}));
-        QCOMPARE(m_store->setting("opening_hour"), QString("10"));
-        QCOMPARE(m_store->setting("probe"), QString("written"));
+        QCOMPARE(SalonSettings(*m_store).setting("opening_hour"), QString("10"));
+        QCOMPARE(SalonSettings(*m_store).setting("probe"), QString("written"));
         QCOMPARE(besideLive(), QStringList({"beauty_salon.db", "beauty_salon.db.before-restore"}));
         QCOMPARE(customerNamesIn(livePath() + ".before-restore"), QStringList({"name=زنده"}));
     }

@@ -5,7 +5,9 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "data/app_database.h"
+#include "data/payments.h"
 #include "data/return_campaign.h"
+#include "data/settings.h"
 #include "data/sql/sql_database.h"
 #include "support/database_files.h"
 #include "support/money_fixture.h"
@@ -148,7 +150,7 @@ private slots:
         campaign.saveReturnCampaignSettings(90, "  سلام {name}\n", 25);
         QCOMPARE(campaign.returnCampaignSettings(90),
                  Row::of({{"message", "سلام {name}"}, {"discount", 25}}));
-        QCOMPARE(f.store().setting("return_campaign_discount_90"), QString("25"));
+        QCOMPARE(SalonSettings(f.store()).setting("return_campaign_discount_90"), QString("25"));
     }
 
     void invalidStagesAndSettingsAreRefused_data() {
@@ -219,7 +221,8 @@ private slots:
         const qint64 later = f.appointment(sara, staff, "2025-04-02T10:00:00.000", "reserved", 200000);
         const DiscountRequest use{
             .code = coupon, .amount = 200000, .appointmentId = later, .customerId = sara};
-        QCOMPARE(store.validateDiscount(use), std::nullopt);  // not before the message is confirmed
+        QCOMPARE(PaymentLedger(store).validateDiscount(use),
+                 std::nullopt);  // not before the message is confirmed
         QCOMPARE(campaign.pendingReturnCampaignMessage(), std::nullopt);
 
         const QDateTime opened(QDate(2025, 3, 31), QTime(10, 0));
@@ -247,7 +250,7 @@ private slots:
         QCOMPARE(
             rowTexts(f.db(), "SELECT active, expires_at FROM discount_codes WHERE code = '" + coupon + "'"),
             QStringList{"active=1|expires_at=2025-04-30T10:00:00.000"});
-        QCOMPARE(rowInt(*store.validateDiscount(use), u"discount_amount"), 20000);
+        QCOMPARE(rowInt(*PaymentLedger(store).validateDiscount(use), u"discount_amount"), 20000);
         QCOMPARE(campaign.pendingReturnCampaignMessage(), std::nullopt);
 
         // Final: nothing changes it any more.

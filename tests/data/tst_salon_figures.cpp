@@ -2,6 +2,8 @@
 
 #include "core/calendar_periods.h"
 #include "core/clock.h"
+#include "data/analytics.h"
+#include "data/dashboard.h"
 #include "support/database_files.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
@@ -214,7 +216,7 @@ private slots:
         SalonFixture fx;
         Salon salon(fx);
         QCOMPARE(
-            describeRow(fx.db().dashboard(kMonth.from, kMonth.to)),
+            describeRow(CashFigures(fx.db()).dashboard(kMonth.from, kMonth.to)),
             QString("income=7900000|expenses=11100000|profit=-3200000|appointments=6|done=4|cancelled=2"));
     }
 
@@ -222,7 +224,7 @@ private slots:
         PinnedClock clock(kNow);
         SalonFixture fx;
         Salon s(fx);
-        const FinancialSummary summary = fx.db().financialSummary(kMonth.from, kMonth.to);
+        const FinancialSummary summary = CashFigures(fx.db()).financialSummary(kMonth.from, kMonth.to);
         QCOMPARE(
             describeRow(summary.figures),
             QString("total=7900000|cash=3500000|card=1800000|bank=2000000|online=500000|other=0|"
@@ -307,9 +309,9 @@ private slots:
         SalonFixture fx;
         Salon salon(fx);
         const Period range = period == "day" ? dayPeriod(day) : jalaliMonthPeriod(day);
-        QCOMPARE(
-            fields(fx.db().financialTrend(range.from, range.to, period), {"bucket", "income", "expense"}),
-            expected);
+        QCOMPARE(fields(CashFigures(fx.db()).financialTrend(range.from, range.to, period),
+                        {"bucket", "income", "expense"}),
+                 expected);
     }
 
     void recentMoneyInAndOut() {
@@ -317,7 +319,7 @@ private slots:
         SalonFixture fx;
         Salon s(fx);
         const QStringList paymentKeys{"id", "amount", "customer_name", "staff_name", "service_title"};
-        QCOMPARE(fields(fx.db().recentPayments(), paymentKeys),
+        QCOMPARE(fields(CashFigures(fx.db()).recentPayments(), paymentKeys),
                  QStringList({QString("%1|500000|مریم|مینا|کوتاهی مو").arg(s.p7),
                               QString("%1|3000000|NULL|نگار|دریافت اجاره صندلی").arg(-s.rent),
                               QString("%1|100000|زهرا|NULL|پرداخت").arg(s.p6),
@@ -326,13 +328,14 @@ private slots:
                               QString("%1|1800000|سارا|مینا|کوتاهی مو، رنگ مو").arg(s.p1),
                               QString("%1|500000|سارا|مینا|کوتاهی مو").arg(s.p5)}));
         fx.sql().rawDelete("DELETE FROM customer_packages WHERE id = ?", {s.soldPackage});
-        QCOMPARE(fields(fx.db().recentPayments(), paymentKeys)[3],
+        QCOMPARE(fields(CashFigures(fx.db()).recentPayments(), paymentKeys)[3],
                  QString("%1|2000000|سارا|NULL|پکیج").arg(s.p4));
 
-        const qint64 added = fx.db().addExpense("نظافت", 250000, "اسفند");
+        const qint64 added = CashFigures(fx.db()).addExpense("نظافت", 250000, "اسفند");
         QCOMPARE(
-            fields(fx.db().recentExpenses(), {"id", "category_id", "title", "amount", "expense_at", "note",
-                                              "material_purchase", "purchase_id"}),
+            fields(CashFigures(fx.db()).recentExpenses(),
+                   {"id", "category_id", "title", "amount", "expense_at", "note", "material_purchase",
+                    "purchase_id"}),
             QStringList(
                 {QString("%1|NULL|نظافت|250000|2025-05-10T12:00:00.000|اسفند|0|NULL").arg(added),
                  QString("%1|NULL|پرداخت پورسانت: مینا|200000|2025-04-29T10:00:00.000||0|NULL")
@@ -368,7 +371,7 @@ private slots:
                                                  {"amount", 1},
                                                  {"paid_at", QString("2025-05-02T%1:00:00.000").arg(hour)}}));
         }
-        QCOMPARE(fields(fx.db().recentPayments(), {"id"}), expected.mid(0, 10));
+        QCOMPARE(fields(CashFigures(fx.db()).recentPayments(), {"id"}), expected.mid(0, 10));
     }
 
     void monthFiguresFollowJalaliBoundaries_data() {
@@ -395,13 +398,13 @@ private slots:
         fx.sql().insert("expenses", Row::of({{"title", "x"}, {"amount", 300}, {"expense_at", moment}}));
 
         const qint64 in = inOrdibehesht ? 1 : 0;
-        QCOMPARE(describeRow(fx.db().dashboard(kMonth.from, kMonth.to)),
+        QCOMPARE(describeRow(CashFigures(fx.db()).dashboard(kMonth.from, kMonth.to)),
                  QString("income=%1|expenses=%2|profit=%3|appointments=%4|done=%4|cancelled=0")
                      .arg(1000 * in)
                      .arg(300 * in)
                      .arg(700 * in)
                      .arg(in));
-        QCOMPARE(fx.db().busyHours(kMonth.from, kMonth.to).size(), in);
+        QCOMPARE(ProfitAnalytics(fx.db()).busyHours(kMonth.from, kMonth.to).size(), in);
     }
 
     void realProfitOfTheRunningMonth() {
@@ -411,7 +414,7 @@ private slots:
         // Salary and rent contracts are charged for the 20 days begun: 6,000,000 × 20 / 31 and
         // 3,000,000 × 20 / 31. real_profit = 7,900,000 - 4,000,000 - 250,000 - 3,870,968 - 90,000.
         QCOMPARE(
-            describeRow(fx.db().realProfitReport(kMonth.from, kMonth.to)),
+            describeRow(ProfitAnalytics(fx.db()).realProfitReport(kMonth.from, kMonth.to)),
             QString(
                 "income=7900000|service_revenue=2800000|other_income=5100000|recognized_income=7900000|"
                 "expenses=4000000|inventory_payments=900000|inventory_debt=300000|inventory_value=300000.0|"
@@ -427,7 +430,7 @@ private slots:
         // Tomorrow onwards: no contract day has begun; stock figures are not bound to the period.
         const Period later = dayPeriod(QDate(2025, 5, 11));
         QCOMPARE(
-            describeRow(fx.db().realProfitReport(later.from, later.to)),
+            describeRow(ProfitAnalytics(fx.db()).realProfitReport(later.from, later.to)),
             QString("income=0|service_revenue=0|other_income=0|recognized_income=0|expenses=0|"
                     "inventory_payments=0|inventory_debt=300000|inventory_value=300000.0|commission=0|"
                     "fixed_salary=0|materials=0|service_materials=0|manual_materials=0|unpriced_materials=0|"
@@ -440,7 +443,7 @@ private slots:
         Salon s(fx);
         // A1's lines earn 500,000 and 1,500,000 of its 1,800,000: 450,000 and 1,350,000. The renter's
         // A3 is left out; A2's line belongs to the renamed service and its commission is not owed.
-        QCOMPARE(describeRows(fx.db().serviceProfitability(kMonth.from, kMonth.to)),
+        QCOMPARE(describeRows(ProfitAnalytics(fx.db()).serviceProfitability(kMonth.from, kMonth.to)),
                  QStringList(
                      {QString("id=%1|title=رنگ مو|category=رنگ|visits=1|revenue=1350000.0|commission=150000|"
                               "material_cost=60000.0")
@@ -458,7 +461,7 @@ private slots:
         SalonFixture fx;
         Salon salon(fx);
         // The salary is charged for the whole month asked for; the renter's income is the rent paid.
-        QCOMPARE(fields(fx.db().staffPerformance(kMonth.from, kMonth.to),
+        QCOMPARE(fields(ProfitAnalytics(fx.db()).staffPerformance(kMonth.from, kMonth.to),
                         {"name", "work_type", "commission_type", "commission_value", "monthly_rent",
                          "fixed_salary", "visits", "revenue", "commission", "income", "staff_cost"}),
                  QStringList({"مینا|percent|percent|10.0|0|0|2|2500000|250000|2500000|250000",
@@ -473,26 +476,31 @@ private slots:
         Salon salon(fx);
         AppDatabase& db = fx.db();
         // Two services booked under the same title count together.
-        QCOMPARE(fields(db.topServices(kMonth.from, kMonth.to), {"name", "count", "revenue"}),
-                 QStringList({"کوتاهی مو|3|1500000", "رنگ مو|1|1500000"}));
-        QCOMPARE(fields(db.topServices(kMonth.from, kMonth.to, 1), {"name"}), QStringList({"کوتاهی مو"}));
-        QCOMPARE(fields(db.busyHours(kMonth.from, kMonth.to), {"hour", "count"}),
+        QCOMPARE(
+            fields(ProfitAnalytics(db).topServices(kMonth.from, kMonth.to), {"name", "count", "revenue"}),
+            QStringList({"کوتاهی مو|3|1500000", "رنگ مو|1|1500000"}));
+        QCOMPARE(fields(ProfitAnalytics(db).topServices(kMonth.from, kMonth.to, 1), {"name"}),
+                 QStringList({"کوتاهی مو"}));
+        QCOMPARE(fields(ProfitAnalytics(db).busyHours(kMonth.from, kMonth.to), {"hour", "count"}),
                  QStringList({"10|2", "09|1", "14|1"}));
         // Tuesday 22, Wednesday 23, Thursday 24 April and Thursday 1 May.
-        const QStringList weekdays = fields(db.busyWeekdays(kMonth.from, kMonth.to), {"weekday", "count"});
+        const QStringList weekdays =
+            fields(ProfitAnalytics(db).busyWeekdays(kMonth.from, kMonth.to), {"weekday", "count"});
         QCOMPARE(weekdays.first(), QString("4|2"));
         QCOMPARE(weekdays.size(), 3);
         QVERIFY(weekdays.contains("2|1") && weekdays.contains("3|1"));
         // سارا came before the month, مریم first came in it; زهرا's visit was cancelled.
-        QCOMPARE(describeRow(db.customerMix(kMonth.from, kMonth.to)), QString("new=1|returning=1"));
+        QCOMPARE(describeRow(ProfitAnalytics(db).customerMix(kMonth.from, kMonth.to)),
+                 QString("new=1|returning=1"));
         // (1,800,000 + 500,000 + 1,500,000 + 500,000) / 4, the renter's visit included.
-        QCOMPARE(db.averageVisitValue(kMonth.from, kMonth.to), 1075000.0);
+        QCOMPARE(ProfitAnalytics(db).averageVisitValue(kMonth.from, kMonth.to), 1075000.0);
 
         const Period quiet = dayPeriod(QDate(2025, 5, 2));
-        QCOMPARE(db.averageVisitValue(quiet.from, quiet.to), 0.0);
-        QVERIFY(db.busyHours(quiet.from, quiet.to).isEmpty());
-        QVERIFY(db.busyWeekdays(quiet.from, quiet.to).isEmpty());
-        QCOMPARE(describeRow(db.customerMix(quiet.from, quiet.to)), QString("new=0|returning=0"));
+        QCOMPARE(ProfitAnalytics(db).averageVisitValue(quiet.from, quiet.to), 0.0);
+        QVERIFY(ProfitAnalytics(db).busyHours(quiet.from, quiet.to).isEmpty());
+        QVERIFY(ProfitAnalytics(db).busyWeekdays(quiet.from, quiet.to).isEmpty());
+        QCOMPARE(describeRow(ProfitAnalytics(db).customerMix(quiet.from, quiet.to)),
+                 QString("new=0|returning=0"));
     }
 };
 

@@ -4,7 +4,9 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/records.h"
 #include "data/staff_accounting.h"
+#include "data/staff_records.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
 
@@ -118,14 +120,15 @@ private slots:
     void salaryStatementAndSettlement() {
         SalonFixture salon;
         PinnedClock clock(kNow);
-        const qint64 staff = salon.db().addStaff({.name = " سارا ",
-                                                  .phone = "0912",
-                                                  .note = "",
-                                                  .workType = "fixed",
-                                                  .commissionValue = 55,
-                                                  .fixedSalary = 10'000'000,
-                                                  .monthlyRent = 0,
-                                                  .contractStart = jalali(1403, 5, 10)});
+        const qint64 staff = StaffRoster(salon.db())
+                                 .addStaff({.name = " سارا ",
+                                            .phone = "0912",
+                                            .note = "",
+                                            .workType = "fixed",
+                                            .commissionValue = 55,
+                                            .fixedSalary = 10'000'000,
+                                            .monthlyRent = 0,
+                                            .contractStart = jalali(1403, 5, 10)});
         QCOMPARE(salon.column("SELECT name || '|' || commission_value || '|' || fixed_salary FROM staff"),
                  QStringList{"سارا|0.0|10000000"});
         // Done work of salaried staff earns no commission entries.
@@ -239,14 +242,15 @@ private slots:
         QFETCH(bool, accepted);
         SalonFixture salon;
         QString refusal = refusalOf([&] {
-            salon.db().addStaff({.name = name,
-                                 .phone = "",
-                                 .note = "",
-                                 .workType = workType,
-                                 .commissionValue = commission,
-                                 .fixedSalary = 0,
-                                 .monthlyRent = rent,
-                                 .contractStart = std::nullopt});
+            StaffRoster(salon.db())
+                .addStaff({.name = name,
+                           .phone = "",
+                           .note = "",
+                           .workType = workType,
+                           .commissionValue = commission,
+                           .fixedSalary = 0,
+                           .monthlyRent = rent,
+                           .contractStart = std::nullopt});
         });
         QCOMPARE(refusal, accepted ? QString() : "نام، درصد (۰ تا ۱۰۰) یا مبلغ پرسنل نامعتبر است.");
         QCOMPARE(salon.value("SELECT COUNT(*) FROM staff").toInt(), accepted ? 1 : 0);
@@ -261,16 +265,16 @@ private slots:
         StaffAccounting accounting(salon.db());
         accounting.startStaffContract(running, jalali(1403, 5, 1), 1000);
         accounting.startStaffContract(upcoming, kNow.addDays(7), 1000);
-        salon.db().setStaffActive(running, false);
-        salon.db().setStaffActive(upcoming, false);
+        StaffRoster(salon.db()).setStaffActive(running, false);
+        StaffRoster(salon.db()).setStaffActive(upcoming, false);
         QCOMPARE(salon.column("SELECT end_at FROM staff_contracts ORDER BY id"),
                  QStringList(
                      {isoLocalText(jalali(1403, 6, 2)), isoLocalText(kNow.addDays(7).date().startOfDay())}));
-        salon.db().setStaffActive(running, true);
+        StaffRoster(salon.db()).setStaffActive(running, true);
         QCOMPARE(salon.column("SELECT active FROM staff ORDER BY id"), QStringList({"1", "0"}));
         QCOMPARE(salon.value("SELECT COUNT(*) FROM staff_contracts WHERE end_at IS NULL").toInt(), 0);
-        QCOMPARE(salon.db().staff(true).size(), 1);
-        QCOMPARE(rowText(salon.db().staff()[0], u"name"), "سارا");
+        QCOMPARE(StaffRoster(salon.db()).staff(true).size(), 1);
+        QCOMPARE(rowText(StaffRoster(salon.db()).staff()[0], u"name"), "سارا");
     }
 
     void setsServiceCommissions_data() {
@@ -300,21 +304,22 @@ private slots:
         const qint64 service = *salon.addService("کوتاهی", 100).id();
         salon.addService("قدیمی", 100);
         salon.sql().execute("UPDATE services SET active=0 WHERE title='قدیمی'");
-        const AppDatabase::StaffServiceCommission commission{
+        const StaffServiceCommission commission{
             .staffId = staff,
             .serviceId = service,
             .commissionType = type.isNull() ? std::nullopt : std::optional<QString>(type.toString()),
             .commissionValue = value.isNull() ? std::nullopt : std::optional<double>(value.toDouble())};
-        QCOMPARE(refusalOf([&] { salon.db().setStaffServiceCommission(commission); }), refusal);
-        const Rows rows = salon.db().staffServiceCommissions(staff);
+        QCOMPARE(refusalOf([&] { StaffRoster(salon.db()).setStaffServiceCommission(commission); }), refusal);
+        const Rows rows = StaffRoster(salon.db()).staffServiceCommissions(staff);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].keys(), QStringList({"service_id", "title", "category", "price", "commission_type",
                                               "commission_value"}));
         QCOMPARE(rows[0].value(u"commission_type"), refusal.isEmpty() ? type : QVariant());
-        salon.db().setStaffServiceCommission({.staffId = staff,
-                                              .serviceId = service,
-                                              .commissionType = std::nullopt,
-                                              .commissionValue = std::nullopt});
+        StaffRoster(salon.db())
+            .setStaffServiceCommission({.staffId = staff,
+                                        .serviceId = service,
+                                        .commissionType = std::nullopt,
+                                        .commissionValue = std::nullopt});
         QCOMPARE(salon.value("SELECT COUNT(*) FROM staff_services").toInt(), 0);
     }
 
@@ -323,22 +328,22 @@ private slots:
         const qint64 staff = salon.addStaff("سارا");
         const QDateTime from(QDate(2024, 6, 11), QTime(0, 0));
         const QDateTime to = from.addDays(1);
-        salon.db().addStaffTimeOff(staff, from.addSecs(-3600), from.addSecs(3600), "inside");
-        salon.db().addStaffTimeOff(staff, from.addSecs(-7200), from, "touching");
-        salon.db().addStaffTimeOff(staff, from.addSecs(12 * 3600), to.addSecs(3600), "later");
-        const qint64 gone = salon.db().addStaffTimeOff(staff, to, to.addSecs(60), "gone");
-        salon.db().deleteStaffTimeOff(gone);
-        salon.db().deleteStaffTimeOff(gone);
-        QCOMPARE(refusalOf([&] { salon.db().addStaffTimeOff(staff, from, from, ""); }),
+        StaffRoster(salon.db()).addStaffTimeOff(staff, from.addSecs(-3600), from.addSecs(3600), "inside");
+        StaffRoster(salon.db()).addStaffTimeOff(staff, from.addSecs(-7200), from, "touching");
+        StaffRoster(salon.db()).addStaffTimeOff(staff, from.addSecs(12 * 3600), to.addSecs(3600), "later");
+        const qint64 gone = StaffRoster(salon.db()).addStaffTimeOff(staff, to, to.addSecs(60), "gone");
+        StaffRoster(salon.db()).deleteStaffTimeOff(gone);
+        StaffRoster(salon.db()).deleteStaffTimeOff(gone);
+        QCOMPARE(refusalOf([&] { StaffRoster(salon.db()).addStaffTimeOff(staff, from, from, ""); }),
                  "پایان مرخصی باید بعد از شروع آن باشد.");
 
         QStringList ranged;
-        for (const Row& row : salon.db().staffTimeOff(staff, from, to)) {
+        for (const Row& row : StaffRoster(salon.db()).staffTimeOff(staff, from, to)) {
             ranged << rowText(row, u"note");
         }
         QCOMPARE(ranged, QStringList({"inside", "later"}));
         QStringList all;
-        for (const Row& row : salon.db().staffTimeOff(staff)) {
+        for (const Row& row : StaffRoster(salon.db()).staffTimeOff(staff)) {
             all << rowText(row, u"note");
         }
         QCOMPARE(all, QStringList({"later", "inside", "touching"}));
@@ -362,7 +367,8 @@ private slots:
 
         const auto describe = [&](qint64 staff) {
             QStringList texts;
-            for (const Row& row : salon.db().staffActivityDetails(staff, from, from.addDays(30))) {
+            for (const Row& row :
+                 StaffRoster(salon.db()).staffActivityDetails(staff, from, from.addDays(30))) {
                 texts << QString("%1|%2|%3|%4")
                              .arg(rowText(row, u"customer_name"), rowText(row, u"services"),
                                   rowText(row, u"service_value"), rowText(row, u"commission"));

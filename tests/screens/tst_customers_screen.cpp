@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "data/app_database.h"
+#include "data/customers.h"
 #include "screens/customers_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "support/scoped_app_database.h"
@@ -54,10 +55,10 @@ private slots:
     void init() {
         m_db = std::make_unique<ScopedAppDatabase>();
         AppDatabase& db = m_db->store();
-        db.addCustomer(Customer("مریم احمدی", "09121234567", {}));
-        db.addCustomer(Customer("سارا رضایی", "09351112233", {}));
-        db.addCustomer(Customer("نگار محمدی", "", {}));
-        db.addCustomer(Customer("Zoya", "۰۹۱۲۵۵۵۰۰۰۰", {}));
+        CustomerStore(db).addCustomer(Customer("مریم احمدی", "09121234567", {}));
+        CustomerStore(db).addCustomer(Customer("سارا رضایی", "09351112233", {}));
+        CustomerStore(db).addCustomer(Customer("نگار محمدی", "", {}));
+        CustomerStore(db).addCustomer(Customer("Zoya", "۰۹۱۲۵۵۵۰۰۰۰", {}));
     }
     void cleanup() {
         m_navigator.reset();
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
         QCOMPARE(topPageTitle(m_navigator.get()), QString("سارا رضایی"));
 
-        m_db->store().addCustomer(Customer("آرزو", "", {}));
+        CustomerStore(m_db->store()).addCustomer(Customer("آرزو", "", {}));
         m_navigator->pop();
         QTRY_VERIFY(shownNames().contains("آرزو"));
     }
@@ -195,7 +196,7 @@ private slots:
         typeText(dialog->findChild<QWidget*>("customerNote"), note);
         QVERIFY(clickButton(dialog, button));
 
-        const auto added = [&] { return m_db->store().customers().size() == 5; };
+        const auto added = [&] { return CustomerStore(m_db->store()).customers().size() == 5; };
         if (stored.isEmpty()) {
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
             QTest::qWait(50);
@@ -203,7 +204,8 @@ private slots:
             return;
         }
         QTRY_VERIFY(added());
-        const Customer customer = m_db->store().customers(stored).value(0, Customer("", "", ""));
+        const Customer customer =
+            CustomerStore(m_db->store()).customers(stored).value(0, Customer("", "", ""));
         QCOMPARE(customer.name(), stored);
         QCOMPARE(customer.phone(), phone.trimmed());
         QCOMPARE(customer.note(), note.trimmed());

@@ -1,7 +1,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/records.h"
 #include "data/app_database.h"
+#include "data/catalogue.h"
 #include "data/sql/sql_database.h"
 #include "screens/services_screen.h"
 #include "screens/unbuilt_section_page.h"
@@ -47,7 +49,7 @@ private:
     }
     // The service with the title, as stored.
     std::optional<SalonService> service(const QString& title) {
-        for (const SalonService& s : db().services()) {
+        for (const SalonService& s : Catalogue(db()).services()) {
             if (s.title() == title) {
                 return s;
             }
@@ -61,9 +63,9 @@ private:
 private slots:
     void init() {
         m_db = std::make_unique<ScopedAppDatabase>();
-        db().addService(SalonService("کوتاهی مو", "مو", 350000, 45, true));
-        db().addService(SalonService("مانیکور", "ناخن", 280000, 40, true));
-        db().addService(SalonService("کراتین", "مو", 2500000, 180, false));
+        Catalogue(db()).addService(SalonService("کوتاهی مو", "مو", 350000, 45, true));
+        Catalogue(db()).addService(SalonService("مانیکور", "ناخن", 280000, 40, true));
+        Catalogue(db()).addService(SalonService("کراتین", "مو", 2500000, 180, false));
         sync().stop();
     }
     void cleanup() {
@@ -145,7 +147,7 @@ private slots:
         if (!stored) {
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
             QTest::qWait(50);
-            QCOMPARE(db().services().size(), 3);
+            QCOMPARE(Catalogue(db()).services().size(), 3);
             QVERIFY(!sync().isRunRequested());
             return;
         }

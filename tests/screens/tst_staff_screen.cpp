@@ -8,6 +8,7 @@
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "data/staff_records.h"
 #include "screens/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "support/failing_database_factory.h"
@@ -53,7 +54,7 @@ private:
         m_navigator->show();
     }
     qint64 addStaff(const QString& name, const QString& type, double amount) {
-        return db().addStaff(newStaffMember(name, type, amount, QDate(2025, 3, 1).startOfDay()));
+        return StaffRoster(db()).addStaff(newStaffMember(name, type, amount, QDate(2025, 3, 1).startOfDay()));
     }
     Row staffRow(const QString& name) {
         return sql().rawQuery("SELECT * FROM staff WHERE name = ?", {name}).value(0);
@@ -82,7 +83,7 @@ private slots:
         addStaff("پریا", "rent", 8000000);
         addStaff("الهام", "percent", 30);
         addStaff("بهار", "fixed", 0);
-        db().setStaffActive(addStaff("ژاله", "percent", 12.5), false);
+        StaffRoster(db()).setStaffActive(addStaff("ژاله", "percent", 12.5), false);
         openScreen();
         QTRY_COMPARE(tileTitles(m_screen), (QStringList{"الهام", "بهار", "پریا", "ژاله"}));
 

@@ -27,6 +27,7 @@
 #include "screens/customers_screen.h"
 #include "screens/services_screen.h"
 #include "screens/staff_screen.h"
+#include "services/mode_context.h"
 #include "support/demo_database.h"
 #include "ui/dialogs.h"
 #include "ui/jalali_date_picker.h"
@@ -139,8 +140,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir folder;
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>(folder.path()));
-    const std::unique_ptr<AppDatabase> demo = makeDemoDatabase(folder.path());
-    AppDatabase::setInstance(demo.get());
+    const std::unique_ptr<ModeContext> demo = makeDemoDatabase(folder.path());
 
     FakeNativeChannel channel;
     QWidget window;
@@ -252,13 +252,12 @@ int main(int argc, char** argv) {
     }
 
     // Shared mode (its own theme): the place of the sign-in gate.
-    auto* shared = new BeautySalonApp(AppDatabase::Mode::SharedAccount);
+    auto* shared = new BeautySalonApp(AppMode::SharedAccount);
     shared->resize(1180, 700);
     shared->show();
     settle([] { return true; });
     save(shared, QStringLiteral("shared_mode"));
     delete shared;
 
-    AppDatabase::setInstance(nullptr);
     return g_failures == 0 ? 0 : 1;
 }

@@ -3,15 +3,25 @@
 #include <QDir>
 
 #include "core/clock.h"
+#include "core/records.h"
 #include "core/staff_contract.h"
 #include "data/app_database.h"
+#include "data/catalogue.h"
+#include "data/customers.h"
+#include "data/settings.h"
+#include "data/staff_records.h"
+#include "services/mode_context.h"
 #include "support/salon_fixture.h"
 
-std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
-    auto db = std::make_unique<AppDatabase>(QDir(folder).filePath(QStringLiteral("beauty_salon.db")));
+std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
+    auto context = std::make_unique<ModeContext>(AppMode::Local,
+                                                 QDir(folder).filePath(QStringLiteral("beauty_salon.db")));
+    ModeContext::install(*context);
+    AppDatabase* db = &context->store();
     db->database();
-    db->saveSetting(QStringLiteral("booking_payment_reviews"),
-                    QStringLiteral(R"([{"id":"r-101","kind":"booking"},{"id":"r-102","kind":"payment"}])"));
+    SalonSettings(*db).saveSetting(
+        QStringLiteral("booking_payment_reviews"),
+        QStringLiteral(R"([{"id":"r-101","kind":"booking"},{"id":"r-102","kind":"payment"}])"));
     const struct {
         const char16_t* title;
         const char16_t* category;
@@ -24,10 +34,12 @@ std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
         {u"پاکسازی پوست", u"پوست", 900000, 90},
     };
     for (const auto& service : services) {
-        db->addService(SalonService(QString::fromUtf16(service.title), QString::fromUtf16(service.category),
-                                    service.price, service.minutes, true));
+        Catalogue(*db).addService(SalonService(QString::fromUtf16(service.title),
+                                               QString::fromUtf16(service.category), service.price,
+                                               service.minutes, true));
     }
-    db->addService(SalonService(QStringLiteral("کراتین مو"), QStringLiteral("مو"), 2500000, 180, false));
+    Catalogue(*db).addService(
+        SalonService(QStringLiteral("کراتین مو"), QStringLiteral("مو"), 2500000, 180, false));
 
     const struct {
         const char16_t* name;
@@ -43,7 +55,8 @@ std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
         {u"پریسا جعفری", u""},
     };
     for (const auto& customer : customers) {
-        db->addCustomer(Customer(QString::fromUtf16(customer.name), QString::fromUtf16(customer.phone), {}));
+        CustomerStore(*db).addCustomer(
+            Customer(QString::fromUtf16(customer.name), QString::fromUtf16(customer.phone), {}));
     }
 
     const struct {
@@ -58,12 +71,12 @@ std::unique_ptr<AppDatabase> makeDemoDatabase(const QString& folder) {
         {u"آیدا کاظمی", "percent", 25, false},
     };
     for (const auto& person : staff) {
-        const qint64 id =
-            db->addStaff(newStaffMember(QString::fromUtf16(person.name), QString::fromLatin1(person.workType),
-                                        double(person.amount), staffDate(Clock::now())));
+        const qint64 id = StaffRoster(*db).addStaff(
+            newStaffMember(QString::fromUtf16(person.name), QString::fromLatin1(person.workType),
+                           double(person.amount), staffDate(Clock::now())));
         if (!person.active) {
-            db->setStaffActive(id, false);
+            StaffRoster(*db).setStaffActive(id, false);
         }
     }
-    return db;
+    return context;
 }

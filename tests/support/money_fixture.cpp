@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/iso_time.h"
+#include "data/payments.h"
 #include "data/sql/sql_database.h"
 
 qint64 MoneyFixture::customer(const QString& name, const QString& phone) {

@@ -1,7 +1,10 @@
 #include "salon_fixture.h"
 
 #include "core/iso_time.h"
+#include "core/records.h"
+#include "data/catalogue.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "data/staff_records.h"
 
 SalonFixture::SalonFixture(const FactoryWrapper& wrapFactory) {
     std::shared_ptr<DatabaseFactory> factory = std::make_shared<SqliteDatabaseFactory>(m_dir.path());
@@ -29,7 +32,7 @@ qint64 SalonFixture::addStaff(const QString& name, const QString& workType, doub
 
 SalonService SalonFixture::addService(const QString& title, qint64 price, qint64 minutes) {
     SalonService service(title, "مو", price, minutes, true);
-    const qint64 id = m_db->addService(service);
+    const qint64 id = Catalogue(*m_db).addService(service);
     return SalonService(title, "مو", price, minutes, true, id);
 }
 
@@ -74,9 +77,9 @@ QVariant SalonFixture::value(const QString& sqlText, const QVariantList& argumen
     return sql().rawQueryValue(sqlText, arguments);
 }
 
-AppDatabase::NewStaffMember newStaffMember(const QString& name, const QString& workType, double amount,
-                                           const QDateTime& contractStart) {
-    AppDatabase::NewStaffMember member;
+NewStaffMember newStaffMember(const QString& name, const QString& workType, double amount,
+                              const QDateTime& contractStart) {
+    NewStaffMember member;
     member.name = name;
     member.workType = workType;
     if (workType == "percent") {

@@ -14,6 +14,7 @@
 #include "data/app_database.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sql_database.h"
+#include "data/staff_records.h"
 
 // A fresh salon database in a temporary folder (the SQLite factory as the default), with short-hands
 // that seed staff, services, customers, materials and appointments straight into the tables, so a
@@ -53,8 +54,8 @@ private:
 
 // A new staff member as the new-staff dialog sends it: amount is the percent of a "percent" member,
 // else the monthly salary ("fixed") or chair rent ("rent") of a contract from contractStart.
-AppDatabase::NewStaffMember newStaffMember(const QString& name, const QString& workType, double amount,
-                                           const QDateTime& contractStart);
+NewStaffMember newStaffMember(const QString& name, const QString& workType, double amount,
+                              const QDateTime& contractStart);
 
 // A local date-time from ISO text ("2025-03-21T10:00").
 QDateTime at(const QString& isoText);

@@ -7,32 +7,36 @@
 #include "data/app_database.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "services/mode_context.h"
 
-// For GUI tests: AppDatabase::instance() answers a fresh store on a file in a temporary folder,
-// opened through factory (SQLite on that folder unless given); everything is put back at the end.
+// For GUI tests: runs mode with a fresh context whose store lies on a file in a temporary folder,
+// opened through factory (SQLite on that folder unless given); everything is put back at the end,
+// local mode running again.
 class ScopedAppDatabase {
 public:
-    explicit ScopedAppDatabase(std::shared_ptr<DatabaseFactory> factory = {}) {
+    explicit ScopedAppDatabase(std::shared_ptr<DatabaseFactory> factory = {}, AppMode mode = AppMode::Local) {
         if (!factory) {
             factory = std::make_shared<SqliteDatabaseFactory>(m_folder.path());
         }
         DatabaseFactory::setDefaultFactory(std::move(factory));
-        m_store =
-            std::make_unique<AppDatabase>(QDir(m_folder.path()).filePath(QStringLiteral("beauty_salon.db")));
-        AppDatabase::setInstance(m_store.get());
+        m_context = std::make_unique<ModeContext>(
+            mode, QDir(m_folder.path()).filePath(QStringLiteral("beauty_salon.db")));
+        ModeContext::install(*m_context);
+        ModeContext::run(mode);
     }
     ~ScopedAppDatabase() {
-        AppDatabase::setInstance(nullptr);
-        m_store.reset();
+        m_context.reset();
+        ModeContext::run(AppMode::Local);
         DatabaseFactory::setDefaultFactory(nullptr);
     }
     ScopedAppDatabase(const ScopedAppDatabase&) = delete;
     ScopedAppDatabase& operator=(const ScopedAppDatabase&) = delete;
 
-    AppDatabase& store() { return *m_store; }
+    ModeContext& context() { return *m_context; }
+    AppDatabase& store() { return m_context->store(); }
     QString folder() const { return m_folder.path(); }
 
 private:
     QTemporaryDir m_folder;
-    std::unique_ptr<AppDatabase> m_store;
+    std::unique_ptr<ModeContext> m_context;
 };

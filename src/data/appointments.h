@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "core/records.h"
+#include "core/row.h"
+#include "data/store_part.h"
+
+class SqlExecutor;
+
+// Appointments with their service lines, and their reminders.
+class AppointmentBook : public StorePart {
+public:
+    using StorePart::StorePart;
+
+    // Books a reserved appointment after the conflict check, with the service's title, price and the
+    // staff member's commission frozen on its service line and a reminder a day ahead; returns its id.
+    qint64 addAppointment(qint64 customerId, qint64 staffId, const SalonService& service,
+                          const QDateTime& start, const QDateTime& end, const QString& note);
+    // Appointments starting in [from, to), by start: every appointments column, then work_type,
+    // staff_name, customer_name and service_title (the line titles joined by "، ", or "خدمت").
+    Rows appointments(const QDateTime& from, const QDateTime& to);
+    Rows appointmentsRange(const QDateTime& from, const QDateTime& to);
+    // One appointment with work_type, customer_name, customer_phone, staff_name, service_title and
+    // paid; empty when it does not exist.
+    Row appointmentInvoice(qint64 appointmentId);
+    // Replaces the appointment's unsent reminder by a manual one at remindAt.
+    void addReminder(qint64 appointmentId, const QDateTime& remindAt);
+    // Switches the appointment's reminder off; the automatic reminder does not bring it back.
+    void removeAppointmentReminder(qint64 appointmentId);
+    // The appointment's newest unsent reminder row.
+    std::optional<Row> appointmentReminder(qint64 appointmentId);
+    // Unsent reminders of reserved appointments by remind_at, with customer_name, phone, start_at
+    // and service_title.
+    Rows pendingReminders();
+    // Gives every reserved appointment of the next 7 days that never had a reminder an automatic
+    // one. Local mode only.
+    void ensureAutomaticReminders();
+    void markReminderSent(qint64 reminderId);
+    // The commission a booking freezes on its service line: the staff member's rate, or the
+    // per-service override, for commission staff only.
+    static qint64 bookingCommission(SqlExecutor& executor, qint64 staffId, qint64 serviceId, qint64 price);
+};

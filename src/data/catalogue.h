@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "core/records.h"
+#include "core/row.h"
+#include "data/store_part.h"
+
+// The sale of a package to a customer. Local mode uses customerId and packageId only: the method is
+// not stored with the sale, and the caller records the amount paid now with addPayment. The shared
+// account's command carries paidNow, method and quote (title, price, validity_days as shown).
+struct PackageSale {
+    qint64 customerId = 0;
+    qint64 packageId = 0;
+    QString method = QStringLiteral("cash");
+    qint64 paidNow = 0;
+    Row quote{};
+};
+
+// The service catalogue and the commercial packages made of its services.
+class Catalogue : public StorePart {
+public:
+    using StorePart::StorePart;
+
+    // Every service, active first, then by category and title.
+    QList<SalonService> services();
+    // Inserts the service (its id, if any, is ignored); returns the new id.
+    qint64 addService(const SalonService& service);
+    // Overwrites the service with the record's id; an unknown id changes nothing.
+    void updateService(const SalonService& service);
+
+    // Every commercial package, active first, newest first.
+    Rows packages();
+    // Every active service by title: id, title, price and quantity in the package (0 when absent).
+    Rows packageServices(qint64 packageId);
+    // A quantity above 0 sets the service's line, 0 or less removes it.
+    void setPackageService(qint64 packageId, qint64 serviceId, qint64 quantity);
+    qint64 addPackage(const QString& title, qint64 price, qint64 validityDays);
+    // Records the sale and returns the customer_packages id; see PackageSale for the amount paid now.
+    qint64 sellPackage(const PackageSale& sale);
+};

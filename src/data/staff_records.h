@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "core/row.h"
+#include "data/store_part.h"
+
+struct NewStaffMember {
+    QString name;
+    QString phone;
+    QString note;
+    QString workType;  // "percent", "fixed" or "rent"
+    double commissionValue = 0;
+    qint64 fixedSalary = 0;
+    qint64 monthlyRent = 0;
+    // Opens the first contract of a fixed or rent staff member from this day.
+    std::optional<QDateTime> contractStart;
+};
+// A per-service commission; no type removes the override so the general rate applies again.
+struct StaffServiceCommission {
+    qint64 staffId = 0;
+    qint64 serviceId = 0;
+    std::optional<QString> commissionType;  // "percent" or "fixed"
+    std::optional<double> commissionValue;
+};
+
+// The staff list, per-service commissions and time off.
+class StaffRoster : public StorePart {
+public:
+    using StorePart::StorePart;
+
+    // Staff rows, active first, then by name.
+    Rows staff(bool activeOnly = false);
+    qint64 addStaff(const NewStaffMember& member);
+    // Deactivating ends the contracts still running tomorrow.
+    void setStaffActive(qint64 staffId, bool active);
+    // One row per active service: service_id, title, category, price, commission_type and
+    // commission_value (null without an override).
+    Rows staffServiceCommissions(qint64 staffId);
+    void setStaffServiceCommission(const StaffServiceCommission& commission);
+    // The staff member's done appointments starting in [from, to), newest first.
+    Rows staffActivityDetails(qint64 staffId, const QDateTime& from, const QDateTime& to);
+    // All the staff member's time off, newest first.
+    Rows staffTimeOff(qint64 staffId);
+    // The time off overlapping [from, to), oldest first.
+    Rows staffTimeOff(qint64 staffId, const QDateTime& from, const QDateTime& to);
+    qint64 addStaffTimeOff(qint64 staffId, const QDateTime& start, const QDateTime& end, const QString& note);
+    void deleteStaffTimeOff(qint64 timeOffId);
+};

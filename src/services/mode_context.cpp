@@ -1,0 +1,62 @@
+#include "services/mode_context.h"
+
+#include <array>
+
+#include "data/app_database.h"
+#include "services/automatic_booking_sync_service.h"
+#include "services/change_counter.h"
+
+namespace {
+
+// The mode last run, and the contexts tests put in place of the process's own; UI thread only.
+AppMode g_runningMode = AppMode::Local;
+std::array<ModeContext*, 2> g_installed{};
+
+int slot(AppMode mode) {
+    return mode == AppMode::Local ? 0 : 1;
+}
+
+ModeContext& ownContext(AppMode mode) {
+    // Made on first use and never destroyed: screens and pool threads may still reach them while
+    // the program ends.
+    static ModeContext* const local = new ModeContext(AppMode::Local);
+    if (mode == AppMode::Local) {
+        return *local;
+    }
+    static ModeContext* const shared = new ModeContext(AppMode::SharedAccount);
+    return *shared;
+}
+
+}  // namespace
+
+ModeContext::ModeContext(AppMode mode, QString databaseFile)
+    : m_mode(mode),
+      m_bookingSyncRevision(std::make_unique<ChangeCounter>()),
+      m_sharedRevision(std::make_unique<ChangeCounter>()),
+      m_store(std::make_unique<AppDatabase>(std::move(databaseFile), mode)),
+      m_bookingSync(std::make_unique<AutomaticBookingSyncService>()) {}
+
+ModeContext::~ModeContext() {
+    if (g_installed[slot(m_mode)] == this) {
+        g_installed[slot(m_mode)] = nullptr;
+        current();
+    }
+}
+
+ModeContext& ModeContext::current() {
+    ModeContext* installed = g_installed[slot(g_runningMode)];
+    ModeContext& context = installed ? *installed : ownContext(g_runningMode);
+    // Pool threads reach the store through its own registration.
+    AppDatabase::setInstance(&context.store());
+    return context;
+}
+
+ModeContext& ModeContext::run(AppMode mode) {
+    g_runningMode = mode;
+    return current();
+}
+
+void ModeContext::install(ModeContext& context) {
+    g_installed[slot(context.mode())] = &context;
+    current();
+}

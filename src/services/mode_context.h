@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "core/app_mode.h"
+
+class AppDatabase;
+class AutomaticBookingSyncService;
+class ChangeCounter;
+
+// Everything that belongs to one mode: its store, its booking sync driver and its change
+// counters. A process runs one mode at a time; AppDatabase::instance(),
+// AutomaticBookingSyncService::instance() and the counters' functions answer for the running
+// mode's context, so screens and services reach them the same way in either mode.
+class ModeContext {
+public:
+    // databaseFile: the store's live file (empty: the per-user default).
+    explicit ModeContext(AppMode mode, QString databaseFile = {});
+    ~ModeContext();
+    ModeContext(const ModeContext&) = delete;
+    ModeContext& operator=(const ModeContext&) = delete;
+
+    AppMode mode() const { return m_mode; }
+    AppDatabase& store() { return *m_store; }
+    AutomaticBookingSyncService& bookingSync() { return *m_bookingSync; }
+    // Raised after every booking sync run and review decision.
+    ChangeCounter& bookingSyncRevision() { return *m_bookingSyncRevision; }
+    // Raised when the shared account's data changed on the server.
+    ChangeCounter& sharedRevision() { return *m_sharedRevision; }
+
+    // The running mode's context: the process's own context of that mode (created on first use and
+    // kept for the process), or the one installed in its place. Until a mode runs, local mode runs:
+    // the program opens the local file before the mode is chosen.
+    static ModeContext& current();
+    // Runs mode from now on (the launcher's choice; tests).
+    static ModeContext& run(AppMode mode);
+    // Puts context in place of the process's own context of its mode until it is destroyed
+    // (tests, in either mode).
+    static void install(ModeContext& context);
+
+private:
+    const AppMode m_mode;
+    std::unique_ptr<ChangeCounter> m_bookingSyncRevision;
+    std::unique_ptr<ChangeCounter> m_sharedRevision;
+    std::unique_ptr<AppDatabase> m_store;
+    std::unique_ptr<AutomaticBookingSyncService> m_bookingSync;
+};
