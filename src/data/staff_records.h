@@ -2,10 +2,32 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 #include "core/row.h"
 #include "data/store_part.h"
+
+// The pay models a staff member works under (the staff row's work_type).
+namespace WorkType {
+inline const QString percent = QStringLiteral("percent");  // commission on each service
+inline const QString fixed = QStringLiteral("fixed");      // monthly salary
+inline const QString rent = QStringLiteral("rent");        // pays a monthly chair rent
+}  // namespace WorkType
+
+// The columns of a row of staff(): the staff table's own.
+namespace StaffColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView name = u"name";
+inline constexpr QStringView phone = u"phone";
+inline constexpr QStringView commissionType = u"commission_type";
+inline constexpr QStringView commissionValue = u"commission_value";
+inline constexpr QStringView workType = u"work_type";
+inline constexpr QStringView monthlyRent = u"monthly_rent";
+inline constexpr QStringView fixedSalary = u"fixed_salary";
+inline constexpr QStringView active = u"active";
+inline constexpr QStringView note = u"note";
+}  // namespace StaffColumn
 
 struct NewStaffMember {
     QString name;

@@ -33,10 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPercent = u"percent"_s;
-const QString kFixed = u"fixed"_s;
-const QString kRent = u"rent"_s;
-
 // The new-staff dialog: name, phone, work type, the amount its type asks for, for the monthly
 // types the first contract's start day, and a note. Nothing is checked while it is open.
 class NewStaffDialog : public FormDialog {
@@ -98,7 +94,7 @@ public:
         const QString amount = normalizeStaffNumber(m_amount->text());
         const std::optional<double> real = readRealNumber(amount);
         const std::optional<qint64> whole = readWholeNumber(amount);
-        if (!real || (type != kPercent && !whole)) {
+        if (!real || (type != WorkType::percent && !whole)) {
             throw AppError::state(u"درصد یا مبلغ واردشده معتبر نیست."_s);
         }
         NewStaffMember member;
@@ -106,10 +102,10 @@ public:
         member.phone = m_phone->text().trimmed();
         member.note = m_note->toPlainText().trimmed();
         member.workType = type;
-        member.commissionValue = type == kPercent ? *real : 0;
-        member.monthlyRent = type == kRent ? *whole : 0;
-        member.fixedSalary = type == kFixed ? *whole : 0;
-        if (type != kPercent) {
+        member.commissionValue = type == WorkType::percent ? *real : 0;
+        member.monthlyRent = type == WorkType::rent ? *whole : 0;
+        member.fixedSalary = type == WorkType::fixed ? *whole : 0;
+        if (type != WorkType::percent) {
             member.contractStart = m_contractStart;
         }
         return member;
@@ -118,10 +114,10 @@ public:
 private:
     void showType() {
         const QString type = workType();
-        m_amountCaption->setText(type == kPercent ? u"درصد پورسانت"_s
-                                 : type == kRent  ? u"اجاره ماهانه صندلی (تومان)"_s
-                                                  : u"مبلغ ماهانه (تومان)"_s);
-        m_contract->setVisible(type != kPercent);
+        m_amountCaption->setText(type == WorkType::percent ? u"درصد پورسانت"_s
+                                 : type == WorkType::rent ? u"اجاره ماهانه صندلی (تومان)"_s
+                                                          : u"مبلغ ماهانه (تومان)"_s);
+        m_contract->setVisible(type != WorkType::percent);
     }
 
     void showContractStart() { m_contractButton->setText(u"شروع قرارداد: "_s + jalaliDate(m_contractStart)); }
@@ -168,14 +164,14 @@ QString StaffScreen::emptySentence() {
 }
 
 QString StaffScreen::payModelText(const Row& staff) {
-    const QString type = rowText(staff, u"work_type");
-    if (type == kRent) {
-        return u"اجاره صندلی "_s + rowText(staff, u"monthly_rent") + u" تومان"_s;
+    const QString type = rowText(staff, StaffColumn::workType);
+    if (type == WorkType::rent) {
+        return u"اجاره صندلی "_s + rowText(staff, StaffColumn::monthlyRent) + u" تومان"_s;
     }
-    if (type == kFixed) {
-        return u"حقوق ثابت "_s + rowText(staff, u"fixed_salary") + u" تومان"_s;
+    if (type == WorkType::fixed) {
+        return u"حقوق ثابت "_s + rowText(staff, StaffColumn::fixedSalary) + u" تومان"_s;
     }
-    return u"پورسانت "_s + rowText(staff, u"commission_value") + u"٪"_s;
+    return u"پورسانت "_s + rowText(staff, StaffColumn::commissionValue) + u"٪"_s;
 }
 
 QCoro::Task<> StaffScreen::reload() {
@@ -202,7 +198,7 @@ QCoro::Task<> StaffScreen::reload() {
 void StaffScreen::showStaff(const Rows& staff) {
     QList<QWidget*> cards;
     for (const Row& member : staff) {
-        const QString name = rowText(member, u"name");
+        const QString name = rowText(member, StaffColumn::name);
         auto* tile = new ListTile;
         tile->setObjectName(u"staffTile"_s);
         tile->setLeading(new Avatar(AppIconName::Badge));
@@ -210,10 +206,11 @@ void StaffScreen::showStaff(const Rows& staff) {
         tile->setSubtitle(payModelText(member));
         auto* menu = new PopupMenuButton(tile);
         menu->addEntry(u"account"_s, u"حساب و تسویه"_s);
-        if (rowText(member, u"work_type") == kPercent) {
+        if (rowText(member, StaffColumn::workType) == WorkType::percent) {
             menu->addEntry(u"commission"_s, u"پورسانت اختصاصی خدمات"_s);
         }
-        menu->addEntry(u"toggle"_s, rowInt(member, u"active") == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s);
+        menu->addEntry(u"toggle"_s,
+                       rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s);
         tile->setTrailing(menu);
         // The account, commission and performance screens are not built yet.
         connect(tile, &ListTile::clicked, this, [this, name] { openPage(u"عملکرد "_s + name); });
@@ -270,8 +267,8 @@ QCoro::Task<> StaffScreen::add() {
 
 QCoro::Task<> StaffScreen::toggle(Row staff) {
     QPointer<StaffScreen> self(this);
-    const bool active = rowInt(staff, u"active") == 1;
-    if (active && rowText(staff, u"work_type") != kPercent) {
+    const bool active = rowInt(staff, StaffColumn::active) == 1;
+    if (active && rowText(staff, StaffColumn::workType) != WorkType::percent) {
         const QString title = u"غیرفعال کردن پرسنل"_s;
         const QString text =
             u"قرارداد ماهانه تا پایان امروز محاسبه میشود و مانده قبلی باقی میماند. برای فعالسازی مجدد باید قرارداد جدید ثبت کنید."_s;
@@ -281,7 +278,7 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
             co_return;
         }
     }
-    const qint64 id = rowInt(staff, u"id");
+    const qint64 id = rowInt(staff, StaffColumn::id);
     QFuture<void> written = AppDatabase::instance().run(
         [id, active](AppDatabase& db) { StaffRoster(db).setStaffActive(id, !active); });
     // A failed change shows no message; the list stays as it was.
@@ -293,7 +290,7 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
 
 QCoro::Task<> StaffScreen::openAccount(Row staff) {
     QPointer<StaffScreen> self(this);
-    const QString title = u"حساب "_s + rowText(staff, u"name");
+    const QString title = u"حساب "_s + rowText(staff, StaffColumn::name);
     QCoro::Task<> closed = openPage(title);
     co_await std::move(closed);
     if (self) {
