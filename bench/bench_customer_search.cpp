@@ -11,7 +11,8 @@
 
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
-#include "screens/customers_screen.h"
+#include "screens/customers/customer_list_model.h"
+#include "screens/customers/customers_screen.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
 #include "ui/navigator.h"

@@ -18,6 +18,7 @@
 #include "services/change_counter.h"
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
+#include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -130,18 +131,19 @@ DesktopShell::DesktopShell(QWidget* parent) : QWidget(parent) {
     row->addWidget(content, 1);
 
     // The inner navigator starts on the home page.
-    m_navigator->replaceAll(shellDestinations().constFirst().build());
+    m_navigator->replaceAll(shellDestination(ShellSection::Home).build());
     m_entries.constFirst()->setSelected(true);
     setCompact(false);
 
     m_inboxRequest = new LatestRequest(this);
-    connect(&bookingSyncRevision(), &ChangeCounter::changed, this, [this] { refreshInbox(); });
+    connect(&bookingSyncRevision(), &ChangeCounter::changed, this,
+            [this] { startTask(this, refreshInbox()); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             AutomaticBookingSyncService::instance().syncNow();
         }
     });
-    refreshInbox();
+    startTask(this, refreshInbox());
     AutomaticBookingSyncService::instance().start();
 }
 
@@ -178,9 +180,10 @@ QWidget* DesktopShell::buildSidePanel() {
     m_entryList = new QVBoxLayout(list);
     m_entryList->setSpacing(2);
     const QList<ShellDestination>& destinations = shellDestinations();
-    for (int index = 0; index < destinations.size(); ++index) {
-        auto* entry = new ShellNavEntry(destinations.at(index).label, destinations.at(index).icon, list);
-        connect(entry, &ShellNavEntry::clicked, this, [this, index] { select(index); });
+    for (const ShellDestination& destination : destinations) {
+        auto* entry = new ShellNavEntry(destination.label, destination.icon, list);
+        connect(entry, &ShellNavEntry::clicked, this,
+                [this, section = destination.section] { select(section); });
         m_entryList->addWidget(entry);
         m_entries.append(entry);
     }
@@ -211,7 +214,7 @@ QWidget* DesktopShell::buildReviewBanner() {
     auto* button = new QPushButton(u"بررسی درخواستها"_s, banner);
     button->setObjectName(u"reviewBannerButton"_s);
     button->setProperty("variant", u"text"_s);
-    connect(button, &QPushButton::clicked, this, [this] { select(kOnlineBookingDestination); });
+    connect(button, &QPushButton::clicked, this, [this] { select(ShellSection::OnlineBooking); });
     row->addWidget(button);
     banner->hide();
     m_banner = banner;
@@ -239,40 +242,28 @@ void DesktopShell::setCompact(bool compact) {
     m_entryList->setContentsMargins(side, 8, side, 8);
 }
 
-void DesktopShell::select(int index) {
-    m_selectedIndex = index;
+void DesktopShell::select(ShellSection section) {
+    m_selected = section;
     for (int i = 0; i < m_entries.size(); ++i) {
-        m_entries.at(i)->setSelected(i == index);
+        m_entries.at(i)->setSelected(i == int(section));
     }
     // A fresh screen, alone on the navigator: whatever was pushed above the old one goes.
-    m_navigator->replaceAll(shellDestinations().at(index).build());
+    m_navigator->replaceAll(shellDestination(section).build());
 }
 
 QCoro::Task<> DesktopShell::refreshInbox() {
-    QPointer<DesktopShell> self(this);
-    std::optional<int> count;
-    bool latest = false;
-    try {
-        const auto stored = co_await m_inboxRequest->load(AppDatabase::instance().run(
-            [](AppDatabase& db) { return SalonSettings(db).setting(u"booking_payment_reviews"_s); }));
-        latest = stored.has_value();  // nothing: the shell is gone or a newer read is under way
-        if (stored) {
-            const Json reviews = Json::parse(toStd(stored->value_or(u"[]"_s)));
+    // A failed read or a broken value (not JSON, not a list) keeps the last count.
+    return loadLatest(
+        m_inboxRequest,
+        [](AppDatabase& db) { return SalonSettings(db).setting(u"booking_payment_reviews"_s); },
+        [this](const std::optional<QString>& stored) {
+            const Json reviews = Json::parse(toStd(stored.value_or(u"[]"_s)), nullptr, false);
             if (reviews.is_array()) {
-                count = int(reviews.size());
+                setInboxCount(int(reviews.size()));
             }
-        }
-    } catch (...) {
-        // A failed read or a broken value (not JSON, not a list) keeps the last count.
-        latest = true;
-    }
-    if (!self || !latest) {
-        co_return;
-    }
-    if (count) {
-        setInboxCount(*count);
-    }
-    emit inboxRefreshed();
+            emit inboxRefreshed();
+        },
+        [this](const QString&) { emit inboxRefreshed(); });
 }
 
 void DesktopShell::setInboxCount(int count) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "app/shell_destinations.h"
 #include "ui/icons.h"
 
 class LatestRequest;
@@ -53,7 +54,7 @@ public:
     explicit DesktopShell(QWidget* parent = nullptr);
     ~DesktopShell() override;
 
-    int selectedIndex() const { return m_selectedIndex; }
+    ShellSection selected() const { return m_selected; }
     int inboxCount() const { return m_inboxCount; }
     bool isCompact() const { return m_compact; }
     Navigator* navigator() const { return m_navigator; }
@@ -69,7 +70,7 @@ private:
     QWidget* buildSidePanel();
     QWidget* buildReviewBanner();
     void setCompact(bool compact);
-    void select(int index);
+    void select(ShellSection section);
     QCoro::Task<> refreshInbox();
     void setInboxCount(int count);
 
@@ -82,7 +83,7 @@ private:
     QLabel* m_bannerText = nullptr;
     Navigator* m_navigator = nullptr;
     LatestRequest* m_inboxRequest = nullptr;
-    int m_selectedIndex = 0;
+    ShellSection m_selected = ShellSection::Home;
     int m_inboxCount = 0;
     bool m_compact = false;
 };

@@ -14,6 +14,7 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "net/windows_tls.h"
 #include "services/mode_context.h"
+#include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
 namespace {
@@ -58,5 +59,5 @@ void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* windo
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>());
     // Local mode runs until the user chooses: its file opens before the choice.
     ModeContext::current();
-    openDatabaseAndLaunch(window);
+    startTask(window, openDatabaseAndLaunch(window));
 }

@@ -8,16 +8,33 @@
 
 class QWidget;
 
-// One entry of the shell's side panel: its label (also its tooltip), its icon and the function
-// that builds a fresh screen for it.
+// The sections of the shell's side panel, in panel order; the first is the home page.
+enum class ShellSection {
+    Home,
+    Appointments,
+    Customers,
+    ReceivePayment,
+    Calendar,
+    Services,
+    Staff,
+    Accounting,
+    Stock,
+    Reports,
+    OnlineBooking,
+    Advisor,
+    Backup,
+    Settings,
+};
+
+// One entry of the shell's side panel: its section, its label (also its tooltip), its icon and the
+// function that builds a fresh screen for it.
 struct ShellDestination {
+    ShellSection section;
     QString label;
     AppIconName icon;
     std::function<QWidget*()> build;
 };
 
-// The fourteen destinations in panel order; the first is the home page.
+// The fourteen destinations in panel order, one per section.
 const QList<ShellDestination>& shellDestinations();
-
-// Index of the online-booking destination (the review banner opens it).
-inline constexpr int kOnlineBookingDestination = 10;
+const ShellDestination& shellDestination(ShellSection section);

@@ -10,6 +10,7 @@
 #include "services/mode_context.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"
+#include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -72,8 +73,8 @@ QWidget* VyrModeLauncher::buildChoiceScreen() {
         button->setIconSize(QSize(22, 22));
         items->addWidget(button);
     }
-    connect(m_localButton, &QPushButton::clicked, this, [this] { choose(false); });
-    connect(m_sharedButton, &QPushButton::clicked, this, [this] { choose(true); });
+    connect(m_localButton, &QPushButton::clicked, this, [this] { startTask(this, choose(false)); });
+    connect(m_sharedButton, &QPushButton::clicked, this, [this] { startTask(this, choose(true)); });
 
     items->addSpacing(8);
     items->addWidget(

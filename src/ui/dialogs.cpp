@@ -12,6 +12,7 @@
 
 #include "core/app_error.h"
 #include "ui/one_shot.h"
+#include "ui/screen_tasks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -138,7 +139,7 @@ void FormDialog::onAccept() {
         accept();
         return;
     }
-    runSubmit();
+    startTask(this, runSubmit());
 }
 
 QCoro::Task<> FormDialog::runSubmit() {

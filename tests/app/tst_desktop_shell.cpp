@@ -6,9 +6,9 @@
 #include "app/desktop_shell.h"
 #include "data/settings.h"
 #include "data/sql/sql_database.h"
-#include "screens/customers_screen.h"
-#include "screens/services_screen.h"
-#include "screens/staff_screen.h"
+#include "screens/catalogue/services_screen.h"
+#include "screens/customers/customers_screen.h"
+#include "screens/staff/staff_screen.h"
 #include "services/automatic_booking_sync_service.h"
 #include "support/scoped_app_database.h"
 #include "support/test_main.h"
@@ -111,7 +111,7 @@ private slots:
         QTRY_VERIFY(banner(shell)->isVisible());
         shell.findChild<QPushButton*>(QStringLiteral("reviewBannerButton"))->click();
 
-        QCOMPARE(shell.selectedIndex(), 10);
+        QCOMPARE(shell.selected(), ShellSection::OnlineBooking);
         const auto list = entries(shell);
         QCOMPARE(list.at(10)->text(), QStringLiteral("رزرو آنلاین"));
         for (int i = 0; i < list.size(); ++i) {
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(shell.navigator()->depth(), 2);
 
         list.at(2)->click();
-        QCOMPARE(shell.selectedIndex(), 2);
+        QCOMPARE(shell.selected(), ShellSection::Customers);
         QCOMPARE(shell.navigator()->depth(), 1);
         QVERIFY(shell.navigator()->currentPage() != customers);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

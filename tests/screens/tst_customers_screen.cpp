@@ -5,7 +5,8 @@
 
 #include "data/app_database.h"
 #include "data/customers.h"
-#include "screens/customers_screen.h"
+#include "screens/customers/customer_list_model.h"
+#include "screens/customers/customers_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"

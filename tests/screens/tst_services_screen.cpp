@@ -5,7 +5,8 @@
 #include "data/app_database.h"
 #include "data/catalogue.h"
 #include "data/sql/sql_database.h"
-#include "screens/services_screen.h"
+#include "screens/catalogue/service_dialog.h"
+#include "screens/catalogue/services_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "services/automatic_booking_sync_service.h"
 #include "support/scoped_app_database.h"
@@ -216,7 +217,7 @@ private slots:
         QVERIFY(clickButton(dialog, "ذخیره"));
 
         if (!stored) {
-            QTRY_COMPARE(dialog->error(), ServicesScreen::unreadablePriceSentence());
+            QTRY_COMPARE(dialog->error(), ServiceDialog::unreadablePriceSentence());
             QVERIFY(dialog->isVisible());
             QVERIFY(clickButton(dialog, "انصراف"));
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());

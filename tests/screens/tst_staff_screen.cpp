@@ -9,7 +9,7 @@
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "data/staff_records.h"
-#include "screens/staff_screen.h"
+#include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "support/failing_database_factory.h"
 #include "support/salon_fixture.h"

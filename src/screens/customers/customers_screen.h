@@ -1,7 +1,6 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QAbstractTableModel>
 #include <QList>
 #include <QWidget>
 #include <atomic>
@@ -9,37 +8,13 @@
 
 #include "core/records.h"
 
+class CustomerListModel;
 class LatestRequest;
 class PlaceholderView;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
 class QTableView;
-
-// The customers of one answer of the list query, as the narrow list (column Name with the subtitle
-// role) and the wide table (all three columns) show them.
-class CustomerListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    enum Column { Name, Phone, File, ColumnCount };
-    // Column Name: the phone, or the sentence for a customer without one.
-    static constexpr int SubtitleRole = Qt::UserRole + 1;
-    // Column Name: the phone as stored (empty when none).
-    static constexpr int PhoneRole = Qt::UserRole + 2;
-
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setCustomers(QList<Customer> customers);
-    const Customer& customerAt(int row) const { return m_customers.at(row); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<Customer> m_customers;
-};
 
 // The salon's customer list: a search by name or phone, the customers as a list (or, when the
 // window is at least 720 pixels wide, a table), each opening the customer's profile, and the
@@ -61,6 +36,7 @@ protected:
 private:
     // Queries the list for the search text; only the latest answer is shown.
     QCoro::Task<> reload();
+    void showCustomers(QList<Customer> customers);
     QCoro::Task<> add();
     QCoro::Task<> openProfile(int row);
     void updateLayout();

@@ -18,8 +18,6 @@ public:
     explicit ServicesScreen(QWidget* parent = nullptr);
 
     static QString emptySentence();
-    // The edit dialog's refusal of a price it cannot read (instead of storing 0).
-    static QString unreadablePriceSentence();
 
 private:
     QCoro::Task<> reload();
@@ -28,9 +26,8 @@ private:
     QCoro::Task<> edit(SalonService service);
     QCoro::Task<> toggle(SalonService service);
     QCoro::Task<> openMaterials(SalonService service);
-    // Writes through work, then asks for a sync and reloads; a failed write does neither.
-    template <class Work>
-    QCoro::Task<> write(Work work);
+    // Adds or overwrites the service, then asks for a sync and reloads; a failed write does neither.
+    QCoro::Task<> write(SalonService service, bool added);
 
     CardList* m_list;
     LatestRequest* m_request;

@@ -1,0 +1,128 @@
+#include "screens/catalogue/services_screen.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/app_database.h"
+#include "data/catalogue.h"
+#include "screens/catalogue/service_dialog.h"
+#include "screens/unbuilt_section_page.h"
+#include "services/automatic_booking_sync_service.h"
+#include "ui/app_bar.h"
+#include "ui/card_list.h"
+#include "ui/floating_action_button.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/screen_tasks.h"
+
+using namespace Qt::StringLiterals;
+
+ServicesScreen::ServicesScreen(QWidget* parent) : QWidget(parent) {
+    QVBoxLayout* layout = addPageFrame(this, u"خدمات"_s);
+
+    m_list = new CardList(this);
+    m_list->setObjectName(u"servicePlaceholder"_s);
+    // There is no waiting state: the sentence shows until the first answer arrives.
+    m_list->showEmpty(emptySentence());
+    layout->addWidget(m_list, 1);
+
+    auto* addButton = new FloatingActionButton(AppIconName::Add, u"خدمت جدید"_s, this);
+    addButton->setObjectName(u"newServiceButton"_s);
+    connect(addButton, &QPushButton::clicked, this, [this] { startTask(this, add()); });
+
+    m_request = new LatestRequest(this);
+    startTask(this, reload());
+}
+
+QString ServicesScreen::emptySentence() {
+    return u"هنوز خدمتی تعریف نشده است."_s;
+}
+
+QCoro::Task<> ServicesScreen::reload() {
+    // A failed query shows the empty-list sentence.
+    return loadLatestOrEmpty(
+        m_request, [](AppDatabase& db) { return Catalogue(db).services(); },
+        [this](const QList<SalonService>& services) { showServices(services); });
+}
+
+void ServicesScreen::showServices(const QList<SalonService>& services) {
+    QList<QWidget*> cards;
+    for (const SalonService& service : services) {
+        auto* tile = new ListTile;
+        tile->setObjectName(u"serviceTile"_s);
+        tile->setTitle(service.title());
+        tile->setSubtitle(service.category() + u" • "_s + QString::number(service.durationMinutes()) +
+                          u" دقیقه"_s);
+        auto* menu = new PopupMenuButton(tile);
+        menu->addEntry(u"materials"_s, u"مواد مصرفی خدمت (اختیاری)"_s);
+        menu->addEntry(u"toggle"_s, service.active() ? u"غیرفعال کردن"_s : u"فعال کردن"_s);
+        tile->setTrailing(menu);
+        connect(tile, &ListTile::clicked, this, [this, service] { startTask(this, edit(service)); });
+        connect(menu, &PopupMenuButton::chosen, this, [this, service](const QString& value) {
+            if (value == u"materials"_s) {
+                startTask(this, openMaterials(service));
+            } else {
+                startTask(this, toggle(service));
+            }
+        });
+        cards.append(tile);
+    }
+    m_list->setCards(cards, emptySentence());
+}
+
+QCoro::Task<> ServicesScreen::write(SalonService service, bool added) {
+    // A failed write shows no message, asks for no sync and does not reload.
+    QCoro::Task<std::optional<QString>> written = writeThenReload(
+        this,
+        [service, added](AppDatabase& db) {
+            if (added) {
+                Catalogue(db).addService(service);
+            } else {
+                Catalogue(db).updateService(service);
+            }
+        },
+        [this] { startTask(this, reload()); });
+    if (!co_await std::move(written)) {
+        AutomaticBookingSyncService::instance().requestSoon();
+    }
+}
+
+QCoro::Task<> ServicesScreen::add() {
+    auto* dialog = new ServiceDialog(this);
+    QCoro::Task<bool> asked = accepted(this, dialog);
+    if (!co_await std::move(asked)) {
+        co_return;
+    }
+    const SalonService service = dialog->service();
+    if (service.title().isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<> written = write(service, true);
+    co_await std::move(written);
+}
+
+QCoro::Task<> ServicesScreen::edit(SalonService service) {
+    auto* dialog = new ServiceDialog(this, service);
+    QCoro::Task<bool> asked = accepted(this, dialog);
+    if (!co_await std::move(asked)) {
+        co_return;
+    }
+    QCoro::Task<> written = write(dialog->service(), false);
+    co_await std::move(written);
+}
+
+QCoro::Task<> ServicesScreen::toggle(SalonService service) {
+    return write(SalonService(service.title(), service.category(), service.price(), service.durationMinutes(),
+                              !service.active(), service.id()),
+                 false);
+}
+
+QCoro::Task<> ServicesScreen::openMaterials(SalonService service) {
+    if (Navigator* navigator = Navigator::of(this)) {
+        // The service materials screen is not built yet; nothing reloads after it.
+        QCoro::Task<QVariant> closed =
+            navigator->push(new UnbuiltSectionPage(u"مواد مصرفی (اختیاری) • "_s + service.title()));
+        co_await std::move(closed);
+    }
+}

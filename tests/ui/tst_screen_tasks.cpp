@@ -1,0 +1,114 @@
+#include <qcoro/qcorotimer.h>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+#include "core/app_error.h"
+#include "data/settings.h"
+#include "support/scoped_app_database.h"
+#include "support/test_main.h"
+#include "ui/latest_request.h"
+#include "ui/screen_tasks.h"
+#include "ui/snack_bar.h"
+
+namespace {
+
+QCoro::Task<> failingTask(std::shared_ptr<bool> started) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    *started = true;
+    throw AppError::state(QStringLiteral("نشد"));
+}
+
+}  // namespace
+
+// The screen scaffolding: no error of a task started from a signal is lost, only the latest load
+// of a screen that is still there is shown, and a failed write does not reload.
+class ScreenTasksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void errorEscapingAStartedTaskIsShown() {
+        QWidget screen;
+        screen.show();
+        startTask(&screen, failingTask(std::make_shared<bool>()));
+        QTRY_COMPARE(currentSnackBarText(&screen), QStringLiteral("Bad state: نشد"));
+    }
+
+    void errorOfATaskWhoseScreenIsGoneIsLogged() {
+        auto failed = std::make_shared<bool>(false);
+        auto* screen = new QWidget;
+        startTask(screen, failingTask(failed));
+        delete screen;
+        QTest::ignoreMessage(QtWarningMsg, "Bad state: نشد");
+        QTRY_VERIFY(*failed);
+    }
+
+    void onlyTheLatestLoadIsShown() {
+        ScopedAppDatabase db;
+        SalonSettings(db.store()).saveSetting(QStringLiteral("k"), QStringLiteral("v"));
+        QWidget screen;
+        auto* request = new LatestRequest(&screen);
+        QStringList shown;
+        QStringList failures;
+        const auto read = [](AppDatabase& store) {
+            return SalonSettings(store).setting(QStringLiteral("k"));
+        };
+        const auto show = [&shown](const std::optional<QString>& value) { shown << value.value_or("-"); };
+        const auto fail = [&failures](const QString& text) { failures << text; };
+        QCoro::Task<> first = loadLatest(request, read, show, fail);
+        QCoro::Task<> second = loadLatest(
+            request,
+            [](AppDatabase&) -> std::optional<QString> { throw AppError::state(QStringLiteral("خطا")); },
+            show, fail);
+        QCoro::Task<> third = loadLatest(request, read, show, fail);
+        QTRY_COMPARE(shown, QStringList{"v"});
+        QVERIFY(failures.isEmpty());  // the failed load was stale
+
+        QCoro::Task<> failing = loadLatest(
+            request,
+            [](AppDatabase&) -> std::optional<QString> { throw AppError::state(QStringLiteral("خطا")); },
+            show, fail);
+        QTRY_COMPARE(failures, QStringList{"Bad state: خطا"});
+
+        // The screen goes while its load runs: nothing is shown.
+        auto* gone = new QWidget;
+        auto* goneRequest = new LatestRequest(gone);
+        QCoro::Task<> orphan = loadLatest(goneRequest, read, show, fail);
+        delete gone;
+        QCoro::Task<> last = loadLatest(request, read, show, fail);
+        QTRY_COMPARE(shown, (QStringList{"v", "v"}));
+        QCOMPARE(failures.size(), 1);
+    }
+
+    void writeReloadsOnlyWhenWritten() {
+        ScopedAppDatabase db;
+        QWidget screen;
+        int reloads = 0;
+        std::optional<std::optional<QString>> outcome;
+        const auto record = [&outcome](QCoro::Task<std::optional<QString>> task) -> QCoro::Task<> {
+            outcome = co_await std::move(task);
+        };
+        QCoro::Task<> written = record(writeThenReload(
+            &screen,
+            [](AppDatabase& store) {
+                SalonSettings(store).saveSetting(QStringLiteral("k"), QStringLiteral("1"));
+            },
+            [&reloads] { ++reloads; }));
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(*outcome, std::optional<QString>());
+        QCOMPARE(reloads, 1);
+
+        outcome.reset();
+        QCoro::Task<> refused = record(writeThenReload(
+            &screen, [](AppDatabase&) { throw AppError::argument(QStringLiteral("نادرست")); },
+            [&reloads] { ++reloads; }));
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(*outcome, std::optional<QString>(QStringLiteral("Invalid argument(s): نادرست")));
+        QCOMPARE(reloads, 1);
+    }
+};
+
+VYR_TEST_MAIN(ScreenTasksTest)
+#include "tst_screen_tasks.moc"
