@@ -17,20 +17,22 @@ function(vyr_warnings target)
   target_compile_definitions(${target} PRIVATE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
-# A library's headers are reached as "<folder>/<file>.h" from a root of its own that holds only its
-# folders (links into src/); a library sees its own root and those of the libraries it links, so an
-# include that runs against the layers finds no file and the build fails. Windows builds, which may
-# not make links, read every header from src/.
+# A library's headers are reached as "<folder>/<file>.h" from a root of its own that holds links to
+# just its headers (those its EXCLUDE patterns leave out are not there); a library sees its own root
+# and those of the libraries it links, so an include that runs against the layers finds no file and
+# the build fails. Windows builds, which may not make links, read every header from src/.
 function(vyr_include_root name)
   if(WIN32)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     return()
   endif()
   set(include_root "${PROJECT_BINARY_DIR}/include/${name}")
-  foreach(folder ${ARGN})
-    get_filename_component(parent "${include_root}/${folder}" DIRECTORY)
+  file(REMOVE_RECURSE "${include_root}")
+  foreach(header ${ARGN})
+    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${header}")
+    get_filename_component(parent "${include_root}/${relative}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
-    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" "${include_root}/${folder}" SYMBOLIC)
+    file(CREATE_LINK "${header}" "${include_root}/${relative}" SYMBOLIC)
   endforeach()
   target_include_directories(${name} PUBLIC "${include_root}")
 endfunction()
@@ -49,7 +51,9 @@ function(vyr_folder_library name)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   add_library(${name} STATIC ${sources})
-  vyr_include_root(${name} ${ARG_FOLDERS})
+  set(headers ${sources})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  vyr_include_root(${name} ${headers})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   vyr_warnings(${name})
   # Product code says which encoding each text literal has; tests may use plain literals.
