@@ -26,7 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kEntryHeight = 48;
+// Fourteen entries fit under the brand at the default 700 pixels of height.
+constexpr int kEntryHeight = 38;
 constexpr int kIconSize = 24;
 
 QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
@@ -174,6 +175,7 @@ QWidget* DesktopShell::buildSidePanel() {
     column->addWidget(divider(Qt::Horizontal, m_sidePanel));
 
     auto* scroll = new QScrollArea(m_sidePanel);
+    m_entryScroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
@@ -247,6 +249,8 @@ void DesktopShell::select(ShellSection section) {
     for (int i = 0; i < m_entries.size(); ++i) {
         m_entries.at(i)->setSelected(i == int(section));
     }
+    // On a short window the list scrolls: the chosen entry is brought into view.
+    m_entryScroll->ensureWidgetVisible(m_entries.at(int(section)), 0, 8);
     // A fresh screen, alone on the navigator: whatever was pushed above the old one goes.
     m_navigator->replaceAll(shellDestination(section).build());
 }

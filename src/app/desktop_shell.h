@@ -13,6 +13,7 @@ class Navigator;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // One destination in the side panel: its icon and, when wide, its label; the selected one is
@@ -79,6 +80,7 @@ private:
     QLabel* m_footer = nullptr;
     QList<ShellNavEntry*> m_entries;
     QVBoxLayout* m_entryList = nullptr;
+    QScrollArea* m_entryScroll = nullptr;
     QWidget* m_banner = nullptr;
     QLabel* m_bannerText = nullptr;
     Navigator* m_navigator = nullptr;

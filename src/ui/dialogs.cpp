@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,13 +19,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// As tall as its content while that fits on the screen, scrolling beyond it.
+// As tall as its content while that fits on the screen, scrolling beyond it; it grows and shrinks
+// with its content (a field shown, an error line).
 class FittingScrollArea : public QScrollArea {
 public:
     explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    void watch(QWidget* content) { content->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
     }
     QSize sizeHint() const override {
         QSize content = widget() ? widget()->sizeHint() : QSize();
@@ -77,10 +86,11 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     m_accept = new QPushButton(this);
     m_accept->setProperty("variant", u"text"_s);
     for (QPushButton* button : {m_reject, m_accept}) {
-        // Enter in a field does not submit: the user picks the button.
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
+    // Enter in a one-line field presses the main button; the multi-line fields keep Enter.
+    m_accept->setDefault(true);
     layout->addLayout(buttons);
     connect(m_accept, &QPushButton::clicked, this, &FormDialog::onAccept);
     connect(m_reject, &QPushButton::clicked, this, &FormDialog::reject);
@@ -93,6 +103,7 @@ void FormDialog::makeScrollable() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_body->spacing());
     area->setWidget(content);
+    area->watch(content);
     m_body->addWidget(area);
     m_body = column;
 }
@@ -108,6 +119,18 @@ QLabel* FormDialog::addField(const QString& caption, QWidget* field) {
     box->addWidget(field);
     m_body->addLayout(box);
     return label;
+}
+
+bool FormDialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The dialog follows its content's height (up to the screen's, where its body scrolls).
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        const int wanted = sizeHint().height();
+        if (wanted != height()) {
+            resize(width(), std::max(wanted, minimumSizeHint().height()));
+        }
+    }
+    return handled;
 }
 
 void FormDialog::setButtons(const QString& acceptText, const QString& rejectText) {

@@ -44,6 +44,9 @@ public:
 
     void reject() override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void onAccept();
     QCoro::Task<> runSubmit();

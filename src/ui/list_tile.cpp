@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/right_to_left.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -47,20 +48,22 @@ void ListTile::setTrailing(QWidget* widget) {
 }
 
 void ListTile::setTitle(const QString& text) {
-    m_title->setText(text);
+    m_titleText = text;
+    m_title->setText(rightToLeftText(text));
 }
 
 void ListTile::setSubtitle(const QString& text) {
-    m_subtitle->setText(text);
+    m_subtitleText = text;
+    m_subtitle->setText(rightToLeftText(text));
     m_subtitle->setVisible(!text.isEmpty());
 }
 
 QString ListTile::title() const {
-    return m_title->text();
+    return m_titleText;
 }
 
 QString ListTile::subtitle() const {
-    return m_subtitle->text();
+    return m_subtitleText;
 }
 
 void ListTile::mousePressEvent(QMouseEvent* event) {

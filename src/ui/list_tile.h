@@ -37,6 +37,8 @@ private:
     class QHBoxLayout* m_row;
     QLabel* m_title;
     QLabel* m_subtitle;
+    QString m_titleText;
+    QString m_subtitleText;
     bool m_pressed = false;
 };
 

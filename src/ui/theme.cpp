@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "ui/right_to_left.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -143,7 +145,10 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBo
 QDoubleSpinBox:focus { border: 2px solid %PRIMARY%; padding: 8px 11px; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
 QDoubleSpinBox:disabled { border-color: transparent; color: %DISABLED_TEXT%; }
-QComboBox::drop-down { border: none; width: 28px; }
+QComboBox { combobox-popup: 0; }
+QComboBox::drop-down { border: none; width: 32px; }
+QComboBox::down-arrow { image: url(:/ui/drop_down_arrow.png); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled { image: none; }
 QComboBox QAbstractItemView {
     background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE_VARIANT%;
     selection-background-color: %PRIMARY_TINT%; selection-color: %ON_SURFACE%; outline: none;
@@ -231,14 +236,21 @@ QLabel[role="error"] { color: %ERROR%; }
     return sheet;
 }
 
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+
+void AppStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    alignTextToStart(widget);
+}
+
 void AppTheme::apply() const {
     // The local app root applies the theme the launcher already runs under: nothing to redo.
     if (g_current == this) {
         return;
     }
     loadBundledFonts();
-    if (QApplication::style()->name().compare(u"fusion"_s, Qt::CaseInsensitive) != 0) {
-        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    if (!qobject_cast<AppStyle*>(QApplication::style())) {
+        QApplication::setStyle(new AppStyle);
     }
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication::setPalette(palette());

@@ -3,10 +3,21 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QString>
 #include <QStringList>
 
 #include "core/app_mode.h"
+
+// The application's style: Fusion, with every widget's text aligned to the start (right) edge
+// whatever its first letter.
+class AppStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    AppStyle();
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override;
+};
 
 // The light theme of one mode: colours, radii, paddings and fonts. Applied once for the whole
 // application (style sheet, palette, font, right to left); screens set no colours of their own and

@@ -63,6 +63,12 @@ private:
         return sql().rawQuery(
             "SELECT c.* FROM staff_contracts c JOIN staff s ON s.id = c.staff_id WHERE s.name = ?", {name});
     }
+    // The last entry of the member's menu; empty while the list reloads.
+    QString lastMenuLabel(const QString& name) {
+        const QStringList labels = menuLabels(menuOf(name));
+        return labels.isEmpty() ? QString() : labels.constLast();
+    }
+
     PopupMenuButton* menuOf(const QString& name) {
         ListTile* tile = tileTitled(m_screen, name);
         return tile ? tile->findChild<PopupMenuButton*>() : nullptr;
@@ -274,7 +280,7 @@ private slots:
             QVERIFY(confirm);
             QVERIFY(clickButton(confirm, "غیرفعال کردن"));
         }
-        QTRY_COMPARE(menuLabels(menuOf("الهام")).constLast(), QString("فعال کردن"));
+        QTRY_COMPARE(lastMenuLabel("الهام"), QString("فعال کردن"));
         QCOMPARE(rowInt(staffRow("الهام"), u"active"), 0);
         if (type != "percent") {
             // The running contract ends with today.
@@ -283,7 +289,7 @@ private slots:
 
         // Activation asks nothing and opens no contract.
         QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
-        QTRY_COMPARE(menuLabels(menuOf("الهام")).constLast(), QString("غیرفعال کردن"));
+        QTRY_COMPARE(lastMenuLabel("الهام"), QString("غیرفعال کردن"));
         QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
         QVERIFY(!m_screen->findChild<FormDialog*>());
         QCOMPARE(contracts("الهام").size(), type == "percent" ? 0 : 1);

@@ -32,6 +32,7 @@ std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
         {u"رنگ مو", u"مو", 1200000, 120},
         {u"مانیکور", u"ناخن", 280000, 40},
         {u"پاکسازی پوست", u"پوست", 900000, 90},
+        {u"OPI لاک ژل", u"ناخن", 450000, 60},
     };
     for (const auto& service : services) {
         Catalogue(*db).addService(SalonService(QString::fromUtf16(service.title),
@@ -53,6 +54,7 @@ std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
         {u"فاطمه نوری", u"09123330000"},
         {u"لیلا صادقی", u"09127778899"},
         {u"پریسا جعفری", u""},
+        {u"Sara ملکی", u"09124445566"},
     };
     for (const auto& customer : customers) {
         CustomerStore(*db).addCustomer(

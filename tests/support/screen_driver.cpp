@@ -76,6 +76,9 @@ bool chooseMenuEntry(PopupMenuButton* button, const QString& value) {
 
 QStringList menuLabels(PopupMenuButton* button) {
     QStringList labels;
+    if (!button) {
+        return labels;  // the list is between two loads
+    }
     for (const QAction* action : button->popupMenu()->actions()) {
         labels << action->text();
     }

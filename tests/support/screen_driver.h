@@ -42,7 +42,7 @@ bool clickButton(QWidget* root, const QString& text);
 // Clicks the menu button, then the entry with value in the menu that opens; false when either is
 // missing.
 bool chooseMenuEntry(PopupMenuButton* button, const QString& value);
-// The entries' labels of the menu button in menu order.
+// The entries' labels of the menu button in menu order; none without a button.
 QStringList menuLabels(PopupMenuButton* button);
 
 // The list tiles under root, in layout order, and their titles.

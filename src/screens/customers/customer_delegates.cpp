@@ -5,6 +5,7 @@
 #include "screens/customers/customer_list_model.h"
 #include "ui/icons.h"
 #include "ui/list_tile.h"
+#include "ui/right_to_left.h"
 #include "ui/theme.h"
 
 namespace {
@@ -69,7 +70,7 @@ void CustomerTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     titleFont.setWeight(QFont::DemiBold);
     QFont subtitleFont = option.font;
     subtitleFont.setPixelSize(13);
-    const QString title = index.data(Qt::DisplayRole).toString();
+    const QString title = rightToLeftText(index.data(Qt::DisplayRole).toString());
     const QString subtitle = index.data(CustomerListModel::SubtitleRole).toString();
     painter->setFont(titleFont);
     painter->setPen(theme.onSurface);
@@ -96,7 +97,7 @@ void CustomerTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     paintHover(painter, option);
     const QRect text = option.rect.adjusted(16, 0, -16, 0);
-    const QString value = index.data(Qt::DisplayRole).toString();
+    const QString value = rightToLeftText(index.data(Qt::DisplayRole).toString());
     QTextOption layout(startAlignment(option));
     layout.setWrapMode(QTextOption::NoWrap);
     QFont font = option.font;

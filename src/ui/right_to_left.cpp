@@ -1,0 +1,71 @@
+#include "ui/right_to_left.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextOption>
+#include <optional>
+
+namespace {
+
+constexpr QChar kRightToLeftMark(0x200F);
+
+bool isRightToLeft(QChar::Direction direction) {
+    return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// The default start alignment, which Qt turns to the left for text that starts with a Latin letter.
+bool startsAtDefaultEdge(Qt::Alignment alignment) {
+    return !(alignment & Qt::AlignAbsolute) && (alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+}
+
+Qt::Alignment atRightEdge(Qt::Alignment alignment) {
+    return (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
+}
+
+void runRightToLeft(QTextDocument* document) {
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    document->setDefaultTextOption(option);
+}
+
+}  // namespace
+
+QString rightToLeftText(const QString& text) {
+    std::optional<bool> firstStrongIsRtl;
+    bool holdsRtl = false;
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        const bool rtl = isRightToLeft(direction);
+        if (!firstStrongIsRtl && (rtl || direction == QChar::DirL)) {
+            firstStrongIsRtl = rtl;
+        }
+        holdsRtl = holdsRtl || rtl;
+    }
+    if (holdsRtl && firstStrongIsRtl == false) {
+        return kRightToLeftMark + text;
+    }
+    return text;
+}
+
+void alignTextToStart(QWidget* widget) {
+    if (widget->layoutDirection() != Qt::RightToLeft) {
+        return;
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        if (startsAtDefaultEdge(label->alignment())) {
+            label->setAlignment(atRightEdge(label->alignment()));
+        }
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        if (startsAtDefaultEdge(line->alignment())) {
+            line->setAlignment(atRightEdge(line->alignment()));
+        }
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        runRightToLeft(plain->document());
+    } else if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
+        runRightToLeft(rich->document());
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Texts of a right-to-left program whatever their first letter.
+
+// text laid out right to left when it holds Persian or Arabic letters but starts with another
+// strong letter (a Latin brand name leading a service title): a right-to-left mark leads it. Text
+// without such letters (phones, numbers, Latin names) keeps its own order.
+QString rightToLeftText(const QString& text);
+
+// Aligns widget's text to the start (right) edge whatever the text's first letter: labels and
+// one-line fields left at the default alignment, and multi-line fields, whose paragraphs also run
+// right to left. Explicit alignments (centred, absolute) are kept. The application style does this
+// for every widget it polishes.
+void alignTextToStart(QWidget* widget);
