@@ -2,14 +2,33 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include "core/records.h"
 #include "core/row.h"
 #include "data/store_part.h"
 
+// The columns of a row of packages(): the commercial_packages table's own.
+namespace PackageColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView price = u"price";
+inline constexpr QStringView validityDays = u"validity_days";
+inline constexpr QStringView active = u"active";
+}  // namespace PackageColumn
+
+// The columns of a row of packageServices().
+namespace PackageServiceColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView price = u"price";
+inline constexpr QStringView quantity = u"quantity";
+}  // namespace PackageServiceColumn
+
 // The sale of a package to a customer. Local mode uses customerId and packageId only: the method is
 // not stored with the sale, and the caller records the amount paid now with addPayment. The shared
-// account's command carries paidNow, method and quote (title, price, validity_days as shown).
+// account's command carries paidNow, method and quote (PackageColumn's title, price and
+// validity_days as shown).
 struct PackageSale {
     qint64 customerId = 0;
     qint64 packageId = 0;
@@ -32,7 +51,8 @@ public:
 
     // Every commercial package, active first, newest first.
     Rows packages();
-    // Every active service by title: id, title, price and quantity in the package (0 when absent).
+    // Every active service by title with its quantity in the package, 0 when absent (columns: see
+    // PackageServiceColumn).
     Rows packageServices(qint64 packageId);
     // A quantity above 0 sets the service's line, 0 or less removes it.
     void setPackageService(qint64 packageId, qint64 serviceId, qint64 quantity);

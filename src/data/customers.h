@@ -3,10 +3,12 @@
 #include <QString>
 
 #include <QList>
+#include <QStringView>
 #include <optional>
 
 #include "core/records.h"
 #include "core/row.h"
+#include "data/payments.h"
 #include "data/store_part.h"
 
 // The CRM notes of one customer as the profile's edit dialog hands them over.
@@ -16,8 +18,113 @@ struct CustomerCrmNotes {
     QString serviceNotes{};
 };
 
-// One customer's CRM figures: figures holds visits, last_visit, total_paid, service_total, debt,
-// credit and followup_days; favorites up to three rows of title and cnt, most frequent first.
+// The columns of a row of crmCustomers().
+namespace CrmCustomerColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView name = u"name";
+inline constexpr QStringView phone = u"phone";
+inline constexpr QStringView note = u"note";
+inline constexpr QStringView visits = u"visits";
+inline constexpr QStringView lastVisit = u"last_visit";
+inline constexpr QStringView totalPaid = u"total_paid";
+inline constexpr QStringView serviceTotal = u"service_total";
+inline constexpr QStringView followupDays = u"followup_days";
+inline constexpr QStringView debt = u"debt";
+inline constexpr QStringView credit = u"credit";
+}  // namespace CrmCustomerColumn
+
+// The columns of a row of customerHistory().
+namespace CustomerHistoryColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView status = u"status";
+inline constexpr QStringView totalAmount = u"total_amount";
+inline constexpr QStringView staffName = u"staff_name";
+inline constexpr QStringView serviceTitle = u"service_title";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView isOnline = u"is_online";
+}  // namespace CustomerHistoryColumn
+
+// The columns of a row of customerPayments(): the payments table's own, then service_title.
+namespace CustomerPaymentColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView appointmentId = u"appointment_id";
+inline constexpr QStringView amount = u"amount";
+inline constexpr QStringView method = u"method";
+inline constexpr QStringView paidAt = u"paid_at";
+inline constexpr QStringView note = u"note";
+inline constexpr QStringView sourceType = u"source_type";
+inline constexpr QStringView sourceId = u"source_id";
+inline constexpr QStringView serviceTitle = u"service_title";
+}  // namespace CustomerPaymentColumn
+
+// The columns of a row of customerPackages(): the customer_packages table's own, then title, price
+// and paid.
+namespace CustomerPackageColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView packageId = u"package_id";
+inline constexpr QStringView boughtAt = u"bought_at";
+inline constexpr QStringView expiresAt = u"expires_at";
+inline constexpr QStringView pricePaid = u"price_paid";
+inline constexpr QStringView active = u"active";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView price = u"price";
+inline constexpr QStringView paid = u"paid";
+}  // namespace CustomerPackageColumn
+
+// The columns of a row of customerDebts().
+namespace CustomerDebtColumn {
+inline constexpr QStringView sourceType = u"source_type";
+inline constexpr QStringView sourceId = u"source_id";
+inline constexpr QStringView appointmentId = u"appointment_id";
+inline constexpr QStringView totalAmount = u"total_amount";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView date = u"date";
+}  // namespace CustomerDebtColumn
+
+// The columns of the row of customerCrmProfile(): the customer_crm table's own.
+namespace CustomerCrmColumn {
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView allergyNotes = u"allergy_notes";
+inline constexpr QStringView serviceNotes = u"service_notes";
+inline constexpr QStringView followupDays = u"followup_days";
+}  // namespace CustomerCrmColumn
+
+// The columns of CustomerCrmSummary::figures, from customerCrmSummary().
+namespace CustomerFiguresColumn {
+inline constexpr QStringView visits = u"visits";
+inline constexpr QStringView lastVisit = u"last_visit";
+inline constexpr QStringView totalPaid = u"total_paid";
+inline constexpr QStringView serviceTotal = u"service_total";
+inline constexpr QStringView debt = u"debt";
+inline constexpr QStringView credit = u"credit";
+inline constexpr QStringView followupDays = u"followup_days";
+}  // namespace CustomerFiguresColumn
+
+// The columns of a row of CustomerCrmSummary::favorites, from customerCrmSummary().
+namespace FavoriteServiceColumn {
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView cnt = u"cnt";
+}  // namespace FavoriteServiceColumn
+
+// The columns of a row of receivables().
+namespace ReceivableColumn {
+inline constexpr QStringView sourceType = u"source_type";
+inline constexpr QStringView sourceId = u"source_id";
+inline constexpr QStringView appointmentId = u"appointment_id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView customerName = u"customer_name";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView totalAmount = u"total_amount";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView serviceTitle = u"service_title";
+}  // namespace ReceivableColumn
+
+// One customer's CRM figures (columns: see CustomerFiguresColumn); favorites up to three rows
+// (columns: see FavoriteServiceColumn), most frequent first.
 struct CustomerCrmSummary {
     Row figures{};
     Rows favorites{};
@@ -39,28 +146,26 @@ public:
     // Local mode: overwrites name, phone, note and created_at of the record's id; an unknown id
     // changes nothing. The shared account edits customers through its own command.
     void updateCustomer(const Customer& customer);
-    // Segment "inactive", "loyal", "new" or anything else for all: id, name, phone, note, visits,
-    // last_visit, total_paid, service_total, followup_days, debt, credit; most visits first, then name.
+    // Segment "inactive", "loyal", "new" or anything else for all (columns: see CrmCustomerColumn);
+    // most visits first, then name.
     Rows crmCustomers(const QString& segment);
-    // Every appointment of the customer, newest first: id, start_at, status, total_amount,
-    // staff_name, service_title, paid, is_online.
+    // Every appointment of the customer, newest first (columns: see CustomerHistoryColumn).
     Rows customerHistory(qint64 customerId);
     // The customer's payments rows, newest first, with service_title.
     Rows customerPayments(qint64 customerId);
     // The customer's customer_packages rows, newest first, with title, price and paid.
     Rows customerPackages(qint64 customerId);
-    // total (services and packages), paid and debt (negative when paid more).
+    // total (services and packages), paid and debt (negative when paid more); columns: see
+    // BalanceColumn.
     Row customerFinancialSummary(qint64 customerId);
-    // Open debt items, newest date first: source_type, source_id, appointment_id, total_amount,
-    // paid, title, date.
+    // Open debt items, newest date first (columns: see CustomerDebtColumn).
     Rows customerDebts(qint64 customerId);
     // The stored customer_crm row, or its defaults (nothing is written).
     Row customerCrmProfile(qint64 customerId);
     CustomerCrmSummary customerCrmSummary(qint64 customerId);
     // Replaces the CRM row: notes trimmed, follow-up days clamped to 1 ... 3650.
     void saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes);
-    // Open debt items of every customer, newest first: source_type, source_id, appointment_id,
-    // customer_id, customer_name, start_at, total_amount, paid, service_title.
+    // Open debt items of every customer, newest first (columns: see ReceivableColumn).
     Rows receivables();
     // Sum of total_amount - paid over receivables().
     qint64 totalCustomerDebt();

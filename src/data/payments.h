@@ -1,13 +1,72 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <optional>
 
 #include "core/row.h"
+#include "data/settings.h"
 #include "data/store_part.h"
 
 class SqlExecutor;
+
+// How a sum was paid (a payment's or a staff settlement's method).
+namespace PaymentMethod {
+inline const QString cash = QStringLiteral("cash");
+inline const QString card = QStringLiteral("card");
+inline const QString bank = QStringLiteral("bank");
+inline const QString online = QStringLiteral("online");
+inline const QString other = QStringLiteral("other");
+}  // namespace PaymentMethod
+
+// What money received is for (source_type of payments, salon_payments and open debt items).
+namespace PaymentSource {
+inline const QString service = QStringLiteral("service");       // source_id: the appointment
+inline const QString package = QStringLiteral("package");       // source_id: the customer_packages row
+inline const QString staffRent = QStringLiteral("staff_rent");  // source_id: the renter (salon_payments only)
+}  // namespace PaymentSource
+
+// How a discount code's value counts (its type).
+namespace DiscountType {
+inline const QString percent = QStringLiteral("percent");  // a percent of the amount
+inline const QString fixed = QStringLiteral("fixed");      // an amount in toman
+}  // namespace DiscountType
+
+// The columns of the row of appointmentBalance() and CustomerStore::customerFinancialSummary().
+namespace BalanceColumn {
+inline constexpr QStringView total = u"total";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView debt = u"debt";
+}  // namespace BalanceColumn
+
+// The columns of the row of validateDiscount() and ReturnCampaign::validatedDiscount(): the
+// discount_codes table's own, then discount_amount.
+namespace ValidDiscountColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView code = u"code";
+inline constexpr QStringView type = u"type";
+inline constexpr QStringView value = u"value";
+inline constexpr QStringView maxDiscount = u"max_discount";
+inline constexpr QStringView expiresAt = u"expires_at";
+inline constexpr QStringView active = u"active";
+inline constexpr QStringView discountAmount = u"discount_amount";
+}  // namespace ValidDiscountColumn
+
+// The columns of a row of discountCodes(): the discount_codes table's own, then the campaign's.
+namespace DiscountCodeColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView code = u"code";
+inline constexpr QStringView type = u"type";
+inline constexpr QStringView value = u"value";
+inline constexpr QStringView maxDiscount = u"max_discount";
+inline constexpr QStringView expiresAt = u"expires_at";
+inline constexpr QStringView active = u"active";
+inline constexpr QStringView campaignCustomerId = u"campaign_customer_id";
+inline constexpr QStringView campaignCustomerName = u"campaign_customer_name";
+inline constexpr QStringView campaignStatus = u"campaign_status";
+inline constexpr QStringView usedAppointmentId = u"used_appointment_id";
+}  // namespace DiscountCodeColumn
 
 // One sum received from a customer. A struct rather than positional arguments: the callers name
 // the source type and source id in different orders, and both ids are plain integers.
@@ -41,8 +100,8 @@ struct DiscountRequest {
     std::optional<qint64> customerId{};
 };
 
-// The loyalty settings (spend, value) as AppDatabase::loyaltySettings reads them, on any executor,
-// an open transaction included.
+// The loyalty settings as SalonSettings::loyaltySettings reads them (columns: see
+// LoyaltySettingsColumn), on any executor, an open transaction included.
 Row loyaltySettingsOn(SqlExecutor& db);
 
 // Club points from salon payments (paid toman, spend toman a point) and redemptions (used, the sum
@@ -64,9 +123,11 @@ public:
     // Records a payment towards a debt item with the note naming its kind; the caller checks the
     // amount against the remaining debt.
     void payDebtItem(const DebtPayment& payment);
-    // Local mode: total, paid and debt of the appointment; all 0 when it does not exist.
+    // Local mode: total, paid and debt of the appointment (columns: see BalanceColumn); all 0 when it
+    // does not exist.
     Row appointmentBalance(qint64 appointmentId);
-    // The discount_codes row with discount_amount, or nothing when the code cannot be used. Reads only.
+    // The discount_codes row with discount_amount (columns: see ValidDiscountColumn), or nothing when
+    // the code cannot be used. Reads only.
     std::optional<Row> validateDiscount(const DiscountRequest& request);
     // Local mode, one transaction: the discount granted, or -1 when nothing was applied.
     qint64 applyAppointmentDiscount(qint64 appointmentId, const QString& code);
@@ -77,8 +138,8 @@ public:
     void addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note);
     // The customer's club points, never negative.
     qint64 loyaltyPoints(qint64 customerId);
-    // Every code with campaign_customer_id, campaign_customer_name, campaign_status and
-    // used_appointment_id; campaign coupons only once confirmed. Active first, newest first.
+    // Every code (columns: see DiscountCodeColumn); campaign coupons only once confirmed. Active first,
+    // newest first.
     Rows discountCodes();
     // Stores the code trimmed and upper-cased, active, never expiring; returns its id. An existing
     // code fails with the database's uniqueness error.

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,79 @@
 #include "data/store_part.h"
 
 class SqlExecutor;
+
+// The states of a prepared message (a dispatch's status; a campaign coupon's campaign_status).
+namespace DispatchStatus {
+inline const QString draft = QStringLiteral("draft");
+inline const QString opened = QStringLiteral("opened");        // handed to the SMS program
+inline const QString confirmed = QStringLiteral("confirmed");  // sent; its coupon is usable
+inline const QString cancelled = QStringLiteral("cancelled");
+}  // namespace DispatchStatus
+
+// The columns of the row of returnCampaignSettings().
+namespace ReturnCampaignSettingsColumn {
+inline constexpr QStringView message = u"message";
+inline constexpr QStringView discount = u"discount";
+}  // namespace ReturnCampaignSettingsColumn
+
+// The columns of a row of returnCampaignCustomers().
+namespace ReturnCampaignCustomerColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView name = u"name";
+inline constexpr QStringView phone = u"phone";
+inline constexpr QStringView lastVisit = u"last_visit";
+inline constexpr QStringView visits = u"visits";
+inline constexpr QStringView totalValue = u"total_value";
+inline constexpr QStringView lastService = u"last_service";
+}  // namespace ReturnCampaignCustomerColumn
+
+// The columns of a row of returnCampaignLastMessages(): the return_campaign_messages table's own.
+namespace ReturnCampaignMessageColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView inactiveDays = u"inactive_days";
+inline constexpr QStringView sentAt = u"sent_at";
+inline constexpr QStringView discountPercent = u"discount_percent";
+inline constexpr QStringView messageText = u"message_text";
+}  // namespace ReturnCampaignMessageColumn
+
+// The columns of the row of pendingReturnCampaignMessage(): the return_campaign_dispatches table's
+// own, then the customer's name.
+namespace PendingDispatchColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView inactiveDays = u"inactive_days";
+inline constexpr QStringView discountPercent = u"discount_percent";
+inline constexpr QStringView phone = u"phone";
+inline constexpr QStringView messageText = u"message_text";
+inline constexpr QStringView couponCode = u"coupon_code";
+inline constexpr QStringView createdAt = u"created_at";
+inline constexpr QStringView openedAt = u"opened_at";
+inline constexpr QStringView status = u"status";
+inline constexpr QStringView messageId = u"message_id";
+inline constexpr QStringView usedAppointmentId = u"used_appointment_id";
+inline constexpr QStringView name = u"name";
+}  // namespace PendingDispatchColumn
+
+// The columns of the row of returnCampaignReport().
+namespace ReturnCampaignReportColumn {
+inline constexpr QStringView sent = u"sent";
+inline constexpr QStringView returned = u"returned";
+inline constexpr QStringView revenue = u"revenue";
+}  // namespace ReturnCampaignReportColumn
+
+// The columns of the row of prepareReturnCampaignMessage().
+namespace PreparedDispatchColumn {
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView inactiveDays = u"inactive_days";
+inline constexpr QStringView discountPercent = u"discount_percent";
+inline constexpr QStringView phone = u"phone";
+inline constexpr QStringView messageText = u"message_text";
+inline constexpr QStringView couponCode = u"coupon_code";
+inline constexpr QStringView createdAt = u"created_at";
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView name = u"name";
+}  // namespace PreparedDispatchColumn
 
 // The return-customer campaign: stages of 30, 60 and 90 days without a completed visit, each with a
 // message template and a discount percent; one prepared message (a dispatch) at a time with an
@@ -27,8 +101,8 @@ public:
     Row returnCampaignSettings(int stage);
     // Both keys of the stage in one transaction: the template trimmed, the discount as text.
     void saveReturnCampaignSettings(int stage, const QString& message, qint64 discount);
-    // Customers due for the stage: id, name, phone, last_visit, visits, total_value, last_service;
-    // oldest last visit first, then id.
+    // Customers due for the stage (columns: see ReturnCampaignCustomerColumn); oldest last visit
+    // first, then id.
     Rows returnCampaignCustomers(int stage);
     // Each customer's latest return_campaign_messages row, by customer id.
     QMap<qint64, Row> returnCampaignLastMessages();
@@ -36,9 +110,8 @@ public:
     std::optional<Row> pendingReturnCampaignMessage();
     // sent, returned and revenue as of now, read in one transaction.
     Row returnCampaignReport();
-    // A new draft dispatch for the due customer, with its coupon when the stage has a discount:
-    // customer_id, inactive_days, discount_percent, phone, message_text, coupon_code, created_at,
-    // id, name.
+    // A new draft dispatch for the due customer, with its coupon when the stage has a discount
+    // (columns: see PreparedDispatchColumn).
     Row prepareReturnCampaignMessage(qint64 customerId, int stage);
     // Marks a draft opened at the moment; any other state is left as it is.
     void openReturnCampaignMessage(qint64 dispatchId, const QDateTime& moment);
@@ -46,7 +119,8 @@ public:
     void finishReturnCampaignMessage(qint64 dispatchId, bool sent);
 
     // The discount a code gives on the request's amount, read on db (the database or an open
-    // transaction): the discount_codes row with discount_amount, or nothing when it is unusable.
+    // transaction): the discount_codes row with discount_amount (columns: see ValidDiscountColumn), or
+    // nothing when it is unusable.
     static std::optional<Row> validatedDiscount(SqlExecutor& db, const DiscountRequest& request);
 
 private:

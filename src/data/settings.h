@@ -3,11 +3,34 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <utility>
 
 #include "core/row.h"
 #include "data/store_part.h"
+
+// Keys of app_settings that more than one operation reads or writes.
+namespace SettingKey {
+inline const QString openingHour = QStringLiteral("opening_hour");
+inline const QString closingHour = QStringLiteral("closing_hour");
+inline const QString closedWeekdays = QStringLiteral("closed_weekdays");
+inline const QString loyaltySpendPerPoint = QStringLiteral("loyalty_spend_per_point");
+inline const QString loyaltyPointValue = QStringLiteral("loyalty_point_value");
+}  // namespace SettingKey
+
+// The columns of the row of businessHours().
+namespace BusinessHoursColumn {
+inline constexpr QStringView openingHour = u"opening_hour";
+inline constexpr QStringView closingHour = u"closing_hour";
+inline constexpr QStringView closedWeekdays = u"closed_weekdays";
+}  // namespace BusinessHoursColumn
+
+// The columns of the row of loyaltySettings() and loyaltySettingsOn() (data/payments.h).
+namespace LoyaltySettingsColumn {
+inline constexpr QStringView spend = u"spend";
+inline constexpr QStringView value = u"value";
+}  // namespace LoyaltySettingsColumn
 
 // The settings store: one text value per key in app_settings.
 class SalonSettings : public StorePart {

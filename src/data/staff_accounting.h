@@ -2,19 +2,53 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 #include "core/row.h"
+#include "data/staff_records.h"
 #include "data/store_part.h"
 
 class SqlExecutor;
 
+// The columns of a row of StaffStatement::contracts (staffAccount()): the staff_contracts table's own. The
+// kind is WorkType::fixed or WorkType::rent.
+namespace StaffContractColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView staffId = u"staff_id";
+inline constexpr QStringView kind = u"kind";
+inline constexpr QStringView monthlyAmount = u"monthly_amount";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView endAt = u"end_at";
+}  // namespace StaffContractColumn
+
+// The columns of a row of StaffStatement::entries (staffAccount()): a month of a contract, or a done
+// appointment's commission (kind WorkType::percent).
+namespace StaffEntryColumn {
+inline constexpr QStringView kind = u"kind";
+inline constexpr QStringView at = u"at";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView amount = u"amount";
+}  // namespace StaffEntryColumn
+
+// The columns of a row of StaffStatement::settlements (staffAccount()): the staff_settlements table's own.
+// The kind is the staff member's WorkType when settled.
+namespace StaffSettlementColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView staffId = u"staff_id";
+inline constexpr QStringView kind = u"kind";
+inline constexpr QStringView amount = u"amount";
+inline constexpr QStringView paidAt = u"paid_at";
+inline constexpr QStringView method = u"method";
+inline constexpr QStringView note = u"note";
+}  // namespace StaffSettlementColumn
+
 // A staff member's account at one moment. For commission and salaried staff the balance is what the
 // salon owes them; for chair-rent staff it is the rent they owe the salon.
 struct StaffStatement {
-    Row staff;
+    Row staff;         // columns: see StaffColumn
     Rows contracts;    // oldest start_at first
-    Rows entries;      // kind, at, title, amount; newest at first
+    Rows entries;      // newest at first
     Rows settlements;  // paid_at not after the moment, newest first
     qint64 due = 0;
     qint64 paid = 0;

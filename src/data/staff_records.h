@@ -15,7 +15,14 @@ inline const QString fixed = QStringLiteral("fixed");      // monthly salary
 inline const QString rent = QStringLiteral("rent");        // pays a monthly chair rent
 }  // namespace WorkType
 
-// The columns of a row of staff(): the staff table's own.
+// How a commission is reckoned (commission_type of a staff row or of a per-service override).
+namespace CommissionType {
+inline const QString percent = QStringLiteral("percent");  // a percent of the service's price
+inline const QString fixed = QStringLiteral("fixed");      // an amount per service
+}  // namespace CommissionType
+
+// The columns of a row of staff() and of StaffAccounting::staffAccount()'s StaffStatement::staff: the
+// staff table's own.
 namespace StaffColumn {
 inline constexpr QStringView id = u"id";
 inline constexpr QStringView name = u"name";
@@ -28,6 +35,36 @@ inline constexpr QStringView fixedSalary = u"fixed_salary";
 inline constexpr QStringView active = u"active";
 inline constexpr QStringView note = u"note";
 }  // namespace StaffColumn
+
+// The columns of a row of staffServiceCommissions().
+namespace StaffServiceCommissionColumn {
+inline constexpr QStringView serviceId = u"service_id";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView category = u"category";
+inline constexpr QStringView price = u"price";
+inline constexpr QStringView commissionType = u"commission_type";
+inline constexpr QStringView commissionValue = u"commission_value";
+}  // namespace StaffServiceCommissionColumn
+
+// The columns of a row of staffActivityDetails().
+namespace StaffActivityColumn {
+inline constexpr QStringView appointmentId = u"appointment_id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView customerName = u"customer_name";
+inline constexpr QStringView services = u"services";
+inline constexpr QStringView serviceValue = u"service_value";
+inline constexpr QStringView commission = u"commission";
+}  // namespace StaffActivityColumn
+
+// The columns of a row of both staffTimeOff(): the staff_time_off table's own.
+namespace StaffTimeOffColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView staffId = u"staff_id";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView endAt = u"end_at";
+inline constexpr QStringView note = u"note";
+}  // namespace StaffTimeOffColumn
 
 struct NewStaffMember {
     QString name;
@@ -58,8 +95,8 @@ public:
     qint64 addStaff(const NewStaffMember& member);
     // Deactivating ends the contracts still running tomorrow.
     void setStaffActive(qint64 staffId, bool active);
-    // One row per active service: service_id, title, category, price, commission_type and
-    // commission_value (null without an override).
+    // One row per active service (columns: see StaffServiceCommissionColumn); commission_type and
+    // commission_value are null without an override.
     Rows staffServiceCommissions(qint64 staffId);
     void setStaffServiceCommission(const StaffServiceCommission& commission);
     // The staff member's done appointments starting in [from, to), newest first.
