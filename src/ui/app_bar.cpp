@@ -1,7 +1,10 @@
 #include "ui/app_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +60,26 @@ AppBar::AppBar(const QString& title, QWidget* parent) : QFrame(parent) {
             navigator->pop();
         }
     });
+    // Esc and Alt+Left leave a pushed page as its back arrow does; the shortcuts live on the arrow,
+    // so they act only while it shows (the page on top of its navigator).
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+        auto* shortcut = new QShortcut(keys, m_back);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, m_back, &QToolButton::click);
+    }
+}
+
+bool AppBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && m_back->isVisible()) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        QWidget* page = parentWidget();
+        if (target && page && (target == page || page->isAncestorOf(target))) {
+            m_back->click();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void AppBar::setTitle(const QString& title) {
@@ -81,6 +104,12 @@ void AppBar::showEvent(QShowEvent* event) {
         }
     }
     m_back->setVisible(above);
+    // So does the mouse's back button anywhere on a pushed page.
+    if (above) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
 }
 
 QVBoxLayout* addPageFrame(QWidget* page, const QString& title) {

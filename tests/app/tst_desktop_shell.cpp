@@ -47,7 +47,34 @@ private:
         QTRY_COMPARE(refreshed.count(), 1);
     }
 
+    // Whether the entry lies wholly inside the side panel's visible list.
+    static bool inView(ShellNavEntry* entry) {
+        const QWidget* viewport = entry->parentWidget()->parentWidget();
+        const QRect shown(entry->mapTo(viewport, QPoint()), entry->size());
+        return viewport->rect().contains(shown);
+    }
+
 private slots:
+    // Every section is reachable without hunting: all fit at the default size, and on a shorter
+    // window the chosen one is scrolled into view.
+    void sidePanelEntriesStayInView() {
+        DesktopShell shell;
+        shell.resize(1180, 700);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        const auto list = entries(shell);
+        QCOMPARE(list.size(), 14);
+        for (ShellNavEntry* entry : list) {
+            QVERIFY2(inView(entry), qPrintable(entry->text()));
+        }
+
+        shell.resize(1180, 420);
+        QTRY_VERIFY(!inView(list.constLast()));
+        list.constLast()->click();
+        QCOMPARE(shell.selected(), ShellSection::Settings);
+        QTRY_VERIFY(inView(list.constLast()));
+    }
+
     void init() { m_db = std::make_unique<ScopedAppDatabase>(); }
     void cleanup() { m_db.reset(); }
 

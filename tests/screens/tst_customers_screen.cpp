@@ -7,6 +7,7 @@
 #include "data/customers.h"
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/customers/new_customer_dialog.h"
 #include "screens/unbuilt_section_page.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
@@ -167,11 +168,11 @@ private slots:
                                       << ""
                                       << "ذخیره"
                                       << "آرزو";
-        QTest::newRow("blank name saves nothing") << "   "
-                                                  << "09120000000"
-                                                  << "note"
-                                                  << "ذخیره"
-                                                  << "";
+        QTest::newRow("blank name refused, saves nothing") << "   "
+                                                           << "09120000000"
+                                                           << "note"
+                                                           << "ذخیره"
+                                                           << "";
         QTest::newRow("cancel saves nothing") << "Ali"
                                               << ""
                                               << ""
@@ -198,6 +199,12 @@ private slots:
         QVERIFY(clickButton(dialog, button));
 
         const auto added = [&] { return CustomerStore(m_db->store()).customers().size() == 5; };
+        if (name.trimmed().isEmpty()) {
+            // The dialog stays open and says why; it is left by cancelling.
+            QTRY_COMPARE(dialog->error(), NewCustomerDialog::blankNameSentence());
+            QVERIFY(dialog->isVisible());
+            QVERIFY(clickButton(dialog, "انصراف"));
+        }
         if (stored.isEmpty()) {
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
             QTest::qWait(50);

@@ -60,6 +60,9 @@ private:
     QLineEdit* field(FormDialog* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name); }
 
     const QStringList kSeeded = {"کوتاهی مو", "مانیکور", "کراتین"};
+    const QString kUnreadablePrice = ServiceDialog::unreadablePriceSentence();
+    const QString kNegativePrice = "قیمت نمیتواند منفی باشد.";
+    const QString kBadDuration = "مدت را به دقیقه و بیشتر از صفر بنویسید، مانند 45.";
 
 private slots:
     void init() {
@@ -105,24 +108,38 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<std::optional<Stored>>("stored");
+        QTest::addColumn<QString>("refusal");
         QTest::newRow("commas removed, empty category and duration")
             << " شینیون "
             << "  "
             << "150,000"
-            << "" << std::optional<Stored>({"شینیون", "سایر", 150000, 60});
-        QTest::newRow("persian digits unreadable")
+            << "" << std::optional<Stored>({"شینیون", "سایر", 150000, 60}) << "";
+        QTest::newRow("persian digits")
             << "Nail art"
             << "ناخن"
             << "۱۵۰۰۰۰"
-            << "۴۵" << std::optional<Stored>({"Nail art", "ناخن", 0, 60});
-        QTest::newRow("negative as typed") << "X"
-                                           << "پوست"
-                                           << " -5 "
-                                           << "30" << std::optional<Stored>({"X", "پوست", -5, 30});
+            << "۴۵" << std::optional<Stored>({"Nail art", "ناخن", 150000, 45}) << "";
+        QTest::newRow("persian grouped price")
+            << "OPI لاک ژل"
+            << "ناخن"
+            << "۱۵۰٬۰۰۰"
+            << "٣٠" << std::optional<Stored>({"OPI لاک ژل", "ناخن", 150000, 30}) << "";
+        QTest::newRow("letters refused") << "X"
+                                         << "پوست"
+                                         << "صد هزار"
+                                         << "30" << std::optional<Stored>() << kUnreadablePrice;
+        QTest::newRow("negative refused") << "X"
+                                          << "پوست"
+                                          << " -5 "
+                                          << "30" << std::optional<Stored>() << kNegativePrice;
+        QTest::newRow("zero duration refused") << "X"
+                                               << "پوست"
+                                               << "1000"
+                                               << "0" << std::optional<Stored>() << kBadDuration;
         QTest::newRow("blank title saves nothing") << "   "
                                                    << "مو"
                                                    << "1000"
-                                                   << "60" << std::optional<Stored>();
+                                                   << "60" << std::optional<Stored>() << "";
     }
     void newService() {
         QFETCH(QString, title);
@@ -130,6 +147,7 @@ private slots:
         QFETCH(QString, price);
         QFETCH(QString, minutes);
         QFETCH(std::optional<Stored>, stored);
+        QFETCH(QString, refusal);
         openScreen();
         QTRY_COMPARE(tileTitles(m_screen), kSeeded);
 
@@ -145,6 +163,11 @@ private slots:
         retype(field(dialog, "serviceDuration"), minutes);
         QVERIFY(clickButton(dialog, "ذخیره"));
 
+        if (!refusal.isEmpty()) {
+            QTRY_COMPARE(dialog->error(), refusal);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(clickButton(dialog, "انصراف"));
+        }
         if (!stored) {
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
             QTest::qWait(50);
@@ -164,35 +187,41 @@ private slots:
                  QString("%1 • %2 دقیقه").arg(stored->category).arg(stored->minutes));
     }
 
-    // A price that cannot be read keeps the dialog open with a sentence instead of storing 0.
+    // What cannot be stored as typed keeps the dialog open with a sentence.
     void editService_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<std::optional<Stored>>("stored");
-        QTest::newRow("grouped price") << "کوتاهی مو"
-                                       << "مو"
-                                       << "150,000"
-                                       << "30" << std::optional<Stored>({"کوتاهی مو", "مو", 150000, 30});
-        QTest::newRow("empty title, category and price")
-            << ""
-            << ""
-            << ""
-            << "45" << std::optional<Stored>({"", "سایر", 0, 45});
-        QTest::newRow("persian digit duration")
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("grouped price")
             << "کوتاهی مو"
             << "مو"
-            << "350000"
-            << "۴۵" << std::optional<Stored>({"کوتاهی مو", "مو", 350000, 60});
-        QTest::newRow("persian digit price refused") << "کوتاهی مو"
-                                                     << "مو"
-                                                     << "۱۵۰۰۰۰"
-                                                     << "45" << std::optional<Stored>();
+            << "150,000"
+            << "30" << std::optional<Stored>({"کوتاهی مو", "مو", 150000, 30}) << "";
+        QTest::newRow("empty category and price")
+            << "کوتاهی مو"
+            << ""
+            << ""
+            << "45" << std::optional<Stored>({"کوتاهی مو", "سایر", 0, 45}) << "";
+        QTest::newRow("persian digits")
+            << "کوتاهی مو"
+            << "مو"
+            << "۱۵۰۰۰۰"
+            << "۴۵" << std::optional<Stored>({"کوتاهی مو", "مو", 150000, 45}) << "";
+        QTest::newRow("empty title refused") << ""
+                                             << "مو"
+                                             << "350000"
+                                             << "45" << std::optional<Stored>() << "عنوان خدمت را بنویسید.";
         QTest::newRow("decimal price refused") << "کوتاهی مو"
                                                << "مو"
                                                << "1.5"
-                                               << "45" << std::optional<Stored>();
+                                               << "45" << std::optional<Stored>() << kUnreadablePrice;
+        QTest::newRow("negative duration refused") << "کوتاهی مو"
+                                                   << "مو"
+                                                   << "350000"
+                                                   << "-45" << std::optional<Stored>() << kBadDuration;
     }
     void editService() {
         QFETCH(QString, title);
@@ -200,6 +229,7 @@ private slots:
         QFETCH(QString, price);
         QFETCH(QString, minutes);
         QFETCH(std::optional<Stored>, stored);
+        QFETCH(QString, refusal);
         openScreen();
         QTRY_COMPARE(tileTitles(m_screen), kSeeded);
         const qint64 id = *service("کوتاهی مو")->id();
@@ -217,7 +247,7 @@ private slots:
         QVERIFY(clickButton(dialog, "ذخیره"));
 
         if (!stored) {
-            QTRY_COMPARE(dialog->error(), ServiceDialog::unreadablePriceSentence());
+            QTRY_COMPARE(dialog->error(), refusal);
             QVERIFY(dialog->isVisible());
             QVERIFY(clickButton(dialog, "انصراف"));
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());

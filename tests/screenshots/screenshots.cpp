@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
         tile->clicked();
         FormDialog* dialog = nullptr;
         settle([&] { return (dialog = services->findChild<FormDialog*>()) && dialog->isVisible(); });
-        find<QLineEdit>(dialog, "servicePrice")->setText(QStringLiteral("۱۵۰۰۰۰"));
+        find<QLineEdit>(dialog, "servicePrice")->setText(QStringLiteral("صد هزار"));
         dialog->acceptButton()->click();
         settle([&] { return !dialog->error().isEmpty(); });
         save(dialog, QStringLiteral("services_edit_refused"));

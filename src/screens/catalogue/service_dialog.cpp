@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/formatters.h"
 #include "ui/number_fields.h"
 
 using namespace Qt::StringLiterals;
@@ -15,14 +16,14 @@ QString categoryOrOther(const QString& text) {
     return category.isEmpty() ? u"سایر"_s : category;
 }
 
-// The price as the dialogs read it: commas removed, then a plain whole number. Empty text is 0;
-// unreadable text is nothing.
-std::optional<qint64> readPrice(const QString& text) {
-    const QString withoutCommas = QString(text).remove(u',');
-    if (withoutCommas.trimmed().isEmpty()) {
-        return 0;
+// A whole number as both dialogs read it: Persian and Arabic digits and group separators accepted
+// (as in the staff number fields); empty text gives fallback, unreadable text nothing.
+std::optional<qint64> readAmount(const QString& text, qint64 fallback) {
+    const QString normalized = normalizeStaffNumber(text);
+    if (normalized.trimmed().isEmpty()) {
+        return fallback;
     }
-    return readWholeNumber(withoutCommas);
+    return readWholeNumber(normalized);
 }
 
 }  // namespace
@@ -56,6 +57,14 @@ ServiceDialog::ServiceDialog(QWidget* parent, std::optional<SalonService> edited
     setButtons(u"ذخیره"_s, u"انصراف"_s);
     setMinimumWidth(400);
 
+    // What cannot be stored as typed keeps the dialog open with its reason.
+    setSubmit([this]() -> QCoro::Task<bool> {
+        const std::optional<QString> refused = refusal();
+        if (refused) {
+            setError(*refused);
+        }
+        co_return !refused;
+    });
     if (!m_edited) {
         m_duration->setText(u"60"_s);
         return;
@@ -64,28 +73,38 @@ ServiceDialog::ServiceDialog(QWidget* parent, std::optional<SalonService> edited
     m_category->setText(m_edited->category());
     m_price->setText(QString::number(m_edited->price()));
     m_duration->setText(QString::number(m_edited->durationMinutes()));
-    // A price with group separators reads as in the new-service dialog; one that cannot be read
-    // keeps the dialog open instead of overwriting the stored price with 0.
-    setSubmit([this]() -> QCoro::Task<bool> {
-        if (!readPrice(m_price->text())) {
-            setError(unreadablePriceSentence());
-            co_return false;
-        }
-        co_return true;
-    });
+}
+
+std::optional<QString> ServiceDialog::refusal() const {
+    // A blank title closes the new-service dialog with nothing saved.
+    if (m_title->text().trimmed().isEmpty()) {
+        return m_edited ? std::optional<QString>(u"عنوان خدمت را بنویسید."_s) : std::nullopt;
+    }
+    const std::optional<qint64> price = readAmount(m_price->text(), 0);
+    if (!price) {
+        return unreadablePriceSentence();
+    }
+    if (*price < 0) {
+        return u"قیمت نمیتواند منفی باشد."_s;
+    }
+    const std::optional<qint64> duration = readAmount(m_duration->text(), 60);
+    if (!duration || *duration <= 0) {
+        return u"مدت را به دقیقه و بیشتر از صفر بنویسید، مانند 45."_s;
+    }
+    return std::nullopt;
 }
 
 QString ServiceDialog::unreadablePriceSentence() {
-    return u"قیمت خوانده نشد؛ آن را فقط با رقمهای انگلیسی بنویسید، مانند 150000 یا 150,000."_s;
+    return u"قیمت خوانده نشد؛ آن را با رقم و بدون اعشار بنویسید، مانند 150000 یا ۱۵۰٬۰۰۰."_s;
 }
 
 SalonService ServiceDialog::service() const {
     const QString title = m_title->text().trimmed();
     const QString category = categoryOrOther(m_category->text());
-    const qint64 duration = wholeNumberOr(m_duration->text(), 60);
+    const qint64 price = readAmount(m_price->text(), 0).value_or(0);
+    const qint64 duration = readAmount(m_duration->text(), 60).value_or(60);
     if (!m_edited) {
-        return SalonService(title, category, readPrice(m_price->text()).value_or(0), duration, true);
+        return SalonService(title, category, price, duration, true);
     }
-    return SalonService(title, category, readPrice(m_price->text()).value_or(m_edited->price()), duration,
-                        m_edited->active(), m_edited->id());
+    return SalonService(title, category, price, duration, m_edited->active(), m_edited->id());
 }

@@ -8,21 +8,25 @@
 class QLineEdit;
 
 // The new-service and the edit dialog: title, category with its help line, base price and
-// duration. The edit dialog refuses a price it cannot read instead of storing 0.
+// duration. Amounts may be typed in Persian digits with separators; what cannot be stored as typed
+// (an unreadable or negative price, a duration that is not positive, an edited title left empty)
+// keeps the dialog open with its reason.
 class ServiceDialog : public FormDialog {
 public:
     // A new service when edited is nothing.
     explicit ServiceDialog(QWidget* parent, std::optional<SalonService> edited = std::nullopt);
 
-    // The edit dialog's refusal of a price it cannot read.
+    // The refusal of a price that cannot be read.
     static QString unreadablePriceSentence();
 
-    // The service the answers describe: a new one active, an edited one keeping its id and state.
-    // An unreadable price is 0 for a new service and the stored price for an edited one; an
-    // unreadable duration is 60.
+    // The service the answers describe: a new one active, an edited one keeping its id and state;
+    // an empty price is 0 and an empty duration 60.
     SalonService service() const;
 
 private:
+    // Why the answers cannot be saved, or nothing.
+    std::optional<QString> refusal() const;
+
     std::optional<SalonService> m_edited;
     QLineEdit* m_title;
     QLineEdit* m_category;

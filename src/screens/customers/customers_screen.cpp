@@ -146,9 +146,6 @@ QCoro::Task<> CustomersScreen::add() {
         co_return;
     }
     const Customer customer = dialog->customer();
-    if (customer.name().isEmpty()) {
-        co_return;
-    }
     // A failed save shows no message and does not reload.
     QCoro::Task<std::optional<QString>> written = writeThenReload(
         this, [customer](AppDatabase& db) { return CustomerStore(db).addCustomer(customer); },

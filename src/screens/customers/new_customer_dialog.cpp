@@ -22,6 +22,18 @@ NewCustomerDialog::NewCustomerDialog(QWidget* parent) : FormDialog(u"مشتری 
     addField(u"یادداشت"_s, m_note);
     setButtons(u"ذخیره"_s, u"انصراف"_s);
     setMinimumWidth(380);
+    // A customer without a name is not saved: say so and keep what was typed.
+    setSubmit([this]() -> QCoro::Task<bool> {
+        const bool named = !m_name->text().trimmed().isEmpty();
+        if (!named) {
+            setError(blankNameSentence());
+        }
+        co_return named;
+    });
+}
+
+QString NewCustomerDialog::blankNameSentence() {
+    return u"نام مشتری را بنویسید."_s;
 }
 
 Customer NewCustomerDialog::customer() const {

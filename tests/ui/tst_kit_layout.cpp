@@ -1,0 +1,190 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "support/test_main.h"
+#include "ui/app_bar.h"
+#include "ui/dialogs.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/right_to_left.h"
+#include "ui/theme.h"
+
+namespace {
+
+// Where the title's text is drawn: the x of its first inked column from the left and from the right.
+std::pair<int, int> inkMargins(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    int left = image.width();
+    int right = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::min(right, image.width() - 1 - x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+QWidget* pageWithBar(const QString& title) {
+    auto* page = new QWidget;
+    addPageFrame(page, title);
+    return page;
+}
+
+}  // namespace
+
+// The kit as a right-to-left desktop program: text at the start edge whatever its first letter,
+// dialogs as tall as their content, and the keyboard and mouse habits of desktop programs.
+class KitLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
+
+    void rightToLeftText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("latin brand leading persian") << "OPI لاک ژل" << true;
+        QTest::newRow("persian") << "لاک ژل OPI" << false;
+        QTest::newRow("phone") << "+98 912 765 4321" << false;
+        QTest::newRow("latin only") << "Sara" << false;
+        QTest::newRow("digits leading persian") << "12 جلسه" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void rightToLeftText() {
+        QFETCH(QString, text);
+        QFETCH(bool, marked);
+        QCOMPARE(::rightToLeftText(text), marked ? QChar(0x200F) + text : text);
+    }
+
+    void latinLedTextsStartAtTheRightEdge() {
+        QWidget window;
+        window.resize(500, 300);
+        auto* column = new QVBoxLayout(&window);
+        auto* tile = new ListTile;
+        tile->setTitle("OPI لاک ژل");
+        column->addWidget(tile);
+        auto* label = new QLabel("Sara");
+        column->addWidget(label);
+        auto* line = new QLineEdit("OPI لاک ژل");
+        column->addWidget(line);
+        QPlainTextEdit* note = makeNoteField(3, &window);
+        note->setPlainText("OPI\nیادداشت");
+        column->addWidget(note);
+        auto* centred = new QLabel("Sara");
+        centred->setAlignment(Qt::AlignCenter);
+        column->addWidget(centred);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(tile->title(), QString("OPI لاک ژل"));  // the mark is the kit's own
+        const QLabel* title = tile->findChild<QLabel*>("tileTitle");
+        const auto [titleLeft, titleRight] = inkMargins(const_cast<QLabel*>(title));
+        QVERIFY2(titleRight < titleLeft, "the title starts at the right edge");
+        const auto [labelLeft, labelRight] = inkMargins(label);
+        QVERIFY2(labelRight < labelLeft, "a Latin label starts at the right edge");
+        QVERIFY(line->alignment() & Qt::AlignRight);
+        QCOMPARE(note->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+        QCOMPARE(centred->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    }
+
+    void dialogGrowsWithItsContent() {
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.show();
+        auto* dialog = new FormDialog("عنوان", &parent);
+        dialog->makeScrollable();
+        dialog->addField("نام", new QLineEdit(dialog));
+        auto* extra = new QPlainTextEdit(dialog);
+        extra->setFixedHeight(160);
+        extra->hide();
+        dialog->body()->addWidget(extra);
+        dialog->setButtons("ذخیره", "انصراف");
+        QCoro::Task<int> answered = openDialog(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const int before = dialog->height();
+
+        extra->show();
+        QTRY_VERIFY(dialog->height() >= before + 100);
+        const int withField = dialog->height();
+        dialog->setError("خطایی رخ داد که باید دیده شود.");
+        QTRY_VERIFY(dialog->height() > withField);
+        QVERIFY(dialog->acceptButton()->isVisible());
+        dialog->reject();
+        delete dialog;
+    }
+
+    void enterInAFieldPressesTheMainButtonAndEscCloses() {
+        QWidget parent;
+        parent.show();
+        auto* dialog = new FormDialog("عنوان", &parent);
+        auto* name = new QLineEdit(dialog);
+        dialog->addField("نام", name);
+        dialog->setButtons("ذخیره", "انصراف");
+        int result = -1;
+        connect(dialog, &QDialog::finished, this, [&result](int code) { result = code; });
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(result, int(QDialog::Accepted));
+
+        result = -1;
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_COMPARE(result, int(QDialog::Rejected));
+        delete dialog;
+    }
+
+    void backHabitsLeaveAPushedPage_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("alt+left") << "alt+left";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+    void backHabitsLeaveAPushedPage() {
+        QFETCH(QString, how);
+        Navigator navigator;
+        navigator.resize(600, 400);
+        navigator.replaceAll(pageWithBar("اول"));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QWidget* pushed = pageWithBar("دوم");
+        auto* field = new QLineEdit(pushed);
+        pushed->layout()->addWidget(field);
+        QCoro::Task<QVariant> closed = navigator.push(pushed);
+        QTRY_VERIFY(field->isVisible());
+        field->setFocus();
+        QApplication::setActiveWindow(&navigator);
+
+        if (how == "escape") {
+            QTest::keyClick(field, Qt::Key_Escape);
+        } else if (how == "alt+left") {
+            QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        } else {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)),
+                              Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+            QApplication::sendEvent(field, &press);
+        }
+        QTRY_COMPARE(navigator.depth(), 1);
+
+        // On the first page nothing is left.
+        QTest::keyClick(navigator.currentPage(), Qt::Key_Escape);
+        QCOMPARE(navigator.depth(), 1);
+    }
+};
+
+VYR_TEST_MAIN(KitLayoutTest)
+#include "tst_kit_layout.moc"
