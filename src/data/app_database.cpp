@@ -62,6 +62,9 @@ void AppDatabase::close() {
 
 std::shared_ptr<SqlDatabase> AppDatabase::openedLocked() {
     if (!m_database || !m_database->isOpen()) {
+        if (m_mode == AppMode::Local) {
+            removeRestoreLeftovers();
+        }
         m_database = DatabaseFactory::defaultFactory()->openDatabase(databasePath(), openOptions());
     }
     return m_database;

@@ -49,12 +49,15 @@ public:
     // Closes and forgets the open database; a failing close raises and keeps it.
     void close();
     // Replaces the live database by the candidate file after checking it on a scratch copy; the
-    // previous file stays beside the live one as ".before-restore".
+    // previous file stays beside the live one as ".before-restore". Both files are replaced by a
+    // rename of a flushed file, so a crash leaves each whole, old or new.
     void restoreFrom(const QString& candidateFile);
 
 private:
     std::shared_ptr<SqlDatabase> openedLocked();
     void closeLocked();
+    // Removes the scratch files that an interrupted restore left beside the live file (restore.cpp).
+    void removeRestoreLeftovers() const;
     DatabaseOpenOptions openOptions() const;
 
     const AppMode m_mode;

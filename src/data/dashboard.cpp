@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/period_sql.h"
 #include "data/sql/sql_database.h"
@@ -195,6 +196,7 @@ Rows CashFigures::recentExpenses() {
 }
 
 qint64 CashFigures::addExpense(const QString& title, qint64 amount, const QString& note) {
+    checkMoneyAmount(amount);
     return database()->insert(u"expenses"_s, Row::of({{u"category_id"_s, QVariant()},
                                                       {u"title"_s, title},
                                                       {u"amount"_s, amount},

@@ -8,6 +8,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "core/rounding.h"
 #include "data/app_database.h"
 #include "data/booking_availability.h"
@@ -177,6 +178,7 @@ qint64 InventoryAccounting::addInventoryItem(const NewInventoryItem& item) {
     if (title.isEmpty() || !valid(item.stock) || !valid(item.minStock) || !valid(item.buyPrice)) {
         throw AppError::argument(u"نام، موجودی یا قیمت ماده معتبر نیست."_s);
     }
+    checkMoneyAmount(item.buyPrice);
     const QString unit = item.unit.trimmed();
     return database()->transaction([&](SqlExecutor& txn) {
         const qint64 id = txn.insert(u"inventory_items"_s, Row::of({
@@ -209,7 +211,10 @@ void InventoryAccounting::addInventoryMove(const InventoryMove& move) {
         move.unitPrice < 0) {
         throw AppError::argument(u"نوع گردش، مقدار یا قیمت معتبر نیست."_s);
     }
-    const qint64 total = roundHalfAwayFromZero(move.quantity * double(move.unitPrice));
+    checkMoneyAmount(move.unitPrice);
+    const double product = move.quantity * double(move.unitPrice);
+    checkMoneyAmount(std::round(product));  // the purchase's total, as it is stored
+    const qint64 total = roundHalfAwayFromZero(product);
     const qint64 paid = move.paidNow.value_or(total);
     if (in && (paid < 0 || paid > total)) {
         throw AppError::argument(u"پرداخت باید بین صفر و مبلغ کل خرید باشد."_s);
@@ -266,6 +271,7 @@ void InventoryAccounting::addInventoryMove(const InventoryMove& move) {
 
 void InventoryAccounting::payInventoryPurchase(SqlExecutor& executor, qint64 purchaseId, qint64 amount,
                                                const QString& paidAt) {
+    checkMoneyAmount(amount);
     const Rows found = executor.rawQuery(
         u"SELECT p.total_amount, p.supplier, p.note, i.title FROM inventory_purchases p "
         "JOIN inventory_items i ON i.id=p.item_id WHERE p.id=?"_s,

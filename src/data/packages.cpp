@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/catalogue.h"
 #include "data/sql/sql_database.h"
@@ -35,6 +36,7 @@ void Catalogue::setPackageService(qint64 packageId, qint64 serviceId, qint64 qua
 }
 
 qint64 Catalogue::addPackage(const QString& title, qint64 price, qint64 validityDays) {
+    checkMoneyAmount(price);
     return database()->insert(u"commercial_packages"_s, Row::of({{u"title"_s, title},
                                                                  {u"price"_s, price},
                                                                  {u"validity_days"_s, validityDays},

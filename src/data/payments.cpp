@@ -6,6 +6,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/return_campaign.h"
 #include "data/sql/sql_database.h"
@@ -49,6 +50,7 @@ qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend) {
 }
 
 qint64 PaymentLedger::addPayment(const PaymentEntry& payment) {
+    checkMoneyAmount(payment.amount);
     if (mode() == AppMode::SharedAccount) {
         // The shared account records payments through its command outbox ("payment.add").
         throw AppError::state(u"ثبت پرداخت در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
@@ -187,6 +189,8 @@ ORDER BY d.active DESC, d.id DESC)sql"_s);
 
 qint64 PaymentLedger::addDiscountCode(const QString& code, const QString& type, double value,
                                       qint64 maxDiscount) {
+    checkMoneyAmount(value);
+    checkMoneyAmount(maxDiscount);
     return database()->insert(u"discount_codes"_s, Row::of({{u"code"_s, code.trimmed().toUpper()},
                                                             {u"type"_s, type},
                                                             {u"value"_s, value},

@@ -1,8 +1,17 @@
 // Restoring the live database from a backup file, with a safety copy and rollback.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <exception>
 #include <filesystem>
+
+#include <fcntl.h>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -13,18 +22,100 @@
 
 namespace {
 
+// Every scratch file of a restore is named like this, so that what a crash leaves is found again.
+const QString kScratchMark = QStringLiteral(".restore-");
+
 std::filesystem::path filePath(const QString& path) {
     return {path.toStdU16String()};
 }
 
-// Copies from over to, replacing to when it exists.
-void copyOver(const QString& from, const QString& to) {
+// Flushes the file's data to disk, so that a rename after it never shows a file whose bytes a power
+// cut could still lose. Qt writes through the system's cache and offers no such call.
+bool flushFile(const QString& path) {
+#ifdef Q_OS_WIN
+    const int fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = _commit(fd) == 0;
+    return _close(fd) == 0 && flushed;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && flushed;
+#endif
+}
+
+// Makes a rename in the folder last through a power cut (POSIX keeps it in the folder's own data).
+void flushFolder([[maybe_unused]] const QString& folder) {
+#ifndef Q_OS_WIN
+    flushFile(folder);
+#endif
+}
+
+// Writes a new file to with the bytes of from and the given permissions, flushed to disk.
+void writeCopy(const QString& from, const QString& to, std::filesystem::perms permissions) {
+    const auto failure = [&](const QString& reason) {
+        return AppError::database(QStringLiteral("فایل %1 در %2 رونوشت نشد: %3").arg(from, to, reason));
+    };
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw failure(source.errorString());
+    }
+    std::error_code ignored;
+    std::filesystem::remove(filePath(to), ignored);
+    // Created anew rather than copied: a copy would carry the source's permission bits.
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        throw failure(target.errorString());
+    }
+    constexpr qint64 kChunk = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            throw failure(source.errorString());
+        }
+        if (target.write(chunk) != chunk.size()) {
+            throw failure(target.errorString());
+        }
+    }
+    if (!target.flush()) {
+        throw failure(target.errorString());
+    }
+    target.close();
+    if (!flushFile(to)) {
+        throw failure(QStringLiteral("روی دیسک ذخیره نشد"));
+    }
     std::error_code error;
-    std::filesystem::copy_file(filePath(from), filePath(to),
-                               std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::permissions(filePath(to), permissions, std::filesystem::perm_options::replace, error);
     if (error) {
-        throw AppError::database(QStringLiteral("فایل %1 در %2 رونوشت نشد: %3")
+        throw failure(QString::fromStdString(error.message()));
+    }
+}
+
+// Puts from in the place of to in one step: after a crash to is whole, the old file or the new one.
+void renameOver(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(filePath(from), filePath(to), error);
+    if (error) {
+        throw AppError::database(QStringLiteral("فایل %1 جایگزین %2 نشد: %3")
                                      .arg(from, to, QString::fromStdString(error.message())));
+    }
+    flushFolder(QFileInfo(to).absolutePath());
+}
+
+// A journal or WAL beside the live file belongs to that file: put another file in its place and
+// the next opening would replay it onto the other file. After the store's own clean close there is
+// none, so one that is there belongs to another program still writing.
+void checkNoJournal(const QString& livePath) {
+    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        if (QFileInfo::exists(livePath + suffix)) {
+            throw AppError::state(
+                QStringLiteral("برنامه دیگری هنوز با فایل اصلی کار میکند؛ آن را ببندید و دوباره تلاش کنید."));
+        }
     }
 }
 
@@ -70,15 +161,30 @@ void AppDatabase::restoreFrom(const QString& candidateFile) {
     if (QFileInfo(candidateFile).absoluteFilePath() == livePath) {
         throw AppError::state(QStringLiteral("فایل اصلی برنامه را بهعنوان پشتیبان انتخاب نکنید."));
     }
+    // Open before this restore makes scratch files: an opening removes those of an interrupted one.
+    openedLocked();
+    // Whatever the candidate's permission bits, the restored file keeps the live file's.
+    std::error_code unknown;
+    std::filesystem::perms livePermissions =
+        std::filesystem::status(filePath(livePath), unknown).permissions();
+    if (unknown || livePermissions == std::filesystem::perms::unknown) {
+        livePermissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    }
 
     const QString workingCopy =
-        livePath + QStringLiteral(".restore-") + QString::number(Clock::now().toMSecsSinceEpoch() * 1000);
+        livePath + kScratchMark + QString::number(Clock::now().toMSecsSinceEpoch() * 1000);
+    const QString safetyScratch = workingCopy + QStringLiteral(".safety");
+    const QString backScratch = workingCopy + QStringLiteral(".back");
     struct Cleanup {
-        QString path;
-        ~Cleanup() { removeScratch(path); }
-    } cleanup{workingCopy};
+        QStringList paths;
+        ~Cleanup() {
+            for (const QString& path : paths) {
+                removeScratch(path);
+            }
+        }
+    } cleanup{{workingCopy, safetyScratch, backScratch}};
 
-    copyOver(candidateFile, workingCopy);
+    writeCopy(candidateFile, workingCopy, livePermissions);
     const std::shared_ptr<DatabaseFactory> factory = DatabaseFactory::defaultFactory();
     checkCandidate(*factory, workingCopy);
     // Upgrade the copy as the live file would be opened: a backup that passes the checks but
@@ -89,11 +195,15 @@ void AppDatabase::restoreFrom(const QString& candidateFile) {
 
     openedLocked()->execute(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
     closeLocked();
+    checkNoJournal(livePath);
 
+    // Each replacement is written beside its target, flushed, then renamed over it, so that a crash
+    // at any moment leaves the live file and the safety copy whole.
     const QString safetyCopy = livePath + QStringLiteral(".before-restore");
-    copyOver(livePath, safetyCopy);
+    writeCopy(livePath, safetyScratch, livePermissions);
+    renameOver(safetyScratch, safetyCopy);
     try {
-        copyOver(workingCopy, livePath);
+        renameOver(workingCopy, livePath);
         openedLocked();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
@@ -103,11 +213,25 @@ void AppDatabase::restoreFrom(const QString& candidateFile) {
             // Put the previous file back all the same.
         }
         try {
-            copyOver(safetyCopy, livePath);
+            checkNoJournal(livePath);
+            writeCopy(safetyCopy, backScratch, livePermissions);
+            renameOver(backScratch, livePath);
             openedLocked();
         } catch (const std::exception&) {
             // The restore's own failure is the one to report; the next use tries to open again.
         }
         std::rethrow_exception(failure);
+    }
+}
+
+void AppDatabase::removeRestoreLeftovers() const {
+    const QFileInfo live(databasePath());
+    const QString prefix = live.fileName() + kScratchMark;
+    const QDir folder = live.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(prefix)) {
+            std::error_code ignored;
+            std::filesystem::remove(filePath(folder.filePath(name)), ignored);
+        }
     }
 }

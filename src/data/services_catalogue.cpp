@@ -1,4 +1,5 @@
 // The service catalogue: list, add and update of services.
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/catalogue.h"
 #include "data/sql/sql_database.h"
@@ -15,12 +16,14 @@ QList<SalonService> Catalogue::services() {
 }
 
 qint64 Catalogue::addService(const SalonService& service) {
+    checkMoneyAmount(service.price());
     Row row = service.toMap();
     row.remove(u"id");
     return database()->insert(QStringLiteral("services"), row);
 }
 
 void Catalogue::updateService(const SalonService& service) {
+    checkMoneyAmount(service.price());
     Row row = service.toMap();
     row.remove(u"id");
     database()->update(QStringLiteral("services"), row, QStringLiteral("id = ?"),

@@ -7,6 +7,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "core/staff_contract.h"
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
@@ -118,6 +119,7 @@ void StaffAccounting::startStaffContract(SqlExecutor& executor, qint64 staffId, 
     if (monthlyAmount < 0) {
         throw AppError::state(u"مبلغ قرارداد نامعتبر است."_s);
     }
+    checkMoneyAmount(monthlyAmount);
     const QString start = isoLocalText(staffDate(startDay));
     if (!executor
              .rawQuery(
@@ -197,6 +199,7 @@ void StaffAccounting::updateStaff(const StaffUpdate& update) {
         update.monthlyAmount < 0) {
         throw AppError::argument(u"نام، درصد (۰ تا ۱۰۰) یا مبلغ پرسنل نامعتبر است."_s);
     }
+    checkMoneyAmount(update.monthlyAmount);
     database()->transaction([&](SqlExecutor& txn) {
         const Rows rows = txn.rawQuery(u"SELECT * FROM staff WHERE id=?"_s, {update.staffId});
         if (rows.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
 #include "data/staff_accounting.h"
@@ -28,6 +29,8 @@ qint64 StaffRoster::addStaff(const NewStaffMember& member) {
         (percent && commission > 100) || member.monthlyRent < 0 || member.fixedSalary < 0) {
         throw AppError::argument(u"نام، درصد (۰ تا ۱۰۰) یا مبلغ پرسنل نامعتبر است."_s);
     }
+    checkMoneyAmount(member.monthlyRent);
+    checkMoneyAmount(member.fixedSalary);
     return database()->transaction([&](SqlExecutor& txn) {
         const qint64 id = txn.insert(u"staff"_s, Row::of({
                                                      {u"name"_s, name},
@@ -85,6 +88,7 @@ void StaffRoster::setStaffServiceCommission(const StaffServiceCommission& commis
         (type == u"percent"_s && *value > 100)) {
         throw AppError::state(u"درصد باید بین ۰ تا ۱۰۰ و مبلغ باید غیرمنفی باشد."_s);
     }
+    checkMoneyAmount(*value);
     if (db->rawQuery(u"SELECT 1 FROM staff WHERE id=? AND work_type='percent'"_s, {commission.staffId})
             .isEmpty()) {
         throw AppError::state(u"پورسانت خدمت فقط برای پرسنل پورسانتی قابل تعیین است."_s);

@@ -1,6 +1,10 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include "core/app_error.h"
 #include "data/app_database.h"
@@ -32,6 +36,62 @@ private:
 
 const char* const kNotABackup = "Bad state: این فایل، پشتیبان سالم و سازگار ژوک نیست.";
 
+// The test's child process. "restore" live candidate: opens the store on live, says "ready" and
+// restores candidate into it. "hold" live: opens a write transaction on live, says "ready" and keeps
+// it open until killed, as a program that crashes while writing.
+int runChild(const QStringList& arguments) {
+    const QString mode = arguments.value(0);
+    const QString live = arguments.value(1);
+    QTextStream out(stdout);
+    try {
+        auto factory = std::make_shared<SqliteDatabaseFactory>(QFileInfo(live).absolutePath());
+        DatabaseFactory::setDefaultFactory(factory);
+        if (mode == "hold") {
+            DatabaseOpenOptions plain;
+            plain.singleInstance = false;
+            const auto db = factory->openDatabase(live, plain);
+            db->execute("BEGIN IMMEDIATE");
+            db->execute("UPDATE customers SET name = 'نیمه کاره'");
+            out << "ready" << Qt::endl;
+            QTextStream(stdin).readLine();
+            return 0;
+        }
+        AppDatabase store(live);
+        store.database();
+        out << "ready" << Qt::endl;
+        store.restoreFrom(arguments.value(2));
+    } catch (const AppError& e) {
+        QTextStream(stderr) << e.text() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// Starts the child with arguments and waits until it says it is ready.
+bool startChild(QProcess& child, const QStringList& arguments) {
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
+    if (!child.waitForStarted()) {
+        return false;
+    }
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(60000)) {
+            return false;
+        }
+    }
+    return child.readLine().trimmed() == "ready";
+}
+
+// Customers of one salon, with notes long enough that a salon is a few MB and copying it takes a while.
+void addCustomers(SqlDatabase& db, const QString& name, int count) {
+    db.transaction([&](SqlExecutor& txn) {
+        for (int i = 0; i < count; ++i) {
+            txn.insert("customers", Row::of({{"name", name + QString::number(i)},
+                                             {"note", QString(1000, QChar(u'ی'))},
+                                             {"created_at", "2024-01-01T10:00:00.000"}}));
+        }
+    });
+}
+
 }  // namespace
 
 class TestRestore : public QObject {
@@ -50,10 +110,14 @@ private:
 
     // What a file holds, read apart from the store.
     QStringList customerNamesIn(const QString& path) {
+        return rowTextsIn(path, "SELECT name FROM customers ORDER BY id");
+    }
+
+    QStringList rowTextsIn(const QString& path, const QString& sql) {
         DatabaseOpenOptions plain;
         plain.singleInstance = false;
         const auto db = m_factory->openDatabase(path, plain);
-        return customerNames(*db);
+        return rowTexts(*db, sql);
     }
 
     QString candidate(const QString& script, int version) {
@@ -177,7 +241,156 @@ private slots:
         QCOMPARE(customerNames(*m_store->database()), QStringList({"name=زنده"}));
         QCOMPARE(besideLive(), QStringList({"beauty_salon.db", "beauty_salon.db.before-restore"}));
     }
+
+    void readOnlyCandidateLeavesTheSalonWritable() {
+        const QString file = candidate(legacy::scriptUpTo(13), 13);
+        const QFile::Permissions livePermissions = QFile::permissions(livePath());
+        QVERIFY(QFile::setPermissions(
+            file, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
+
+        m_store->restoreFrom(file);
+
+        QCOMPARE(QFile::permissions(livePath()), livePermissions);
+        SalonSettings(*m_store).saveSetting("probe", "written");
+        m_store->close();
+        SalonSettings(*m_store).saveSetting("probe", "written again");
+        QCOMPARE(SalonSettings(*m_store).setting("probe"), QString("written again"));
+        QCOMPARE(customerNames(*m_store->database()), QStringList({"name=سارا"}));
+    }
+
+    void openingRemovesWhatAnInterruptedRestoreLeft() {
+        const QStringList leftovers{"beauty_salon.db.restore-1700000000000000",
+                                    "beauty_salon.db.restore-1700000000000000-journal",
+                                    "beauty_salon.db.restore-1700000000000000.safety"};
+        const QStringList kept{"beauty_salon.db.before-restore", "other.db.restore-1700000000000000"};
+        for (const QString& name : leftovers + kept) {
+            QFile file(m_dir->filePath("database/" + name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("scratch");
+        }
+        m_store->close();
+        m_store->database();
+        QCOMPARE(besideLive(), QStringList({"beauty_salon.db", "beauty_salon.db.before-restore",
+                                            "other.db.restore-1700000000000000"}));
+    }
+
+    // Another program that still writes the live file has its journal beside it; a file put in the
+    // live file's place would have that journal replayed onto it after a crash of that program.
+    void journalOfAnotherWriterStopsTheRestore() {
+        const QString file = candidate(legacy::scriptUpTo(13), 13);
+        m_store->close();
+        QProcess writer;
+        QVERIFY(startChild(writer, {"hold", livePath()}));
+
+        try {
+            m_store->restoreFrom(file);
+            QFAIL("the candidate was restored");
+        } catch (const AppError& e) {
+            QCOMPARE(
+                e.text(),
+                QString(
+                    "Bad state: برنامه دیگری هنوز با فایل اصلی کار میکند؛ آن را ببندید و دوباره تلاش کنید."));
+        }
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+
+        const auto db = m_store->database();
+        QCOMPARE(db->rawQueryValue("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(customerNames(*db), QStringList({"name=زنده"}));
+    }
+
+    // Kills a restore of a salon of a few MB at points spread over its whole run: each time the live
+    // file must open whole, with the old salon or the new one, and the safety copy, if any, whole too.
+    void killedRestoreLeavesOneWholeSalon() {
+        constexpr int kKills = 20;
+        constexpr int kCustomers = 1500;
+        const QString pristine = m_dir->filePath("pristine");
+        QVERIFY(QDir().mkpath(pristine));
+        const QString oldSalon = pristine + "/old.db";
+        const QString newSalon = pristine + "/new.db";
+        {
+            AppDatabase store(oldSalon);
+            addCustomers(*store.database(), "قدیم", kCustomers);
+            AppDatabase other(newSalon);
+            addCustomers(*other.database(), "نو", kCustomers + 1);
+        }
+        const QString query = "SELECT name, length(note) AS note FROM customers ORDER BY id";
+        const QStringList oldRows = rowTextsIn(oldSalon, query);
+        const QStringList newRows = rowTextsIn(newSalon, query);
+
+        // What the next start finds in the folder: "old", "new", or what is wrong.
+        const auto inspect = [&](const QString& folder) -> QString {
+            const QString live = folder + "/beauty_salon.db";
+            QString found;
+            {
+                AppDatabase store(live);
+                const auto db = store.database();
+                const QString integrity = db->rawQueryValue("PRAGMA integrity_check").toString();
+                if (integrity != "ok") {
+                    return "live file damaged: " + integrity;
+                }
+                const QStringList rows = rowTexts(*db, query);
+                found = rows == oldRows   ? "old"
+                        : rows == newRows ? "new"
+                                          : QString("%1 other rows").arg(rows.size());
+            }
+            const QString safety = live + ".before-restore";
+            if (QFile::exists(safety) && rowTextsIn(safety, query) != oldRows) {
+                return "safety copy not whole";
+            }
+            const QStringList scratch = QDir(folder).entryList({"*.restore-*"}, QDir::Files);
+            if (!scratch.isEmpty()) {
+                return "left: " + scratch.join(", ");
+            }
+            return found;
+        };
+        const auto outcome = [&](const QString& folder) -> QString {
+            try {
+                return inspect(folder);
+            } catch (const AppError& e) {
+                return "does not open: " + e.text();
+            }
+        };
+        const auto prepare = [&](int run) {
+            const QString folder = m_dir->filePath(QString("run-%1").arg(run));
+            QDir().mkpath(folder);
+            QFile::copy(oldSalon, folder + "/beauty_salon.db");
+            return folder;
+        };
+
+        // One whole run tells how long a restore takes here; the kills are spread over that time.
+        QElapsedTimer clock;
+        QString folder = prepare(0);
+        QProcess child;
+        QVERIFY(startChild(child, {"restore", folder + "/beauty_salon.db", newSalon}));
+        clock.start();
+        QVERIFY(child.waitForFinished(120000));
+        const qint64 whole = clock.elapsed();
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(outcome(folder), QString("new"));
+        QDir(folder).removeRecursively();
+
+        QRandomGenerator random(20240101);
+        QMap<QString, int> outcomes;
+        for (int run = 1; run <= kKills; ++run) {
+            folder = prepare(run);
+            QProcess restoring;
+            QVERIFY(startChild(restoring, {"restore", folder + "/beauty_salon.db", newSalon}));
+            const int at = int(whole * (run - 1 + random.generateDouble()) / kKills);
+            if (!restoring.waitForFinished(at)) {
+                restoring.kill();
+                QVERIFY(restoring.waitForFinished(60000));
+            }
+            const QString found = outcome(folder);
+            QVERIFY2(
+                found == "old" || found == "new",
+                qPrintable(QString("kill %1 at %2 ms of %3: %4").arg(run).arg(at).arg(whole).arg(found)));
+            ++outcomes[found];
+            QDir(folder).removeRecursively();
+        }
+        qInfo() << "restore of" << whole << "ms killed" << kKills << "times:" << outcomes;
+    }
 };
 
-VYR_TEST_MAIN(TestRestore)
+VYR_TEST_MAIN_WITH_CHILD(TestRestore, runChild)
 #include "tst_restore.moc"

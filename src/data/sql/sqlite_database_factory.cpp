@@ -3,12 +3,21 @@
 #include <sqlite3.h>
 #include <QDir>
 #include <QStandardPaths>
+#include <chrono>
+#include <thread>
 
 #include "core/app_error.h"
 
 namespace {
 
 constexpr int kStatementCacheSize = 128;
+
+// How long a statement waits for a lock that another connection (another process) holds.
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
+// SQLite's own busy wait sleeps up to 100 ms between tries, so a process that writes in a loop takes
+// the lock back in every short gap it leaves, and the other one gives up after the whole timeout
+// without ever having had its turn. Trying again every millisecond catches those gaps.
+constexpr std::chrono::milliseconds kBusyStep{1};
 
 AppError sqliteError(sqlite3* db) {
     const int code = sqlite3_extended_errcode(db);
@@ -108,10 +117,26 @@ struct SqliteDatabaseFactory::Connection {
     QString path;
     std::mutex mutex;
     QHash<QByteArray, sqlite3_stmt*> statements;
+    std::chrono::steady_clock::time_point busySince;
 
     ~Connection() {
         clearStatements();
         sqlite3_close_v2(db);
+    }
+
+    // The busy handler: try again until this lock has been waited for kBusyTimeout. Every statement,
+    // the opening transaction's BEGIN and every COMMIT included, waits through it.
+    static int waitForLock(void* context, int tries) {
+        auto* self = static_cast<Connection*>(context);
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0) {
+            self->busySince = now;
+        }
+        if (now - self->busySince >= kBusyTimeout) {
+            return 0;
+        }
+        std::this_thread::sleep_for(kBusyStep);
+        return 1;
     }
 
     void clearStatements() {
@@ -245,7 +270,7 @@ Json SqliteDatabaseFactory::open(const Json& arguments) {
         throw error;
     }
     sqlite3_extended_result_codes(opened->db, 1);
-    sqlite3_busy_timeout(opened->db, 5000);
+    sqlite3_busy_handler(opened->db, &Connection::waitForLock, opened.get());
     int enabled = 0;
     sqlite3_db_config(opened->db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &enabled);
     const qint64 id = m_nextId++;
