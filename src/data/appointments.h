@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 #include "core/records.h"
@@ -9,6 +10,24 @@
 #include "data/store_part.h"
 
 class SqlExecutor;
+
+// The columns of a row of appointments(): the appointments table's own, then the joined ones.
+namespace AppointmentColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView staffId = u"staff_id";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView endAt = u"end_at";
+inline constexpr QStringView status = u"status";
+inline constexpr QStringView note = u"note";
+inline constexpr QStringView totalAmount = u"total_amount";
+inline constexpr QStringView discountAmount = u"discount_amount";
+inline constexpr QStringView discountCode = u"discount_code";
+inline constexpr QStringView workType = u"work_type";
+inline constexpr QStringView staffName = u"staff_name";
+inline constexpr QStringView customerName = u"customer_name";
+inline constexpr QStringView serviceTitle = u"service_title";
+}  // namespace AppointmentColumn
 
 // Appointments with their service lines, and their reminders.
 class AppointmentBook : public StorePart {
