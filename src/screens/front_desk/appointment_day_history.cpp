@@ -14,6 +14,7 @@
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/card_list.h"
+#include "ui/label_tables.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
@@ -25,19 +26,6 @@ using namespace Qt::StringLiterals;
 
 bool isPastBookingDay(const QDateTime& day) {
     return day.date() < Clock::now().date();
-}
-
-QString appointmentStatusText(const QString& status) {
-    if (status == u"done"_s) {
-        return u"انجام شده"_s;
-    }
-    if (status == u"cancelled"_s) {
-        return u"لغو شده"_s;
-    }
-    if (status == u"no_show"_s) {
-        return u"عدم مراجعه"_s;
-    }
-    return u"رزرو شده"_s;
 }
 
 QString appointmentTimeRange(const Row& appointment) {
@@ -86,7 +74,7 @@ void AppointmentDayHistory::showRows(const Rows& rows) {
         tile->setTitle(appointmentTimeRange(row) + u" • "_s + rowText(row, AppointmentColumn::customerName));
         tile->setSubtitle(rowText(row, AppointmentColumn::serviceTitle) + u"\n"_s +
                           rowText(row, AppointmentColumn::staffName) + u" • "_s +
-                          appointmentStatusText(rowText(row, AppointmentColumn::status)));
+                          appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
         auto* open = new QToolButton(tile);
         open->setObjectName(u"openDayButton"_s);
         open->setIcon(appIcon(AppIconName::EventNote, AppTheme::current().primary));

@@ -12,8 +12,6 @@ class LatestRequest;
 
 // Whether the date of day lies before today's date (any time today is not past).
 bool isPastBookingDay(const QDateTime& day);
-// The chip and dialog text of an appointment status code ("رزرو شده" for any code outside the four).
-QString appointmentStatusText(const QString& status);
 // The start and end time of an appointment row, "HH:mm تا HH:mm".
 QString appointmentTimeRange(const Row& appointment);
 

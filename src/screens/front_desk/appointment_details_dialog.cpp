@@ -9,6 +9,7 @@
 #include "data/appointments.h"
 #include "screens/front_desk/appointment_day_history.h"
 #include "ui/icons.h"
+#include "ui/label_tables.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -34,7 +35,7 @@ QStringList AppointmentDetailsDialog::lines(const Row& appointment) {
         QString(),
         u"خدمات ثبتشده: "_s + rowText(appointment, AppointmentColumn::serviceTitle),
         u"پرسنل: "_s + rowText(appointment, AppointmentColumn::staffName),
-        u"وضعیت: "_s + appointmentStatusText(rowText(appointment, AppointmentColumn::status)),
+        u"وضعیت: "_s + appointmentStatusLabel(rowText(appointment, AppointmentColumn::status)),
         u"مبلغ نوبت: "_s + toman(rowInt(appointment, AppointmentColumn::totalAmount)),
     };
     const QString note = rowText(appointment, AppointmentColumn::note);

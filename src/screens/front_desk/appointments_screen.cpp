@@ -27,6 +27,7 @@
 #include "ui/card_list.h"
 #include "ui/floating_action_button.h"
 #include "ui/jalali_date_picker.h"
+#include "ui/label_tables.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
@@ -221,10 +222,10 @@ QWidget* AppointmentsScreen::card(const Row& row) {
     chip->setObjectName(u"statusChip"_s);
     chip->setIcon(QIcon());
     chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    chip->setText(appointmentStatusText(rowText(row, AppointmentColumn::status)));
+    chip->setText(appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
     chip->setProperty("role", u"chip"_s);
     for (const QString& status : {u"reserved"_s, u"done"_s, u"cancelled"_s, u"no_show"_s}) {
-        chip->addEntry(status, appointmentStatusText(status));
+        chip->addEntry(status, appointmentStatusLabel(status));
     }
     chip->popupMenu()->addSeparator();
     chip->addEntry(u"pay"_s, u"ثبت پرداخت و تکمیل نوبت"_s);
