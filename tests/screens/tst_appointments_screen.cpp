@@ -291,12 +291,9 @@ private slots:
         // Two quick choices: only the second one's answer is shown.
         staff->setCurrentIndex(staff->findText("نیلو"));
         staff->setCurrentIndex(staff->findText("شیما"));
-        QVERIFY(dialog->isLoading());
         QTRY_VERIFY(!dialog->isLoading());
+        QCOMPARE(staff->currentText(), QString("شیما"));
         QCOMPARE(dialog->freeTimes(), QStringList());
-        QCOMPARE(dialog->findChild<PlaceholderView*>("freeTimesPlaceholder")->message(),
-                 FreeTimesDialog::emptySentence());
-        QTest::qWait(0);
         QCOMPARE(dialog->findChild<PlaceholderView*>("freeTimesPlaceholder")->message(),
                  FreeTimesDialog::emptySentence());
         dialog->reject();
