@@ -274,7 +274,8 @@ private slots:
             QVERIFY(confirm);
             QVERIFY(clickButton(confirm, "غیرفعال کردن"));
         }
-        QTRY_COMPARE(menuLabels(menuOf("الهام")).constLast(), QString("فعال کردن"));
+        // While the list is rebuilt there is a moment without the member's card.
+        QTRY_VERIFY(menuOf("الهام") && menuLabels(menuOf("الهام")).constLast() == "فعال کردن");
         QCOMPARE(rowInt(staffRow("الهام"), u"active"), 0);
         if (type != "percent") {
             // The running contract ends with today.
@@ -283,7 +284,7 @@ private slots:
 
         // Activation asks nothing and opens no contract.
         QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
-        QTRY_COMPARE(menuLabels(menuOf("الهام")).constLast(), QString("غیرفعال کردن"));
+        QTRY_VERIFY(menuOf("الهام") && menuLabels(menuOf("الهام")).constLast() == "غیرفعال کردن");
         QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
         QVERIFY(!m_screen->findChild<FormDialog*>());
         QCOMPARE(contracts("الهام").size(), type == "percent" ? 0 : 1);
