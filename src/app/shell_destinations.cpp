@@ -2,6 +2,7 @@
 
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/front_desk/appointments_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -19,7 +20,8 @@ ShellDestination unbuilt(ShellSection section, const QString& label, AppIconName
 const QList<ShellDestination>& shellDestinations() {
     static const QList<ShellDestination> destinations = {
         unbuilt(ShellSection::Home, u"پیشخوان"_s, AppIconName::Dashboard),
-        unbuilt(ShellSection::Appointments, u"نوبتها"_s, AppIconName::EventNote),
+        {ShellSection::Appointments, u"نوبتها"_s, AppIconName::EventNote,
+         [] { return new AppointmentsScreen; }},
         {ShellSection::Customers, u"مشتریان"_s, AppIconName::People, [] { return new CustomersScreen; }},
         unbuilt(ShellSection::ReceivePayment, u"دریافت وجه"_s, AppIconName::Payments),
         unbuilt(ShellSection::Calendar, u"تقویم"_s, AppIconName::CalendarMonth),

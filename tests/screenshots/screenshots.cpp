@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,11 +23,17 @@
 #include "app/desktop_shell.h"
 #include "app/run_app.h"
 #include "app/vyr_mode_launcher.h"
+#include "core/clock.h"
 #include "data/app_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "platform/fake_native_channel.h"
-#include "screens/customers/customers_screen.h"
 #include "screens/catalogue/services_screen.h"
+#include "screens/customers/customers_screen.h"
+#include "screens/front_desk/appointments_screen.h"
+#include "screens/front_desk/customer_search_page.h"
+#include "screens/front_desk/free_times_dialog.h"
+#include "screens/front_desk/new_appointment_screen.h"
+#include "screens/front_desk/start_time_box.h"
 #include "screens/staff/staff_screen.h"
 #include "services/mode_context.h"
 #include "support/demo_database.h"
@@ -138,6 +146,8 @@ int main(int argc, char** argv) {
     g_output = QDir(arguments.value(1, QStringLiteral("screenshots")));
     g_output.mkpath(QStringLiteral("."));
 
+    // Mid-morning, so the booking grid shows passed and free starts side by side.
+    Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 5)));
     QTemporaryDir folder;
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>(folder.path()));
     const std::unique_ptr<ModeContext> demo = makeDemoDatabase(folder.path());
@@ -249,6 +259,64 @@ int main(int argc, char** argv) {
         settle([&] { return menuButton->popupMenu()->isVisible(); });
         saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("staff_menu"));
         menuButton->popupMenu()->close();
+    }
+
+    // The appointments of the day as a timeline and as a list, the free times, the booking form
+    // with its grid, and a past day's history.
+    auto* appointments =
+        shootDestination<AppointmentsScreen>(&window, shell, 1, QStringLiteral("appointments"), hasTiles);
+    find<QAbstractButton>(appointments, "listButton")->click();
+    settle([] { return true; });
+    save(&window, QStringLiteral("appointments_list_1180"));
+    find<QAbstractButton>(appointments, "timelineButton")->click();
+    shootOpenedDialog(appointments, find<QAbstractButton>(appointments, "freeTimesButton"),
+                      QStringLiteral("appointments_free_times"), [](FormDialog* dialog) {
+                          auto* freeTimes = static_cast<FreeTimesDialog*>(dialog);
+                          settle([freeTimes] { return !freeTimes->isLoading(); });
+                      });
+    {
+        find<QAbstractButton>(appointments, "newAppointmentButton")->click();
+        NewAppointmentScreen* booking = nullptr;
+        settle([&] {
+            booking = qobject_cast<NewAppointmentScreen*>(shell->navigator()->currentPage());
+            return booking && !booking->isLoading();
+        });
+        booking->customerTile()->clicked();
+        CustomerSearchPage* customerSearch = nullptr;
+        settle([&] {
+            return (customerSearch = qobject_cast<CustomerSearchPage*>(shell->navigator()->currentPage()));
+        });
+        customerSearch->queryField()->setText(QStringLiteral("مریم"));
+        settle([] { return true; });
+        save(&window, QStringLiteral("appointment_customer_search"));
+        emit customerSearch->list()->clicked(customerSearch->list()->model()->index(0, 0));
+        settle([&] { return shell->navigator()->currentPage() == booking; });
+        booking->serviceBox()->setCurrentIndex(0);
+        booking->staffBox()->setCurrentIndex(0);
+        settle([&] { return !booking->isSlotsLoading() && !booking->startBoxes().isEmpty(); });
+        for (StartTimeBox* box : booking->startBoxes()) {
+            if (!box->isBlocked()) {
+                box->click();
+                break;
+            }
+        }
+        booking->noteField()->setPlainText(QStringLiteral("Keratin treatment، ۲ رنگ"));
+        for (const int width : {1180, 700}) {
+            window.resize(width, 700);
+            settle([&] { return shell->width() == width; });
+            save(&window, QStringLiteral("appointment_form_%1").arg(width));
+        }
+        window.resize(1180, 700);
+        shell->navigator()->pop();
+        settle([&] { return shell->navigator()->currentPage() == appointments; });
+    }
+    {
+        auto* history = new NewAppointmentScreen(Clock::now().date().addDays(-1));
+        QCoro::Task<QVariant> pushed = shell->navigator()->push(history);
+        settle([&] { return history->findChild<ListTile*>(QStringLiteral("historyTile")) != nullptr; });
+        save(&window, QStringLiteral("appointment_history"));
+        shell->navigator()->pop();
+        settle([&] { return shell->navigator()->currentPage() == appointments; });
     }
 
     // Shared mode (its own theme): the place of the sign-in gate.

@@ -80,5 +80,28 @@ std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
             StaffRoster(*db).setStaffActive(id, false);
         }
     }
+
+    // A day of appointments today and one yesterday, one of them past its time.
+    const QList<SalonService> catalogue = Catalogue(*db).services();
+    const QDate today = Clock::now().date();
+    const struct {
+        int dayOffset;
+        int hour;
+        int minute;
+        qint64 customer;
+        qint64 staff;
+        int service;
+        const char* status;
+    } appointments[] = {
+        {0, 9, 30, 1, 1, 0, "done"},     {0, 11, 0, 2, 2, 1, "reserved"}, {0, 13, 30, 4, 1, 2, "reserved"},
+        {0, 16, 0, 5, 3, 3, "reserved"}, {-1, 10, 0, 6, 1, 0, "done"},    {-1, 15, 30, 7, 2, 2, "no_show"},
+    };
+    for (const auto& booking : appointments) {
+        const SalonService& service = catalogue.at(booking.service);
+        const QDateTime start(today.addDays(booking.dayOffset), QTime(booking.hour, booking.minute));
+        insertAppointmentRow(*db->database(), booking.customer, booking.staff, start,
+                             start.addSecs(service.durationMinutes() * 60),
+                             QString::fromLatin1(booking.status), {service});
+    }
     return context;
 }

@@ -49,17 +49,23 @@ void SalonFixture::useMaterial(qint64 serviceId, qint64 itemId, double quantity)
 qint64 SalonFixture::addAppointmentRow(qint64 customerId, qint64 staffId, const QDateTime& start,
                                        const QDateTime& end, const QString& status,
                                        const QList<SalonService>& services, qint64 commission) {
-    const qint64 id = sql().insert("appointments", Row::of({{"customer_id", customerId},
-                                                            {"staff_id", staffId},
-                                                            {"start_at", isoLocalText(start)},
-                                                            {"end_at", isoLocalText(end)},
-                                                            {"status", status}}));
+    return insertAppointmentRow(sql(), customerId, staffId, start, end, status, services, commission);
+}
+
+qint64 insertAppointmentRow(SqlDatabase& sql, qint64 customerId, qint64 staffId, const QDateTime& start,
+                            const QDateTime& end, const QString& status, const QList<SalonService>& services,
+                            qint64 commission) {
+    const qint64 id = sql.insert("appointments", Row::of({{"customer_id", customerId},
+                                                          {"staff_id", staffId},
+                                                          {"start_at", isoLocalText(start)},
+                                                          {"end_at", isoLocalText(end)},
+                                                          {"status", status}}));
     for (const SalonService& service : services) {
-        sql().insert("appointment_services", Row::of({{"appointment_id", id},
-                                                      {"service_id", *service.id()},
-                                                      {"title_snapshot", service.title()},
-                                                      {"price", service.price()},
-                                                      {"commission_amount", commission}}));
+        sql.insert("appointment_services", Row::of({{"appointment_id", id},
+                                                    {"service_id", *service.id()},
+                                                    {"title_snapshot", service.title()},
+                                                    {"price", service.price()},
+                                                    {"commission_amount", commission}}));
     }
     return id;
 }

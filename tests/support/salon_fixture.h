@@ -52,6 +52,11 @@ private:
     std::unique_ptr<AppDatabase> m_db;
 };
 
+// SalonFixture::addAppointmentRow on any store (demo data, GUI tests).
+qint64 insertAppointmentRow(SqlDatabase& sql, qint64 customerId, qint64 staffId, const QDateTime& start,
+                            const QDateTime& end, const QString& status = "reserved",
+                            const QList<SalonService>& services = {}, qint64 commission = 0);
+
 // A new staff member as the new-staff dialog sends it: amount is the percent of a "percent" member,
 // else the monthly salary ("fixed") or chair rent ("rent") of a contract from contractStart.
 NewStaffMember newStaffMember(const QString& name, const QString& workType, double amount,

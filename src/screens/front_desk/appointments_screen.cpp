@@ -1,0 +1,325 @@
+#include "screens/front_desk/appointments_screen.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/appointments.h"
+#include "data/catalogue.h"
+#include "data/staff_records.h"
+#include "screens/front_desk/appointment_day_history.h"
+#include "screens/front_desk/free_times_dialog.h"
+#include "screens/front_desk/new_appointment_screen.h"
+#include "screens/unbuilt_section_page.h"
+#include "services/appointment_notification_service.h"
+#include "services/automatic_booking_sync_service.h"
+#include "ui/app_bar.h"
+#include "ui/card_list.h"
+#include "ui/floating_action_button.h"
+#include "ui/jalali_date_picker.h"
+#include "ui/label_tables.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/screen_tasks.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The free-times dialog's lists: active staff and active services.
+struct FreeTimesChoices {
+    Rows staff;
+    QList<SalonService> services;
+};
+
+QToolButton* iconButton(AppIconName icon, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(appIcon(icon, AppTheme::current().onSurface));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+// The timeline's leading box: the start time in bold over the end time.
+QWidget* timeBox(const QDateTime& start, const QDateTime& end) {
+    auto* box = new QWidget;
+    box->setObjectName(u"timeBox"_s);
+    box->setFixedWidth(64);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* from = new QLabel(timeOfDay(start), box);
+    from->setTextFormat(Qt::PlainText);
+    from->setAlignment(Qt::AlignCenter);
+    QFont bold = from->font();
+    bold.setBold(true);
+    from->setFont(bold);
+    auto* to = new QLabel(timeOfDay(end), box);
+    to->setTextFormat(Qt::PlainText);
+    to->setAlignment(Qt::AlignCenter);
+    to->setProperty("role", u"smallNote"_s);
+    column->addWidget(from);
+    column->addWidget(to);
+    return box;
+}
+
+}  // namespace
+
+AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget* parent)
+    : QWidget(parent), m_day(initialDay.value_or(Clock::now().date())) {
+    QVBoxLayout* layout = addPageFrame(this, u"نوبتها"_s);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 8, 16, 0);
+    body->setSpacing(8);
+    auto* dayBar = new QHBoxLayout;
+    // Right to left: the previous day on the right (a chevron pointing right), the next on the left.
+    QToolButton* previous = iconButton(AppIconName::Back, u"previousDayButton"_s, this);
+    QToolButton* next = iconButton(AppIconName::Forward, u"nextDayButton"_s, this);
+    m_dayButton = new QPushButton(this);
+    m_dayButton->setObjectName(u"dayButton"_s);
+    m_dayButton->setProperty("variant", u"text"_s);
+    QFont title = m_dayButton->font();
+    title.setPixelSize(16);
+    title.setWeight(QFont::Medium);
+    m_dayButton->setFont(title);
+    dayBar->addWidget(previous);
+    dayBar->addStretch();
+    dayBar->addWidget(m_dayButton);
+    dayBar->addStretch();
+    dayBar->addWidget(next);
+    body->addLayout(dayBar);
+
+    auto* tools = new QHBoxLayout;
+    m_freeTimes = new QPushButton(this);
+    m_freeTimes->setObjectName(u"freeTimesButton"_s);
+    m_freeTimes->setProperty("variant", u"outlined"_s);
+    m_freeTimes->setIcon(appIcon(AppIconName::EventNote, AppTheme::current().primary, 18));
+    m_timelineButton = iconButton(AppIconName::EventNote, u"timelineButton"_s, this);
+    m_listButton = iconButton(AppIconName::Dashboard, u"listButton"_s, this);
+    auto* views = new QButtonGroup(this);
+    for (QToolButton* button : {m_timelineButton, m_listButton}) {
+        button->setCheckable(true);
+        button->setProperty("role", u"chip"_s);
+        views->addButton(button);
+    }
+    m_timelineButton->setAccessibleName(u"timeline"_s);
+    m_listButton->setAccessibleName(u"list"_s);
+    m_timelineButton->setChecked(true);
+    tools->addWidget(m_freeTimes);
+    tools->addStretch();
+    tools->addWidget(m_timelineButton);
+    tools->addWidget(m_listButton);
+    body->addLayout(tools);
+
+    m_pastHint = new QLabel(pastDaySentence(), this);
+    m_pastHint->setObjectName(u"pastDayHint"_s);
+    m_pastHint->setProperty("role", u"note"_s);
+    m_pastHint->setWordWrap(true);
+    body->addWidget(m_pastHint);
+    layout->addLayout(body);
+
+    m_list = new CardList(this);
+    m_list->setObjectName(u"appointmentList"_s);
+    m_list->showEmpty(emptySentence());
+    layout->addWidget(m_list, 1);
+
+    m_addButton = new FloatingActionButton(AppIconName::Add, u"نوبت جدید"_s, this);
+    m_addButton->setObjectName(u"newAppointmentButton"_s);
+
+    m_request = new LatestRequest(this);
+    m_refresh = new QTimer(this);
+    m_refresh->setInterval(kRefreshMs);
+    m_refresh->start();
+
+    connect(previous, &QToolButton::clicked, this, [this] { stepDay(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { stepDay(1); });
+    connect(m_dayButton, &QPushButton::clicked, this, [this] { startTask(this, pickDay()); });
+    connect(m_freeTimes, &QPushButton::clicked, this, [this] { startTask(this, showFreeSlots()); });
+    connect(m_timelineButton, &QToolButton::toggled, this, [this](bool timeline) {
+        m_timeline = timeline;
+        showRows(m_rows);
+    });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { startTask(this, add()); });
+    connect(m_refresh, &QTimer::timeout, this, &AppointmentsScreen::refreshIfShown);
+    rebuild();
+}
+
+QString AppointmentsScreen::emptySentence() {
+    return u"برای این روز نوبتی ثبت نشده است."_s;
+}
+
+QString AppointmentsScreen::pastDaySentence() {
+    return u"برای نوبتهای گذشته هم تغییر وضعیت، ثبت پرداخت و صورتحساب در دسترس است. از منوی وضعیت کنار هر نوبت استفاده کنید."_s;
+}
+
+void AppointmentsScreen::refreshIfShown() {
+    // Under another page the screen keeps its rows, its scroll position and the focus.
+    if (isVisible()) {
+        rebuild();
+    }
+}
+
+void AppointmentsScreen::rebuild() {
+    const bool past = isPastBookingDay(m_day.startOfDay());
+    m_dayButton->setText(jalaliDate(m_day.startOfDay()));
+    m_freeTimes->setText(past ? u"سوابق روز انتخابشده"_s : u"زمانهای آزاد"_s);
+    m_freeTimes->setEnabled(!past);
+    m_pastHint->setVisible(past);
+    m_addButton->setVisible(!past);
+    startTask(this, reload());
+}
+
+QCoro::Task<> AppointmentsScreen::reload() {
+    // The day runs from its midnight to the next calendar day's (23 or 25 hours on a clock change).
+    const QDateTime from = m_day.startOfDay();
+    const QDateTime to = m_day.addDays(1).startOfDay();
+    // Until the first answer, and when the query fails, the day counts as empty.
+    return loadLatestOrEmpty(
+        m_request, [from, to](AppDatabase& db) { return AppointmentBook(db).appointments(from, to); },
+        [this](const Rows& rows) {
+            m_rows = rows;
+            showRows(m_rows);
+        });
+}
+
+void AppointmentsScreen::showRows(const Rows& rows) {
+    QList<QWidget*> cards;
+    cards.reserve(rows.size());
+    for (const Row& row : rows) {
+        cards.append(card(row));
+    }
+    m_list->setCards(cards, emptySentence());
+}
+
+QWidget* AppointmentsScreen::card(const Row& row) {
+    const QDateTime start = parseIsoDateTime(rowText(row, AppointmentColumn::startAt));
+    const QDateTime end = parseIsoDateTime(rowText(row, AppointmentColumn::endAt));
+    const QString staff = rowText(row, AppointmentColumn::staffName);
+    auto* tile = new ListTile;
+    tile->setObjectName(u"appointmentTile"_s);
+    if (m_timeline) {
+        tile->setLeading(timeBox(start, end));
+    }
+    tile->setTitle(rowText(row, AppointmentColumn::customerName) + u" • "_s +
+                   rowText(row, AppointmentColumn::serviceTitle));
+    tile->setSubtitle(m_timeline ? staff : timeOfDay(start) + u" • "_s + staff);
+
+    auto* chip = new PopupMenuButton(tile);
+    chip->setObjectName(u"statusChip"_s);
+    chip->setIcon(QIcon());
+    chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    chip->setText(appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
+    chip->setProperty("role", u"chip"_s);
+    for (const QString& status : {u"reserved"_s, u"done"_s, u"cancelled"_s, u"no_show"_s}) {
+        chip->addEntry(status, appointmentStatusLabel(status));
+    }
+    chip->popupMenu()->addSeparator();
+    chip->addEntry(u"pay"_s, u"ثبت پرداخت و تکمیل نوبت"_s);
+    chip->addEntry(u"reminder"_s, u"یادآوری نوبت"_s);
+    chip->addEntry(u"invoice"_s, u"اشتراک صورتحساب"_s);
+    tile->setTrailing(chip);
+
+    // Status changes, payment, reminder and invoice are not built yet: each opens its own page.
+    connect(chip, &PopupMenuButton::chosen, this, [this, chip](const QString& value) {
+        for (QAction* action : chip->popupMenu()->actions()) {
+            if (action->objectName() == value) {
+                startTask(this, openRowPage(action->text()));
+                return;
+            }
+        }
+    });
+    connect(tile, &ListTile::clicked, this,
+            [this, row] { startTask(this, showAppointmentHistoryDetails(this, row)); });
+    return tile;
+}
+
+void AppointmentsScreen::stepDay(int days) {
+    m_day = m_day.addDays(days);
+    rebuild();
+}
+
+QCoro::Task<> AppointmentsScreen::pickDay() {
+    QPointer<AppointmentsScreen> self(this);
+    QCoro::Task<std::optional<QDateTime>> picking = showJalaliDatePickerSimple(this, m_day.startOfDay());
+    const std::optional<QDateTime> picked = co_await std::move(picking);
+    if (picked && self) {
+        m_day = picked->date();
+        rebuild();
+    }
+}
+
+QCoro::Task<> AppointmentsScreen::add() {
+    if (isPastBookingDay(m_day.startOfDay())) {
+        rebuild();
+        co_return;
+    }
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QPointer<AppointmentsScreen> self(this);
+    QCoro::Task<QVariant> booking = navigator->push(new NewAppointmentScreen(m_day));
+    const QVariant result = co_await std::move(booking);
+    if (result != QVariant(true)) {
+        co_return;
+    }
+    // The booking page learns the new busy time before the list and the reminders follow.
+    QFuture<void> synced = AutomaticBookingSyncService::instance().syncNow();
+    co_await std::move(synced);
+    if (self) {
+        rebuild();
+    }
+    QFuture<void> planned = AppointmentNotificationService::instance().rescheduleAll();
+    co_await std::move(planned);
+}
+
+QCoro::Task<> AppointmentsScreen::showFreeSlots() {
+    QPointer<AppointmentsScreen> self(this);
+    QFuture<FreeTimesChoices> loading = AppDatabase::instance().run([](AppDatabase& db) {
+        FreeTimesChoices choices{StaffRoster(db).staff(true), {}};
+        for (const SalonService& service : Catalogue(db).services()) {
+            if (service.active()) {
+                choices.services.append(service);
+            }
+        }
+        return choices;
+    });
+    const FreeTimesChoices choices = co_await std::move(loading);
+    if (!self) {
+        co_return;
+    }
+    if (choices.staff.isEmpty() || choices.services.isEmpty()) {
+        showSnackBar(this, u"ابتدا پرسنل و خدمت تعریف کنید."_s);
+        co_return;
+    }
+    auto* dialog = new FreeTimesDialog(m_day, choices.staff, choices.services, this);
+    QCoro::Task<bool> shown = accepted(this, dialog);
+    co_await std::move(shown);
+}
+
+QCoro::Task<> AppointmentsScreen::openRowPage(QString title) {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QPointer<AppointmentsScreen> self(this);
+    QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(title));
+    co_await std::move(closed);
+    if (self) {
+        rebuild();
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPushButton>
+#include <optional>
+
+class QLabel;
+
+// One start of the booking grid, 100 x 64: the time and, when it cannot be booked, the reason in
+// small text under a hatch of grey diagonals; a blocked box takes no clicks.
+class StartTimeBox : public QPushButton {
+    Q_OBJECT
+public:
+    StartTimeBox(const QDateTime& start, const std::optional<QString>& blockedBecause, bool chosen,
+                 QWidget* parent = nullptr);
+
+    const QDateTime& start() const { return m_start; }
+    bool isBlocked() const { return m_blocked; }
+    bool isChosen() const { return m_chosen; }
+    // The reason shown under the time (empty for a free box).
+    QString reasonText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QDateTime m_start;
+    bool m_blocked;
+    bool m_chosen;
+    QLabel* m_reason = nullptr;
+};
+
+// Grey diagonals at 45 degrees, 9 pixels apart along the top edge, over the whole of a w x h box.
+void paintHatch(class QPainter& painter, int width, int height);

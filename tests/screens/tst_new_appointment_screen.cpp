@@ -1,0 +1,332 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/clock.h"
+#include "data/app_database.h"
+#include "data/appointments.h"
+#include "data/catalogue.h"
+#include "data/customers.h"
+#include "data/sql/sql_database.h"
+#include "data/staff_records.h"
+#include "screens/front_desk/appointment_day_history.h"
+#include "screens/front_desk/customer_search_page.h"
+#include "screens/front_desk/new_appointment_screen.h"
+#include "screens/front_desk/start_time_box.h"
+#include "support/salon_fixture.h"
+#include "support/scoped_app_database.h"
+#include "support/screen_driver.h"
+#include "support/test_main.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/placeholder_view.h"
+
+namespace {
+
+// Tuesday 1404/01/05, 10:00.
+const QDate kToday(2025, 3, 25);
+const QDateTime kNow(kToday, QTime(10, 0));
+
+QDateTime today(const QString& time) {
+    return QDateTime(kToday, QTime::fromString(time, "HH:mm"));
+}
+
+// Keeps the result a pushed page closes with.
+QCoro::Task<> keepResult(QCoro::Task<QVariant> pushed, std::shared_ptr<std::optional<QVariant>> result) {
+    *result = co_await std::move(pushed);
+}
+
+}  // namespace
+
+class NewAppointmentScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PinnedClock> m_clock;
+    std::unique_ptr<ScopedAppDatabase> m_db;
+    std::unique_ptr<Navigator> m_navigator;
+    NewAppointmentScreen* m_screen = nullptr;
+    qint64 m_maryam = 0;
+    qint64 m_sara = 0;
+    qint64 m_nilo = 0;
+    qint64 m_shima = 0;
+    SalonService m_cut{"کوتاهی", "مو", 300000, 60, true};
+    SalonService m_color{"رنگ", "مو", 900000, 120, true};
+
+    AppDatabase& db() { return m_db->store(); }
+
+    void openForm(std::optional<QDate> day = std::nullopt) {
+        m_navigator = std::make_unique<Navigator>();
+        m_navigator->replaceAll(new QWidget);
+        m_screen = new NewAppointmentScreen(day);
+        m_result = std::make_shared<std::optional<QVariant>>();
+        m_pushed.emplace(keepResult(m_navigator->push(m_screen), m_result));
+        m_navigator->resize(900, 700);
+        m_navigator->show();
+        QTRY_VERIFY(!m_screen->isLoading());
+    }
+    std::optional<QCoro::Task<>> m_pushed;
+    std::shared_ptr<std::optional<QVariant>> m_result;
+
+    void chooseCustomer(const QString& name) {
+        clickOn(m_screen->customerTile());
+        CustomerSearchPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<CustomerSearchPage*>(m_navigator->currentPage())));
+        const int row = page->shownNames().indexOf(name);
+        QVERIFY(row >= 0);
+        QListView* list = page->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 0)).center());
+        QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
+        QTRY_COMPARE(m_screen->customerTile()->title(), "۱. " + name);
+    }
+    void chooseService(const QString& title) {
+        QComboBox* box = m_screen->serviceBox();
+        box->setCurrentIndex(box->findText(title, Qt::MatchStartsWith));
+    }
+    void chooseStaff(const QString& name) {
+        QComboBox* box = m_screen->staffBox();
+        box->setCurrentIndex(box->findText(name));
+    }
+    StartTimeBox* box(const QString& time) {
+        for (StartTimeBox* box : m_screen->startBoxes()) {
+            if (box->start().time() == QTime::fromString(time, "HH:mm")) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+    // "HH:mm=reason" of every box, nothing after "=" for a free one.
+    QStringList grid() {
+        QStringList boxes;
+        for (StartTimeBox* box : m_screen->startBoxes()) {
+            boxes << box->start().toString("HH:mm") + "=" + box->reasonText();
+        }
+        return boxes;
+    }
+    void waitForGrid() { QTRY_VERIFY(!m_screen->isSlotsLoading() && !m_screen->startBoxes().isEmpty()); }
+
+private slots:
+    void init() {
+        m_clock = std::make_unique<PinnedClock>(kNow);
+        m_db = std::make_unique<ScopedAppDatabase>();
+        m_maryam = CustomerStore(db()).addCustomer(Customer("مریم", "09121111111", {}));
+        m_sara = CustomerStore(db()).addCustomer(Customer("سارا", "09352222222", {}));
+        m_cut = SalonService("کوتاهی", "مو", 300000, 60, true, Catalogue(db()).addService(m_cut));
+        m_color = SalonService("رنگ", "مو", 900000, 120, true, Catalogue(db()).addService(m_color));
+        Catalogue(db()).addService(SalonService("کراتین", "مو", 2000000, 180, false));
+        m_nilo = StaffRoster(db()).addStaff(newStaffMember("نیلو", "percent", 20, kNow));
+        m_shima = StaffRoster(db()).addStaff(newStaffMember("شیما", "percent", 20, kNow));
+    }
+    void cleanup() {
+        m_pushed.reset();
+        m_navigator.reset();
+        m_db.reset();
+        m_clock.reset();
+    }
+
+    void enablingOrderAndWhatEachChoiceClears() {
+        openForm();
+        QCOMPARE(m_screen->customerTile()->title(), QString("۱. انتخاب و جستوجوی مشتری"));
+        QCOMPARE(m_screen->serviceBox()->count(), 2);  // the inactive service is left out
+        QVERIFY(!m_screen->serviceBox()->isEnabled());
+        QVERIFY(!m_screen->staffBox()->isEnabled());
+        QVERIFY(!m_screen->saveButton()->isEnabled());
+        QVERIFY(m_screen->startBoxes().isEmpty());
+
+        chooseCustomer("مریم");
+        QCOMPARE(m_screen->customerTile()->title(), QString("۱. مریم"));
+        QCOMPARE(m_screen->customerTile()->subtitle(), QString("09121111111"));
+        QVERIFY(m_screen->serviceBox()->isEnabled());
+        QVERIFY(!m_screen->staffBox()->isEnabled());
+        chooseService("کوتاهی");
+        QVERIFY(m_screen->staffBox()->isEnabled());
+        QVERIFY(m_screen->startBoxes().isEmpty());  // no grid before a staff member
+        chooseStaff("نیلو");
+        waitForGrid();
+        QCOMPARE(m_screen->startBoxes().size(), 24);
+        clickOn(box("12:00"));
+        QTRY_COMPARE(m_screen->chosenStart(), std::optional<QDateTime>(today("12:00")));
+        QVERIFY(m_screen->saveButton()->isEnabled());
+        QVERIFY(box("12:00")->isChosen());
+
+        // Another customer keeps service and staff, reloads the grid and clears the start.
+        chooseCustomer("سارا");
+        QCOMPARE(m_screen->serviceBox()->currentText(), QString("کوتاهی • 60 دقیقه"));
+        QCOMPARE(m_screen->staffBox()->currentText(), QString("نیلو"));
+        QVERIFY(!m_screen->chosenStart());
+        waitForGrid();
+        QVERIFY(!m_screen->saveButton()->isEnabled());
+
+        // Another service clears the staff member and hides the grid.
+        clickOn(box("12:00"));
+        QTRY_VERIFY(m_screen->chosenStart());
+        chooseService("رنگ");
+        QCOMPARE(m_screen->staffBox()->currentIndex(), -1);
+        QVERIFY(!m_screen->chosenStart());
+        QVERIFY(m_screen->startBoxes().isEmpty());
+        QVERIFY(!m_screen->saveButton()->isEnabled());
+        chooseStaff("شیما");
+        waitForGrid();
+        QCOMPARE(box("20:00")->reasonText(), QString("زمان کافی نیست"));  // two hours no longer fit
+    }
+
+    void searchNormalisation_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+
+        const QStringList all{"  علی کاظمی ", "مهدی زاده", "رضا\u200Cپور", "Sara Brown", "نیکی"};
+        QTest::newRow("empty query") << "" << all;
+        QTest::newRow("spaces only") << "   " << all;
+        QTest::newRow("arabic yeh finds persian yeh") << "علي" << QStringList{all[0]};
+        QTest::newRow("arabic kaf finds keheh") << "نيكی" << QStringList{all[4]};
+        QTest::newRow("non-joiner finds a space") << "مهدی\u200Cزاده" << QStringList{all[1]};
+        QTest::newRow("space finds a non-joiner") << "رضا پور" << QStringList{all[2]};
+        QTest::newRow("case") << "sara BROWN" << QStringList{all[3]};
+        QTest::newRow("spaces around the query") << "  کاظمی  " << QStringList{all[0]};
+        QTest::newRow("name then phone") << "brown 0935" << QStringList{all[3]};
+        QTest::newRow("phone") << "0912" << QStringList{all[0]};
+        QTest::newRow("nobody") << "xyz" << QStringList{};
+    }
+    void searchNormalisation() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        CustomerSearchPage page({Customer("  علی کاظمی ", "09121234567", {}), Customer("مهدی زاده", "", {}),
+                                 Customer("رضا\u200Cپور", "", {}), Customer("Sara Brown", "09351234567", {}),
+                                 Customer("نیکی", "", {})});
+        typeText(page.queryField(), query);
+        QCOMPARE(page.shownNames(), shown);
+        auto* placeholder = page.findChild<PlaceholderView*>();
+        QCOMPARE(placeholder->state(),
+                 shown.isEmpty() ? PlaceholderView::State::Empty : PlaceholderView::State::Content);
+        if (shown.isEmpty()) {
+            QCOMPARE(placeholder->message(), QString("مشتری پیدا نشد."));
+        }
+    }
+
+    void gridReasonsAndPassingTime() {
+        // Nilo is booked at 11:30, Maryam is with Shima at 13:00, Nilo is off from 15:00 to 16:00.
+        AppointmentBook(db()).addAppointment(m_sara, m_nilo, m_cut, today("11:30"), today("12:30"), {});
+        AppointmentBook(db()).addAppointment(m_maryam, m_shima, m_cut, today("13:00"), today("14:00"), {});
+        StaffRoster(db()).addStaffTimeOff(m_nilo, today("15:00"), today("16:00"), {});
+        openForm();
+        chooseCustomer("مریم");
+        chooseService("کوتاهی");
+        chooseStaff("نیلو");
+        waitForGrid();
+        const QStringList expected{"09:00=زمان گذشته",
+                                   "09:30=زمان گذشته",
+                                   "10:00=زمان گذشته",
+                                   "10:30=",
+                                   "11:00=رزرو شده",
+                                   "11:30=رزرو شده",
+                                   "12:00=رزرو شده",
+                                   "12:30=تداخل مشتری",
+                                   "13:00=تداخل مشتری",
+                                   "13:30=تداخل مشتری",
+                                   "14:00=",
+                                   "14:30=مرخصی",
+                                   "15:00=مرخصی",
+                                   "15:30=مرخصی",
+                                   "16:00=",
+                                   "16:30=",
+                                   "17:00=",
+                                   "17:30=",
+                                   "18:00=",
+                                   "18:30=",
+                                   "19:00=",
+                                   "19:30=",
+                                   "20:00=",
+                                   "20:30=زمان کافی نیست"};
+        QCOMPARE(grid(), expected);
+        QVERIFY(!box("11:00")->isEnabled());
+        QVERIFY(!box("10:00")->isEnabled());
+        QVERIFY(!m_screen->findChild<QLabel*>("noFreeTime")->isVisible());
+
+        // 10:30 is chosen, then the clock passes it: the next check blocks the box and drops the choice.
+        clickOn(box("10:30"));
+        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+        Clock::setFixed(today("10:30"));
+        m_screen->checkChosenStart();
+        QCOMPARE(box("10:30")->reasonText(), QString("زمان گذشته"));
+        QVERIFY(!box("10:30")->isEnabled());
+        QVERIFY(!m_screen->chosenStart());
+        QVERIFY(!m_screen->saveButton()->isEnabled());
+        // 11:00 was booked; once passed it shows as passed instead.
+        Clock::setFixed(today("11:10"));
+        m_screen->checkChosenStart();
+        QCOMPARE(box("11:00")->reasonText(), QString("زمان گذشته"));
+    }
+
+    void dayWithoutFreeTime() {
+        StaffRoster(db()).addStaffTimeOff(m_nilo, today("00:00"), today("23:59"), {});
+        openForm();
+        chooseCustomer("مریم");
+        chooseService("کوتاهی");
+        chooseStaff("نیلو");
+        waitForGrid();
+        QTRY_VERIFY(m_screen->findChild<QLabel*>("noFreeTime")->isVisible());
+    }
+
+    void refusedSaveReloadsTheGridFirst() {
+        openForm();
+        chooseCustomer("مریم");
+        chooseService("کوتاهی");
+        chooseStaff("نیلو");
+        waitForGrid();
+        clickOn(box("12:00"));
+        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+        // Another desk books Nilo at 12:00 behind the form's back.
+        AppointmentBook(db()).addAppointment(m_sara, m_nilo, m_cut, today("12:00"), today("13:00"), {});
+        clickOn(m_screen->saveButton());
+        QTRY_COMPARE(m_screen->errorText(),
+                     QString("ثبت نشد: Bad state: این پرسنل در این بازه نوبت دیگری دارد."));
+        QCOMPARE(box("12:00")->reasonText(), QString("رزرو شده"));
+        QVERIFY(!m_screen->chosenStart());
+        QCOMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
+        QCOMPARE(m_screen->saveButton()->text(), QString("ثبت نوبت"));
+        QVERIFY(!m_screen->saveButton()->isEnabled());
+        QVERIFY(m_screen->findChild<QLabel*>("formError")->isVisible());
+        QCOMPARE(m_db->store().database()->rawQueryValue("SELECT COUNT(*) FROM appointments").toInt(), 1);
+    }
+
+    void savedBookingClosesWithTrue() {
+        openForm();
+        chooseCustomer("مریم");
+        chooseService("رنگ");
+        chooseStaff("شیما");
+        waitForGrid();
+        clickOn(box("16:00"));
+        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+        typeText(m_screen->noteField(), "   ");
+        clickOn(m_screen->saveButton());
+        QTRY_VERIFY(m_result->has_value());
+        QCOMPARE(**m_result, QVariant(true));
+        QCOMPARE(m_navigator->depth(), 1);
+        const Rows rows =
+            AppointmentBook(db()).appointments(kToday.startOfDay(), kToday.addDays(1).startOfDay());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rowText(rows[0], AppointmentColumn::startAt), QString("2025-03-25T16:00:00.000"));
+        QCOMPARE(rowText(rows[0], AppointmentColumn::endAt), QString("2025-03-25T18:00:00.000"));
+        QCOMPARE(rowText(rows[0], AppointmentColumn::note), QString());
+        QCOMPARE(rowText(rows[0], AppointmentColumn::serviceTitle), QString("رنگ"));
+    }
+
+    void pastDateShowsTheDayHistory() {
+        AppointmentBook(db()).addAppointment(m_maryam, m_nilo, m_cut, today("16:00"), today("17:00"), {});
+        openForm(kToday.addDays(-1));
+        QVERIFY(m_screen->showsHistory());
+        QCOMPARE(topPageTitle(m_navigator.get()), QString("سوابق نوبتها"));
+        auto* list = m_screen->history()->findChild<PlaceholderView*>("dayHistoryList");
+        QTRY_COMPARE(list->message(),
+                     QString("برای این روز نوبتی ثبت نشده است.\nامکان رزرو نوبت جدید در گذشته وجود ندارد."));
+        QCOMPARE(m_screen->findChild<ListTile*>("pastDateTile")->title(), QString("تاریخ: 1404/01/04"));
+    }
+};
+
+VYR_TEST_MAIN(NewAppointmentScreenTest)
+#include "tst_new_appointment_screen.moc"
