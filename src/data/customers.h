@@ -9,6 +9,108 @@
 #include "core/row.h"
 #include "data/store_part.h"
 
+// Result columns, in the order each query gives them.
+namespace CrmCustomerColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView name = u"name";
+inline constexpr QStringView phone = u"phone";
+inline constexpr QStringView note = u"note";
+inline constexpr QStringView visits = u"visits";
+inline constexpr QStringView lastVisit = u"last_visit";
+inline constexpr QStringView totalPaid = u"total_paid";
+inline constexpr QStringView serviceTotal = u"service_total";
+inline constexpr QStringView followupDays = u"followup_days";
+inline constexpr QStringView debt = u"debt";
+inline constexpr QStringView credit = u"credit";
+}  // namespace CrmCustomerColumn
+
+namespace CustomerHistoryColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView status = u"status";
+inline constexpr QStringView totalAmount = u"total_amount";
+inline constexpr QStringView staffName = u"staff_name";
+inline constexpr QStringView serviceTitle = u"service_title";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView isOnline = u"is_online";
+}  // namespace CustomerHistoryColumn
+
+namespace CustomerPaymentColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView appointmentId = u"appointment_id";
+inline constexpr QStringView amount = u"amount";
+inline constexpr QStringView method = u"method";
+inline constexpr QStringView paidAt = u"paid_at";
+inline constexpr QStringView note = u"note";
+inline constexpr QStringView sourceType = u"source_type";
+inline constexpr QStringView sourceId = u"source_id";
+inline constexpr QStringView serviceTitle = u"service_title";
+}  // namespace CustomerPaymentColumn
+
+namespace CustomerPackageColumn {
+inline constexpr QStringView id = u"id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView packageId = u"package_id";
+inline constexpr QStringView boughtAt = u"bought_at";
+inline constexpr QStringView expiresAt = u"expires_at";
+inline constexpr QStringView pricePaid = u"price_paid";
+inline constexpr QStringView active = u"active";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView price = u"price";
+inline constexpr QStringView paid = u"paid";
+}  // namespace CustomerPackageColumn
+
+namespace FinancialSummaryColumn {
+inline constexpr QStringView total = u"total";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView debt = u"debt";
+}  // namespace FinancialSummaryColumn
+
+namespace CustomerDebtColumn {
+inline constexpr QStringView sourceType = u"source_type";
+inline constexpr QStringView sourceId = u"source_id";
+inline constexpr QStringView appointmentId = u"appointment_id";
+inline constexpr QStringView totalAmount = u"total_amount";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView date = u"date";
+}  // namespace CustomerDebtColumn
+
+namespace CrmProfileColumn {
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView allergyNotes = u"allergy_notes";
+inline constexpr QStringView serviceNotes = u"service_notes";
+inline constexpr QStringView followupDays = u"followup_days";
+}  // namespace CrmProfileColumn
+
+namespace CrmSummaryColumn {
+inline constexpr QStringView visits = u"visits";
+inline constexpr QStringView lastVisit = u"last_visit";
+inline constexpr QStringView totalPaid = u"total_paid";
+inline constexpr QStringView serviceTotal = u"service_total";
+inline constexpr QStringView debt = u"debt";
+inline constexpr QStringView credit = u"credit";
+inline constexpr QStringView followupDays = u"followup_days";
+}  // namespace CrmSummaryColumn
+
+namespace FavoriteServiceColumn {
+inline constexpr QStringView title = u"title";
+inline constexpr QStringView cnt = u"cnt";
+}  // namespace FavoriteServiceColumn
+
+namespace ReceivableColumn {
+inline constexpr QStringView sourceType = u"source_type";
+inline constexpr QStringView sourceId = u"source_id";
+inline constexpr QStringView appointmentId = u"appointment_id";
+inline constexpr QStringView customerId = u"customer_id";
+inline constexpr QStringView customerName = u"customer_name";
+inline constexpr QStringView startAt = u"start_at";
+inline constexpr QStringView totalAmount = u"total_amount";
+inline constexpr QStringView paid = u"paid";
+inline constexpr QStringView serviceTitle = u"service_title";
+}  // namespace ReceivableColumn
+
 // The CRM notes of one customer as the profile's edit dialog hands them over.
 struct CustomerCrmNotes {
     QString allergyNotes{};

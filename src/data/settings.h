@@ -9,6 +9,12 @@
 #include "core/row.h"
 #include "data/store_part.h"
 
+// Columns of loyaltySettings(), in its order.
+namespace LoyaltySettingColumn {
+inline constexpr QStringView spend = u"spend";
+inline constexpr QStringView value = u"value";
+}  // namespace LoyaltySettingColumn
+
 // The settings store: one text value per key in app_settings.
 class SalonSettings : public StorePart {
 public:
