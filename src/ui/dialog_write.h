@@ -1,15 +1,12 @@
 #pragma once
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QString>
-#include <exception>
 #include <optional>
 
-#include "core/app_error.h"
-#include "data/app_database.h"
 #include "ui/dialogs.h"
+#include "ui/screen_tasks.h"
 
 // The lead of a write's failure shown inside a dialog.
 inline QString notSavedText(const QString& failure) {
@@ -22,13 +19,8 @@ inline QString notSavedText(const QString& failure) {
 template <class Work>
 QCoro::Task<bool> writeInDialog(FormDialog* dialog, Work work) {
     QPointer<FormDialog> guard(dialog);
-    std::optional<QString> failure;
-    try {
-        auto written = AppDatabase::instance().run(std::move(work));
-        co_await std::move(written);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    QCoro::Task<std::optional<QString>> written = writeThenReload(dialog, std::move(work), [] {});
+    const std::optional<QString> failure = co_await std::move(written);
     if (failure && guard) {
         guard->setError(notSavedText(*failure));
     }

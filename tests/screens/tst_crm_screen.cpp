@@ -6,9 +6,8 @@
 #include "data/sql/sql_database.h"
 #include "screens/customers/crm_screen.h"
 #include "screens/customers/customer_profile_screen.h"
-#include "support/money_fixture.h"
-#include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
+#include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
 #include "ui/list_tile.h"
@@ -26,21 +25,15 @@ class CrmScreenTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<PinnedClock> m_clock;
-    std::unique_ptr<ScopedAppDatabase> m_db;
-    std::unique_ptr<MoneySeed> m_seed;
-    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<SeededScreen> m_salon;
+    MoneySeed* m_seed = nullptr;
     CrmScreen* m_screen = nullptr;
     qint64 m_due = 0;
     qint64 m_dueVisit = 0;
 
     void openScreen() {
-        m_navigator = std::make_unique<Navigator>();
         m_screen = new CrmScreen;
-        m_navigator->replaceAll(m_screen);
-        m_navigator->resize(900, 700);
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(m_salon->show(m_screen, 900));
     }
     QStringList names() {
         QStringList titles;
@@ -56,9 +49,8 @@ private:
 
 private slots:
     void init() {
-        m_clock = std::make_unique<PinnedClock>(kNow);
-        m_db = std::make_unique<ScopedAppDatabase>();
-        m_seed = std::make_unique<MoneySeed>(*m_db->store().database());
+        m_salon = std::make_unique<SeededScreen>(kNow);
+        m_seed = &m_salon->seed();
         MoneySeed& seed = *m_seed;
         const qint64 staff = seed.staff("Nazi");
         // Loyal: five completed visits, the last today; paid more than the services (a package).
@@ -74,12 +66,7 @@ private slots:
         const qint64 none = seed.customer("None");
         seed.appointment(none, staff, daysAgo(100), "cancelled", 500);
     }
-    void cleanup() {
-        m_navigator.reset();
-        m_seed.reset();
-        m_db.reset();
-        m_clock.reset();
-    }
+    void cleanup() { m_salon.reset(); }
 
     void segments_data() {
         QTest::addColumn<QString>("segment");
@@ -114,13 +101,13 @@ private slots:
         openScreen();
         QTRY_COMPARE(names().size(), 4);
         clickOn(tileTitled(m_screen, "Due"));
-        QTRY_COMPARE(m_navigator->depth(), 2);
-        auto* profile = qobject_cast<CustomerProfileScreen*>(m_navigator->currentPage());
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        auto* profile = qobject_cast<CustomerProfileScreen*>(m_salon->navigator()->currentPage());
         QVERIFY(profile);
         QCOMPARE(profile->customer().name(), QString("Due"));
 
         m_seed->servicePayment(m_due, m_dueVisit, 2000);
-        m_navigator->pop();
+        m_salon->navigator()->pop();
         QTRY_VERIFY(!subtitleOf("Due").contains("بدهی"));
     }
 

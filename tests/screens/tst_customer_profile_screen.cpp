@@ -14,9 +14,8 @@
 #include "screens/customers/edit_customer_dialog.h"
 #include "screens/customers/sell_package_dialog.h"
 #include "screens/finance/debt_payment_dialog.h"
-#include "support/money_fixture.h"
-#include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
+#include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
@@ -33,15 +32,12 @@ class CustomerProfileScreenTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<PinnedClock> m_clock;
-    std::unique_ptr<ScopedAppDatabase> m_db;
-    std::unique_ptr<MoneySeed> m_seed;
-    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<SeededScreen> m_salon;
     CustomerProfileScreen* m_screen = nullptr;
     qint64 m_sara = 0;
     qint64 m_visit = 0;
 
-    MoneySeed& seed() { return *m_seed; }
+    MoneySeed& seed() { return m_salon->seed(); }
 
     // Sara: a done visit of 9,000 with 4,000 paid, a cancelled one of 3,000 unpaid, the package
     // Gold (20,000) with 5,000 paid, one point per 1,000 toman and an allergy note.
@@ -60,14 +56,10 @@ private:
     }
 
     void openProfile(qint64 id, int width = 900) {
-        const std::optional<Customer> customer = CustomerStore(m_db->store()).customerById(id);
+        const std::optional<Customer> customer = CustomerStore(m_salon->store()).customerById(id);
         QVERIFY(customer);
-        m_navigator = std::make_unique<Navigator>();
         m_screen = new CustomerProfileScreen(*customer);
-        m_navigator->replaceAll(m_screen);
-        m_navigator->resize(width, 900);
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(m_salon->show(m_screen, width, 900));
     }
 
     QString labelText(const char* name) {
@@ -93,17 +85,10 @@ private:
 
 private slots:
     void init() {
-        m_clock = std::make_unique<PinnedClock>(kNow);
-        m_db = std::make_unique<ScopedAppDatabase>();
-        m_seed = std::make_unique<MoneySeed>(*m_db->store().database());
+        m_salon = std::make_unique<SeededScreen>(kNow);
         seedSara();
     }
-    void cleanup() {
-        m_navigator.reset();
-        m_seed.reset();
-        m_db.reset();
-        m_clock.reset();
-    }
+    void cleanup() { m_salon.reset(); }
 
     void sectionsOfACustomerWithHistory() {
         openProfile(m_sara);
@@ -178,8 +163,7 @@ private slots:
     void followupLineFromThePeriodOn() {
         QFETCH(int, days);
         QFETCH(QString, line);
-        m_clock.reset();  // before the new pin: the old one's end resets the clock
-        m_clock = std::make_unique<PinnedClock>(parseIsoDateTime(kVisitAt).addDays(days));
+        m_salon->pinClock(parseIsoDateTime(kVisitAt).addDays(days));
         openProfile(m_sara);
         QTRY_VERIFY(section("crmCard")->isVisibleTo(m_screen));
         QCOMPARE(labelText("followupLine"), line);
@@ -290,7 +274,7 @@ private slots:
         QTRY_COMPARE(m_screen->findChild<AppBar*>()->title(), stored);
         QCOMPARE(labelText("profileName"), stored);
         QCOMPARE(m_screen->customer().name(), stored);
-        QCOMPARE(CustomerStore(m_db->store()).customerById(m_sara)->name(), stored);
+        QCOMPARE(CustomerStore(m_salon->store()).customerById(m_sara)->name(), stored);
     }
 
     void crmNotes() {

@@ -7,9 +7,8 @@
 #include "data/sql/sql_database.h"
 #include "screens/finance/debt_payment_dialog.h"
 #include "screens/finance/receive_payment_screen.h"
-#include "support/money_fixture.h"
-#include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
+#include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
 #include "ui/list_tile.h"
@@ -20,22 +19,16 @@ class ReceivePaymentScreenTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<PinnedClock> m_clock;
-    std::unique_ptr<ScopedAppDatabase> m_db;
-    std::unique_ptr<MoneySeed> m_seed;
-    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<SeededScreen> m_salon;
+    MoneySeed* m_seed = nullptr;
     ReceivePaymentScreen* m_screen = nullptr;
     qint64 m_sara = 0;
     qint64 m_visit = 0;
     qint64 m_sold = 0;
 
     void openScreen() {
-        m_navigator = std::make_unique<Navigator>();
         m_screen = new ReceivePaymentScreen;
-        m_navigator->replaceAll(m_screen);
-        m_navigator->resize(900, 700);
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(m_salon->show(m_screen, 900));
     }
     CardList* list() { return m_screen->findChild<CardList*>("receivablesList"); }
     // Each card as "name | subtitle | remaining".
@@ -64,9 +57,8 @@ private:
 
 private slots:
     void init() {
-        m_clock = std::make_unique<PinnedClock>(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
-        m_db = std::make_unique<ScopedAppDatabase>();
-        m_seed = std::make_unique<MoneySeed>(*m_db->store().database());
+        m_salon = std::make_unique<SeededScreen>(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        m_seed = &m_salon->seed();
         // Sara owes 300,000 of a 500,000 visit; Mina owes the whole package Gold.
         const qint64 staff = m_seed->staff("Nazi");
         m_sara = m_seed->customer("Sara");
@@ -75,12 +67,7 @@ private slots:
         const qint64 mina = m_seed->customer("Mina");
         m_sold = m_seed->soldPackage(mina, m_seed->package("Gold", 80000), "2025-02-01T10:00:00.000", 80000);
     }
-    void cleanup() {
-        m_navigator.reset();
-        m_seed.reset();
-        m_db.reset();
-        m_clock.reset();
-    }
+    void cleanup() { m_salon.reset(); }
 
     void listsOpenReceivables() {
         openScreen();

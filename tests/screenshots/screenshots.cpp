@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -311,6 +313,12 @@ int main(int argc, char** argv) {
         return !profile->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
                profile->findChild<QWidget*>(QStringLiteral("crmCard"))->isVisible();
     }));
+    // Its lower half: the buttons, points, the packages card opened, visits and payments.
+    profile->findChild<QAbstractButton*>(QStringLiteral("packagesToggle"))->click();
+    profile->findChild<QScrollArea*>()->verticalScrollBar()->setValue(
+        profile->findChild<QScrollArea*>()->verticalScrollBar()->maximum());
+    settle([] { return true; });
+    save(&window, QStringLiteral("customer_profile_lower_1180"));
     const auto press = [&](const char* button) {
         return [profile, button] { find<QAbstractButton>(profile, button)->click(); };
     };

@@ -32,8 +32,8 @@ void addDemoCustomerFile(SqlDatabase& db) {
     const qint64 cut = seed.appointment(maryam, niloofar, daysAgo(50), "done", 350000, {u"کوتاهی مو"_s});
     seed.servicePayment(maryam, cut, 350000, daysAgo(50));
     seed.appointment(maryam, niloofar, daysAgo(30), "cancelled", 280000, {u"مانیکور"_s});
-    const qint64 bridal = seed.package(u"پکیج عروس"_s, 3000000, 90);
-    seed.package(u"پکیج پوست"_s, 1500000, 60);
+    const qint64 bridal = seed.package(u"عروس"_s, 3000000, 90);
+    seed.package(u"پاکسازی پوست"_s, 1500000, 60);
     const qint64 sold = seed.soldPackage(maryam, bridal, daysAgo(20), 3000000);
     db.execute(u"UPDATE customer_packages SET expires_at = ? WHERE id = ?"_s,
                {isoLocalText(Clock::now().addDays(70)), sold});

@@ -59,17 +59,18 @@ CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
         button->setObjectName(u"segment_"_s + key);
         button->setCheckable(true);
         button->setChecked(key == m_segment);
-        button->setProperty("role", u"outlined"_s);
         m_segments->addButton(button);
         connect(button, &QPushButton::clicked, this, [this, key] {
             if (m_segment != key) {
                 m_segment = key;
+                markSegments();
                 startTask(this, reload());
             }
         });
         segmentRow->addWidget(button);
     }
     segmentRow->addStretch();
+    markSegments();
     // Scrolls sideways when the window is too narrow for the four segments.
     auto* segmentScroll = new QScrollArea(this);
     segmentScroll->setWidget(segmentBar);
@@ -85,6 +86,14 @@ CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+}
+
+void CrmScreen::markSegments() {
+    // The chosen segment is filled, the others outlined.
+    for (QAbstractButton* button : m_segments->buttons()) {
+        button->setProperty("variant", button->isChecked() ? QVariant() : QVariant(u"outlined"_s));
+        repolish(button);
+    }
 }
 
 QString CrmScreen::emptySentence() {

@@ -23,6 +23,7 @@ public:
     QString segment() const { return m_segment; }
 
 private:
+    void markSegments();
     QCoro::Task<> reload();
     void showCustomers(const Rows& rows);
     QCoro::Task<> openCustomer(qint64 id);

@@ -191,7 +191,7 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     for (const auto& entry : buttons) {
         auto* button = new QPushButton(entry.icon, entry.text, content);
         button->setObjectName(QString::fromLatin1(entry.name));
-        button->setProperty("role", u"outlined"_s);
+        button->setProperty("variant", u"outlined"_s);
         connect(button, &QPushButton::clicked, this,
                 [this, action = entry.action] { startTask(this, (this->*action)()); });
         actions->addWidget(button);
