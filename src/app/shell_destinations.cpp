@@ -3,6 +3,7 @@
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
+#include "screens/finance/receive_payment_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -23,7 +24,8 @@ const QList<ShellDestination>& shellDestinations() {
         {ShellSection::Appointments, u"نوبتها"_s, AppIconName::EventNote,
          [] { return new AppointmentsScreen; }},
         {ShellSection::Customers, u"مشتریان"_s, AppIconName::People, [] { return new CustomersScreen; }},
-        unbuilt(ShellSection::ReceivePayment, u"دریافت وجه"_s, AppIconName::Payments),
+        {ShellSection::ReceivePayment, u"دریافت وجه"_s, AppIconName::Payments,
+         [] { return new ReceivePaymentScreen; }},
         unbuilt(ShellSection::Calendar, u"تقویم"_s, AppIconName::CalendarMonth),
         {ShellSection::Services, u"خدمات"_s, AppIconName::Scissors, [] { return new ServicesScreen; }},
         {ShellSection::Staff, u"پرسنل"_s, AppIconName::Badge, [] { return new StaffScreen; }},

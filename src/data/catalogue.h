@@ -25,10 +25,9 @@ inline constexpr QStringView price = u"price";
 inline constexpr QStringView quantity = u"quantity";
 }  // namespace PackageServiceColumn
 
-// The sale of a package to a customer. Local mode uses customerId and packageId only: the method is
-// not stored with the sale, and the caller records the amount paid now with addPayment. The shared
-// account's command carries paidNow, method and quote (PackageColumn's title, price and
-// validity_days as shown).
+// The sale of a package to a customer. Local mode stores customerId and packageId and, in the same
+// transaction, a payment of paidNow (0 ... the package's price) made with method. The shared
+// account's command carries paidNow, method and quote (title, price, validity_days as shown).
 struct PackageSale {
     qint64 customerId = 0;
     qint64 packageId = 0;
@@ -57,6 +56,7 @@ public:
     // A quantity above 0 sets the service's line, 0 or less removes it.
     void setPackageService(qint64 packageId, qint64 serviceId, qint64 quantity);
     qint64 addPackage(const QString& title, qint64 price, qint64 validityDays);
-    // Records the sale and returns the customer_packages id; see PackageSale for the amount paid now.
+    // Records the sale with its payment and returns the customer_packages id; an amount paid now
+    // below 0 or above the price is refused (AppError::state), nothing written.
     qint64 sellPackage(const PackageSale& sale);
 };

@@ -5,10 +5,10 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <cmath>
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/elapsed_days.h"
 #include "core/iso_time.h"
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
@@ -19,7 +19,6 @@ namespace {
 
 constexpr qint64 kDefaultFollowupDays = 45;
 constexpr qint64 kNoVisitDays = 99999;
-constexpr qint64 kMillisecondsPerDay = 24LL * 60 * 60 * 1000;
 
 // What a sold package counts for: the shared account counts the price recorded at the sale, the
 // local file the catalogue price (which no local operation changes after a sale). Code, not input.
@@ -118,8 +117,7 @@ qint64 daysSince(const QVariant& moment, const QDateTime& now) {
         return kNoVisitDays;
     }
     try {
-        const qint64 ms = parseIsoDateTime(moment.toString()).msecsTo(now);
-        return static_cast<qint64>(std::floor(static_cast<double>(ms) / kMillisecondsPerDay));
+        return wholeDaysSince(parseIsoDateTime(moment.toString()), now);
     } catch (const AppError&) {
         return kNoVisitDays;
     }

@@ -6,6 +6,7 @@
 #include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/catalogue.h"
+#include "data/payments.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -49,19 +50,34 @@ qint64 Catalogue::sellPackage(const PackageSale& sale) {
         throw AppError::state(u"فروش پکیج در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
     }
     return database()->transaction([&](SqlExecutor& txn) {
-        const Rows rows = txn.rawQuery(u"SELECT price, validity_days FROM commercial_packages WHERE id = ?"_s,
-                                       {sale.packageId});
+        const Rows rows = txn.rawQuery(
+            u"SELECT title, price, validity_days FROM commercial_packages WHERE id = ?"_s, {sale.packageId});
         if (rows.isEmpty()) {
             throw AppError::state(u"پکیج پیدا نشد."_s);
         }
+        const Row& package = rows.first();
+        if (sale.paidNow < 0 || sale.paidNow > rowInt(package, u"price")) {
+            throw AppError::state(u"مبلغ پرداختی معتبر نیست."_s);
+        }
         const QDateTime now = Clock::now();
         // Validity counts whole 24-hour days, so a daylight-saving change moves the clock time.
-        const QDateTime expires = now.addSecs(rowInt(rows.first(), u"validity_days") * 24 * 60 * 60);
-        return txn.insert(u"customer_packages"_s, Row::of({{u"customer_id"_s, sale.customerId},
-                                                           {u"package_id"_s, sale.packageId},
-                                                           {u"bought_at"_s, isoLocalText(now)},
-                                                           {u"expires_at"_s, isoLocalText(expires)},
-                                                           {u"price_paid"_s, rows.first().value(u"price")},
-                                                           {u"active"_s, 1}}));
+        const QDateTime expires = now.addSecs(rowInt(package, u"validity_days") * 24 * 60 * 60);
+        const qint64 soldId =
+            txn.insert(u"customer_packages"_s, Row::of({{u"customer_id"_s, sale.customerId},
+                                                        {u"package_id"_s, sale.packageId},
+                                                        {u"bought_at"_s, isoLocalText(now)},
+                                                        {u"expires_at"_s, isoLocalText(expires)},
+                                                        {u"price_paid"_s, package.value(u"price")},
+                                                        {u"active"_s, 1}}));
+        // The amount paid now goes in with the sale: a sale is never left without its payment.
+        if (sale.paidNow > 0) {
+            insertPayment(txn, PaymentEntry{.amount = sale.paidNow,
+                                            .customerId = sale.customerId,
+                                            .method = sale.method,
+                                            .sourceType = u"package"_s,
+                                            .sourceId = soldId,
+                                            .note = u"پرداخت خرید پکیج "_s + rowText(package, u"title")});
+        }
+        return soldId;
     });
 }

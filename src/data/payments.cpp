@@ -40,6 +40,13 @@ void insertLedgerRow(SqlExecutor& db, qint64 customerId, qint64 points, const QS
                                             {u"note"_s, note}}));
 }
 
+// The shared account records payments through its command outbox ("payment.add").
+void refuseSharedPayment(AppMode mode) {
+    if (mode == AppMode::SharedAccount) {
+        throw AppError::state(u"ثبت پرداخت در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
+    }
+}
+
 }  // namespace
 
 qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend) {
@@ -49,31 +56,58 @@ qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend) {
     return std::max<qint64>(paid / spend + used, 0);
 }
 
+qint64 insertPayment(SqlExecutor& db, const PaymentEntry& payment) {
+    return db.insert(u"payments"_s, Row::of({{u"customer_id"_s, payment.customerId},
+                                             {u"appointment_id"_s, orNull(payment.appointmentId)},
+                                             {u"amount"_s, payment.amount},
+                                             {u"method"_s, payment.method},
+                                             {u"paid_at"_s, isoLocalText(Clock::now())},
+                                             {u"note"_s, payment.note},
+                                             {u"source_type"_s, payment.sourceType},
+                                             {u"source_id"_s, orNull(payment.sourceId)}}));
+}
+
 qint64 PaymentLedger::addPayment(const PaymentEntry& payment) {
     checkMoneyAmount(payment.amount);
-    if (mode() == AppMode::SharedAccount) {
-        // The shared account records payments through its command outbox ("payment.add").
-        throw AppError::state(u"ثبت پرداخت در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
-    }
-    return database()->insert(u"payments"_s, Row::of({{u"customer_id"_s, payment.customerId},
-                                                      {u"appointment_id"_s, orNull(payment.appointmentId)},
-                                                      {u"amount"_s, payment.amount},
-                                                      {u"method"_s, payment.method},
-                                                      {u"paid_at"_s, isoLocalText(Clock::now())},
-                                                      {u"note"_s, payment.note},
-                                                      {u"source_type"_s, payment.sourceType},
-                                                      {u"source_id"_s, orNull(payment.sourceId)}}));
+    refuseSharedPayment(mode());
+    const auto db = database();
+    return insertPayment(*db, payment);
 }
 
 void PaymentLedger::payDebtItem(const DebtPayment& payment) {
-    const QString kind = payment.sourceType == u"package" ? u"پکیج"_s : u"خدمت"_s;
-    addPayment(PaymentEntry{.amount = payment.amount,
-                            .customerId = payment.customerId,
-                            .method = payment.method,
-                            .sourceType = payment.sourceType,
-                            .sourceId = payment.sourceId,
-                            .appointmentId = payment.appointmentId,
-                            .note = u"تسویه بدهی "_s + kind});
+    checkMoneyAmount(payment.amount);
+    refuseSharedPayment(mode());
+    const bool package = payment.sourceType == u"package";
+    const QString kind = package ? u"پکیج"_s : u"خدمت"_s;
+    database()->transaction([&](SqlExecutor& txn) {
+        // What the item still owes now, as the debt lists count it: the package at its catalogue
+        // price, the appointment at its total, each less the payments made towards it.
+        const QVariant remaining =
+            package ? txn.rawQueryValue(
+                          u"SELECT pk.price - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
+                          u"WHERE p.source_type = 'package' AND p.source_id = cp.id) "
+                          u"FROM customer_packages cp JOIN commercial_packages pk ON pk.id = cp.package_id "
+                          u"WHERE cp.id = ?"_s,
+                          {orNull(payment.sourceId)})
+                    : txn.rawQueryValue(
+                          u"SELECT a.total_amount - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
+                          u"WHERE p.source_type = 'service' AND p.appointment_id = a.id) "
+                          u"FROM appointments a WHERE a.id = ?"_s,
+                          {orNull(payment.appointmentId)});
+        if (payment.amount < 1) {
+            throw AppError::state(u"مبلغ پرداخت باید بیشتر از صفر باشد."_s);
+        }
+        if (remaining.isNull() || payment.amount > remaining.toLongLong()) {
+            throw AppError::state(u"مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید."_s);
+        }
+        insertPayment(txn, PaymentEntry{.amount = payment.amount,
+                                        .customerId = payment.customerId,
+                                        .method = payment.method,
+                                        .sourceType = payment.sourceType,
+                                        .sourceId = payment.sourceId,
+                                        .appointmentId = payment.appointmentId,
+                                        .note = u"تسویه بدهی "_s + kind});
+    });
 }
 
 Row PaymentLedger::appointmentBalance(qint64 appointmentId) {

@@ -108,6 +108,9 @@ Row loyaltySettingsOn(SqlExecutor& db);
 // of the negative ledger rows); never negative, and 0 when spend is below 1.
 qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend);
 
+// Writes the payment on db (an open transaction included), paid now; returns its id.
+qint64 insertPayment(SqlExecutor& db, const PaymentEntry& payment);
+
 // A bound value for an id that may be missing.
 inline QVariant orNull(std::optional<qint64> id) {
     return id ? QVariant::fromValue(*id) : QVariant();
@@ -120,8 +123,9 @@ public:
 
     // Records the payment, paid now; no check of its own. Returns the payment's id.
     qint64 addPayment(const PaymentEntry& payment);
-    // Records a payment towards a debt item with the note naming its kind; the caller checks the
-    // amount against the remaining debt.
+    // Records a payment towards a debt item with the note naming its kind. One transaction checks
+    // the amount against what the item still owes at that moment (a payment made meanwhile counts)
+    // and refuses (AppError::state) an amount below 1 or above it.
     void payDebtItem(const DebtPayment& payment);
     // Local mode: total, paid and debt of the appointment (columns: see BalanceColumn); all 0 when it
     // does not exist.

@@ -83,8 +83,17 @@ const QMap<QString, AmountWrite>& amountWrites() {
           "SELECT COUNT(*) FROM payments WHERE amount = ?"}},
         {"debt payment",
          {[](SalonFixture& f, double amount) {
-              PaymentLedger(f.db()).payDebtItem(
-                  DebtPayment{.amount = qint64(amount), .customerId = f.addCustomer()});
+              // A done appointment that still owes the amount.
+              const qint64 customer = f.addCustomer();
+              const qint64 staff = f.addStaff("مینا");
+              const qint64 appointment = f.addAppointmentRow(customer, staff, at("2025-03-01T10:00:00"),
+                                                             at("2025-03-01T11:00:00"), "done");
+              f.sql().execute("UPDATE appointments SET total_amount = ? WHERE id = ?",
+                              {qint64(amount), appointment});
+              PaymentLedger(f.db()).payDebtItem(DebtPayment{.amount = qint64(amount),
+                                                            .appointmentId = appointment,
+                                                            .customerId = customer,
+                                                            .sourceId = appointment});
           },
           "SELECT COUNT(*) FROM payments WHERE amount = ?"}},
         {"expense",
@@ -197,9 +206,10 @@ private slots:
         QTest::addColumn<QString>("error");  // empty: accepted
 
         // Writes that the rules let take a negative amount too.
-        const QStringList signedWrites{"payment",        "debt payment",  "expense",
-                                       "package price",  "service price", "service price edit",
-                                       "discount value", "discount cap"};
+        // (A debt payment is at least 1 toman and at most what is owed.)
+        const QStringList signedWrites{
+            "payment",        "expense",     "package price", "service price", "service price edit",
+            "discount value", "discount cap"};
         for (const QString& operation : amountWrites().keys()) {
             if (operation == "purchase of 2.5 units") {
                 continue;

@@ -124,6 +124,56 @@ private slots:
             AppError, Catalogue(f.store()).sellPackage({.customerId = f.customer("Sara"), .packageId = 42}));
         QCOMPARE(f.db().rawQueryValue("SELECT COUNT(*) FROM customer_packages").toInt(), 0);
     }
+
+    // The amount paid now is written with the sale, in its transaction; an amount outside 0 ... price
+    // is refused and nothing is written.
+    void saleCarriesItsPayment_data() {
+        QTest::addColumn<qint64>("paidNow");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<bool>("sold");
+        const QString row =
+            "customer_id=1|appointment_id=NULL|amount=%1|method=card|"
+            "paid_at=2025-03-01T10:15:00.000|note=پرداخت خرید پکیج Gold|source_type=package|"
+            "source_id=1";
+        QTest::newRow("nothing paid, no payment row") << qint64(0) << QStringList() << true;
+        QTest::newRow("part paid") << qint64(400) << QStringList{row.arg(400)} << true;
+        QTest::newRow("all paid") << qint64(1000) << QStringList{row.arg(1000)} << true;
+        QTest::newRow("one toman above the price") << qint64(1001) << QStringList() << false;
+        QTest::newRow("negative") << qint64(-1) << QStringList() << false;
+    }
+    void saleCarriesItsPayment() {
+        QFETCH(qint64, paidNow);
+        QFETCH(QStringList, payments);
+        QFETCH(bool, sold);
+        PinnedClock clock(QDateTime(QDate(2025, 3, 1), QTime(10, 15)));
+        MoneyFixture f;
+        const PackageSale sale{.customerId = f.customer("Sara"),
+                               .packageId = f.package("Gold", 1000),
+                               .method = "card",
+                               .paidNow = paidNow};
+        if (sold) {
+            QCOMPARE(Catalogue(f.store()).sellPackage(sale), qint64(1));
+        } else {
+            QCOMPARE(refusalOf([&] { Catalogue(f.store()).sellPackage(sale); }),
+                     QString("مبلغ پرداختی معتبر نیست."));
+        }
+        QCOMPARE(f.db().rawQueryValue("SELECT COUNT(*) FROM customer_packages").toInt(), sold ? 1 : 0);
+        QCOMPARE(rowTexts(f.db(),
+                          "SELECT customer_id, appointment_id, amount, method, paid_at, note, source_type, "
+                          "source_id FROM payments"),
+                 payments);
+    }
+
+    void aFailedPaymentUndoesTheSale() {
+        MoneyFixture f;
+        f.db().execute(
+            "CREATE TRIGGER no_payments BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'disk full'); "
+            "END");
+        const PackageSale sale{
+            .customerId = f.customer("Sara"), .packageId = f.package("Gold", 1000), .paidNow = 500};
+        QVERIFY(failureOf([&] { Catalogue(f.store()).sellPackage(sale); }));
+        QCOMPARE(f.db().rawQueryValue("SELECT COUNT(*) FROM customer_packages").toInt(), 0);
+    }
 };
 
 VYR_TEST_MAIN(TestPackages)

@@ -407,6 +407,52 @@ private slots:
                  QVariant(qint64(4000)));
     }
 
+    // What a debt item owes is read inside the payment's transaction: a payment made since the
+    // screen read the item counts.
+    void debtPaymentCheckedAgainstWhatIsOwedNow_data() {
+        QTest::addColumn<QString>("sourceType");
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QString>("refusal");
+        const QString above = "مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید.";
+        const QString zero = "مبلغ پرداخت باید بیشتر از صفر باشد.";
+        for (const QString type : {"service", "package"}) {
+            QTest::addRow("%s: the rest after the other payment", qPrintable(type))
+                << type << qint64(6000) << "";
+            QTest::addRow("%s: one toman above it", qPrintable(type)) << type << qint64(6001) << above;
+            QTest::addRow("%s: the whole debt as first read", qPrintable(type))
+                << type << qint64(9000) << above;
+            QTest::addRow("%s: zero", qPrintable(type)) << type << qint64(0) << zero;
+            QTest::addRow("%s: negative", qPrintable(type)) << type << qint64(-5) << zero;
+        }
+    }
+    void debtPaymentCheckedAgainstWhatIsOwedNow() {
+        QFETCH(QString, sourceType);
+        QFETCH(qint64, amount);
+        QFETCH(QString, refusal);
+        PinnedClock clock(kNow);
+        MoneyFixture f;
+        const qint64 customer = f.customer("Sara");
+        const bool service = sourceType == "service";
+        const std::optional<qint64> visit =
+            service ? std::optional(f.appointment(customer, f.staff("Mina"), kOpenedAt, "done", 9000))
+                    : std::nullopt;
+        const qint64 source =
+            visit ? *visit : f.soldPackage(customer, f.package("Gold", 9000), kOpenedAt, 9000);
+        // Paid elsewhere after the debt was listed.
+        f.payment(customer, visit, 3000, kOpenedAt, sourceType, source);
+
+        const QString refused = refusalOf([&] {
+            PaymentLedger(f.store()).payDebtItem({.amount = amount,
+                                                  .appointmentId = visit,
+                                                  .customerId = customer,
+                                                  .sourceType = sourceType,
+                                                  .sourceId = source});
+        });
+        QCOMPARE(refused, refusal);
+        QCOMPARE(f.db().rawQueryValue("SELECT COUNT(*) FROM payments").toInt(), refusal.isEmpty() ? 2 : 1);
+        QCOMPARE(CustomerStore(f.store()).customerDebts(customer).isEmpty(), refusal.isEmpty());
+    }
+
     void discountCodeList() {
         MoneyFixture f;
         AppDatabase& store = f.store();

@@ -6,6 +6,7 @@
 #include "data/app_database.h"
 #include "data/customers.h"
 #include "screens/customers/customer_list_model.h"
+#include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/customers/new_customer_dialog.h"
 #include "screens/unbuilt_section_page.h"
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(searchField()->text(), QString("ی"));
     }
 
-    // A row opens the profile (not built yet: its page, titled with the name); closing it reloads.
+    // A row opens the customer's profile (titled with the name); closing it reloads.
     void rowOpensProfileAndReloadsAfter_data() {
         QTest::addColumn<int>("width");
         QTest::newRow("list") << 700;
@@ -144,7 +145,7 @@ private slots:
             view->model()->index(1, m_screen->showsTable() ? CustomerListModel::File : 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sara).center());
         QTRY_COMPARE(m_navigator->depth(), 2);
-        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
+        QVERIFY(qobject_cast<CustomerProfileScreen*>(m_navigator->currentPage()));
         QCOMPARE(topPageTitle(m_navigator.get()), QString("سارا رضایی"));
 
         CustomerStore(m_db->store()).addCustomer(Customer("آرزو", "", {}));

@@ -13,11 +13,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "app/beauty_salon_app.h"
 #include "app/desktop_shell.h"
@@ -25,6 +28,7 @@
 #include "app/vyr_mode_launcher.h"
 #include "core/clock.h"
 #include "data/app_database.h"
+#include "data/customers.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "platform/fake_native_channel.h"
 #include "screens/catalogue/services_screen.h"
@@ -34,6 +38,10 @@
 #include "screens/front_desk/free_times_dialog.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/front_desk/start_time_box.h"
+#include "screens/customers/crm_screen.h"
+#include "screens/customers/customer_profile_screen.h"
+#include "screens/customers/customers_screen.h"
+#include "screens/finance/receive_payment_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "services/mode_context.h"
 #include "support/demo_database.h"
@@ -128,6 +136,36 @@ Screen* shootDestination(QWidget* window, DesktopShell* shell, int index, const 
         save(window, QStringLiteral("%1_%2").arg(name).arg(width));
     }
     return screen;
+}
+
+// A page pushed on the shell's navigator at a narrow and a wide window, as name_700 and name_1180.
+QCoro::Task<QVariant> shootPushed(QWidget* window, DesktopShell* shell, QWidget* page, const QString& name,
+                                  const std::function<bool()>& loaded) {
+    QCoro::Task<QVariant> closed = shell->navigator()->push(page);
+    for (const int width : {700, 1180}) {
+        window->resize(width, 700);
+        settle([&] { return shell->width() == width && loaded(); });
+        save(window, QStringLiteral("%1_%2").arg(name).arg(width));
+    }
+    return closed;
+}
+
+// The dialog that clicking widget opens, with prepare run on it before it is saved; left open.
+FormDialog* openedDialog(QWidget* screen, const std::function<void()>& click,
+                         const std::function<void(FormDialog*)>& prepare = {}) {
+    click();
+    FormDialog* dialog = nullptr;
+    settle([&] { return (dialog = screen->findChild<FormDialog*>()) && dialog->isVisible(); });
+    if (dialog && prepare) {
+        prepare(dialog);
+        settle([] { return true; });
+    }
+    return dialog;
+}
+
+void closeDialog(QWidget* screen, FormDialog* dialog) {
+    dialog->reject();
+    settle([&] { return screen->findChild<FormDialog*>() == nullptr; });
 }
 
 bool hasTiles(QWidget* screen) {
@@ -318,6 +356,91 @@ int main(int argc, char** argv) {
         shell->navigator()->pop();
         settle([&] { return shell->navigator()->currentPage() == appointments; });
     }
+
+    // Receive payment: the open debts and the dialog refusing an amount above the remaining one.
+    auto* receive = shootDestination<ReceivePaymentScreen>(&window, shell, 3,
+                                                           QStringLiteral("receive_payment"), hasTiles);
+    if (FormDialog* dialog = openedDialog(
+            receive, [&] { receive->findChild<ListTile*>()->clicked(); },
+            [](FormDialog* opened) {
+                find<QLineEdit>(opened, "paymentAmount")->setText(QStringLiteral("۹۰۰٬۰۰۰"));
+                opened->acceptButton()->click();
+            })) {
+        settle([&] { return !dialog->error().isEmpty(); });
+        save(dialog, QStringLiteral("receive_payment_dialog"));
+        closeDialog(receive, dialog);
+    }
+
+    // The customer profile with every section, then each of its dialogs.
+    const auto customerNumbered = [](qint64 id) {
+        return *CustomerStore(AppDatabase::instance()).customerById(id);
+    };
+    // The pushed pages' tasks, kept until the end.
+    std::vector<QCoro::Task<QVariant>> pushed;
+    auto* profile = new CustomerProfileScreen(customerNumbered(1));
+    pushed.push_back(shootPushed(&window, shell, profile, QStringLiteral("customer_profile"), [&] {
+        return !profile->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
+               profile->findChild<QWidget*>(QStringLiteral("crmCard"))->isVisible();
+    }));
+    // Its lower half: the buttons, points, the packages card opened, visits and payments.
+    profile->findChild<QAbstractButton*>(QStringLiteral("packagesToggle"))->click();
+    profile->findChild<QScrollArea*>()->verticalScrollBar()->setValue(
+        profile->findChild<QScrollArea*>()->verticalScrollBar()->maximum());
+    settle([] { return true; });
+    save(&window, QStringLiteral("customer_profile_lower_1180"));
+    const auto press = [&](const char* button) {
+        return [profile, button] { find<QAbstractButton>(profile, button)->click(); };
+    };
+    if (FormDialog* dialog = openedDialog(profile, press("sellPackageButton"), [](FormDialog* opened) {
+            find<QLineEdit>(opened, "paymentAmount")->setText(QStringLiteral("۵۰۰٬۰۰۰"));
+        })) {
+        save(dialog, QStringLiteral("customer_profile_sell_package"));
+        closeDialog(profile, dialog);
+    }
+    if (FormDialog* chooser = openedDialog(profile, press("settleDebtButton"))) {
+        save(chooser, QStringLiteral("customer_profile_debt_chooser"));
+        chooser->acceptButton()->click();
+        FormDialog* dialog = nullptr;
+        settle([&] {
+            return (dialog = profile->findChild<FormDialog*>()) && dialog != chooser && dialog->isVisible();
+        });
+        find<QLineEdit>(dialog, "paymentAmount")->setText(QStringLiteral("abc"));
+        dialog->acceptButton()->click();
+        settle([&] { return !dialog->error().isEmpty(); });
+        save(dialog, QStringLiteral("customer_profile_settle_debt"));
+        closeDialog(profile, dialog);
+    }
+    if (FormDialog* dialog = openedDialog(profile, press("editCrmButton"))) {
+        save(dialog, QStringLiteral("customer_profile_crm_notes"));
+        closeDialog(profile, dialog);
+    }
+    if (FormDialog* dialog = openedDialog(profile, press("loyaltyButton"))) {
+        save(dialog, QStringLiteral("customer_profile_club"));
+        closeDialog(profile, dialog);
+    }
+    if (FormDialog* dialog = openedDialog(profile, press("editCustomerButton"), [](FormDialog* opened) {
+            find<QLineEdit>(opened, "customerName")->setText(QStringLiteral("  "));
+            opened->acceptButton()->click();
+        })) {
+        settle([&] { return !dialog->error().isEmpty(); });
+        save(dialog, QStringLiteral("customer_profile_edit"));
+        closeDialog(profile, dialog);
+    }
+    shell->navigator()->popToFirst();
+    // A Latin-led name.
+    auto* zoya = new CustomerProfileScreen(customerNumbered(9));
+    pushed.push_back(shootPushed(&window, shell, zoya, QStringLiteral("customer_profile_latin"), [&] {
+        return !zoya->findChildren<ListTile*>(QStringLiteral("visitTile")).isEmpty();
+    }));
+    shell->navigator()->popToFirst();
+
+    // The CRM lists.
+    auto* crm = new CrmScreen;
+    pushed.push_back(shootPushed(&window, shell, crm, QStringLiteral("crm"), [&] { return hasTiles(crm); }));
+    find<QAbstractButton>(crm, "segment_inactive")->click();
+    settle([&] { return hasTiles(crm); });
+    save(&window, QStringLiteral("crm_inactive_1180"));
+    shell->navigator()->popToFirst();
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

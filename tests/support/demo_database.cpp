@@ -3,15 +3,50 @@
 #include <QDir>
 
 #include "core/clock.h"
+#include "core/iso_time.h"
 #include "core/records.h"
 #include "core/staff_contract.h"
 #include "data/app_database.h"
 #include "data/catalogue.h"
 #include "data/customers.h"
 #include "data/settings.h"
+#include "data/sql/sql_database.h"
 #include "data/staff_records.h"
 #include "services/mode_context.h"
+#include "support/money_fixture.h"
 #include "support/salon_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first customer's file (visits, a debt, a package partly paid, care notes) and one unpaid
+// visit of the Latin-named customer, for the profile, receive payment and the CRM lists.
+void addDemoCustomerFile(SqlDatabase& db) {
+    MoneySeed seed(db);
+    const auto daysAgo = [](int days) { return isoLocalText(Clock::now().addDays(-days)); };
+    const qint64 maryam = 1;
+    const qint64 niloofar = 1;
+    const qint64 colour = seed.appointment(maryam, niloofar, daysAgo(60), "done", 1200000, {u"رنگ مو"_s});
+    seed.servicePayment(maryam, colour, 700000, daysAgo(60));
+    const qint64 cut = seed.appointment(maryam, niloofar, daysAgo(50), "done", 350000, {u"کوتاهی مو"_s});
+    seed.servicePayment(maryam, cut, 350000, daysAgo(50));
+    seed.appointment(maryam, niloofar, daysAgo(30), "cancelled", 280000, {u"مانیکور"_s});
+    const qint64 bridal = seed.package(u"عروس"_s, 3000000, 90);
+    seed.package(u"پاکسازی پوست"_s, 1500000, 60);
+    const qint64 sold = seed.soldPackage(maryam, bridal, daysAgo(20), 3000000);
+    db.execute(u"UPDATE customer_packages SET expires_at = ? WHERE id = ?"_s,
+               {isoLocalText(Clock::now().addDays(70)), sold});
+    seed.payment(maryam, std::nullopt, 1000000, daysAgo(20), u"package"_s, sold);
+    db.execute(
+        u"INSERT INTO customer_crm(customer_id, allergy_notes, service_notes, followup_days) "
+        u"VALUES (?, ?, ?, 45)"_s,
+        {maryam, u"حساسیت به آمونیاک"_s, u"رنگ ۷.۱ با اکسیدان ۶٪"_s});
+    const qint64 zoya = 9;
+    seed.appointment(zoya, niloofar, daysAgo(10), "done", 280000, {u"مانیکور"_s});
+}
+
+}  // namespace
 
 std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
     auto context = std::make_unique<ModeContext>(AppMode::Local,
@@ -55,6 +90,7 @@ std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
         {u"لیلا صادقی", u"09127778899"},
         {u"پریسا جعفری", u""},
         {u"Sara ملکی", u"09124445566"},
+        {u"Zoya Rad", u"09351230000"},
     };
     for (const auto& customer : customers) {
         CustomerStore(*db).addCustomer(
@@ -103,5 +139,6 @@ std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
                              start.addSecs(service.durationMinutes() * 60),
                              QString::fromLatin1(booking.status), {service});
     }
+    addDemoCustomerFile(*db->database());
     return context;
 }

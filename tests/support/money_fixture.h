@@ -6,13 +6,14 @@
 
 #include "support/salon_fixture.h"
 
-// A fresh salon database on a scratch file (a SalonFixture's), seeded with plain SQL: customers, services,
-// staff, appointments with service lines, payments, packages and their sales. Times are stored texts
+// Short-hands that seed a salon database with plain SQL: customers, services, staff, appointments
+// with service lines, payments, packages and their sales. Times are stored texts
 // ("2025-03-01T10:00:00.000"), so tests say exactly what the database holds.
-class MoneyFixture {
+class MoneySeed {
 public:
-    AppDatabase& store() { return m_salon.db(); }
-    SqlDatabase& db() { return m_salon.sql(); }
+    explicit MoneySeed(SqlDatabase& db) : m_db(&db) {}
+
+    SqlDatabase& db() { return *m_db; }
 
     qint64 customer(const QString& name, const QString& phone = {});
     qint64 staff(const QString& name, const QString& workType = "percent");
@@ -34,5 +35,19 @@ public:
     }
 
 private:
+    SqlDatabase* m_db;
+};
+
+namespace detail {
+struct SalonHolder {
     SalonFixture m_salon;
+};
+}  // namespace detail
+
+// A fresh salon database on a scratch file (a SalonFixture's) with the seeding short-hands.
+class MoneyFixture : private detail::SalonHolder, public MoneySeed {
+public:
+    MoneyFixture() : MoneySeed(m_salon.sql()) {}
+
+    AppDatabase& store() { return m_salon.db(); }
 };

@@ -13,8 +13,8 @@
 #include "data/customers.h"
 #include "screens/customers/customer_delegates.h"
 #include "screens/customers/customer_list_model.h"
+#include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/new_customer_dialog.h"
-#include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
@@ -161,8 +161,7 @@ QCoro::Task<> CustomersScreen::openProfile(int row) {
     }
     QPointer<CustomersScreen> self(this);
     m_profileOpen = true;
-    // The customer profile is not built yet: its page carries the customer's name as its title.
-    QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(m_model->customerAt(row).name()));
+    QCoro::Task<QVariant> closed = navigator->push(new CustomerProfileScreen(m_model->customerAt(row)));
     co_await std::move(closed);
     if (self) {
         m_profileOpen = false;

@@ -1,0 +1,617 @@
+#include "screens/customers/customer_profile_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/elapsed_days.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "data/app_database.h"
+#include "data/catalogue.h"
+#include "data/customers.h"
+#include "data/payments.h"
+#include "data/settings.h"
+#include "screens/customers/crm_notes_dialog.h"
+#include "screens/customers/debt_chooser_dialog.h"
+#include "screens/customers/edit_customer_dialog.h"
+#include "screens/customers/sell_package_dialog.h"
+#include "screens/finance/debt_payment_dialog.h"
+#include "screens/unbuilt_section_page.h"
+#include "ui/app_bar.h"
+#include "ui/dialogs.h"
+#include "ui/edit_icon.h"
+#include "ui/label_tables.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/screen_tasks.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum Section { Crm, CareNotes, Financial, Points, Packages, History, Payments, SectionCount };
+
+QLabel* textLabel(const QString& text, QWidget* parent, const char* role = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (role) {
+        label->setProperty("role", QString::fromLatin1(role));
+    }
+    return label;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent, const char* role = nullptr) {
+    QLabel* label = textLabel(text, parent, role);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QFrame* makeCard(QWidget* parent, QVBoxLayout** body) {
+    auto* card = new QFrame(parent);
+    card->setProperty("role", u"card"_s);
+    *body = new QVBoxLayout(card);
+    (*body)->setContentsMargins(16, 14, 16, 14);
+    (*body)->setSpacing(8);
+    return card;
+}
+
+// Deletes what a section shows before it shows a new answer.
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            delete widget;
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+// The stored moment, or nothing when it is empty or does not read.
+std::optional<QDateTime> momentOf(const Row& row, QStringView key) {
+    const QString text = rowText(row, key);
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    try {
+        return parseIsoDateTime(text);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}
+
+QString jalaliDateOf(const Row& row, QStringView key) {
+    const std::optional<QDateTime> moment = momentOf(row, key);
+    return moment ? jalaliDate(*moment) : QString();
+}
+
+// One equal-width tile of the financial row: a label over the value.
+QFrame* financialTile(const QString& label, QLabel* value, QWidget* parent) {
+    QVBoxLayout* body = nullptr;
+    QFrame* tile = makeCard(parent, &body);
+    body->addWidget(textLabel(label, tile, "note"));
+    value->setParent(tile);
+    body->addWidget(value);
+    return tile;
+}
+
+}  // namespace
+
+CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* parent)
+    : QWidget(parent), m_customer(customer) {
+    QVBoxLayout* frame = addPageFrame(this, customer.name());
+    m_appBar = findChild<AppBar*>();
+    auto* editButton = new QToolButton(this);
+    editButton->setObjectName(u"editCustomerButton"_s);
+    editButton->setIcon(editIcon(AppTheme::current().appBarText));
+    editButton->setAutoRaise(true);
+    m_appBar->addAction(editButton);
+    connect(editButton, &QToolButton::clicked, this, [this] { startTask(this, edit()); });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    scroll->setWidget(content);
+    frame->addWidget(scroll, 1);
+
+    // Contact card.
+    QVBoxLayout* contact = nullptr;
+    column->addWidget(makeCard(content, &contact));
+    m_name = textLabel({}, content);
+    m_name->setObjectName(u"profileName"_s);
+    QFont large = m_name->font();
+    large.setPixelSize(20);
+    large.setBold(true);
+    m_name->setFont(large);
+    m_phone = textLabel({}, content, "note");
+    m_phone->setObjectName(u"profilePhone"_s);
+    m_note = textLabel({}, content, "note");
+    m_note->setObjectName(u"profileNote"_s);
+    contact->addWidget(m_name);
+    contact->addWidget(m_phone);
+    contact->addWidget(m_note);
+
+    m_crmCard = makeCard(content, &m_crmBody);
+    m_crmCard->setObjectName(u"crmCard"_s);
+    m_crmCard->hide();
+    column->addWidget(m_crmCard);
+    m_careCard = makeCard(content, &m_careBody);
+    m_careCard->setObjectName(u"careNotesCard"_s);
+    m_careCard->hide();
+    column->addWidget(m_careCard);
+
+    column->addWidget(boldLabel(u"وضعیت مالی"_s, content));
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(8);
+    m_total = boldLabel({}, content);
+    m_total->setObjectName(u"totalTile"_s);
+    m_paid = boldLabel({}, content);
+    m_paid->setObjectName(u"paidTile"_s);
+    m_debt = boldLabel({}, content);
+    m_debt->setObjectName(u"debtTile"_s);
+    tiles->addWidget(financialTile(u"جمع خدمات"_s, m_total, content), 1);
+    tiles->addWidget(financialTile(u"پرداخت"_s, m_paid, content), 1);
+    tiles->addWidget(financialTile(u"بدهی"_s, m_debt, content), 1);
+    column->addLayout(tiles);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    const QColor iconColour = AppTheme::current().primary;
+    const struct {
+        QString text;
+        QIcon icon;
+        const char* name;
+        QCoro::Task<> (CustomerProfileScreen::*action)();
+    } buttons[] = {
+        {u"تسویه بدهی"_s, appIcon(AppIconName::Payments, iconColour), "settleDebtButton",
+         &CustomerProfileScreen::settleDebt},
+        {u"فروش پکیج"_s, appIcon(AppIconName::Add, iconColour), "sellPackageButton",
+         &CustomerProfileScreen::sellPackage},
+        {u"باشگاه مشتریان"_s, appIcon(AppIconName::Sparkles, iconColour), "loyaltyButton",
+         &CustomerProfileScreen::loyalty},
+    };
+    for (const auto& entry : buttons) {
+        auto* button = new QPushButton(entry.icon, entry.text, content);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setProperty("variant", u"outlined"_s);
+        connect(button, &QPushButton::clicked, this,
+                [this, action = entry.action] { startTask(this, (this->*action)()); });
+        actions->addWidget(button);
+    }
+    actions->addStretch();
+    column->addLayout(actions);
+
+    // Points card.
+    QVBoxLayout* pointsBody = nullptr;
+    QFrame* pointsCard = makeCard(content, &pointsBody);
+    auto* pointsRow = new QHBoxLayout;
+    auto* star = new QLabel(pointsCard);
+    star->setPixmap(appIconPixmap(AppIconName::Sparkles, iconColour, 24, devicePixelRatioF()));
+    pointsRow->addWidget(star);
+    pointsRow->addWidget(boldLabel(u"امتیاز باشگاه مشتریان"_s, pointsCard), 1);
+    m_points = boldLabel({}, pointsCard);
+    m_points->setObjectName(u"pointsValue"_s);
+    pointsRow->addWidget(m_points);
+    pointsBody->addLayout(pointsRow);
+    column->addWidget(pointsCard);
+
+    m_packagesCard = makeCard(content, &m_packagesBody);
+    m_packagesCard->setObjectName(u"packagesCard"_s);
+    m_packagesCard->hide();
+    column->addWidget(m_packagesCard);
+
+    column->addWidget(boldLabel(u"سوابق مراجعه"_s, content));
+    m_history = new QVBoxLayout;
+    m_history->setSpacing(8);
+    column->addLayout(m_history);
+    column->addWidget(boldLabel(u"تاریخچه پرداختها"_s, content));
+    m_payments = new QVBoxLayout;
+    m_payments->setSpacing(8);
+    column->addLayout(m_payments);
+    column->addStretch();
+
+    for (int i = 0; i < SectionCount; ++i) {
+        m_requests.append(new LatestRequest(this));
+    }
+    showContact();
+    // Until their answers arrive the sections show their empty presentation.
+    showFinancial({});
+    showPoints(0);
+    showHistory({});
+    showPayments({});
+    reload();
+}
+
+QString CustomerProfileScreen::historyEmptySentence() {
+    return u"هنوز سابقه مراجعهای ثبت نشده است."_s;
+}
+
+QString CustomerProfileScreen::paymentsEmptySentence() {
+    return u"هنوز پرداختی ثبت نشده است."_s;
+}
+
+QString CustomerProfileScreen::followupLine(qint64 days, qint64 followupDays) {
+    if (days < followupDays) {
+        return {};
+    }
+    return u"یادآوری: "_s + QString::number(days) + u" روز از آخرین مراجعه گذشته (دوره پیگیری "_s +
+           QString::number(followupDays) + u" روز)."_s;
+}
+
+void CustomerProfileScreen::reload() {
+    const qint64 id = customerId();
+    startTask(this,
+              loadLatestOrEmpty(
+                  m_requests[Crm], [id](AppDatabase& db) { return CustomerStore(db).customerCrmSummary(id); },
+                  [this](const CustomerCrmSummary& summary) { showCrm(summary); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_requests[CareNotes],
+                        [id](AppDatabase& db) { return CustomerStore(db).customerCrmProfile(id); },
+                        [this](const Row& profile) { showCareNotes(profile); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_requests[Financial],
+                        [id](AppDatabase& db) { return CustomerStore(db).customerFinancialSummary(id); },
+                        [this](const Row& summary) { showFinancial(summary); }));
+    startTask(this,
+              loadLatestOrEmpty(
+                  m_requests[Points], [id](AppDatabase& db) { return PaymentLedger(db).loyaltyPoints(id); },
+                  [this](qint64 points) { showPoints(points); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_requests[Packages],
+                        [id](AppDatabase& db) { return CustomerStore(db).customerPackages(id); },
+                        [this](const Rows& packages) { showPackages(packages); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_requests[History],
+                        [id](AppDatabase& db) { return CustomerStore(db).customerHistory(id); },
+                        [this](const Rows& visits) { showHistory(visits); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_requests[Payments],
+                        [id](AppDatabase& db) { return CustomerStore(db).customerPayments(id); },
+                        [this](const Rows& payments) { showPayments(payments); }));
+}
+
+void CustomerProfileScreen::showContact() {
+    m_appBar->setTitle(m_customer.name());
+    m_name->setText(m_customer.name());
+    m_phone->setText(m_customer.phone().isEmpty() ? u"شماره تماس ثبت نشده"_s : m_customer.phone());
+    m_note->setText(m_customer.note());
+    m_note->setVisible(!m_customer.note().isEmpty());
+}
+
+void CustomerProfileScreen::showCrm(const CustomerCrmSummary& summary) {
+    clearLayout(m_crmBody);
+    const Row& figures = summary.figures;
+    // A failed read shows nothing, as before the first answer. The card shows once it is filled,
+    // so its new rows show with it.
+    m_crmCard->hide();
+    if (figures.isEmpty()) {
+        return;
+    }
+    auto* header = new QHBoxLayout;
+    header->addWidget(boldLabel(u"پرونده مشتری"_s, m_crmCard), 1);
+    auto* editCrmButton = new QToolButton(m_crmCard);
+    editCrmButton->setObjectName(u"editCrmButton"_s);
+    editCrmButton->setIcon(editIcon(AppTheme::current().primary));
+    editCrmButton->setToolTip(u"ویرایش CRM"_s);
+    editCrmButton->setAutoRaise(true);
+    connect(editCrmButton, &QToolButton::clicked, this, [this] { startTask(this, editCrm()); });
+    header->addWidget(editCrmButton);
+    m_crmBody->addLayout(header);
+
+    const qint64 debt = rowInt(figures, CustomerFiguresColumn::debt);
+    const qint64 credit = rowInt(figures, CustomerFiguresColumn::credit);
+    QStringList chips = {QString::number(rowInt(figures, CustomerFiguresColumn::visits)) + u" مراجعه"_s,
+                         u"پرداخت "_s + toman(rowInt(figures, CustomerFiguresColumn::totalPaid))};
+    if (debt > 0) {
+        chips << u"بدهی "_s + toman(debt);
+    }
+    if (credit > 0) {
+        chips << u"اعتبار "_s + toman(credit);
+    }
+    auto* chipRow = new QHBoxLayout;
+    chipRow->setSpacing(6);
+    for (const QString& chip : chips) {
+        QLabel* label = textLabel(chip, m_crmCard, "chip");
+        label->setObjectName(u"crmChip"_s);
+        label->setWordWrap(false);
+        chipRow->addWidget(label);
+    }
+    chipRow->addStretch();
+    m_crmBody->addLayout(chipRow);
+
+    const std::optional<QDateTime> lastVisit = momentOf(figures, CustomerFiguresColumn::lastVisit);
+    QLabel* lastLine = nullptr;
+    std::optional<qint64> days;
+    if (lastVisit) {
+        days = wholeDaysSince(*lastVisit, Clock::now());
+        lastLine = textLabel(
+            u"آخرین مراجعه: "_s + jalaliDate(*lastVisit) + u" • "_s + QString::number(*days) + u" روز پیش"_s,
+            m_crmCard);
+    } else {
+        lastLine = textLabel(u"آخرین مراجعه: هنوز مراجعه تکمیلشده ندارد"_s, m_crmCard);
+    }
+    lastLine->setObjectName(u"lastVisitLine"_s);
+    m_crmBody->addWidget(lastLine);
+    if (days) {
+        const QString followup = followupLine(*days, rowInt(figures, CustomerFiguresColumn::followupDays, 45));
+        if (!followup.isEmpty()) {
+            QLabel* line = boldLabel(followup, m_crmCard, "error");
+            line->setObjectName(u"followupLine"_s);
+            m_crmBody->addWidget(line);
+        }
+    }
+    if (!summary.favorites.isEmpty()) {
+        QStringList favourites;
+        for (const Row& favourite : summary.favorites.mid(0, 3)) {
+            favourites << rowText(favourite, FavoriteServiceColumn::title) + u" ("_s +
+                              rowText(favourite, FavoriteServiceColumn::cnt) + u")"_s;
+        }
+        QLabel* line = textLabel(u"خدمات پرتکرار: "_s + favourites.join(u"، "_s), m_crmCard, "note");
+        line->setObjectName(u"favoritesLine"_s);
+        m_crmBody->addWidget(line);
+    }
+    m_crmCard->show();
+}
+
+void CustomerProfileScreen::showCareNotes(const Row& profile) {
+    clearLayout(m_careBody);
+    const QString allergy = rowText(profile, CustomerCrmColumn::allergyNotes);
+    const QString service = rowText(profile, CustomerCrmColumn::serviceNotes);
+    m_careCard->hide();
+    if (!allergy.isEmpty()) {
+        m_careBody->addWidget(boldLabel(u"حساسیتها / موارد احتیاط"_s, m_careCard));
+        m_careBody->addWidget(textLabel(allergy, m_careCard));
+    }
+    if (!allergy.isEmpty() && !service.isEmpty()) {
+        auto* divider = new QFrame(m_careCard);
+        divider->setProperty("role", u"divider"_s);
+        divider->setFixedHeight(1);
+        m_careBody->addWidget(divider);
+    }
+    if (!service.isEmpty()) {
+        m_careBody->addWidget(boldLabel(u"نکات خدمات"_s, m_careCard));
+        m_careBody->addWidget(textLabel(service, m_careCard));
+    }
+    m_careCard->setVisible(!allergy.isEmpty() || !service.isEmpty());
+}
+
+void CustomerProfileScreen::showFinancial(const Row& summary) {
+    m_total->setText(toman(rowInt(summary, BalanceColumn::total)));
+    m_paid->setText(toman(rowInt(summary, BalanceColumn::paid)));
+    m_debt->setText(toman(rowInt(summary, BalanceColumn::debt)));
+}
+
+void CustomerProfileScreen::showPoints(qint64 points) {
+    m_points->setText(QString::number(points) + u" امتیاز"_s);
+}
+
+void CustomerProfileScreen::showPackages(const Rows& packages) {
+    clearLayout(m_packagesBody);
+    m_packagesCard->hide();
+    if (packages.isEmpty()) {
+        return;
+    }
+    auto* toggle = new QToolButton(m_packagesCard);
+    toggle->setObjectName(u"packagesToggle"_s);
+    toggle->setText(u"پکیجهای مشتری ("_s + QString::number(packages.size()) + u")"_s);
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::DownArrow);
+    toggle->setAutoRaise(true);
+    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_packagesBody->addWidget(toggle);
+    auto* rows = new QWidget(m_packagesCard);
+    rows->setObjectName(u"packageRows"_s);
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    for (const Row& package : packages) {
+        rowsLayout->addWidget(boldLabel(rowText(package, CustomerPackageColumn::title), rows));
+        QLabel* line = textLabel(u"اعتبار تا "_s + jalaliDateOf(package, CustomerPackageColumn::expiresAt) +
+                                     u" • پرداخت "_s + toman(rowInt(package, CustomerPackageColumn::paid)) +
+                                     u" از "_s + toman(rowInt(package, CustomerPackageColumn::price)),
+                                 rows, "note");
+        line->setObjectName(u"packageLine"_s);
+        rowsLayout->addWidget(line);
+    }
+    rows->hide();  // the card starts collapsed
+    m_packagesBody->addWidget(rows);
+    connect(toggle, &QToolButton::toggled, rows, [rows, toggle](bool open) {
+        rows->setVisible(open);
+        toggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
+    });
+    m_packagesCard->show();
+}
+
+void CustomerProfileScreen::showHistory(const Rows& visits) {
+    clearLayout(m_history);
+    if (visits.isEmpty()) {
+        QLabel* empty = textLabel(historyEmptySentence(), this, "emptyText");
+        empty->setObjectName(u"historyEmpty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        m_history->addWidget(empty);
+        return;
+    }
+    for (const Row& visit : visits) {
+        auto* tile = new ListTile(this);
+        tile->setObjectName(u"visitTile"_s);
+        tile->setTitle(rowText(visit, CustomerHistoryColumn::serviceTitle) + u" • "_s +
+                       rowText(visit, CustomerHistoryColumn::staffName));
+        QString subtitle = jalaliDateOf(visit, CustomerHistoryColumn::startAt) + u" • "_s +
+                           appointmentStatusLabel(rowText(visit, CustomerHistoryColumn::status));
+        if (rowInt(visit, CustomerHistoryColumn::isOnline) == 1) {
+            subtitle += u" • رزرو آنلاین"_s;
+        }
+        tile->setSubtitle(subtitle);
+        auto* amounts = new QWidget(tile);
+        auto* amountsLayout = new QVBoxLayout(amounts);
+        amountsLayout->setContentsMargins(0, 0, 0, 0);
+        const qint64 total = rowInt(visit, CustomerHistoryColumn::totalAmount);
+        const qint64 paid = rowInt(visit, CustomerHistoryColumn::paid);
+        amountsLayout->addWidget(boldLabel(toman(total), amounts));
+        if (paid < total) {
+            QLabel* owed = textLabel(u"بدهی "_s + toman(total - paid), amounts, "error");
+            owed->setObjectName(u"visitDebt"_s);
+            owed->setWordWrap(false);
+            amountsLayout->addWidget(owed);
+        }
+        tile->setTrailing(amounts);
+        connect(tile, &ListTile::clicked, this, [this] { startTask(this, openInvoice()); });
+        m_history->addWidget(tile);
+    }
+}
+
+void CustomerProfileScreen::showPayments(const Rows& payments) {
+    clearLayout(m_payments);
+    if (payments.isEmpty()) {
+        QLabel* empty = textLabel(paymentsEmptySentence(), this, "emptyText");
+        empty->setObjectName(u"paymentsEmpty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        m_payments->addWidget(empty);
+        return;
+    }
+    for (const Row& payment : payments) {
+        auto* tile = new ListTile(this);
+        tile->setObjectName(u"paymentTile"_s);
+        tile->setFocusPolicy(Qt::NoFocus);
+        tile->setProperty("clickable", false);
+        tile->setLeading(new Avatar(AppIconName::Payments));
+        tile->setTitle(toman(rowInt(payment, CustomerPaymentColumn::amount)));
+        tile->setSubtitle(rowText(payment, CustomerPaymentColumn::serviceTitle) + u" • "_s +
+                          jalaliDateOf(payment, CustomerPaymentColumn::paidAt));
+        m_payments->addWidget(tile);
+    }
+}
+
+QCoro::Task<> CustomerProfileScreen::sellPackage() {
+    QPointer<CustomerProfileScreen> self(this);
+    QFuture<Rows> reading =
+        AppDatabase::instance().run([](AppDatabase& db) { return Catalogue(db).packages(); });
+    const Rows packages = co_await std::move(reading);
+    if (!self) {
+        co_return;
+    }
+    Rows active;
+    for (const Row& package : packages) {
+        if (rowInt(package, PackageColumn::active) == 1) {
+            active.append(package);
+        }
+    }
+    if (active.isEmpty()) {
+        showSnackBar(this, u"ابتدا یک پکیج خدمات بسازید."_s);
+        co_return;
+    }
+    QCoro::Task<bool> sold = accepted(this, new SellPackageDialog(customerId(), active, this));
+    if (co_await std::move(sold)) {
+        reload();
+    }
+}
+
+QCoro::Task<> CustomerProfileScreen::settleDebt() {
+    QPointer<CustomerProfileScreen> self(this);
+    const qint64 id = customerId();
+    QFuture<Rows> reading =
+        AppDatabase::instance().run([id](AppDatabase& db) { return CustomerStore(db).customerDebts(id); });
+    const Rows debts = co_await std::move(reading);
+    if (!self) {
+        co_return;
+    }
+    if (debts.isEmpty()) {
+        showSnackBar(this, u"این مشتری بدهی ندارد."_s);
+        co_return;
+    }
+    auto* chooser = new DebtChooserDialog(debts, this);
+    QCoro::Task<bool> chosen = accepted(this, chooser);
+    if (!co_await std::move(chosen)) {
+        co_return;
+    }
+    const Row debt = debts.at(chooser->chosenIndex());
+    const qint64 remaining =
+        rowInt(debt, CustomerDebtColumn::totalAmount) - rowInt(debt, CustomerDebtColumn::paid);
+    const DebtPayment item = debtItemOf(debt, id);
+    const DebtPaymentTexts texts{.title = u"تسویه "_s + rowText(debt, CustomerDebtColumn::title),
+                                 .remainingLead = u"مانده: "_s,
+                                 .amountCaption = u"مبلغ پرداخت"_s,
+                                 .acceptText = u"ثبت پرداخت"_s};
+    QCoro::Task<bool> paid = accepted(this, new DebtPaymentDialog(texts, remaining, item, this));
+    if (co_await std::move(paid)) {
+        reload();
+    }
+}
+
+QCoro::Task<> CustomerProfileScreen::editCrm() {
+    QPointer<CustomerProfileScreen> self(this);
+    const qint64 id = customerId();
+    QFuture<Row> reading = AppDatabase::instance().run(
+        [id](AppDatabase& db) { return CustomerStore(db).customerCrmProfile(id); });
+    const Row profile = co_await std::move(reading);
+    if (!self) {
+        co_return;
+    }
+    QCoro::Task<bool> saved = accepted(this, new CrmNotesDialog(id, profile, this));
+    if (co_await std::move(saved)) {
+        reload();
+    }
+}
+
+QCoro::Task<> CustomerProfileScreen::edit() {
+    auto* dialog = new EditCustomerDialog(m_customer, this);
+    QCoro::Task<bool> saved = accepted(this, dialog);
+    // The dialog closes as accepted only once the record is written, so the profile never shows
+    // a name the store does not hold.
+    if (!co_await std::move(saved)) {
+        co_return;
+    }
+    m_customer = dialog->saved();
+    showContact();
+    reload();
+}
+
+QCoro::Task<> CustomerProfileScreen::loyalty() {
+    QPointer<CustomerProfileScreen> self(this);
+    const qint64 id = customerId();
+    std::optional<QString> text;
+    try {
+        QFuture<QString> reading = AppDatabase::instance().run([id](AppDatabase& db) {
+            const Row settings = SalonSettings(db).loyaltySettings();
+            const qint64 points = PaymentLedger(db).loyaltyPoints(id);
+            return u"امتیاز فعلی: "_s + QString::number(points) + u"\n\nبه ازای هر "_s +
+                   toman(rowInt(settings, LoyaltySettingsColumn::spend)) +
+                   u" پرداخت، ۱ امتیاز بهصورت خودکار ثبت میشود.\nارزش هر امتیاز هنگام استفاده: "_s +
+                   toman(rowInt(settings, LoyaltySettingsColumn::value));
+        });
+        text = co_await std::move(reading);
+    } catch (const std::exception&) {
+        // A failed read shows nothing.
+    }
+    if (!text || !self) {
+        co_return;
+    }
+    QCoro::Task<bool> closed = confirmAction(this, u"باشگاه مشتریان"_s, *text, u"متوجه شدم"_s, {});
+    co_await std::move(closed);
+}
+
+QCoro::Task<> CustomerProfileScreen::openInvoice() {
+    // The invoice screen is not built yet; returning from it reloads nothing.
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(u"صورتحساب"_s));
+        co_await std::move(closed);
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QWidget>
+
+#include "core/records.h"
+#include "core/row.h"
+
+class AppBar;
+class LatestRequest;
+class QLabel;
+class QVBoxLayout;
+struct CustomerCrmSummary;
+
+// The file of one customer: contact details, the CRM card with the follow-up reminder, care notes,
+// financial tiles, club points, packages, visits and payments, each section read on its own off the
+// UI thread and shown as it arrives; and the profile's actions (package sale, debt settlement, club
+// explanation, CRM notes, customer edit), after each of which every section is read again.
+class CustomerProfileScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomerProfileScreen(const Customer& customer, QWidget* parent = nullptr);
+
+    // The record the contact card and the app bar show.
+    const Customer& customer() const { return m_customer; }
+
+    static QString historyEmptySentence();
+    static QString paymentsEmptySentence();
+    // The CRM card's follow-up line for days since the last completed visit (empty when not due).
+    static QString followupLine(qint64 days, qint64 followupDays);
+
+    // Reads every section again.
+    void reload();
+
+private:
+    void showContact();
+    void showCrm(const CustomerCrmSummary& summary);
+    void showCareNotes(const Row& profile);
+    void showFinancial(const Row& summary);
+    void showPoints(qint64 points);
+    void showPackages(const Rows& packages);
+    void showHistory(const Rows& visits);
+    void showPayments(const Rows& payments);
+
+    QCoro::Task<> sellPackage();
+    QCoro::Task<> settleDebt();
+    QCoro::Task<> editCrm();
+    QCoro::Task<> edit();
+    QCoro::Task<> loyalty();
+    QCoro::Task<> openInvoice();
+
+    qint64 customerId() const { return m_customer.id().value_or(0); }
+
+    Customer m_customer;
+    AppBar* m_appBar = nullptr;
+    QLabel* m_name;
+    QLabel* m_phone;
+    QLabel* m_note;
+    QWidget* m_crmCard;
+    QVBoxLayout* m_crmBody;
+    QWidget* m_careCard;
+    QVBoxLayout* m_careBody;
+    QLabel* m_total;
+    QLabel* m_paid;
+    QLabel* m_debt;
+    QLabel* m_points;
+    QWidget* m_packagesCard;
+    QVBoxLayout* m_packagesBody;
+    QVBoxLayout* m_history;
+    QVBoxLayout* m_payments;
+    QList<LatestRequest*> m_requests;
+};

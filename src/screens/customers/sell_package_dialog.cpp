@@ -1,0 +1,55 @@
+#include "screens/customers/sell_package_dialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "core/formatters.h"
+#include "data/catalogue.h"
+#include "ui/dialog_write.h"
+#include "ui/payment_method_box.h"
+#include "ui/typed_amount.h"
+
+using namespace Qt::StringLiterals;
+
+SellPackageDialog::SellPackageDialog(qint64 customerId, const Rows& activePackages, QWidget* parent)
+    : FormDialog(u"فروش پکیج"_s, parent), m_customerId(customerId), m_packages(activePackages) {
+    setObjectName(u"sellPackageDialog"_s);
+    m_package = new QComboBox(this);
+    m_package->setObjectName(u"packageChoice"_s);
+    for (const Row& package : m_packages) {
+        m_package->addItem(rowText(package, PackageColumn::title) + u" • "_s +
+                           toman(rowInt(package, PackageColumn::price)));
+    }
+    addField(u"پکیج"_s, m_package);
+    m_amount = new QLineEdit(u"0"_s, this);
+    m_amount->setObjectName(u"paymentAmount"_s);
+    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    addField(u"مبلغ پرداختی الآن"_s, m_amount);
+    m_method = makePaymentMethodBox(this);
+    m_method->setObjectName(u"paymentMethod"_s);
+    addField(u"روش پرداخت"_s, m_method);
+    setButtons(u"ثبت فروش"_s, u"انصراف"_s);
+    setMinimumWidth(380);
+    setSubmit([this] { return submit(); });
+}
+
+QString SellPackageDialog::invalidAmountSentence() {
+    return u"مبلغ پرداختی معتبر نیست."_s;
+}
+
+QCoro::Task<bool> SellPackageDialog::submit() {
+    const Row& package = m_packages.at(m_package->currentIndex());
+    const std::optional<qint64> amount = readTypedAmount(m_amount->text());
+    // Text that does not read is refused, never sold as paid with nothing.
+    if (!amount || *amount < 0 || *amount > rowInt(package, PackageColumn::price)) {
+        setError(invalidAmountSentence());
+        co_return false;
+    }
+    const PackageSale sale{.customerId = m_customerId,
+                           .packageId = rowInt(package, PackageColumn::id),
+                           .method = m_method->currentData().toString(),
+                           .paidNow = *amount};
+    QCoro::Task<bool> written =
+        writeInDialog(this, [sale](AppDatabase& db) { Catalogue(db).sellPackage(sale); });
+    co_return co_await std::move(written);
+}

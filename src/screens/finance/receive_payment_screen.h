@@ -1,0 +1,27 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+
+#include "core/row.h"
+
+class CardList;
+class LatestRequest;
+
+// Takes money customers still owe: every open receivable as a card (customer, service or package,
+// date, remaining amount); a card opens the receive dialog, and a recorded receipt reloads the list.
+class ReceivePaymentScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReceivePaymentScreen(QWidget* parent = nullptr);
+
+    static QString emptySentence();
+
+private:
+    QCoro::Task<> reload();
+    void showReceivables(const Rows& rows);
+    QCoro::Task<> receive(Row row);
+
+    CardList* m_list;
+    LatestRequest* m_request;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// A typed sum of money in whole toman, read as the staff number fields read it: Persian and Arabic
+// digits and group separators accepted. Nothing for text that still does not read as a whole number
+// (a fraction included), so a caller can refuse it instead of taking it for 0.
+std::optional<qint64> readTypedAmount(const QString& text);

@@ -1,0 +1,123 @@
+#include <QPushButton>
+#include <QTest>
+
+#include "core/clock.h"
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+#include "screens/customers/crm_screen.h"
+#include "screens/customers/customer_profile_screen.h"
+#include "support/screen_driver.h"
+#include "support/seeded_screen.h"
+#include "support/test_main.h"
+#include "ui/card_list.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+
+namespace {
+const QDateTime kNow(QDate(2025, 6, 1), QTime(12, 0));
+// The start of a completed visit days whole days before now.
+QString daysAgo(int days) {
+    return kNow.addDays(-days).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+}
+}  // namespace
+
+class CrmScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SeededScreen> m_salon;
+    MoneySeed* m_seed = nullptr;
+    CrmScreen* m_screen = nullptr;
+    qint64 m_due = 0;
+    qint64 m_dueVisit = 0;
+
+    void openScreen() {
+        m_screen = new CrmScreen;
+        QVERIFY(m_salon->show(m_screen, 900));
+    }
+    QStringList names() {
+        QStringList titles;
+        for (ListTile* tile : m_screen->findChildren<ListTile*>("crmTile")) {
+            titles << tile->title();
+        }
+        return titles;
+    }
+    QString subtitleOf(const QString& name) {
+        ListTile* tile = tileTitled(m_screen, name);
+        return tile ? tile->subtitle() : QString();
+    }
+
+private slots:
+    void init() {
+        m_salon = std::make_unique<SeededScreen>(kNow);
+        m_seed = &m_salon->seed();
+        MoneySeed& seed = *m_seed;
+        const qint64 staff = seed.staff("Nazi");
+        // Loyal: five completed visits, the last today; paid more than the services (a package).
+        const qint64 loyal = seed.customer("Loyal", "0912");
+        for (int i = 0; i < 5; ++i) {
+            seed.appointment(loyal, staff, daysAgo(i * 10), "done", 1000);
+        }
+        seed.payment(loyal, std::nullopt, 7000);
+        // One visit 45 whole days ago, unpaid; one visit 44 days ago; none at all (no phone).
+        m_due = seed.customer("Due", "0935");
+        m_dueVisit = seed.appointment(m_due, staff, daysAgo(45), "done", 2000);
+        seed.appointment(seed.customer("Almost", "0936"), staff, daysAgo(44), "done", 0);
+        const qint64 none = seed.customer("None");
+        seed.appointment(none, staff, daysAgo(100), "cancelled", 500);
+    }
+    void cleanup() { m_salon.reset(); }
+
+    void segments_data() {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all") << "all" << QStringList{"Loyal", "Almost", "Due", "None"};
+        QTest::newRow("inactive") << "inactive" << QStringList{"Due"};
+        QTest::newRow("loyal") << "loyal" << QStringList{"Loyal"};
+        QTest::newRow("new") << "new" << QStringList{"Almost", "Due", "None"};
+    }
+    void segments() {
+        QFETCH(QString, segment);
+        QFETCH(QStringList, names);
+        openScreen();
+        QTRY_COMPARE(this->names().size(), 4);
+        clickOn(m_screen->findChild<QPushButton*>("segment_" + segment));
+        QCOMPARE(m_screen->segment(), segment);
+        QTRY_COMPARE(this->names(), names);
+    }
+
+    void subtitles() {
+        openScreen();
+        QTRY_COMPARE(names().size(), 4);
+        QCOMPARE(subtitleOf("Loyal"), QString("0912\n5 مراجعه • پرداخت 7,000 تومان\nآخرین مراجعه 0 روز پیش\n"
+                                              "اعتبار 2,000 تومان"));
+        QCOMPARE(subtitleOf("Due"), QString("0935\n1 مراجعه • پرداخت 0 تومان\nآخرین مراجعه 45 روز پیش\n"
+                                            "نیازمند پیگیری مجدد\nبدهی 2,000 تومان"));
+        QCOMPARE(subtitleOf("Almost"), QString("0936\n1 مراجعه • پرداخت 0 تومان\nآخرین مراجعه 44 روز پیش"));
+        QCOMPARE(subtitleOf("None"), QString("0 مراجعه • پرداخت 0 تومان\nهنوز مراجعه تکمیلشده ندارد"));
+    }
+
+    void opensTheProfileAndReadsAgainAfter() {
+        openScreen();
+        QTRY_COMPARE(names().size(), 4);
+        clickOn(tileTitled(m_screen, "Due"));
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        auto* profile = qobject_cast<CustomerProfileScreen*>(m_salon->navigator()->currentPage());
+        QVERIFY(profile);
+        QCOMPARE(profile->customer().name(), QString("Due"));
+
+        m_seed->servicePayment(m_due, m_dueVisit, 2000);
+        m_salon->navigator()->pop();
+        QTRY_VERIFY(!subtitleOf("Due").contains("بدهی"));
+    }
+
+    void emptySegment() {
+        m_seed->db().execute("UPDATE appointments SET status = 'cancelled'");
+        openScreen();
+        clickOn(m_screen->findChild<QPushButton*>("segment_loyal"));
+        QTRY_COMPARE(m_screen->findChild<CardList*>("crmList")->message(), CrmScreen::emptySentence());
+    }
+};
+
+VYR_TEST_MAIN(CrmScreenTest)
+#include "tst_crm_screen.moc"

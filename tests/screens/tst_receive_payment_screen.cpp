@@ -1,0 +1,165 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/clock.h"
+#include "data/app_database.h"
+#include "data/sql/sql_database.h"
+#include "screens/finance/debt_payment_dialog.h"
+#include "screens/finance/receive_payment_screen.h"
+#include "support/screen_driver.h"
+#include "support/seeded_screen.h"
+#include "support/test_main.h"
+#include "ui/card_list.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar.h"
+
+class ReceivePaymentScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SeededScreen> m_salon;
+    MoneySeed* m_seed = nullptr;
+    ReceivePaymentScreen* m_screen = nullptr;
+    qint64 m_sara = 0;
+    qint64 m_visit = 0;
+    qint64 m_sold = 0;
+
+    void openScreen() {
+        m_screen = new ReceivePaymentScreen;
+        QVERIFY(m_salon->show(m_screen, 900));
+    }
+    CardList* list() { return m_screen->findChild<CardList*>("receivablesList"); }
+    // Each card as "name | subtitle | remaining".
+    QStringList cards() {
+        QStringList texts;
+        for (ListTile* tile : m_screen->findChildren<ListTile*>("receivableTile")) {
+            texts << tile->title() + " | " + tile->subtitle() + " | " +
+                         tile->findChild<QLabel*>("remainingAmount")->text();
+        }
+        return texts;
+    }
+    DebtPaymentDialog* openCard(const QString& name) {
+        ListTile* tile = tileTitled(m_screen, name);
+        if (!tile) {
+            return nullptr;
+        }
+        clickOn(tile);
+        return waitForDialog<DebtPaymentDialog>(m_screen);
+    }
+    qint64 paidTowards(const QString& sourceType) {
+        return m_seed->db()
+            .rawQueryValue("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE source_type = ?",
+                           {sourceType})
+            .toLongLong();
+    }
+
+private slots:
+    void init() {
+        m_salon = std::make_unique<SeededScreen>(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        m_seed = &m_salon->seed();
+        // Sara owes 300,000 of a 500,000 visit; Mina owes the whole package Gold.
+        const qint64 staff = m_seed->staff("Nazi");
+        m_sara = m_seed->customer("Sara");
+        m_visit = m_seed->appointment(m_sara, staff, "2025-03-01T10:00:00.000", "done", 500000, {"Color"});
+        m_seed->servicePayment(m_sara, m_visit, 200000);
+        const qint64 mina = m_seed->customer("Mina");
+        m_sold = m_seed->soldPackage(mina, m_seed->package("Gold", 80000), "2025-02-01T10:00:00.000", 80000);
+    }
+    void cleanup() { m_salon.reset(); }
+
+    void listsOpenReceivables() {
+        openScreen();
+        QTRY_COMPARE(cards().size(), 2);
+        QCOMPARE(cards(), (QStringList{"Sara | Color • 1403/12/11 | 300,000 تومان",
+                                       "Mina | پکیج Gold • 1403/11/13 | 80,000 تومان"}));
+        for (const QString text : {"مبالغ قابل دریافت", "مشتری را انتخاب کنید و مبلغ دریافتی را ثبت کنید."}) {
+            bool found = false;
+            for (QLabel* label : m_screen->findChildren<QLabel*>()) {
+                found = found || label->text() == text;
+            }
+            QVERIFY2(found, qPrintable(text));
+        }
+    }
+
+    void partAndWholeReceipts() {
+        openScreen();
+        QTRY_COMPARE(cards().size(), 2);
+        DebtPaymentDialog* dialog = openCard("Sara");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("دریافت از Sara"));
+        QCOMPARE(dialog->findChild<QLabel*>("remainingLine")->text(),
+                 QString("مانده قابل دریافت: 300,000 تومان"));
+        QCOMPARE(dialog->findChild<QLineEdit*>("paymentAmount")->text(), QString("300000"));
+        retype(dialog->findChild<QLineEdit*>("paymentAmount"), "150,000");
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));
+        QTRY_COMPARE(currentSnackBarText(m_screen), QString("150,000 تومان دریافت و ثبت شد."));
+        QTRY_COMPARE(cards().first(), QString("Sara | Color • 1403/12/11 | 150,000 تومان"));
+        QCOMPARE(paidTowards("service"), qint64(350000));
+
+        // The package's whole debt: its card leaves the list.
+        dialog = openCard("Mina");
+        QVERIFY(dialog);
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));
+        QTRY_COMPARE(cards().size(), 1);
+        QCOMPARE(
+            m_seed->db()
+                .rawQueryValue("SELECT note || '|' || COALESCE(appointment_id, 'NULL') || '|' || source_id "
+                               "FROM payments WHERE source_type = 'package'")
+                .toString(),
+            QString("تسویه بدهی پکیج|NULL|%1").arg(m_sold));
+    }
+
+    void refusedAmounts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("zero") << "0" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("negative") << "-10" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("empty") << "" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("letters") << "سیصد" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("one toman above") << "300001" << DebtPaymentDialog::aboveRemainingSentence();
+        QTest::newRow("above, in persian digits") << "۳۰۰۰۰۱" << DebtPaymentDialog::aboveRemainingSentence();
+    }
+    void refusedAmounts() {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        openScreen();
+        QTRY_COMPARE(cards().size(), 2);
+        DebtPaymentDialog* dialog = openCard("Sara");
+        QVERIFY(dialog);
+        retype(dialog->findChild<QLineEdit*>("paymentAmount"), typed);
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));
+        QTRY_COMPARE(dialog->error(), error);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(paidTowards("service"), qint64(200000));
+        QVERIFY(clickButton(dialog, "انصراف"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(cards().size(), 2);
+    }
+
+    // The list was read before another payment: the store refuses the stale remaining amount.
+    void overPaymentAfterAPaymentBehindTheScreen() {
+        openScreen();
+        QTRY_COMPARE(cards().size(), 2);
+        DebtPaymentDialog* dialog = openCard("Sara");
+        QVERIFY(dialog);
+        m_seed->servicePayment(m_sara, m_visit, 100000);
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));  // the prefilled 300,000
+        QTRY_VERIFY(dialog->error().startsWith("ثبت نشد: "));
+        QVERIFY(dialog->error().contains("مبلغ پرداخت از مانده بدهی بیشتر است"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(paidTowards("service"), qint64(300000));
+    }
+
+    void nothingToReceive() {
+        m_seed->db().execute("DELETE FROM customer_packages");
+        m_seed->db().execute("UPDATE appointments SET status = 'cancelled'");
+        openScreen();
+        QTRY_COMPARE(list()->message(), ReceivePaymentScreen::emptySentence());
+        QCOMPARE(list()->state(), PlaceholderView::State::Empty);
+    }
+};
+
+VYR_TEST_MAIN(ReceivePaymentScreenTest)
+#include "tst_receive_payment_screen.moc"
