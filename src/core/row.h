@@ -49,6 +49,10 @@ private:
     QList<Entry> m_entries;
 };
 
+// A row only holds a list, so a growing Rows moves rows by memory (a large result grows without
+// copying every row).
+Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
+
 using Rows = QList<Row>;
 
 // Typed reads for data operations. Each answers the fallback when the column is missing, null, a

@@ -4,6 +4,7 @@
 
 #include "core/app_error.h"
 #include "data/sql/sql_database.h"
+#include "data/sql/sql_executor.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ int userVersion(SqlExecutor& executor) {
 }
 
 }  // namespace
+
+Rows DatabaseFactory::queryRows(const Json& arguments) {
+    return rowsFromQueryResult(invokeMethod(QStringLiteral("query"), arguments));
+}
 
 QString DatabaseFactory::databasesPath() {
     std::lock_guard lock(m_pathMutex);

@@ -70,7 +70,7 @@ void SqlExecutor::execute(const QString& sql, const QVariantList& arguments) {
 }
 
 Rows SqlExecutor::rawQuery(const QString& sql, const QVariantList& arguments) {
-    return rowsFromQueryResult(call("query", statement(sql, arguments, false)));
+    return callQuery(statement(sql, arguments, false));
 }
 
 QVariant SqlExecutor::rawQueryValue(const QString& sql, const QVariantList& arguments) {

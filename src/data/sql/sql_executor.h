@@ -39,6 +39,8 @@ protected:
     // One method call of the database factory for this database (or transaction); adds the
     // database id and, inside a transaction, the transaction id.
     virtual Json call(const char* method, Json arguments) = 0;
+    // The "query" call of the same shape, answered as rows.
+    virtual Rows callQuery(Json arguments) = 0;
 };
 
 // The rows of a "query" result: a list of objects, or {columns, rows}.
