@@ -299,6 +299,14 @@ WHERE ss.kind <> 'rent')sql"},
     {"idx_payments_appointment", "INDEX", "ON payments(appointment_id)"},
     {"idx_payments_customer", "INDEX", "ON payments(customer_id)"},
     {"idx_appointment_reminders_appointment", "INDEX", "ON appointment_reminders(appointment_id)"},
+    // What overlaps a day (appointments of a staff member or customer, time off) is found from the
+    // end: starting before the day's end alone would walk the whole history. Expenses and
+    // settlements by their time keep a day's figures off the history too.
+    {"idx_appointments_staff_end", "INDEX", "ON appointments(staff_id, end_at)"},
+    {"idx_appointments_customer_end", "INDEX", "ON appointments(customer_id, end_at)"},
+    {"idx_staff_time_off_staff_end", "INDEX", "ON staff_time_off(staff_id, end_at)"},
+    {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
+    {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
 };
 
 // Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
@@ -493,7 +501,9 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 void createLookupIndexes(SqlExecutor& db) {
     createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
                        "idx_payments_paid_at", "idx_payments_appointment", "idx_payments_customer",
-                       "idx_appointment_reminders_appointment"});
+                       "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
+                       "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
+                       "idx_expenses_expense_at", "idx_staff_settlements_paid_at"});
 }
 
 }  // namespace schema
