@@ -76,6 +76,7 @@ private slots:
                                                      "inventory_payments",
                                                      "inventory_purchases",
                                                      "loyalty_ledger",
+                                                     "money_by_hour",
                                                      "online_booking_imports",
                                                      "package_services",
                                                      "package_usage",
@@ -110,7 +111,8 @@ private slots:
                                                      "idx_staff_settlements",
                                                      "idx_staff_settlements_paid_at",
                                                      "idx_staff_time_off_staff_end"}));
-        QCOMPARE(namesOf(*db, "view"), QStringList({"salon_expenses", "salon_payments"}));
+        QCOMPARE(namesOf(*db, "view"),
+                 QStringList({"money_by_hour_change", "salon_expenses", "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
             {"loyalty_spend_per_point", "100000"},

@@ -20,7 +20,7 @@ struct DatabaseOpenOptions {
     std::function<void(SqlExecutor&, int version)> onCreate;
     std::function<void(SqlExecutor&, int oldVersion, int newVersion)> onUpgrade;
     std::function<void(SqlExecutor&, int oldVersion, int newVersion)> onDowngrade;
-    std::function<void(SqlExecutor&)> onOpen;
+    std::function<void(SqlDatabase&)> onOpen;
     bool singleInstance = true;
 };
 
