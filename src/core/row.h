@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -54,6 +55,9 @@ private:
 Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 
 using Rows = QList<Row>;
+
+// Receives the rows of a result one at a time (and may keep them).
+using RowSink = std::function<void(Row&&)>;
 
 // Typed reads for data operations. Each answers the fallback when the column is missing, null, a
 // blob, or a text that does not parse.

@@ -305,6 +305,9 @@ WHERE ss.kind <> 'rent')sql"},
     // end: starting before the day's end alone would walk the whole history. Expenses and
     // settlements by their time keep a day's figures off the history too.
     {"idx_appointments_staff_end", "INDEX", "ON appointments(staff_id, end_at)"},
+    // The customer list in its order (name, then id) with every column it shows: read and searched
+    // without a sort or a table lookup.
+    {"idx_customers_list", "INDEX", "ON customers(name, id, phone, note, created_at)"},
     {"idx_appointments_customer_end", "INDEX", "ON appointments(customer_id, end_at)"},
     {"idx_staff_time_off_staff_end", "INDEX", "ON staff_time_off(staff_id, end_at)"},
     {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
@@ -688,7 +691,7 @@ void createLookupIndexes(SqlExecutor& db) {
     createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
                        "idx_payments_paid_at", "idx_payments_appointment", "idx_payments_customer",
                        "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
-                       "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
+                       "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
                        "idx_expenses_expense_at", "idx_staff_settlements_paid_at"});
 }
 

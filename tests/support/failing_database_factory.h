@@ -23,9 +23,9 @@ public:
         return m_inner->invokeMethod(method, arguments);
     }
 
-    Rows queryRows(const Json& arguments) override {
+    void queryEach(const Json& arguments, const RowSink& onRow) override {
         failIfTold(QStringLiteral("query"));
-        return m_inner->queryRows(arguments);
+        m_inner->queryEach(arguments, onRow);
     }
 
 private:

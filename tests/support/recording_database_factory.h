@@ -22,9 +22,9 @@ public:
         return m_inner->invokeMethod(method, arguments);
     }
 
-    Rows queryRows(const Json& arguments) override {
+    void queryEach(const Json& arguments, const RowSink& onRow) override {
         record(QStringLiteral("query"), arguments);
-        return m_inner->queryRows(arguments);
+        m_inner->queryEach(arguments, onRow);
     }
 
     QList<Call> calls() const {

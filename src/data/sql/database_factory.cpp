@@ -35,8 +35,10 @@ int userVersion(SqlExecutor& executor) {
 
 }  // namespace
 
-Rows DatabaseFactory::queryRows(const Json& arguments) {
-    return rowsFromQueryResult(invokeMethod(QStringLiteral("query"), arguments));
+void DatabaseFactory::queryEach(const Json& arguments, const RowSink& onRow) {
+    for (Row& row : rowsFromQueryResult(invokeMethod(QStringLiteral("query"), arguments))) {
+        onRow(std::move(row));
+    }
 }
 
 QString DatabaseFactory::databasesPath() {

@@ -34,11 +34,11 @@ public:
     // The one method-call hook. Arguments and result are JSON; statement values are bound, never pasted.
     virtual Json invokeMethod(const QString& method, const Json& arguments) = 0;
 
-    // The "query" call with the same arguments, answered as rows. By default it goes through
-    // invokeMethod and reads the JSON answer, so a factory that only speaks JSON (the remote one)
-    // and a wrapper that only watches invokeMethod still see every query; the local factory reads
-    // its results straight into rows.
-    virtual Rows queryRows(const Json& arguments);
+    // The "query" call with the same arguments, its rows handed to onRow one by one. By default it
+    // goes through invokeMethod and reads the JSON answer, so a factory that only speaks JSON (the
+    // remote one) and a wrapper that only watches invokeMethod still see every query; the local
+    // factory reads its results straight into rows.
+    virtual void queryEach(const Json& arguments, const RowSink& onRow);
 
     // The factory's databases folder, asked once.
     QString databasesPath();

@@ -12,7 +12,7 @@ public:
 
 protected:
     Json call(const char* method, Json arguments) override;
-    Rows callQuery(Json arguments) override;
+    void callQuery(Json arguments, const RowSink& onRow) override;
 
 private:
     SqlDatabase& m_database;
@@ -42,8 +42,8 @@ public:
     static Json send(SqlDatabase& database, const char* method, Json arguments, const Json* id) {
         return database.send(method, std::move(arguments), id);
     }
-    static Rows sendQuery(SqlDatabase& database, Json arguments, const Json* id) {
-        return database.sendQuery(std::move(arguments), id);
+    static void sendQuery(SqlDatabase& database, Json arguments, const Json* id, const RowSink& onRow) {
+        database.sendQuery(std::move(arguments), id, onRow);
     }
 };
 
@@ -78,9 +78,9 @@ void SqlDatabase::address(Json& arguments, const Json* transactionId) const {
     }
 }
 
-Rows SqlDatabase::sendQuery(Json arguments, const Json* transactionId) {
+void SqlDatabase::sendQuery(Json arguments, const Json* transactionId, const RowSink& onRow) {
     address(arguments, transactionId);
-    return m_factory->queryRows(arguments);
+    m_factory->queryEach(arguments, onRow);
 }
 
 Json SqlDatabase::send(const char* method, Json arguments, const Json* transactionId) {
@@ -106,9 +106,9 @@ Json SqlDatabase::call(const char* method, Json arguments) {
     return send(method, std::move(arguments), nullptr);
 }
 
-Rows SqlDatabase::callQuery(Json arguments) {
+void SqlDatabase::callQuery(Json arguments, const RowSink& onRow) {
     const auto lock = outsideTransaction();
-    return sendQuery(std::move(arguments), nullptr);
+    sendQuery(std::move(arguments), nullptr, onRow);
 }
 
 void SqlDatabase::runTransaction(const QString& beginSql, const std::function<void(SqlExecutor&)>& work) {
@@ -153,6 +153,6 @@ Json SqlTransaction::call(const char* method, Json arguments) {
     return SqlTransactionAccess::send(m_database, method, std::move(arguments), &m_id);
 }
 
-Rows SqlTransaction::callQuery(Json arguments) {
-    return SqlTransactionAccess::sendQuery(m_database, std::move(arguments), &m_id);
+void SqlTransaction::callQuery(Json arguments, const RowSink& onRow) {
+    SqlTransactionAccess::sendQuery(m_database, std::move(arguments), &m_id, onRow);
 }

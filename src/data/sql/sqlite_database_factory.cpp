@@ -228,8 +228,7 @@ struct SqliteDatabaseFactory::Connection {
     }
 
     // The rows read straight into Row values, each type kept as SQLite holds it.
-    Rows runForRows(const QString& sql, const Json* parameters) {
-        Rows rows;
+    void runForRows(const QString& sql, const Json* parameters, const RowSink& onRow) {
         QStringList columns;
         // A result may name a column twice ("a.*, b.id"): such rows keep the first place and the
         // last value, as Row::insert does; otherwise rows are built without looking keys up.
@@ -249,9 +248,8 @@ struct SqliteDatabaseFactory::Connection {
                     row.insert(columns[c], rowValue(statement, c));
                 }
             }
-            rows.append(std::move(row));
+            onRow(std::move(row));
         });
-        return rows;
     }
 
     // A script of several statements without parameters (schema steps).
@@ -368,8 +366,8 @@ Json SqliteDatabaseFactory::invokeMethod(const QString& method, const Json& argu
     throw AppError(AppError::Kind::NotImplemented, QStringLiteral("database method %1").arg(method));
 }
 
-Rows SqliteDatabaseFactory::queryRows(const Json& arguments) {
+void SqliteDatabaseFactory::queryEach(const Json& arguments, const RowSink& onRow) {
     const std::shared_ptr<Connection> target = connection(arguments);
     std::lock_guard lock(target->mutex);
-    return target->runForRows(sqlOf(arguments), parametersOf(arguments));
+    target->runForRows(sqlOf(arguments), parametersOf(arguments), onRow);
 }

@@ -19,7 +19,7 @@ public:
 
     Json invokeMethod(const QString& method, const Json& arguments) override;
     // Reads the results straight into rows, without the JSON answer.
-    Rows queryRows(const Json& arguments) override;
+    void queryEach(const Json& arguments, const RowSink& onRow) override;
 
 private:
     struct Connection;
