@@ -1,5 +1,7 @@
-// Times the data store's operations on the generated salon, each beside the plain SQLite queries that
-// give the same answer on the same file. Targets: within 2x the floor and under 100 ms.
+// Times the data store's operations on the generated salon, each beside its floor: the same
+// statements run straight on SQLite, on the same file. Goals: within 2x the floor and under 100 ms.
+// Then the operations of one day on the five-year salon beside the same on a salon with a month of
+// history: the goal is the same cost (within 1.5x, timing noise allowed for).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@ constexpr qint64 kStaffId = 7;
 constexpr qint64 kCustomerId = 4242;
 constexpr double kTargetMs = 100.0;
 constexpr double kTargetRatio = 2.0;
+constexpr double kHistoryRatio = 1.5;
 
 // Median of repeated runs in milliseconds, after warm-up runs (three, or a fifth of a second); at
 // least 5 runs, more while under a second.
@@ -64,6 +67,80 @@ struct Case {
     std::function<qint64()> floor;
 };
 
+// The trend's statement on a local file (CashFigures::financialTrend): the whole hours of the period
+// from money_by_hour, the two edge hours from the views.
+qint64 trendFloor(PlainSqlite& plain, const Period& period) {
+    const QByteArray from = text(period.from);
+    const QByteArray to = text(period.to);
+    const QByteArray fromHour = from.left(13);
+    const QByteArray toHour = to.left(13);
+    QByteArray nextHour = fromHour;
+    ++nextHour.back();
+    const QByteArray firstEnd = std::min(to, nextHour);
+    const QByteArray lastStart = std::max(toHour, nextHour);
+    const char* const edges =
+        "SELECT substr(paid_at, 1, 7) AS bucket, amount AS income, 0 AS expense, 1 AS entries "
+        "FROM salon_payments WHERE paid_at>=? AND paid_at<? "
+        "UNION ALL SELECT substr(expense_at, 1, 7), 0, amount, 1 FROM salon_expenses "
+        "WHERE expense_at>=? AND expense_at<?";
+    const QByteArray sql = QByteArray(
+                               "SELECT bucket, SUM(income), SUM(expense) FROM ("
+                               "SELECT substr(hour, 1, 7) AS bucket, income, expense, entries FROM "
+                               "money_by_hour WHERE hour>? AND hour<? UNION ALL ") +
+                           edges + " UNION ALL " + edges +
+                           ") GROUP BY bucket HAVING SUM(entries)>0 ORDER BY bucket";
+    return plain.query(sql.constData(),
+                       {fromHour, toHour, from, firstEnd, from, firstEnd, lastStart, to, lastStart, to});
+}
+
+// The statements of CashFigures::recentPayments: the n-th newest payment's time, then the latest
+// rows of the money view since then, n growing until ten rows come.
+qint64 recentPaymentsFloor(PlainSqlite& plain) {
+    for (qint64 reach = 10;; reach *= 4) {
+        QByteArray since;
+        plain.query("SELECT paid_at FROM payments ORDER BY paid_at DESC LIMIT 1 OFFSET ?", {reach - 1},
+                    &since);
+        const QByteArray latest =
+            QByteArray("WITH paid AS (SELECT * FROM salon_payments ") +
+            (since.isNull() ? "" : "WHERE paid_at>=? ") +
+            "ORDER BY paid_at DESC, id DESC LIMIT ?), "
+            "titles AS (SELECT appointment_id, group_concat(title_snapshot, '، ') AS titles FROM ("
+            "SELECT appointment_id, title_snapshot FROM appointment_services "
+            "WHERE appointment_id IN (SELECT appointment_id FROM paid) ORDER BY appointment_id, id) "
+            "GROUP BY appointment_id) "
+            "SELECT p.*, c.name, st.name, CASE WHEN p.source_type='package' THEN COALESCE('پکیج ' || "
+            "pk.title, 'پکیج') WHEN p.source_type='staff_rent' THEN 'دریافت اجاره صندلی' "
+            "ELSE COALESCE(t.titles, 'پرداخت') END FROM paid p LEFT JOIN customers c ON "
+            "c.id=p.customer_id LEFT JOIN appointments a ON a.id=p.appointment_id LEFT JOIN staff st ON "
+            "st.id=CASE WHEN p.source_type='staff_rent' THEN p.source_id ELSE a.staff_id END "
+            "LEFT JOIN customer_packages cp ON p.source_type='package' AND cp.id=p.source_id "
+            "LEFT JOIN commercial_packages pk ON pk.id=cp.package_id "
+            "LEFT JOIN titles t ON t.appointment_id=p.appointment_id ORDER BY p.paid_at DESC, p.id DESC";
+        std::vector<PlainSqlite::Value> values;
+        if (!since.isNull()) {
+            values.emplace_back(since);
+        }
+        values.emplace_back(qint64(10));
+        const qint64 rows = plain.query(latest.constData(), values);
+        if (rows >= 10 || since.isNull()) {
+            return rows;
+        }
+    }
+}
+
+// The path, once the store has opened the file (so its open steps have run).
+const QString& opened(AppDatabase& store, const QString& path) {
+    store.database();
+    return path;
+}
+
+// One generated salon opened both ways: through the store and straight.
+struct BenchSalon {
+    explicit BenchSalon(const QString& path) : store(path), plain(opened(store, path)) {}
+    AppDatabase store;
+    PlainSqlite plain;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,18 +148,20 @@ int main(int argc, char** argv) {
     qputenv("TZ", "Asia/Tehran");
     const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);
     const QString path = QDir(folder).filePath(QStringLiteral("salon_bench.db"));
-    bench::ensureSalon(path);
+    const QString monthPath = QDir(folder).filePath(QStringLiteral("salon_bench_month.db"));
+    bench::ensureSalon(path, bench::kFiveYears);
+    bench::ensureSalon(monthPath, bench::kOneMonth);
 
     PinnedClock clock(QDateTime(bench::today(), QTime(10, 0)));
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>(folder));
-    AppDatabase store(path);
     QElapsedTimer opening;
     opening.start();
-    store.database();
+    BenchSalon salon(path);
     std::printf("first open: %.1f ms\n", double(opening.nsecsElapsed()) / 1e6);
-    PlainSqlite plain(path);
+    BenchSalon monthSalon(monthPath);
+    AppDatabase& store = salon.store;
+    PlainSqlite& plain = salon.plain;
     BookingAvailability availability(store);
-
     const QDate slotDay = bench::today().addDays(3);
     const Period day = dayPeriod(slotDay);
     const Period today = dayPeriod(bench::today());
@@ -98,16 +177,15 @@ int main(int argc, char** argv) {
         if (withCustomer) {
             rows += plain.query(
                 "SELECT staff_id, start_at, end_at FROM appointments "
-                "WHERE staff_id=? AND status NOT IN ('cancelled','no_show') AND start_at<? AND end_at>? "
+                "WHERE staff_id=? AND status NOT IN ('cancelled','no_show') AND +start_at<? AND end_at>? "
                 "UNION ALL SELECT staff_id, start_at, end_at FROM appointments "
                 "WHERE customer_id=? AND staff_id<>? AND status NOT IN ('cancelled','no_show') AND "
-                "start_at<? "
-                "AND end_at>?",
+                "+start_at<? AND end_at>?",
                 {kStaffId, dayTo, dayFrom, kCustomerId, kStaffId, dayTo, dayFrom});
         } else {
             rows += plain.query(
                 "SELECT staff_id, start_at, end_at FROM appointments "
-                "WHERE staff_id=? AND status NOT IN ('cancelled','no_show') AND start_at<? AND end_at>?",
+                "WHERE staff_id=? AND status NOT IN ('cancelled','no_show') AND +start_at<? AND end_at>?",
                 {kStaffId, dayTo, dayFrom});
         }
         return rows + plain.query(
@@ -117,11 +195,11 @@ int main(int argc, char** argv) {
     };
     const auto customerFloor = [&](const char* part) {
         if (*part == 0) {
-            return plain.query("SELECT id, name, phone, note, created_at FROM customers ORDER BY +name, id");
+            return plain.query("SELECT id, name, phone, note, created_at FROM customers ORDER BY name, id");
         }
         return plain.query(
             "SELECT id, name, phone, note, created_at FROM customers "
-            "WHERE name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\' ORDER BY +name, id",
+            "WHERE name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\' ORDER BY name, id",
             {likePattern(part), likePattern(part)});
     };
     const auto inPeriod = [](const Period& period, int times) {
@@ -166,25 +244,7 @@ int main(int argc, char** argv) {
         {"customers (all)", [&] { return qint64(CustomerStore(store).customers().size()); },
          [&] { return customerFloor(""); }},
         {"recentPayments", [&] { return qint64(CashFigures(store).recentPayments().size()); },
-         [&] {
-             return plain.query(
-                 "WITH paid AS (SELECT * FROM salon_payments ORDER BY paid_at DESC, id DESC LIMIT 10), "
-                 "titles AS (SELECT appointment_id, group_concat(title_snapshot, '، ') AS titles FROM ("
-                 "SELECT appointment_id, title_snapshot FROM appointment_services "
-                 "WHERE appointment_id IN (SELECT appointment_id FROM paid) ORDER BY appointment_id, id) "
-                 "GROUP BY appointment_id) "
-                 "SELECT p.*, c.name, st.name, CASE WHEN p.source_type='package' THEN COALESCE('پکیج ' || "
-                 "pk.title, "
-                 "'پکیج') WHEN p.source_type='staff_rent' THEN 'دریافت اجاره صندلی' "
-                 "ELSE COALESCE(t.titles, 'پرداخت') END FROM paid p LEFT JOIN customers c ON "
-                 "c.id=p.customer_id "
-                 "LEFT JOIN appointments a ON a.id=p.appointment_id LEFT JOIN staff st ON st.id="
-                 "CASE WHEN p.source_type='staff_rent' THEN p.source_id ELSE a.staff_id END "
-                 "LEFT JOIN customer_packages cp ON p.source_type='package' AND cp.id=p.source_id "
-                 "LEFT JOIN commercial_packages pk ON pk.id=cp.package_id "
-                 "LEFT JOIN titles t ON t.appointment_id=p.appointment_id ORDER BY p.paid_at DESC, p.id "
-                 "DESC");
-         }},
+         [&] { return recentPaymentsFloor(plain); }},
         {"dashboard (today)",
          [&] { return qint64(CashFigures(store).dashboard(today.from, today.to).size()); },
          [&] {
@@ -241,19 +301,12 @@ int main(int argc, char** argv) {
              return qint64(
                  CashFigures(store).financialTrend(year.from, year.to, QStringLiteral("year")).size());
          },
-         [&] {
-             return plain.query(
-                 "SELECT bucket, SUM(income), SUM(expense) FROM ("
-                 "SELECT substr(paid_at, 1, 7) AS bucket, amount AS income, 0 AS expense FROM salon_payments "
-                 "WHERE paid_at>=? AND paid_at<? UNION ALL SELECT substr(expense_at, 1, 7), 0, amount "
-                 "FROM salon_expenses WHERE expense_at>=? AND expense_at<?) GROUP BY bucket ORDER BY bucket",
-                 inPeriod(year, 2));
-         }},
+         [&] { return trendFloor(plain, year); }},
     };
 
     std::printf(
-        "\n| operation | ours (ms) | floor (ms) | ratio | rows | floor rows | check |\n"
-        "|---|---:|---:|---:|---:|---:|---|\n");
+        "\n| operation | ours (ms) | floor (ms) | ratio | rows | floor rows | goal | check |\n"
+        "|---|---:|---:|---:|---:|---:|---|---|\n");
     // An argument picks the operations whose name contains it.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     bool allMet = true;
@@ -268,8 +321,47 @@ int main(int argc, char** argv) {
         const double ratio = floor > 0 ? ours / floor : 0;
         const bool met = ours <= kTargetMs && ratio <= kTargetRatio;
         allMet = allMet && met;
-        std::printf("| %s | %.2f | %.2f | %.2f | %lld | %lld | %s |\n", entry.name, ours, floor, ratio,
-                    ourRows, floorRows, met ? "ok" : "MISSED");
+        std::printf("| %s | %.2f | %.2f | %.2f | %lld | %lld | <= %.0fx floor, < %.0f ms | %s |\n",
+                    entry.name, ours, floor, ratio, ourRows, floorRows, kTargetRatio, kTargetMs,
+                    met ? "ok" : "MISSED");
+        std::fflush(stdout);
+    }
+
+    // The day's operations on a salon with five years of history and on one with a month: the same day,
+    // the same staff member and customer.
+    struct DayCase {
+        const char* name;
+        std::function<qint64(AppDatabase&)> run;
+    };
+    const std::vector<DayCase> dayCases{
+        {"bookingSlots (staff, day)",
+         [&](AppDatabase& db) {
+             return qint64(BookingAvailability(db).bookingSlots(day.from, 60, kStaffId).size());
+         }},
+        {"bookingSlots (staff, day, customer)",
+         [&](AppDatabase& db) {
+             return qint64(BookingAvailability(db).bookingSlots(day.from, 60, kStaffId, kCustomerId).size());
+         }},
+        {"appointments of the day",
+         [&](AppDatabase& db) { return qint64(AppointmentBook(db).appointments(day.from, day.to).size()); }},
+        {"dashboard (today)",
+         [&](AppDatabase& db) { return qint64(CashFigures(db).dashboard(today.from, today.to).size()); }},
+    };
+    std::printf(
+        "\n| the day's operation | five years (ms) | one month (ms) | ratio | goal | check |\n"
+        "|---|---:|---:|---:|---|---|\n");
+    for (const DayCase& entry : dayCases) {
+        if (!QString::fromUtf8(entry.name).contains(only)) {
+            continue;
+        }
+        qint64 rows = 0;
+        const double five = medianMs([&] { return entry.run(salon.store); }, &rows);
+        const double one = medianMs([&] { return entry.run(monthSalon.store); }, &rows);
+        const double ratio = one > 0 ? five / one : 0;
+        const bool met = ratio <= kHistoryRatio;
+        allMet = allMet && met;
+        std::printf("| %s | %.2f | %.2f | %.2f | <= %.1fx one month | %s |\n", entry.name, five, one, ratio,
+                    kHistoryRatio, met ? "ok" : "MISSED");
         std::fflush(stdout);
     }
     return allMet ? 0 : 1;

@@ -15,7 +15,7 @@ PlainSqlite::~PlainSqlite() {
     sqlite3_close(m_db);
 }
 
-qint64 PlainSqlite::query(const char* sql, const std::vector<Value>& values) {
+qint64 PlainSqlite::query(const char* sql, const std::vector<Value>& values, QByteArray* firstText) {
     sqlite3_stmt*& statement = m_statements[QByteArray(sql)];
     if (statement == nullptr && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(m_db));
@@ -33,7 +33,14 @@ qint64 PlainSqlite::query(const char* sql, const std::vector<Value>& values) {
     qint64 rows = 0;
     const int columns = sqlite3_column_count(statement);
     int rc = SQLITE_ROW;
+    if (firstText != nullptr) {
+        *firstText = QByteArray();
+    }
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (rows == 0 && firstText != nullptr && columns > 0) {
+            const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            *firstText = first != nullptr ? QByteArray(first) : QByteArray();
+        }
         ++rows;
         for (int c = 0; c < columns; ++c) {
             if (sqlite3_column_type(statement, c) == SQLITE_TEXT) {

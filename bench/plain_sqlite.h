@@ -18,8 +18,9 @@ public:
     PlainSqlite(const PlainSqlite&) = delete;
     PlainSqlite& operator=(const PlainSqlite&) = delete;
 
-    // Runs the statement with the values bound in order; returns the number of rows.
-    qint64 query(const char* sql, const std::vector<Value>& values = {});
+    // Runs the statement with the values bound in order; returns the number of rows. firstText, when
+    // given, receives the first row's first column as text (null when there is no row).
+    qint64 query(const char* sql, const std::vector<Value>& values = {}, QByteArray* firstText = nullptr);
 
 private:
     sqlite3* m_db = nullptr;

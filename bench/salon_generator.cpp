@@ -20,7 +20,7 @@ namespace bench {
 namespace {
 
 // Bumped whenever the generated content changes, so an older cached file is made again.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 3;
 
 constexpr int kCustomers = 100000;
 constexpr int kStaff = 40;
@@ -30,6 +30,9 @@ constexpr int kPayments = 1000000;
 constexpr int kItems = 60;
 constexpr int kPackages = 20;
 constexpr int kFutureDays = 30;
+// Appointments start from 09:00 and end by 23:00 (minutes of the day).
+constexpr int kFirstStart = 9 * 60;
+constexpr int kLastEnd = 23 * 60;
 
 const char* const kFirstNames[] = {"سارا",  "مریم",  "زهرا",  "فاطمه", "نگار",  "الهام",  "مینا",  "نازنین",
                                    "شیما",  "لیلا",  "پریسا", "آزاده", "سمیرا", "مهسا",   "نسرین", "رویا",
@@ -108,14 +111,18 @@ struct StaffInfo {
     double percent;
 };
 
-void fill(sqlite3* db) {
+void fill(sqlite3* db, int historyDays) {
     std::mt19937_64 random(20250615);
     const auto below = [&random](qint64 bound) { return qint64(random() % quint64(bound)); };
     const auto chance = [&random](int percent) { return int(random() % 100) < percent; };
 
     const QDate last = today().addDays(kFutureDays);
-    const QDate first = today().addDays(-5 * 365);
+    const QDate first = today().addDays(-historyDays);
     const qint64 days = first.daysTo(last) + 1;
+    // The five-year salon's numbers set the day; a shorter history has fewer such days.
+    const qint64 fullDays = kFiveYears + kFutureDays + 1;
+    const qint64 appointments = kAppointments * days / fullDays;
+    const qint64 paymentTarget = kPayments * days / fullDays;
 
     Insert customer(db, "INSERT INTO customers(name, phone, note, created_at) VALUES (?, ?, '', ?)");
     for (int i = 0; i < kCustomers; ++i) {
@@ -202,8 +209,8 @@ void fill(sqlite3* db) {
                     "INSERT INTO appointment_reminders(appointment_id, remind_at, channel, sent) VALUES (?, "
                     "?, 'auto', ?)");
 
-    const qint64 perDay = kAppointments / days;
-    qint64 extra = kAppointments - perDay * days;  // spread over the first days
+    const qint64 perDay = appointments / days;
+    qint64 extra = appointments - perDay * days;  // spread over the first days
     qint64 payments = 0;
     qint64 made = 0;
     for (qint64 d = 0; d < days; ++d) {
@@ -213,7 +220,7 @@ void fill(sqlite3* db) {
         if (extra > 0) {
             --extra;
         }
-        std::vector<int> cursor(kStaff + 1, 9 * 60);
+        std::vector<int> cursor(kStaff + 1, kFirstStart);
         for (qint64 n = 0; n < count; ++n) {
             const qint64 staffId = 1 + (n % kStaff);
             const qint64 customerId = 1 + below(kCustomers);
@@ -227,6 +234,10 @@ void fill(sqlite3* db) {
             }
             int& start = cursor[size_t(staffId)];
             start += int(below(2)) * 15;
+            if (start + minutes > kLastEnd) {
+                // A full day: the staff member starts over beside it, so every time stays on its day.
+                start = kFirstStart + int(below(8)) * 15;
+            }
             const QByteArray startText = timeText(day, start);
             const QByteArray endText = timeText(day, start + minutes);
             start += minutes;
@@ -292,7 +303,7 @@ void fill(sqlite3* db) {
                 "INSERT INTO customer_packages(customer_id, package_id, bought_at, expires_at, price_paid) "
                 "VALUES (?, ?, ?, ?, ?)");
     const qint64 pastDays = first.daysTo(today());
-    while (payments < kPayments) {
+    while (payments < paymentTarget) {
         const qint64 customerId = 1 + below(kCustomers);
         const QDate day = first.addDays(below(pastDays));
         const QByteArray at = timeText(day, 9 * 60 + int(below(700)));
@@ -358,7 +369,7 @@ void fill(sqlite3* db) {
     }
     Insert ledger(db,
                   "INSERT INTO loyalty_ledger(customer_id, points, created_at, note) VALUES (?, ?, ?, '')");
-    for (int i = 0; i < 5000; ++i) {
+    for (qint64 i = 0; i < 5000 * days / fullDays; ++i) {
         ledger << (1 + below(kCustomers)) << -(1 + below(5))
                << timeText(first.addDays(below(pastDays)), 12 * 60);
         ledger.run();
@@ -368,20 +379,21 @@ void fill(sqlite3* db) {
 
 }  // namespace
 
-void ensureSalon(const QString& path) {
+void ensureSalon(const QString& path, int historyDays) {
+    const QByteArray marker = QByteArray::number(kGeneratorVersion) + '/' + QByteArray::number(historyDays);
     if (QFileInfo::exists(path)) {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* statement = nullptr;
-            int version = 0;
+            QByteArray made;
             if (sqlite3_prepare_v2(db, "SELECT value FROM app_settings WHERE key='bench_generator'", -1,
                                    &statement, nullptr) == SQLITE_OK &&
                 sqlite3_step(statement) == SQLITE_ROW) {
-                version = sqlite3_column_int(statement, 0);
+                made = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
             }
             sqlite3_finalize(statement);
             sqlite3_close(db);
-            if (version == kGeneratorVersion) {
+            if (made == marker) {
                 return;
             }
         } else {
@@ -406,11 +418,12 @@ void ensureSalon(const QString& path) {
     check(sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN", nullptr, nullptr,
                        nullptr),
           db);
-    fill(db);
-    char marker[96];
-    std::snprintf(marker, sizeof marker,
-                  "INSERT INTO app_settings(key, value) VALUES ('bench_generator', '%d')", kGeneratorVersion);
-    check(sqlite3_exec(db, marker, nullptr, nullptr, nullptr), db);
+    fill(db, historyDays);
+    {
+        Insert mark(db, "INSERT INTO app_settings(key, value) VALUES ('bench_generator', ?)");
+        mark << marker;
+        mark.run();
+    }
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     sqlite3_close(db);
     QFile::remove(path);

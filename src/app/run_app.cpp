@@ -54,7 +54,8 @@ void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* windo
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
     AppTheme::light(AppMode::Local).apply();
-    configureWindowsTls();
+    // Off the start path: the first window shows while the roots load; requests wait for them.
+    configureWindowsTlsInBackground();
     registerIranLocationAttribution();
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>());
     // Local mode runs until the user chooses: its file opens before the choice.

@@ -36,6 +36,9 @@ private:
     QDateTime m_createdAt;
 };
 
+// Only Qt values and an optional integer: a growing list moves records by memory.
+Q_DECLARE_TYPEINFO(Customer, Q_RELOCATABLE_TYPE);
+
 // A service of the catalogue: price in whole toman, duration in minutes.
 class SalonService {
 public:

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -49,7 +50,14 @@ private:
     QList<Entry> m_entries;
 };
 
+// A row only holds a list, so a growing Rows moves rows by memory (a large result grows without
+// copying every row).
+Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
+
 using Rows = QList<Row>;
+
+// Receives the rows of a result one at a time (and may keep them).
+using RowSink = std::function<void(Row&&)>;
 
 // Typed reads for data operations. Each answers the fallback when the column is missing, null, a
 // blob, or a text that does not parse.

@@ -95,7 +95,10 @@ DatabaseOpenOptions AppDatabase::openOptions() const {
     if (m_mode == AppMode::Local) {
         // Files made before the lookup indexes gain them here; the shared account's server keeps
         // its own schema.
-        options.onOpen = [](SqlExecutor& db) { schema::createLookupIndexes(db); };
+        options.onOpen = [](SqlDatabase& db) {
+            schema::createLookupIndexes(db);
+            schema::ensureMoneyByHour(db);
+        };
     }
     return options;
 }

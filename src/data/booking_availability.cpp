@@ -20,6 +20,11 @@ constexpr qint64 kGridStepSeconds = 30 * 60;
 // Appointments of these states block nothing.
 const QString kBlocking = u"status NOT IN ('cancelled','no_show')"_s;
 
+// An appointment that overlaps [from, to), bound as (to, from). The "+" keeps the start out of the
+// index choice, so the read goes by the end: only appointments ending after from, not the whole
+// history before to (an appointment may have started days earlier).
+const QString kOverlaps = u"+start_at<? AND end_at>?"_s;
+
 // opening_hour, closing_hour and closed_weekdays as the store keeps them (texts or other values).
 struct OpeningHours {
     int opening = 9;
@@ -79,16 +84,16 @@ QList<BookingSlot> BookingAvailability::bookingSlots(const QDateTime& day, qint6
     const QString from = isoLocalText(dayStart);
     const QString to = isoLocalText(dayEnd);
 
-    // One read for the whole day. The staff member's rows come first and use the staff-time index;
-    // the customer's rows with other staff follow, so a slot both overlap reads as booked.
+    // One read for the whole day. The staff member's rows come first; the customer's rows with other
+    // staff follow, so a slot both overlap reads as booked.
     QString sql =
         u"SELECT staff_id, start_at, end_at FROM appointments "
-        "WHERE staff_id=? AND %1 AND start_at<? AND end_at>?"_s.arg(kBlocking);
+        "WHERE staff_id=? AND %1 AND %2"_s.arg(kBlocking, kOverlaps);
     QVariantList arguments{staffId, to, from};
     if (customerId) {
         sql +=
             u" UNION ALL SELECT staff_id, start_at, end_at FROM appointments "
-            "WHERE customer_id=? AND staff_id<>? AND %1 AND start_at<? AND end_at>?"_s.arg(kBlocking);
+            "WHERE customer_id=? AND staff_id<>? AND %1 AND %2"_s.arg(kBlocking, kOverlaps);
         arguments << *customerId << staffId << to << from;
     }
     QList<Busy> booked;
@@ -150,8 +155,8 @@ void BookingAvailability::checkBooking(SqlExecutor& executor, qint64 staffId, co
     }
 
     const auto overlapFor = [&](const QString& column, qint64 id) {
-        QString sql = u"SELECT 1 FROM appointments WHERE %1=? AND %2 AND start_at<? AND end_at>?"_s.arg(
-            column, kBlocking);
+        QString sql =
+            u"SELECT 1 FROM appointments WHERE %1=? AND %2 AND %3"_s.arg(column, kBlocking, kOverlaps);
         QVariantList arguments{id, to, from};
         if (options.excludeId) {
             sql += u" AND id<>?"_s;

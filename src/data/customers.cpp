@@ -141,20 +141,20 @@ bool inSegment(const QString& segment, qint64 visits, qint64 days, qint64 follow
 QList<Customer> CustomerStore::customers(const QString& query) {
     const auto db = database();
     const QString columns = u"SELECT id, name, phone, note, created_at FROM customers "_s;
-    // "+name" keeps the name index out: no index serves a LIKE that starts with "%", and walking the
-    // index costs one table lookup per customer, while reading the table in storage order and
-    // sorting what matched is several times faster on a large list.
-    const QString order = u"ORDER BY +name, id"_s;
-    const Rows rows =
-        query.trimmed().isEmpty()
-            ? db->rawQuery(columns + order)
-            : db->rawQuery(
-                  columns + uR"sql(WHERE name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\' )sql"_s + order,
-                  {containsPattern(query), containsPattern(query)});
+    // The local file has the list's covering index: walked in its order, it gives the rows sorted
+    // without a table lookup or a sort. Elsewhere "+name" keeps the plain name index out: walking it
+    // costs one table lookup per customer, while reading the table in storage order and sorting what
+    // matched is several times faster on a large list.
+    const QString order = mode() == AppMode::Local ? u"ORDER BY name, id"_s : u"ORDER BY +name, id"_s;
+    // Each row becomes its record as it comes: the list is never held twice.
     QList<Customer> customers;
-    customers.reserve(rows.size());
-    for (const Row& row : rows) {
-        customers.append(Customer::fromMap(row));
+    const auto add = [&customers](Row&& row) { customers.append(Customer::fromMap(row)); };
+    if (query.trimmed().isEmpty()) {
+        db->rawQueryEach(columns + order, {}, add);
+    } else {
+        db->rawQueryEach(
+            columns + uR"sql(WHERE name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\' )sql"_s + order,
+            {containsPattern(query), containsPattern(query)}, add);
     }
     return customers;
 }

@@ -3,6 +3,7 @@
 #include "data/dashboard.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "core/clock.h"
 #include "core/iso_time.h"
@@ -147,13 +148,39 @@ Rows CashFigures::financialTrend(const QDateTime& from, const QDateTime& to, con
     } else if (period == u"day"_s) {
         bucket = u"substr(%1, 12, 2)"_s;
     }
+    if (mode() != AppMode::Local) {
+        return database()->rawQuery(
+            u"SELECT bucket, SUM(income) AS income, SUM(expense) AS expense FROM ("
+            "SELECT %1 AS bucket, amount AS income, 0 AS expense FROM salon_payments "
+            "WHERE paid_at>=? AND paid_at<? "
+            "UNION ALL SELECT %2, 0, amount FROM salon_expenses WHERE expense_at>=? AND expense_at<?) "
+            "GROUP BY bucket ORDER BY bucket"_s.arg(bucket.arg(u"paid_at"_s), bucket.arg(u"expense_at"_s)),
+            periodArguments(from, to, 2));
+    }
+
+    // The local file keeps the views' money per hour (the first 13 characters of the time text, which
+    // hold every kind of bucket). Every hour strictly between the hours of from and to lies wholly in
+    // the period; the rows of those two hours come from the views: [from, the next hour) and
+    // [the hour of to, to), the second empty when both are the same hour.
+    const QString fromText = isoLocalText(from);
+    const QString toText = isoLocalText(to);
+    const QString fromHour = fromText.left(13);
+    const QString toHour = toText.left(13);
+    QString nextHour = fromHour;  // the least text after every text of fromHour
+    nextHour.back() = QChar(nextHour.back().unicode() + 1);
+    const QString firstEnd = std::min(toText, nextHour);
+    const QString lastStart = std::max(toHour, nextHour);
+    const QString edges =
+        u"SELECT %1 AS bucket, amount AS income, 0 AS expense, 1 AS entries FROM salon_payments "
+        "WHERE paid_at>=? AND paid_at<? "
+        "UNION ALL SELECT %2, 0, amount, 1 FROM salon_expenses WHERE expense_at>=? AND expense_at<?"_s.arg(
+            bucket.arg(u"paid_at"_s), bucket.arg(u"expense_at"_s));
     return database()->rawQuery(
         u"SELECT bucket, SUM(income) AS income, SUM(expense) AS expense FROM ("
-        "SELECT %1 AS bucket, amount AS income, 0 AS expense FROM salon_payments "
-        "WHERE paid_at>=? AND paid_at<? "
-        "UNION ALL SELECT %2, 0, amount FROM salon_expenses WHERE expense_at>=? AND expense_at<?) "
-        "GROUP BY bucket ORDER BY bucket"_s.arg(bucket.arg(u"paid_at"_s), bucket.arg(u"expense_at"_s)),
-        periodArguments(from, to, 2));
+        "SELECT %1 AS bucket, income, expense, entries FROM money_by_hour WHERE hour>? AND hour<? "
+        "UNION ALL %2 UNION ALL %2) "
+        "GROUP BY bucket HAVING SUM(entries)>0 ORDER BY bucket"_s.arg(bucket.arg(u"hour"_s), edges),
+        {fromHour, toHour, fromText, firstEnd, fromText, firstEnd, lastStart, toText, lastStart, toText});
 }
 
 Rows CashFigures::recentPayments() {

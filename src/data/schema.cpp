@@ -2,8 +2,10 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "core/app_error.h"
+#include "data/sql/sql_database.h"
 #include "data/sql/sql_executor.h"
 
 namespace {
@@ -299,6 +301,151 @@ WHERE ss.kind <> 'rent')sql"},
     {"idx_payments_appointment", "INDEX", "ON payments(appointment_id)"},
     {"idx_payments_customer", "INDEX", "ON payments(customer_id)"},
     {"idx_appointment_reminders_appointment", "INDEX", "ON appointment_reminders(appointment_id)"},
+    // What overlaps a day (appointments of a staff member or customer, time off) is found from the
+    // end: starting before the day's end alone would walk the whole history. Expenses and
+    // settlements by their time keep a day's figures off the history too.
+    {"idx_appointments_staff_end", "INDEX", "ON appointments(staff_id, end_at)"},
+    // The customer list in its order (name, then id) with every column it shows: read and searched
+    // without a sort or a table lookup.
+    {"idx_customers_list", "INDEX", "ON customers(name, id, phone, note, created_at)"},
+    {"idx_appointments_customer_end", "INDEX", "ON appointments(customer_id, end_at)"},
+    {"idx_staff_time_off_staff_end", "INDEX", "ON staff_time_off(staff_id, end_at)"},
+    {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
+    {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
+    // The money of the two views summed per hour of its time text (the first 13 characters), kept
+    // up to date by triggers on every table the views read, so a long period's trend reads a few
+    // thousand hours instead of every payment. "entries" counts the rows behind an hour.
+    {"money_by_hour", "TABLE", R"sql((
+    hour TEXT PRIMARY KEY,
+    income INTEGER NOT NULL DEFAULT 0,
+    expense INTEGER NOT NULL DEFAULT 0,
+    entries INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID)sql"},
+    // Rows inserted here are added to their hour.
+    {"money_by_hour_change", "VIEW", "AS SELECT hour, income, expense, entries FROM money_by_hour WHERE 0"},
+    {"money_by_hour_apply", "TRIGGER", R"sql(INSTEAD OF INSERT ON money_by_hour_change BEGIN
+    INSERT OR IGNORE INTO money_by_hour(hour) VALUES (NEW.hour);
+    UPDATE money_by_hour SET income = income + NEW.income, expense = expense + NEW.expense,
+        entries = entries + NEW.entries WHERE hour = NEW.hour;
+END)sql"},
+    // A payment is income unless its appointment's staff member pays chair rent.
+    {"money_payment_insert", "TRIGGER", R"sql(AFTER INSERT ON payments
+WHEN NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                 WHERE a.id = NEW.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change VALUES (substr(NEW.paid_at, 1, 13), NEW.amount, 0, 1);
+END)sql"},
+    {"money_payment_delete", "TRIGGER", R"sql(AFTER DELETE ON payments
+WHEN NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                 WHERE a.id = OLD.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change VALUES (substr(OLD.paid_at, 1, 13), -OLD.amount, 0, -1);
+END)sql"},
+    {"money_payment_update_old", "TRIGGER", R"sql(AFTER UPDATE OF appointment_id, amount, paid_at ON payments
+WHEN NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                 WHERE a.id = OLD.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change VALUES (substr(OLD.paid_at, 1, 13), -OLD.amount, 0, -1);
+END)sql"},
+    {"money_payment_update_new", "TRIGGER", R"sql(AFTER UPDATE OF appointment_id, amount, paid_at ON payments
+WHEN NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                 WHERE a.id = NEW.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change VALUES (substr(NEW.paid_at, 1, 13), NEW.amount, 0, 1);
+END)sql"},
+    // An appointment that comes to or leaves a renter takes its payments out of income or back.
+    {"money_appointment_insert", "TRIGGER", R"sql(AFTER INSERT ON appointments
+WHEN EXISTS (SELECT 1 FROM staff WHERE id = NEW.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), -SUM(amount), 0, -COUNT(*)
+        FROM payments WHERE appointment_id = NEW.id GROUP BY 1;
+END)sql"},
+    {"money_appointment_delete", "TRIGGER", R"sql(AFTER DELETE ON appointments
+WHEN EXISTS (SELECT 1 FROM staff WHERE id = OLD.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), SUM(amount), 0, COUNT(*)
+        FROM payments WHERE appointment_id = OLD.id GROUP BY 1;
+END)sql"},
+    {"money_appointment_update_old", "TRIGGER", R"sql(AFTER UPDATE OF id, staff_id ON appointments
+WHEN (NEW.id IS NOT OLD.id OR NEW.staff_id IS NOT OLD.staff_id)
+    AND EXISTS (SELECT 1 FROM staff WHERE id = OLD.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), SUM(amount), 0, COUNT(*)
+        FROM payments WHERE appointment_id = OLD.id GROUP BY 1;
+END)sql"},
+    {"money_appointment_update_new", "TRIGGER", R"sql(AFTER UPDATE OF id, staff_id ON appointments
+WHEN (NEW.id IS NOT OLD.id OR NEW.staff_id IS NOT OLD.staff_id)
+    AND EXISTS (SELECT 1 FROM staff WHERE id = NEW.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), -SUM(amount), 0, -COUNT(*)
+        FROM payments WHERE appointment_id = NEW.id GROUP BY 1;
+END)sql"},
+    // A staff member's work type decides over the payments of their appointments, and their being
+    // there over their salary and commission settlements.
+    {"money_staff_insert", "TRIGGER", R"sql(AFTER INSERT ON staff BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(p.paid_at, 1, 13), -SUM(p.amount), 0, -COUNT(*)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE NEW.work_type = 'rent' AND a.staff_id = NEW.id GROUP BY 1;
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), 0, SUM(amount), COUNT(*)
+        FROM staff_settlements WHERE staff_id = NEW.id AND kind <> 'rent' GROUP BY 1;
+END)sql"},
+    {"money_staff_delete", "TRIGGER", R"sql(AFTER DELETE ON staff BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(p.paid_at, 1, 13), SUM(p.amount), 0, COUNT(*)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE OLD.work_type = 'rent' AND a.staff_id = OLD.id GROUP BY 1;
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), 0, -SUM(amount), -COUNT(*)
+        FROM staff_settlements WHERE staff_id = OLD.id AND kind <> 'rent' GROUP BY 1;
+END)sql"},
+    {"money_staff_update", "TRIGGER", R"sql(AFTER UPDATE OF id, work_type ON staff
+WHEN NEW.id IS NOT OLD.id OR NEW.work_type IS NOT OLD.work_type
+BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(p.paid_at, 1, 13), SUM(p.amount), 0, COUNT(*)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE OLD.work_type = 'rent' AND a.staff_id = OLD.id GROUP BY 1;
+    INSERT INTO money_by_hour_change SELECT substr(p.paid_at, 1, 13), -SUM(p.amount), 0, -COUNT(*)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE NEW.work_type = 'rent' AND a.staff_id = NEW.id GROUP BY 1;
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), 0, -SUM(amount), -COUNT(*)
+        FROM staff_settlements WHERE NEW.id IS NOT OLD.id AND staff_id = OLD.id AND kind <> 'rent'
+        GROUP BY 1;
+    INSERT INTO money_by_hour_change SELECT substr(paid_at, 1, 13), 0, SUM(amount), COUNT(*)
+        FROM staff_settlements WHERE NEW.id IS NOT OLD.id AND staff_id = NEW.id AND kind <> 'rent'
+        GROUP BY 1;
+END)sql"},
+    // A chair-rent settlement is income; any other is an expense while its staff member exists.
+    {"money_settlement_insert", "TRIGGER", R"sql(AFTER INSERT ON staff_settlements BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(NEW.paid_at, 1, 13),
+        CASE WHEN NEW.kind = 'rent' THEN NEW.amount ELSE 0 END,
+        CASE WHEN NEW.kind = 'rent' THEN 0 ELSE NEW.amount END, 1
+        WHERE NEW.kind = 'rent' OR EXISTS (SELECT 1 FROM staff WHERE id = NEW.staff_id);
+END)sql"},
+    {"money_settlement_delete", "TRIGGER", R"sql(AFTER DELETE ON staff_settlements BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(OLD.paid_at, 1, 13),
+        CASE WHEN OLD.kind = 'rent' THEN -OLD.amount ELSE 0 END,
+        CASE WHEN OLD.kind = 'rent' THEN 0 ELSE -OLD.amount END, -1
+        WHERE OLD.kind = 'rent' OR EXISTS (SELECT 1 FROM staff WHERE id = OLD.staff_id);
+END)sql"},
+    {"money_settlement_update", "TRIGGER", R"sql(AFTER UPDATE OF staff_id, kind, amount, paid_at
+ON staff_settlements BEGIN
+    INSERT INTO money_by_hour_change SELECT substr(OLD.paid_at, 1, 13),
+        CASE WHEN OLD.kind = 'rent' THEN -OLD.amount ELSE 0 END,
+        CASE WHEN OLD.kind = 'rent' THEN 0 ELSE -OLD.amount END, -1
+        WHERE OLD.kind = 'rent' OR EXISTS (SELECT 1 FROM staff WHERE id = OLD.staff_id);
+    INSERT INTO money_by_hour_change SELECT substr(NEW.paid_at, 1, 13),
+        CASE WHEN NEW.kind = 'rent' THEN NEW.amount ELSE 0 END,
+        CASE WHEN NEW.kind = 'rent' THEN 0 ELSE NEW.amount END, 1
+        WHERE NEW.kind = 'rent' OR EXISTS (SELECT 1 FROM staff WHERE id = NEW.staff_id);
+END)sql"},
+    {"money_expense_insert", "TRIGGER", R"sql(AFTER INSERT ON expenses BEGIN
+    INSERT INTO money_by_hour_change VALUES (substr(NEW.expense_at, 1, 13), 0, NEW.amount, 1);
+END)sql"},
+    {"money_expense_delete", "TRIGGER", R"sql(AFTER DELETE ON expenses BEGIN
+    INSERT INTO money_by_hour_change VALUES (substr(OLD.expense_at, 1, 13), 0, -OLD.amount, -1);
+END)sql"},
+    {"money_expense_update", "TRIGGER", R"sql(AFTER UPDATE OF amount, expense_at ON expenses BEGIN
+    INSERT INTO money_by_hour_change VALUES (substr(OLD.expense_at, 1, 13), 0, -OLD.amount, -1);
+    INSERT INTO money_by_hour_change VALUES (substr(NEW.expense_at, 1, 13), 0, NEW.amount, 1);
+END)sql"},
 };
 
 // Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
@@ -409,6 +556,55 @@ WHERE type = 'out' AND reason = 'legacy'
                  {idStart, idStart, idStart, note});
 }
 
+// The hourly money and every object that keeps it, in creation order.
+constexpr std::string_view kMoneyByHour[] = {
+    "money_by_hour",
+    "money_by_hour_change",
+    "money_by_hour_apply",
+    "money_payment_insert",
+    "money_payment_delete",
+    "money_payment_update_old",
+    "money_payment_update_new",
+    "money_appointment_insert",
+    "money_appointment_delete",
+    "money_appointment_update_old",
+    "money_appointment_update_new",
+    "money_staff_insert",
+    "money_staff_delete",
+    "money_staff_update",
+    "money_settlement_insert",
+    "money_settlement_delete",
+    "money_settlement_update",
+    "money_expense_insert",
+    "money_expense_delete",
+    "money_expense_update",
+};
+
+// Makes the hourly money afresh from the two views, with the triggers that keep it.
+void rebuildMoneyByHour(SqlExecutor& db) {
+    // Triggers go with their table; the view goes by itself.
+    db.execute(QStringLiteral("DROP VIEW IF EXISTS money_by_hour_change"));
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS money_by_hour"));
+    for (const std::string_view name : kMoneyByHour) {
+        const SchemaObject& entry = object(name);
+        if (entry.kind == "TRIGGER") {
+            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(text(name)));
+        }
+    }
+    create(db, object("money_by_hour"), false);
+    db.execute(QStringLiteral(R"sql(INSERT INTO money_by_hour(hour, income, expense, entries)
+SELECT hour, SUM(income), SUM(expense), COUNT(*) FROM (
+    SELECT substr(paid_at, 1, 13) AS hour, amount AS income, 0 AS expense FROM salon_payments
+    UNION ALL
+    SELECT substr(expense_at, 1, 13), 0, amount FROM salon_expenses)
+WHERE hour IS NOT NULL GROUP BY hour)sql"));
+    for (const std::string_view name : kMoneyByHour) {
+        if (name != "money_by_hour") {
+            create(db, object(name), false);
+        }
+    }
+}
+
 }  // namespace
 
 namespace schema {
@@ -435,6 +631,7 @@ void createSchema(SqlExecutor& db) {
     createReturnCampaign(db);
     createInventoryAccounting(db, false);
     createLookupIndexes(db);
+    rebuildMoneyByHour(db);
 }
 
 void createObjects(SqlExecutor& db, std::initializer_list<std::string_view> names) {
@@ -493,7 +690,32 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 void createLookupIndexes(SqlExecutor& db) {
     createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
                        "idx_payments_paid_at", "idx_payments_appointment", "idx_payments_customer",
-                       "idx_appointment_reminders_appointment"});
+                       "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
+                       "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
+                       "idx_expenses_expense_at", "idx_staff_settlements_paid_at"});
+}
+
+void ensureMoneyByHour(SqlDatabase& db) {
+    QStringList marks;
+    QVariantList names;
+    for (const std::string_view name : kMoneyByHour) {
+        marks << QStringLiteral("?");
+        names << text(name);
+    }
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (%1)")
+                              .arg(marks.join(QLatin1Char(',')));
+    const auto complete = [&](SqlExecutor& executor) {
+        return executor.rawQueryValue(count, names).toLongLong() == names.size();
+    };
+    if (complete(db)) {
+        return;
+    }
+    // A file from before the hourly money, or one that lost a part of it: made afresh in one go.
+    db.runTransaction(QStringLiteral("BEGIN IMMEDIATE"), [&](SqlExecutor& txn) {
+        if (!complete(txn)) {
+            rebuildMoneyByHour(txn);
+        }
+    });
 }
 
 }  // namespace schema

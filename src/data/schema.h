@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
+class SqlDatabase;
 class SqlExecutor;
 
 // The salon database's schema: the create step of a new file and the pieces the upgrades reuse.
@@ -36,5 +37,10 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading);
 // Indexes that only speed up reads; created with a new file and, where missing, at every open, so
 // files made before them gain them without a new schema version.
 void createLookupIndexes(SqlExecutor& db);
+
+// The money of salon_payments and salon_expenses summed per hour (money_by_hour), kept by triggers;
+// made with a new file and, where it or a part of it is missing, at every open (in a transaction of
+// its own), so the figures of older files agree from their first open.
+void ensureMoneyByHour(SqlDatabase& db);
 
 }  // namespace schema

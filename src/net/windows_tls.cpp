@@ -1,6 +1,8 @@
 #include "net/windows_tls.h"
 
 #include <QFile>
+#include <QThreadPool>
+#include <future>
 #include <mutex>
 
 #include "core/clock.h"
@@ -13,6 +15,27 @@ std::mutex& overridesMutex() {
 std::shared_ptr<const VyrWindowsHttpOverrides>& installed() {
     static std::shared_ptr<const VyrWindowsHttpOverrides> overrides;
     return overrides;
+}
+
+// The set-up started by configureWindowsTlsInBackground, once started.
+std::mutex& backgroundMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::shared_future<void>& background() {
+    static std::shared_future<void> running;
+    return running;
+}
+
+void waitForBackgroundSetUp() {
+    std::shared_future<void> running;
+    {
+        std::lock_guard lock(backgroundMutex());
+        running = background();
+    }
+    if (running.valid()) {
+        running.wait();
+    }
 }
 }  // namespace
 
@@ -34,6 +57,24 @@ void configureWindowsTls() {
         return;
     }
     VyrWindowsHttpOverrides::install(std::make_shared<const VyrWindowsHttpOverrides>(vyrWindowsTlsContext()));
+}
+
+void configureWindowsTlsInBackground() {
+    std::lock_guard lock(backgroundMutex());
+    if (background().valid()) {
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    background() = done->get_future().share();
+    // The global pool is waited for when the application object goes, so the set-up never outlives Qt.
+    QThreadPool::globalInstance()->start([done] {
+        try {
+            configureWindowsTls();
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
 }
 
 QSslConfiguration vyrWindowsTlsContext() {
@@ -77,6 +118,7 @@ QDateTime isrgRootX1Cutoff() {
 }
 
 QSslConfiguration httpTlsConfiguration() {
+    waitForBackgroundSetUp();
     if (const auto overrides = VyrWindowsHttpOverrides::current()) {
         return overrides->context();
     }

@@ -24,6 +24,11 @@ private:
 // Installs the override built from vyrWindowsTlsContext(), unless one is installed already.
 void configureWindowsTls();
 
+// Runs configureWindowsTls on a pool thread and returns at once: reading the platform's roots takes
+// long, and the first window need not wait for it. httpTlsConfiguration() waits for it, so the first
+// request still goes out with the override. A second call does nothing.
+void configureWindowsTlsInBackground();
+
 // Qt's default TLS configuration, extended with ISRG Root X1 while the clock is before the cut-off.
 QSslConfiguration vyrWindowsTlsContext();
 
@@ -35,5 +40,6 @@ QSslCertificate isrgRootX1();
 // 4 June 2030, 00:00:00 UTC: from then on ISRG Root X1 is trusted only if the platform trusts it.
 QDateTime isrgRootX1Cutoff();
 
-// The TLS configuration a request goes out with: the installed override's, else Qt's default.
+// The TLS configuration a request goes out with: the installed override's, else Qt's default. Waits
+// for a set-up started in the background.
 QSslConfiguration httpTlsConfiguration();

@@ -157,6 +157,69 @@ private slots:
         }
     }
 
+    // Bookings and time off that began on an earlier day and run into the grid's day, read from the
+    // end of what overlaps the day rather than from its start.
+    void spansFromEarlierDays_data() {
+        QTest::addColumn<QString>("kind");          // "staff", "customer" or "time off"
+        QTest::addColumn<int>("daysBefore");        // it starts at 20:00 that many days before
+        QTest::addColumn<QString>("ends");          // on the grid's day
+        QTest::addColumn<QStringList>("expected");  // "HH:mm=reason" of the grid, 60-minute service
+        QTest::addColumn<QString>("refusal");       // of checkBooking 09:00-09:30, empty: allowed
+        QTest::newRow("own booking from days before")
+            << "staff" << 3 << "10:00" << QStringList{"09:00=رزرو شده", "09:30=رزرو شده", "10:00="}
+            << "این پرسنل در این بازه نوبت دیگری دارد.";
+        QTest::newRow("the customer's booking from the day before")
+            << "customer" << 1 << "09:30" << QStringList{"09:00=تداخل مشتری", "09:30="}
+            << "این مشتری در این بازه نوبت دیگری دارد.";
+        QTest::newRow("time off from a week before")
+            << "time off" << 7 << "11:00" << QStringList{"10:30=مرخصی", "11:00="}
+            << "این پرسنل در بخشی از زمان انتخابشده مرخصی دارد.";
+        QTest::newRow("a booking that ended at midnight blocks nothing")
+            << "staff" << 2 << "00:00" << QStringList{"09:00="} << "";
+    }
+
+    void spansFromEarlierDays() {
+        QFETCH(QString, kind);
+        QFETCH(int, daysBefore);
+        QFETCH(QString, ends);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, refusal);
+
+        SalonFixture salon;
+        PinnedClock clock(onDay("12:00").addDays(-10));
+        const qint64 staff = salon.addStaff("سارا");
+        const qint64 other = salon.addStaff("مینا");
+        const qint64 customer = salon.addCustomer();
+        const QDateTime start = onDay("20:00").addDays(-daysBefore);
+        if (kind == "staff") {
+            salon.addAppointmentRow(customer, staff, start, onDay(ends));
+        } else if (kind == "customer") {
+            salon.addAppointmentRow(customer, other, start, onDay(ends));
+        } else {
+            StaffRoster(salon.db()).addStaffTimeOff(staff, start, onDay(ends), {});
+        }
+        // History of the staff member that ended before the day.
+        salon.addAppointmentRow(salon.addCustomer("دیگری"), staff, onDay("09:00").addDays(-1),
+                                onDay("10:00").addDays(-1));
+
+        const QList<BookingSlot> grid =
+            BookingAvailability(salon.db()).bookingSlots(onDay("00:00"), 60, staff, customer);
+        for (const QString& expectation : expected) {
+            const QDateTime slotStart = onDay(expectation.section('=', 0, 0));
+            const auto found = std::find_if(grid.cbegin(), grid.cend(), [&](const BookingSlot& slot) {
+                return slot.start() == slotStart;
+            });
+            QVERIFY2(found != grid.cend(), qPrintable(expectation));
+            QCOMPARE(found->reason().value_or(QString()), expectation.section('=', 1));
+        }
+        QCOMPARE(errorTextOf([&] {
+                     BookingAvailability::checkBooking(
+                         salon.sql(), staff, onDay("09:00"), onDay("09:30"),
+                         {.customerId = customer, .excludeId = std::nullopt, .workingHours = false});
+                 }),
+                 refusal.isEmpty() ? refusal : "Bad state: " + refusal);
+    }
+
     void availableSlotsKeepsTheFreeStarts() {
         SalonFixture salon;
         PinnedClock clock(onDay("19:10"));

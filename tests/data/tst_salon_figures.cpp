@@ -193,6 +193,125 @@ private:
     SalonFixture& m_fx;
 };
 
+// A write to the hand-worked salon that changes what the money views hold.
+struct MoneyWrite {
+    const char* name;
+    std::function<void(Salon&, SqlDatabase&)> apply;
+};
+
+const QList<MoneyWrite>& moneyWrites() {
+    static const QList<MoneyWrite> writes{
+        {"a payment for the renter's appointment",
+         [](Salon& s, SqlDatabase& db) {
+             db.insert("payments", Row::of({{"customer_id", s.maryam},
+                                            {"appointment_id", s.a3},
+                                            {"amount", 250000},
+                                            {"paid_at", "2025-04-24T12:00:00.000"}}));
+         }},
+        {"the renter turns to commission",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE staff SET work_type = 'percent' WHERE id = ?", {s.negar});
+         }},
+        {"a commission member turns to chair rent",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE staff SET work_type = 'rent' WHERE id = ?", {s.mina});
+         }},
+        {"an appointment moves to the renter",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointments SET staff_id = ? WHERE id = ?", {s.negar, s.a7});
+         }},
+        {"the renter's appointment moves to salary staff",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointments SET staff_id = ? WHERE id = ?", {s.leila, s.a3});
+         }},
+        {"a new appointment of the renter takes over no payment",
+         [](Salon& s, SqlDatabase& db) {
+             db.insert("appointments", Row::of({{"customer_id", s.sara},
+                                                {"staff_id", s.negar},
+                                                {"start_at", "2025-05-03T10:00:00.000"},
+                                                {"end_at", "2025-05-03T11:00:00.000"}}));
+         }},
+        {"a payment moves in time and amount",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET paid_at = ?, amount = ? WHERE id = ?",
+                          {"2025-04-30T18:15:00.000", 650000, s.p2});
+         }},
+        {"a payment moves to the renter's appointment",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET appointment_id = ? WHERE id = ?", {s.a3, s.p1});
+         }},
+        {"a payment is removed",
+         [](Salon& s, SqlDatabase& db) { db.rawDelete("DELETE FROM payments WHERE id = ?", {s.p6}); }},
+        {"the renter's appointment goes with its payment",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM payments WHERE appointment_id = ?", {s.a3});
+             db.rawDelete("DELETE FROM appointments WHERE id = ?", {s.a3});
+         }},
+        {"an expense moves to the last instant of a day",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE expenses SET amount = ?, expense_at = ? WHERE id = ?",
+                          {4200000, "2025-04-21T23:59:59.999", s.shopRent});
+         }},
+        {"an expense is removed",
+         [](Salon& s, SqlDatabase& db) { db.rawDelete("DELETE FROM expenses WHERE id = ?", {s.bill}); }},
+        {"a rent settlement becomes a commission one",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE staff_settlements SET kind = 'percent' WHERE id = ?", {s.rent});
+         }},
+        {"a salary settlement moves to another member and day",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE staff_settlements SET staff_id = ?, paid_at = ? WHERE id = ?",
+                          {s.roya, "2025-05-21T23:00:00.000", s.salary});
+         }},
+        {"a settlement is removed",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM staff_settlements WHERE id = ?", {s.commission});
+         }},
+        {"a new renter pays rent on the first instant of the month",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 renter = db.insert("staff", Row::of({{"name", "ترانه"}, {"work_type", "rent"}}));
+             db.insert("staff_settlements", Row::of({{"staff_id", renter},
+                                                     {"kind", "rent"},
+                                                     {"amount", 2000000},
+                                                     {"paid_at", "2025-04-21T00:00:00.000"},
+                                                     {"method", "cash"}}));
+             db.insert(
+                 "payments",
+                 Row::of({{"customer_id", s.zahra}, {"amount", 0}, {"paid_at", "2025-05-21T23:59:59.999"}}));
+         }},
+        {"a staff member without settlements goes",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 gone = db.insert("staff", Row::of({{"name", "موقت"}, {"work_type", "rent"}}));
+             db.rawDelete("DELETE FROM staff WHERE id = ?", {gone});
+             Q_UNUSED(s);
+         }},
+    };
+    return writes;
+}
+
+// The periods the trend is asked for: whole days, months and a year, and periods that start or end
+// inside an hour.
+struct TrendPeriod {
+    QDateTime from;
+    QDateTime to;
+    QString period;
+};
+
+QList<TrendPeriod> trendPeriods() {
+    const Period day = dayPeriod(QDate(2025, 4, 22));
+    const Period year = jalaliYearPeriod(kNow.date());
+    return {
+        {day.from, day.to, "day"},
+        {kMonth.from, kMonth.to, "month"},
+        {kMonth.from, kMonth.to, "year"},
+        {year.from, year.to, "year"},
+        {at("2025-04-22T11:00"), at("2025-04-27T10:00"), "month"},
+        {at("2025-04-22T09:30"), at("2025-04-22T11:30"), "day"},
+        {at("2025-04-22T11:00"), at("2025-04-22T11:30"), "day"},
+        {at("2025-04-30T18:15"), at("2025-04-30T18:15"), "day"},
+    };
+}
+
 QStringList fields(const Rows& rows, const QStringList& keys) {
     QStringList texts;
     for (const Row& row : rows) {
@@ -312,6 +431,63 @@ private slots:
         QCOMPARE(fields(CashFigures(fx.db()).financialTrend(range.from, range.to, period),
                         {"bucket", "income", "expense"}),
                  expected);
+    }
+
+    // The local trend reads the money kept per hour; the shared account's (the same file through the
+    // views alone) is the answer it must give after any write.
+    void trendFollowsEveryWrite_data() {
+        QTest::addColumn<int>("write");
+        QTest::newRow("as built") << -1;
+        for (qsizetype i = 0; i < moneyWrites().size(); ++i) {
+            QTest::newRow(moneyWrites()[i].name) << int(i);
+        }
+    }
+
+    void trendFollowsEveryWrite() {
+        QFETCH(int, write);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
+        if (write >= 0) {
+            moneyWrites()[write].apply(s, fx.sql());
+        }
+        for (const TrendPeriod& range : trendPeriods()) {
+            const QStringList keys{"bucket", "income", "expense"};
+            const QStringList expected =
+                fields(CashFigures(viewsOnly).financialTrend(range.from, range.to, range.period), keys);
+            QCOMPARE(fields(CashFigures(fx.db()).financialTrend(range.from, range.to, range.period), keys),
+                     expected);
+        }
+    }
+
+    // A file made before the hourly money, or one that lost a part of it, has it rebuilt at open.
+    void hourlyMoneyIsRebuiltAtOpen_data() {
+        QTest::addColumn<bool>("everything");
+        QTest::newRow("a file from before it") << true;
+        QTest::newRow("a lost trigger") << false;
+    }
+
+    void hourlyMoneyIsRebuiltAtOpen() {
+        QFETCH(bool, everything);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        if (everything) {
+            for (const QString& trigger :
+                 fx.column("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'money%'")) {
+                fx.sql().execute("DROP TRIGGER \"" + trigger + "\"");
+            }
+            fx.sql().execute("DROP VIEW money_by_hour_change");
+            fx.sql().execute("DROP TABLE money_by_hour");
+        } else {
+            fx.sql().execute("DROP TRIGGER money_payment_update_new");
+        }
+        fx.sql().rawUpdate("UPDATE payments SET amount = 900000 WHERE id = ?", {s.p2});
+        fx.db().close();
+        QCOMPARE(fields(CashFigures(fx.db()).financialTrend(kMonth.from, kMonth.to, "year"),
+                        {"bucket", "income", "expense"}),
+                 QStringList({"2025-04|7800000|11100000", "2025-05|500000|0"}));
     }
 
     void recentMoneyInAndOut() {

@@ -76,6 +76,7 @@ private slots:
                                                      "inventory_payments",
                                                      "inventory_purchases",
                                                      "loyalty_ledger",
+                                                     "money_by_hour",
                                                      "online_booking_imports",
                                                      "package_services",
                                                      "package_usage",
@@ -90,15 +91,29 @@ private slots:
                                                      "staff_services",
                                                      "staff_settlements",
                                                      "staff_time_off"}));
-        QCOMPARE(namesOf(*db, "index"),
-                 QStringList({"idx_appointment_reminders_appointment", "idx_appointment_services_appointment",
-                              "idx_appointments_customer_start", "idx_appointments_staff_time",
-                              "idx_customers_name", "idx_customers_phone", "idx_inventory_appointment",
-                              "idx_inventory_moves_item_date", "idx_inventory_reversal",
-                              "idx_payments_appointment", "idx_payments_customer", "idx_payments_paid_at",
-                              "idx_return_campaign_customer_sent", "idx_staff_contracts",
-                              "idx_staff_settlements"}));
-        QCOMPARE(namesOf(*db, "view"), QStringList({"salon_expenses", "salon_payments"}));
+        QCOMPARE(namesOf(*db, "index"), QStringList({"idx_appointment_reminders_appointment",
+                                                     "idx_appointment_services_appointment",
+                                                     "idx_appointments_customer_end",
+                                                     "idx_appointments_customer_start",
+                                                     "idx_appointments_staff_end",
+                                                     "idx_appointments_staff_time",
+                                                     "idx_customers_list",
+                                                     "idx_customers_name",
+                                                     "idx_customers_phone",
+                                                     "idx_expenses_expense_at",
+                                                     "idx_inventory_appointment",
+                                                     "idx_inventory_moves_item_date",
+                                                     "idx_inventory_reversal",
+                                                     "idx_payments_appointment",
+                                                     "idx_payments_customer",
+                                                     "idx_payments_paid_at",
+                                                     "idx_return_campaign_customer_sent",
+                                                     "idx_staff_contracts",
+                                                     "idx_staff_settlements",
+                                                     "idx_staff_settlements_paid_at",
+                                                     "idx_staff_time_off_staff_end"}));
+        QCOMPARE(namesOf(*db, "view"),
+                 QStringList({"money_by_hour_change", "salon_expenses", "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
             {"loyalty_spend_per_point", "100000"},
@@ -142,7 +157,13 @@ private slots:
                                   "idx_payments_paid_at",
                                   "idx_payments_appointment",
                                   "idx_payments_customer",
-                                  "idx_appointment_reminders_appointment"};
+                                  "idx_appointment_reminders_appointment",
+                                  "idx_appointments_staff_end",
+                                  "idx_customers_list",
+                                  "idx_appointments_customer_end",
+                                  "idx_staff_time_off_staff_end",
+                                  "idx_expenses_expense_at",
+                                  "idx_staff_settlements_paid_at"};
         {
             AppDatabase made(path);
             const auto db = made.database();

@@ -8,6 +8,23 @@
 #include "support/recording_database_factory.h"
 #include "support/test_main.h"
 
+namespace {
+
+// Speaks only the JSON hook, as the shared account's remote database does: its queries come back as
+// the JSON answer, read into rows by the layer.
+class JsonOnlyFactory : public DatabaseFactory {
+public:
+    explicit JsonOnlyFactory(std::shared_ptr<DatabaseFactory> inner) : m_inner(std::move(inner)) {}
+    Json invokeMethod(const QString& method, const Json& arguments) override {
+        return m_inner->invokeMethod(method, arguments);
+    }
+
+private:
+    std::shared_ptr<DatabaseFactory> m_inner;
+};
+
+}  // namespace
+
 class TestSqlDatabase : public QObject {
     Q_OBJECT
 
@@ -225,6 +242,60 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError,
                                  db->insert(QStringLiteral("v"), Row::of({{QStringLiteral("i) --"), 1}})));
         QVERIFY_THROWS_EXCEPTION(AppError, db->rawQuery(QStringLiteral("SELECT * FROM v WHERE i = ?")));
+        db->close();
+    }
+
+    // Local queries skip the JSON answer; the rows must be the ones the JSON answer gives.
+    void rowsReadStraightMatchTheJsonAnswer_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("stored values") << "SELECT i, r, t, e, b, z, n FROM v ORDER BY rowid";
+        QTest::newRow("a column named twice") << "SELECT i, r, i FROM v ORDER BY rowid";
+        QTest::newRow("computed values") << "SELECT 30.0 AS whole, 30 AS integer, 2.5 AS half, '' AS empty, "
+                                            "x'' AS no_bytes, NULL AS absent, 'زهرا' AS name";
+        QTest::newRow("no rows") << "SELECT i, t FROM v WHERE 0";
+    }
+
+    void rowsReadStraightMatchTheJsonAnswer() {
+        QFETCH(QString, sql);
+        const QString path = m_dir.filePath(QStringLiteral("straight.db"));
+        auto db = m_sqlite->openDatabase(path);
+        db->execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS v (i INTEGER, r REAL, t TEXT, e TEXT, b BLOB, "
+                           "z BLOB, n TEXT)"));
+        db->execute(QStringLiteral("DELETE FROM v"));
+        db->insert(QStringLiteral("v"), Row::of({{QStringLiteral("i"), qint64(30)},
+                                                 {QStringLiteral("r"), 30.0},
+                                                 {QStringLiteral("t"), QStringLiteral("سارا")},
+                                                 {QStringLiteral("e"), QString(QStringLiteral(""))},
+                                                 {QStringLiteral("b"), QByteArray("\x00\x01", 2)},
+                                                 {QStringLiteral("z"), QByteArray("")},
+                                                 {QStringLiteral("n"), QVariant()}}));
+        db->insert(QStringLiteral("v"),
+                   Row::of({{QStringLiteral("i"), qint64(-7)}, {QStringLiteral("r"), 0.1}}));
+        const auto viaJson = std::make_shared<JsonOnlyFactory>(m_sqlite)->openDatabase(path);
+
+        const Rows straight = db->rawQuery(sql);
+        QCOMPARE(straight, viaJson->rawQuery(sql));
+        if (!straight.isEmpty() && straight.first().contains(u"r")) {
+            // A REAL reads back as held, an INTEGER without a fraction.
+            QCOMPARE(rowText(straight.first(), u"r"), QStringLiteral("30.0"));
+            QCOMPARE(rowText(straight.first(), u"i"), QStringLiteral("30"));
+        }
+        db->close();
+    }
+
+    void storedKindsStayApart() {
+        auto db = m_sqlite->openDatabase(m_dir.filePath(QStringLiteral("kinds.db")));
+        const Row row = db->rawQuery(QStringLiteral("SELECT 30.0 AS whole, 30 AS integer, '' AS empty, "
+                                                    "x'' AS no_bytes, NULL AS absent"))
+                            .first();
+        QCOMPARE(row.value(u"whole").typeId(), QMetaType::Double);
+        QCOMPARE(rowText(row, u"whole"), QStringLiteral("30.0"));
+        QCOMPARE(row.value(u"integer").typeId(), QMetaType::LongLong);
+        QCOMPARE(rowText(row, u"integer"), QStringLiteral("30"));
+        QCOMPARE(row.value(u"empty").typeId(), QMetaType::QString);
+        QCOMPARE(row.value(u"no_bytes").typeId(), QMetaType::QByteArray);
+        QVERIFY(!row.value(u"absent").isValid());
         db->close();
     }
 

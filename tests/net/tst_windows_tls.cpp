@@ -72,6 +72,24 @@ private slots:
         QCOMPARE(countOf(QSslConfiguration::defaultConfiguration(), isrgRootX1()), 1);
     }
 
+    // The start runs the set-up on a pool thread; the first request's configuration waits for it, and
+    // the override it installs stays the only one.
+    void backgroundSetUpIsInPlaceForTheFirstRequest() {
+        PinnedClock clock(QDateTime(QDate(2030, 6, 3), QTime(23, 59), Qt::UTC));
+        VyrWindowsHttpOverrides::install(nullptr);
+        configureWindowsTlsInBackground();
+        configureWindowsTlsInBackground();
+
+        const QSslConfiguration used = httpTlsConfiguration();
+        const auto installed = VyrWindowsHttpOverrides::current();
+        QVERIFY(installed);
+        QCOMPARE(used, installed->context());
+        QCOMPARE(countOf(used, isrgRootX1()), 1);
+        configureWindowsTls();
+        QCOMPARE(VyrWindowsHttpOverrides::current(), installed);
+        QCOMPARE(countOf(QSslConfiguration::defaultConfiguration(), isrgRootX1()), 1);
+    }
+
     // The test root stands in for ISRG Root X1: the platform does not know it, so only the set-up can
     // make the fake's certificate acceptable.
     void trustPath_data() {

@@ -8,7 +8,7 @@
 #include "data/sql/database_factory.h"
 
 // Passes method calls on to another factory, except the methods told to fail: those raise a
-// database error with the given message.
+// database error with the given message (a query read as rows counts as "query").
 class FailingDatabaseFactory : public DatabaseFactory {
 public:
     explicit FailingDatabaseFactory(std::shared_ptr<DatabaseFactory> inner) : m_inner(std::move(inner)) {}
@@ -19,16 +19,23 @@ public:
     }
 
     Json invokeMethod(const QString& method, const Json& arguments) override {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_failing.contains(method)) {
-                throw AppError::database(m_failing.value(method));
-            }
-        }
+        failIfTold(method);
         return m_inner->invokeMethod(method, arguments);
     }
 
+    void queryEach(const Json& arguments, const RowSink& onRow) override {
+        failIfTold(QStringLiteral("query"));
+        m_inner->queryEach(arguments, onRow);
+    }
+
 private:
+    void failIfTold(const QString& method) {
+        std::lock_guard lock(m_mutex);
+        if (m_failing.contains(method)) {
+            throw AppError::database(m_failing.value(method));
+        }
+    }
+
     std::shared_ptr<DatabaseFactory> m_inner;
     std::mutex m_mutex;
     QHash<QString, QString> m_failing;

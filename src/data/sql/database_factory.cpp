@@ -4,6 +4,7 @@
 
 #include "core/app_error.h"
 #include "data/sql/sql_database.h"
+#include "data/sql/sql_executor.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ int userVersion(SqlExecutor& executor) {
 }
 
 }  // namespace
+
+void DatabaseFactory::queryEach(const Json& arguments, const RowSink& onRow) {
+    for (Row& row : rowsFromQueryResult(invokeMethod(QStringLiteral("query"), arguments))) {
+        onRow(std::move(row));
+    }
+}
 
 QString DatabaseFactory::databasesPath() {
     std::lock_guard lock(m_pathMutex);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/json.h"
+#include "core/row.h"
 
 class SqlDatabase;
 class SqlExecutor;
@@ -19,7 +20,7 @@ struct DatabaseOpenOptions {
     std::function<void(SqlExecutor&, int version)> onCreate;
     std::function<void(SqlExecutor&, int oldVersion, int newVersion)> onUpgrade;
     std::function<void(SqlExecutor&, int oldVersion, int newVersion)> onDowngrade;
-    std::function<void(SqlExecutor&)> onOpen;
+    std::function<void(SqlDatabase&)> onOpen;
     bool singleInstance = true;
 };
 
@@ -32,6 +33,12 @@ public:
 
     // The one method-call hook. Arguments and result are JSON; statement values are bound, never pasted.
     virtual Json invokeMethod(const QString& method, const Json& arguments) = 0;
+
+    // The "query" call with the same arguments, its rows handed to onRow one by one. By default it
+    // goes through invokeMethod and reads the JSON answer, so a factory that only speaks JSON (the
+    // remote one) and a wrapper that only watches invokeMethod still see every query; the local
+    // factory reads its results straight into rows.
+    virtual void queryEach(const Json& arguments, const RowSink& onRow);
 
     // The factory's databases folder, asked once.
     QString databasesPath();

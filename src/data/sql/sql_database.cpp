@@ -12,6 +12,7 @@ public:
 
 protected:
     Json call(const char* method, Json arguments) override;
+    void callQuery(Json arguments, const RowSink& onRow) override;
 
 private:
     SqlDatabase& m_database;
@@ -38,7 +39,12 @@ std::optional<bool> transactionEdge(const Json& arguments) {
 // SqlTransaction::call needs SqlDatabase::send, which is private; SqlDatabase befriends this name.
 class SqlTransactionAccess {
 public:
-    static Json send(SqlDatabase& database, const char* method, Json arguments, const Json* id);
+    static Json send(SqlDatabase& database, const char* method, Json arguments, const Json* id) {
+        return database.send(method, std::move(arguments), id);
+    }
+    static void sendQuery(SqlDatabase& database, Json arguments, const Json* id, const RowSink& onRow) {
+        database.sendQuery(std::move(arguments), id, onRow);
+    }
 };
 
 SqlDatabase::SqlDatabase(std::shared_ptr<DatabaseFactory> factory, Json id, QString path)
@@ -62,7 +68,7 @@ void SqlDatabase::close() {
     m_factory->invokeMethod(QStringLiteral("closeDatabase"), arguments);
 }
 
-Json SqlDatabase::send(const char* method, Json arguments, const Json* transactionId) {
+void SqlDatabase::address(Json& arguments, const Json* transactionId) const {
     if (!m_open) {
         throw AppError::database(QStringLiteral("database_closed"));
     }
@@ -70,6 +76,15 @@ Json SqlDatabase::send(const char* method, Json arguments, const Json* transacti
     if (transactionId != nullptr) {
         arguments["transactionId"] = *transactionId;
     }
+}
+
+void SqlDatabase::sendQuery(Json arguments, const Json* transactionId, const RowSink& onRow) {
+    address(arguments, transactionId);
+    m_factory->queryEach(arguments, onRow);
+}
+
+Json SqlDatabase::send(const char* method, Json arguments, const Json* transactionId) {
+    address(arguments, transactionId);
     if (std::string_view(method) == "execute") {
         if (const auto edge = transactionEdge(arguments)) {
             arguments["inTransaction"] = *edge;
@@ -78,13 +93,22 @@ Json SqlDatabase::send(const char* method, Json arguments, const Json* transacti
     return m_factory->invokeMethod(QString::fromLatin1(method), arguments);
 }
 
-Json SqlDatabase::call(const char* method, Json arguments) {
+std::unique_lock<std::mutex> SqlDatabase::outsideTransaction() {
     if (m_transactionOwner.load() == std::this_thread::get_id()) {
         // The caller holds the transaction: a statement on the database itself would wait forever.
         throw AppError::state(QStringLiteral("این دستور باید درون تراکنش باز اجرا شود."));
     }
-    std::lock_guard lock(m_transactionMutex);
+    return std::unique_lock(m_transactionMutex);
+}
+
+Json SqlDatabase::call(const char* method, Json arguments) {
+    const auto lock = outsideTransaction();
     return send(method, std::move(arguments), nullptr);
+}
+
+void SqlDatabase::callQuery(Json arguments, const RowSink& onRow) {
+    const auto lock = outsideTransaction();
+    sendQuery(std::move(arguments), nullptr, onRow);
 }
 
 void SqlDatabase::runTransaction(const QString& beginSql, const std::function<void(SqlExecutor&)>& work) {
@@ -125,10 +149,10 @@ void SqlDatabase::runTransaction(const QString& beginSql, const std::function<vo
     }
 }
 
-Json SqlTransactionAccess::send(SqlDatabase& database, const char* method, Json arguments, const Json* id) {
-    return database.send(method, std::move(arguments), id);
-}
-
 Json SqlTransaction::call(const char* method, Json arguments) {
     return SqlTransactionAccess::send(m_database, method, std::move(arguments), &m_id);
+}
+
+void SqlTransaction::callQuery(Json arguments, const RowSink& onRow) {
+    SqlTransactionAccess::sendQuery(m_database, std::move(arguments), &m_id, onRow);
 }

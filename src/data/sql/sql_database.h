@@ -46,10 +46,16 @@ public:
 
 protected:
     Json call(const char* method, Json arguments) override;
+    void callQuery(Json arguments, const RowSink& onRow) override;
 
 private:
     friend class SqlTransactionAccess;
     Json send(const char* method, Json arguments, const Json* transactionId);
+    void sendQuery(Json arguments, const Json* transactionId, const RowSink& onRow);
+    // Adds the database id and, inside a transaction, the transaction id; refuses a closed database.
+    void address(Json& arguments, const Json* transactionId) const;
+    // Waits for the running transaction; refuses the thread that holds it.
+    std::unique_lock<std::mutex> outsideTransaction();
 
     std::shared_ptr<DatabaseFactory> m_factory;
     Json m_id;

@@ -70,7 +70,13 @@ void SqlExecutor::execute(const QString& sql, const QVariantList& arguments) {
 }
 
 Rows SqlExecutor::rawQuery(const QString& sql, const QVariantList& arguments) {
-    return rowsFromQueryResult(call("query", statement(sql, arguments, false)));
+    Rows rows;
+    rawQueryEach(sql, arguments, [&rows](Row&& row) { rows.append(std::move(row)); });
+    return rows;
+}
+
+void SqlExecutor::rawQueryEach(const QString& sql, const QVariantList& arguments, const RowSink& onRow) {
+    callQuery(statement(sql, arguments, false), onRow);
 }
 
 QVariant SqlExecutor::rawQueryValue(const QString& sql, const QVariantList& arguments) {

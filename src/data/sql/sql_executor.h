@@ -17,6 +17,9 @@ public:
 
     void execute(const QString& sql, const QVariantList& arguments = {});
     Rows rawQuery(const QString& sql, const QVariantList& arguments = {});
+    // The same rows handed to onRow one by one, for results too large to hold twice. onRow runs while
+    // the statement does and must not use the database.
+    void rawQueryEach(const QString& sql, const QVariantList& arguments, const RowSink& onRow);
     // The first column of the first row, or null when there is no row.
     QVariant rawQueryValue(const QString& sql, const QVariantList& arguments = {});
     // The new row's id; 0 when no row was inserted (an ignored conflict).
@@ -39,6 +42,8 @@ protected:
     // One method call of the database factory for this database (or transaction); adds the
     // database id and, inside a transaction, the transaction id.
     virtual Json call(const char* method, Json arguments) = 0;
+    // The "query" call of the same shape, its rows handed to onRow.
+    virtual void callQuery(Json arguments, const RowSink& onRow) = 0;
 };
 
 // The rows of a "query" result: a list of objects, or {columns, rows}.

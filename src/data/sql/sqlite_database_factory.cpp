@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <QDir>
+#include <QSet>
 #include <QStandardPaths>
 #include <chrono>
 #include <thread>
@@ -109,6 +110,35 @@ Json columnValue(sqlite3_stmt* statement, int column) {
     }
 }
 
+QVariant rowValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            return QByteArray(data, sqlite3_column_bytes(statement, column));
+        }
+        default:
+            return {};
+    }
+}
+
+QStringList columnNames(sqlite3_stmt* statement) {
+    QStringList names;
+    const int count = sqlite3_column_count(statement);
+    names.reserve(count);
+    for (int c = 0; c < count; ++c) {
+        names.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+    }
+    return names;
+}
+
 }  // namespace
 
 // One open SQLite file with its prepared statements; calls on it run one at a time.
@@ -174,44 +204,77 @@ struct SqliteDatabaseFactory::Connection {
         return statement;
     }
 
-    // Runs one statement to its end; rows, when wanted, are gathered as {columns, rows}.
-    Json run(const QString& sql, const Json* parameters, bool wantRows) {
+    // Runs one statement to its end, handing each result row to onRow(statement); returns the
+    // statement, reset, which stays valid until the next prepare.
+    template <class OnRow>
+    sqlite3_stmt* run(const QString& sql, const Json* parameters, OnRow&& onRow) {
         sqlite3_stmt* statement = prepare(sql.toUtf8());
         struct Reset {
             sqlite3_stmt* s;
             ~Reset() { sqlite3_reset(s); }
         } reset{statement};
         bindAll(db, statement, parameters);
-        const int columnCount = sqlite3_column_count(statement);
-        Json rows = Json::array();
         while (true) {
             const int rc = sqlite3_step(statement);
             if (rc == SQLITE_DONE) {
-                break;
+                return statement;
             }
             if (rc != SQLITE_ROW) {
                 throw sqliteError(db);
             }
-            if (wantRows) {
-                Json row = Json::array();
-                row.get_ref<Json::array_t&>().reserve(static_cast<size_t>(columnCount));
-                for (int c = 0; c < columnCount; ++c) {
-                    row.push_back(columnValue(statement, c));
-                }
-                rows.push_back(std::move(row));
+            onRow(statement);
+        }
+    }
+
+    void run(const QString& sql, const Json* parameters) {
+        run(sql, parameters, [](sqlite3_stmt*) {});
+    }
+
+    // The rows as the JSON answer {columns, rows}.
+    Json runForJson(const QString& sql, const Json* parameters) {
+        Json rows = Json::array();
+        sqlite3_stmt* const statement = run(sql, parameters, [&](sqlite3_stmt* step) {
+            const int columnCount = sqlite3_column_count(step);
+            Json row = Json::array();
+            row.get_ref<Json::array_t&>().reserve(static_cast<size_t>(columnCount));
+            for (int c = 0; c < columnCount; ++c) {
+                row.push_back(columnValue(step, c));
             }
-        }
-        if (!wantRows) {
-            return nullptr;
-        }
+            rows.push_back(std::move(row));
+        });
         Json columns = Json::array();
-        for (int c = 0; c < columnCount; ++c) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
             columns.push_back(std::string(sqlite3_column_name(statement, c)));
         }
         Json result = Json::object();
         result["columns"] = std::move(columns);
         result["rows"] = std::move(rows);
         return result;
+    }
+
+    // The rows read straight into Row values, each type kept as SQLite holds it.
+    void runForRows(const QString& sql, const Json* parameters, const RowSink& onRow) {
+        QStringList columns;
+        // A result may name a column twice ("a.*, b.id"): such rows keep the first place and the
+        // last value, as Row::insert does; otherwise rows are built without looking keys up.
+        bool distinct = true;
+        run(sql, parameters, [&](sqlite3_stmt* statement) {
+            const int columnCount = sqlite3_column_count(statement);
+            if (columns.isEmpty() && columnCount > 0) {
+                columns = columnNames(statement);
+                distinct = QSet<QString>(columns.cbegin(), columns.cend()).size() == columns.size();
+            }
+            Row row;
+            row.reserve(columnCount);
+            for (int c = 0; c < columnCount; ++c) {
+                if (distinct) {
+                    row.appendNew(columns[c], rowValue(statement, c));
+                } else {
+                    row.insert(columns[c], rowValue(statement, c));
+                }
+            }
+            onRow(std::move(row));
+        });
     }
 
     // A script of several statements without parameters (schema steps).
@@ -309,21 +372,27 @@ Json SqliteDatabaseFactory::invokeMethod(const QString& method, const Json& argu
         if (parameters == nullptr || parameters->empty()) {
             target->runScript(sql);
         } else {
-            target->run(sql, parameters, false);
+            target->run(sql, parameters);
         }
         return nullptr;
     }
     if (method == QLatin1String("query")) {
-        return target->run(sql, parameters, true);
+        return target->runForJson(sql, parameters);
     }
     if (method == QLatin1String("insert")) {
-        target->run(sql, parameters, false);
+        target->run(sql, parameters);
         return sqlite3_changes(target->db) == 0 ? 0
                                                 : static_cast<qint64>(sqlite3_last_insert_rowid(target->db));
     }
     if (method == QLatin1String("update")) {
-        target->run(sql, parameters, false);
+        target->run(sql, parameters);
         return static_cast<qint64>(sqlite3_changes(target->db));
     }
     throw AppError(AppError::Kind::NotImplemented, QStringLiteral("database method %1").arg(method));
+}
+
+void SqliteDatabaseFactory::queryEach(const Json& arguments, const RowSink& onRow) {
+    const std::shared_ptr<Connection> target = connection(arguments);
+    std::lock_guard lock(target->mutex);
+    target->runForRows(sqlOf(arguments), parametersOf(arguments), onRow);
 }

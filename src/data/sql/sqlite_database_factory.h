@@ -18,6 +18,8 @@ public:
     ~SqliteDatabaseFactory() override;
 
     Json invokeMethod(const QString& method, const Json& arguments) override;
+    // Reads the results straight into rows, without the JSON answer.
+    void queryEach(const Json& arguments, const RowSink& onRow) override;
 
 private:
     struct Connection;
