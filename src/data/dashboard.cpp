@@ -166,7 +166,7 @@ Rows CashFigures::financialTrend(const QDateTime& from, const QDateTime& to, con
     const QString toText = isoLocalText(to);
     const QString fromHour = fromText.left(13);
     const QString toHour = toText.left(13);
-    QString nextHour = fromHour;  // the least text after every text of fromHour
+    QString nextHour = fromHour;  // sorts after every text that starts with fromHour
     nextHour.back() = QChar(nextHour.back().unicode() + 1);
     const QString firstEnd = std::min(toText, nextHour);
     const QString lastStart = std::max(toHour, nextHour);
