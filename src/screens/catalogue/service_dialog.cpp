@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/formatters.h"
-#include "ui/number_fields.h"
+#include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +19,10 @@ QString categoryOrOther(const QString& text) {
 // A whole number as both dialogs read it: Persian and Arabic digits and group separators accepted
 // (as in the staff number fields); empty text gives fallback, unreadable text nothing.
 std::optional<qint64> readAmount(const QString& text, qint64 fallback) {
-    const QString normalized = normalizeStaffNumber(text);
-    if (normalized.trimmed().isEmpty()) {
+    if (normalizeStaffNumber(text).trimmed().isEmpty()) {
         return fallback;
     }
-    return readWholeNumber(normalized);
+    return readTypedAmount(text);
 }
 
 }  // namespace
