@@ -55,8 +55,12 @@ QCoro::Task<> loadLatest(LatestRequest* request, Work work, Show show, Fail fail
 // As loadLatest, a failure showing an empty value (the list's empty sentence).
 template <class Work, class Show>
 QCoro::Task<> loadLatestOrEmpty(LatestRequest* request, Work work, Show show) {
-    using Value = std::invoke_result_t<Work&, AppDatabase&>;
-    return loadLatest(request, std::move(work), show, [show](const QString&) mutable { show(Value()); });
+    QCoro::Task<std::optional<std::invoke_result_t<Work&, AppDatabase&>>> loading =
+        request->loadOrEmpty(AppDatabase::instance().run(std::move(work)));
+    auto value = co_await std::move(loading);
+    if (value) {
+        show(std::move(*value));
+    }
 }
 
 // The write of a screen: runs work(AppDatabase&) on the running mode's store; once written, and
