@@ -59,6 +59,6 @@ void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* windo
     registerIranLocationAttribution();
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>());
     // Local mode runs until the user chooses: its file opens before the choice.
-    ModeContext::current();
+    ModeContext::run(AppMode::Local);
     startTask(window, openDatabaseAndLaunch(window));
 }

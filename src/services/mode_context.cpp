@@ -27,6 +27,12 @@ ModeContext& ownContext(AppMode mode) {
     return *shared;
 }
 
+// Pool threads reach the running store through its own registration, renewed whenever the running
+// context changes.
+void registerRunningStore() {
+    AppDatabase::setInstance(&ModeContext::current().store());
+}
+
 }  // namespace
 
 ModeContext::ModeContext(AppMode mode, QString databaseFile)
@@ -39,24 +45,22 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
 ModeContext::~ModeContext() {
     if (g_installed[slot(m_mode)] == this) {
         g_installed[slot(m_mode)] = nullptr;
-        current();
+        registerRunningStore();
     }
 }
 
 ModeContext& ModeContext::current() {
     ModeContext* installed = g_installed[slot(g_runningMode)];
-    ModeContext& context = installed ? *installed : ownContext(g_runningMode);
-    // Pool threads reach the store through its own registration.
-    AppDatabase::setInstance(&context.store());
-    return context;
+    return installed ? *installed : ownContext(g_runningMode);
 }
 
 ModeContext& ModeContext::run(AppMode mode) {
     g_runningMode = mode;
+    registerRunningStore();
     return current();
 }
 
 void ModeContext::install(ModeContext& context) {
     g_installed[slot(context.mode())] = &context;
-    current();
+    registerRunningStore();
 }

@@ -33,7 +33,8 @@ public:
     // kept for the process), or the one installed in its place. Until a mode runs, local mode runs:
     // the program opens the local file before the mode is chosen.
     static ModeContext& current();
-    // Runs mode from now on (the launcher's choice; tests).
+    // Runs mode from now on (the start, the launcher's choice; tests). AppDatabase::instance()
+    // answers once a mode runs or a context is installed.
     static ModeContext& run(AppMode mode);
     // Puts context in place of the process's own context of its mode until it is destroyed
     // (tests, in either mode).
