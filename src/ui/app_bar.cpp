@@ -10,6 +10,7 @@
 
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/right_to_left.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -42,10 +43,11 @@ AppBar::AppBar(const QString& title, QWidget* parent) : QFrame(parent) {
     startRow->addStretch();
     row->addWidget(start);
 
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
     m_title->setObjectName(u"appBarTitle"_s);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
+    setTitle(title);
     row->addWidget(m_title, 1);
 
     auto* end = new QWidget(this);
@@ -83,11 +85,13 @@ bool AppBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppBar::setTitle(const QString& title) {
-    m_title->setText(title);
+    m_titleText = title;
+    // A customer's name led by a Latin word reads right to left, as in the lists.
+    m_title->setText(rightToLeftText(title));
 }
 
 QString AppBar::title() const {
-    return m_title->text();
+    return m_titleText;
 }
 
 void AppBar::addAction(QWidget* action) {

@@ -25,6 +25,7 @@ protected:
 
 private:
     QLabel* m_title;
+    QString m_titleText;
     QToolButton* m_back;
     QHBoxLayout* m_actions;
 };

@@ -96,6 +96,11 @@ private slots:
         QVERIFY(line->alignment() & Qt::AlignRight);
         QCOMPARE(note->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
         QCOMPARE(centred->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+        // A page titled with such a name reads it right to left too.
+        AppBar bar("Sara ملکی");
+        QCOMPARE(bar.title(), QString("Sara ملکی"));
+        QCOMPARE(bar.findChild<QLabel*>("appBarTitle")->text(), ::rightToLeftText(QString("Sara ملکی")));
     }
 
     void dialogGrowsWithItsContent() {
