@@ -1,5 +1,5 @@
 // The screens on the five-year salon, on the offscreen platform:
-// - for each built screen of the side panel, the longest stretch the UI thread was busy from the
+// - for each built screen of the side panel and the booking form, the longest stretch the UI thread was busy from the
 //   screen's construction until its loads have ended (goal: under 50 ms; one frame, 16 ms, aimed at);
 // - the customers list's time to its first painted rows after opening and after clearing a search
 //   (goal: under 100 ms).
@@ -22,6 +22,7 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "salon_generator.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/front_desk/new_appointment_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "services/mode_context.h"
 #include "ui/navigator.h"
@@ -119,12 +120,16 @@ int main(int argc, char** argv) {
 
         std::printf("\n| screen (worst UI-thread stall while opening) | median (ms) | goal | check |\n"
                     "|---|---:|---|---|\n");
+        // The side panel's built sections, and the booking form the appointments open.
+        QList<std::pair<QString, std::function<QWidget*()>>> screens;
         for (const ShellDestination& destination : shellDestinations()) {
             std::unique_ptr<QWidget> probe(destination.build());
-            if (qobject_cast<UnbuiltSectionPage*>(probe.get())) {
-                continue;
+            if (!qobject_cast<UnbuiltSectionPage*>(probe.get())) {
+                screens.append({destination.label, destination.build});
             }
-            probe.reset();
+        }
+        screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
+        for (const auto& [label, build] : screens) {
             std::vector<double> stalls;
             for (int run = 0; run <= kRuns; ++run) {
                 Navigator navigator;
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
                 QCoreApplication::processEvents();
                 StallWatch watch;
                 watch.start();
-                navigator.replaceAll(destination.build());
+                navigator.replaceAll(build());
                 watch.runUntil([&] { return watch.elapsedMs() > kWatchMs; });
                 if (run > 0) {
                     stalls.push_back(watch.longestMs());
@@ -142,7 +147,7 @@ int main(int argc, char** argv) {
             const double stall = median(stalls);
             const bool met = stall < kStallGoalMs;
             allMet = allMet && met;
-            const QByteArray name = destination.label.toUtf8();
+            const QByteArray name = label.toUtf8();
             row(name.constData(), stall, "< 50 ms (aim: 16 ms)", met);
         }
 
