@@ -3,7 +3,8 @@
 //   screen's construction until its loads have ended (goal: under 50 ms; one frame, 16 ms, aimed at);
 // - the customers list's time to its first painted rows after opening and after clearing a search
 //   (goal: under 100 ms).
-// Each is the median of several openings, after one that warms the caches.
+// A screen counts as opened once its database calls are over and their answers shown. Each figure
+// is the median of several openings, after one that warms the caches.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -34,8 +36,44 @@ namespace {
 constexpr int kRuns = 5;
 constexpr double kStallGoalMs = 50.0;
 constexpr double kFirstRowsGoalMs = 100.0;
-// How long a screen is watched after it opens: its loads end well within it.
-constexpr qint64 kWatchMs = 1500;
+// A screen counts as opened once no database call has run for this long (its answers shown).
+constexpr qint64 kQuietMs = 400;
+// A screen whose loads run longer is reported as such, its stall so far beside it.
+constexpr qint64 kOpenLimitMs = 8000;
+
+// Passes every call on to the SQLite factory and notes whether one is under way and when the
+// last one ended, so the watch knows when a screen's loads are over.
+class WatchedFactory : public DatabaseFactory {
+public:
+    explicit WatchedFactory(std::shared_ptr<DatabaseFactory> inner) : m_inner(std::move(inner)) {
+        m_clock.start();
+    }
+    Json invokeMethod(const QString& method, const Json& arguments) override {
+        const Call call(*this);
+        return m_inner->invokeMethod(method, arguments);
+    }
+    void queryEach(const Json& arguments, const RowSink& onRow) override {
+        const Call call(*this);
+        m_inner->queryEach(arguments, onRow);
+    }
+    // Whether no call has run for kQuietMs.
+    bool quiet() const { return m_running == 0 && m_clock.elapsed() - m_lastEnd >= kQuietMs; }
+
+private:
+    struct Call {
+        explicit Call(WatchedFactory& factory) : f(factory) { ++f.m_running; }
+        ~Call() {
+            f.m_lastEnd = f.m_clock.elapsed();
+            --f.m_running;
+        }
+        WatchedFactory& f;
+    };
+
+    std::shared_ptr<DatabaseFactory> m_inner;
+    QElapsedTimer m_clock;
+    std::atomic<int> m_running{0};
+    std::atomic<qint64> m_lastEnd{0};
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -56,11 +94,16 @@ public:
         m_last = 0;
         m_ticker.start(1);
     }
-    void runUntil(const std::function<bool()>& ready) {
-        while (!ready() && m_clock.elapsed() < 30'000) {
+    // Whether ready() came within limitMs.
+    bool runUntil(const std::function<bool()>& ready, qint64 limitMs = 30'000) {
+        while (!ready()) {
+            if (m_clock.elapsed() > limitMs) {
+                return false;
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             tick();
         }
+        return true;
     }
     double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     double longestMs() {
@@ -110,7 +153,8 @@ int main(int argc, char** argv) {
     const QString path = QDir(folder).filePath(QStringLiteral("salon_bench.db"));
     bench::ensureSalon(path, bench::kFiveYears);
     PinnedClock clock(QDateTime(bench::today(), QTime(10, 0)));
-    DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>(folder));
+    auto factory = std::make_shared<WatchedFactory>(std::make_shared<SqliteDatabaseFactory>(folder));
+    DatabaseFactory::setDefaultFactory(factory);
     {
         ModeContext context(AppMode::Local, path);
         ModeContext::install(context);
@@ -131,7 +175,8 @@ int main(int argc, char** argv) {
         screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
         for (const auto& [label, build] : screens) {
             std::vector<double> stalls;
-            for (int run = 0; run <= kRuns; ++run) {
+            bool opened = true;
+            for (int run = 0; run <= kRuns && opened; ++run) {
                 Navigator navigator;
                 navigator.resize(1180, 700);
                 navigator.show();
@@ -139,15 +184,16 @@ int main(int argc, char** argv) {
                 StallWatch watch;
                 watch.start();
                 navigator.replaceAll(build());
-                watch.runUntil([&] { return watch.elapsedMs() > kWatchMs; });
-                if (run > 0) {
+                opened = watch.runUntil([&] { return watch.elapsedMs() > kQuietMs && factory->quiet(); },
+                                        kOpenLimitMs);
+                if (run > 0 || !opened) {
                     stalls.push_back(watch.longestMs());
                 }
             }
             const double stall = median(stalls);
-            const bool met = stall < kStallGoalMs;
+            const bool met = opened && stall < kStallGoalMs;
             allMet = allMet && met;
-            const QByteArray name = label.toUtf8();
+            const QByteArray name = label.toUtf8() + (opened ? "" : " (loads still running after 8 s)");
             row(name.constData(), stall, "< 50 ms (aim: 16 ms)", met);
         }
 
