@@ -1,10 +1,12 @@
 // The screens on the five-year salon, on the offscreen platform:
-// - for each built screen of the side panel and the booking form, the longest stretch the UI thread was busy from the
-//   screen's construction until its loads have ended (goal: under 50 ms; one frame, 16 ms, aimed at);
+// - for each built screen of the side panel and the booking form, the longest stretch the UI thread
+//   was busy from the screen's construction until its loads have ended (goal: under 50 ms; one
+//   frame, 16 ms, aimed at);
 // - the customers list's time to its first painted rows after opening and after clearing a search
 //   (goal: under 100 ms).
 // A screen counts as opened once its database calls are over and their answers shown. Each figure
 // is the median of several openings, after one that warms the caches.
+//   bench_screens [part of a screen's label]
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -173,7 +175,12 @@ int main(int argc, char** argv) {
             }
         }
         screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
+        // An argument picks the screens whose label contains it.
+        const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
         for (const auto& [label, build] : screens) {
+            if (!label.contains(only)) {
+                continue;
+            }
             std::vector<double> stalls;
             bool opened = true;
             for (int run = 0; run <= kRuns && opened; ++run) {
