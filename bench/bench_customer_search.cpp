@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
         }
         return timer.elapsed();
     };
-    out << "first load of " << kCustomers
-        << " customers: " << waitFor([&] { return model->rowCount() == kCustomers; }) << " ms\n";
+    out << "first rows of " << kCustomers
+        << " customers: " << waitFor([&] { return model->rowCount() > 0; }) << " ms\n";
 
     // The longest gap between ticks of a 5 ms timer is the longest the UI thread was busy.
     QElapsedTimer tick;
@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
         int expected;
     } cases[] = {
         {"name, 4 keys", "مریم", -1},
-        {"phone, 8 keys", "09120012", 1000},
+        {"phone, 8 keys", "09120012", CustomerListModel::kPageSize},
         {"one customer, 11 keys", "09120054321", 1},
-        {"back to all (clear)", "", kCustomers},
+        {"back to all (clear)", "", CustomerListModel::kPageSize},
     };
     for (const auto& c : cases) {
         retype(search, "no such customer");

@@ -159,6 +159,30 @@ QList<Customer> CustomerStore::customers(const QString& query) {
     return customers;
 }
 
+QList<Customer> CustomerStore::customerPage(const QString& query, const std::optional<Customer>& after,
+                                            int limit) {
+    // Keyed on (name, id), the list's order: the name index (which ends with the id) is walked from
+    // the key, so no page reads or sorts the rows before it.
+    QStringList conditions;
+    QVariantList values;
+    if (!query.trimmed().isEmpty()) {
+        conditions << uR"sql((name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\'))sql"_s;
+        values << containsPattern(query) << containsPattern(query);
+    }
+    if (after) {
+        conditions << u"(name, id) > (?, ?)"_s;
+        values << after->name() << orNull(after->id());
+    }
+    values << limit;
+    QList<Customer> customers;
+    customers.reserve(limit);
+    database()->rawQueryEach(u"SELECT id, name, phone, note, created_at FROM customers "_s +
+                                 (conditions.isEmpty() ? QString() : u"WHERE "_s + conditions.join(u" AND "_s)) +
+                                 u" ORDER BY name, id LIMIT ?"_s,
+                             values, [&customers](Row&& row) { customers.append(Customer::fromMap(row)); });
+    return customers;
+}
+
 std::optional<Customer> CustomerStore::customerById(qint64 id) {
     const Rows rows =
         database()->rawQuery(u"SELECT id, name, phone, note, created_at FROM customers WHERE id = ?"_s, {id});

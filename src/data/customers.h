@@ -140,6 +140,10 @@ public:
     // Customers ordered by name; a query that trims to empty gives all of them, otherwise those whose
     // name or phone contains the query as passed (untrimmed; Latin letters match in either case).
     QList<Customer> customers(const QString& query = {});
+    // The next page of that list: up to limit customers after `after` (a customer of the list, by
+    // its name and id; from the start when none), in the list's order. Each page costs the same
+    // however far down the list it lies.
+    QList<Customer> customerPage(const QString& query, const std::optional<Customer>& after, int limit);
     std::optional<Customer> customerById(qint64 id);
     // Inserts the record (its id, if any, is ignored); returns the new id.
     qint64 addCustomer(const Customer& customer);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QtMath>
 
 namespace {
@@ -219,9 +220,7 @@ void draw(QPainter& p, AppIconName name) {
     }
 }
 
-}  // namespace
-
-QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio) {
+QPixmap drawnPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio) {
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -240,6 +239,25 @@ QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal dev
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     draw(p, name);
+    return pixmap;
+}
+
+}  // namespace
+
+QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio) {
+    // Lists draw the same few icons on every row: each is drawn once, then taken from the cache.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const QString key = QStringLiteral("vyr-icon-%1-%2-%3-%4-%5")
+                            .arg(int(name))
+                            .arg(color.rgba())
+                            .arg(size)
+                            .arg(devicePixelRatio)
+                            .arg(int(rightToLeft));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = drawnPixmap(name, color, size, devicePixelRatio);
+        QPixmapCache::insert(key, pixmap);
+    }
     return pixmap;
 }
 

@@ -74,6 +74,50 @@ private slots:
         QCOMPARE(names(CustomerStore(f.store()).customers(query)), expected);
     }
 
+    // Page after page, keyed on the last customer of the one before, gives the full list.
+    void pagesGiveTheFullList_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("all, one by one") << "" << 1;
+        QTest::newRow("all, ties across a page boundary") << "" << 3;
+        QTest::newRow("all, a page ending with the list") << "" << 9;
+        QTest::newRow("all in one page") << "" << 50;
+        QTest::newRow("name part") << "رضا" << 2;
+        QTest::newRow("phone part") << "0912" << 2;
+        QTest::newRow("no match") << "nobody" << 2;
+    }
+    void pagesGiveTheFullList() {
+        QFETCH(QString, query);
+        QFETCH(int, pageSize);
+        MoneyFixture f;
+        // Three customers share a name (the id orders them), one of them added out of turn.
+        for (const auto& [name, phone] : QList<std::pair<QString, QString>>{{"مریم رضایی", "09121"},
+                                                                            {"Bob", ""},
+                                                                            {"مریم رضایی", "0935"},
+                                                                            {"Ali", "09122"},
+                                                                            {"رضا", "0912"},
+                                                                            {"Bob", "09123"},
+                                                                            {"", ""},
+                                                                            {"مریم رضایی", ""},
+                                                                            {"Zoya", "0912 رضا"}}) {
+            f.customer(name, phone);
+        }
+        CustomerStore store(f.store());
+        const QList<Customer> full = store.customers(query);
+        QList<Customer> paged;
+        std::optional<Customer> after;
+        for (int page = 0; page <= full.size(); ++page) {
+            const QList<Customer> next = store.customerPage(query, after, pageSize);
+            QVERIFY(next.size() <= pageSize);
+            paged += next;
+            if (next.size() < pageSize) {
+                break;
+            }
+            after = next.constLast();
+        }
+        QCOMPARE(paged, full);
+    }
+
     void recordsRoundTrip() {
         MoneyFixture f;
         AppDatabase& store = f.store();

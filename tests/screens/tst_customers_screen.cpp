@@ -153,6 +153,33 @@ private slots:
         QTRY_VERIFY(shownNames().contains("آرزو"));
     }
 
+    // The view asks for page after page while its end shows; together they are the full list.
+    void pagesFollowTheFullList_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("all") << "";
+        QTest::newRow("name part") << "ی";
+    }
+    void pagesFollowTheFullList() {
+        QFETCH(QString, query);
+        CustomerStore store(m_db->store());
+        store.addCustomer(Customer("سارا رضایی", "0912", {}));  // ties with a name on the next page
+        store.addCustomer(Customer("Ali", "", {}));
+        const QList<Customer> full = store.customers(query);
+        QWidget screen;
+        auto* model = new CustomerListModel(&screen, 2);
+        auto* view = new QListView(&screen);
+        view->setModel(model);
+        screen.resize(400, 600);
+        screen.show();
+        model->showFirstPage(query, store.customerPage(query, std::nullopt, model->pageSize()));
+        QTRY_VERIFY(!model->canFetchMore({}) && !model->isFetching());
+        QList<Customer> shown;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            shown << model->customerAt(row);
+        }
+        QCOMPARE(shown, full);
+    }
+
     void newCustomer_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");

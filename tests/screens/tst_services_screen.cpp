@@ -13,7 +13,6 @@
 #include "support/screen_driver.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 
@@ -81,14 +80,12 @@ private slots:
     void listsEveryServiceActiveFirst() {
         openScreen();
         QTRY_COMPARE(tileTitles(m_screen), kSeeded);
-        const QList<ListTile*> list = tiles(m_screen);
-        QCOMPARE(list.at(0)->subtitle(), QString("مو • 45 دقیقه"));
-        QCOMPARE(menuLabels(list.at(0)->findChild<PopupMenuButton*>()),
+        QCOMPARE(tileSubtitle(m_screen, "کوتاهی مو"), QString("مو • 45 دقیقه"));
+        QCOMPARE(menuLabels(menuOf(m_screen, "کوتاهی مو")),
                  (QStringList{"مواد مصرفی خدمت (اختیاری)", "غیرفعال کردن"}));
-        QCOMPARE(menuLabels(list.at(2)->findChild<PopupMenuButton*>()),
-                 (QStringList{"مواد مصرفی خدمت (اختیاری)", "فعال کردن"}));
+        QCOMPARE(menuLabels(menuOf(m_screen, "کراتین")), (QStringList{"مواد مصرفی خدمت (اختیاری)", "فعال کردن"}));
 
-        QVERIFY(chooseMenuEntry(list.at(1)->findChild<PopupMenuButton*>(), "materials"));
+        QVERIFY(chooseMenuEntry(menuOf(m_screen, "مانیکور"), "materials"));
         QTRY_COMPARE(m_navigator->depth(), 2);
         QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
         QCOMPARE(topPageTitle(m_navigator.get()), QString("مواد مصرفی (اختیاری) • مانیکور"));
@@ -99,7 +96,7 @@ private slots:
         openScreen();
         auto* placeholder = m_screen->findChild<PlaceholderView*>("servicePlaceholder");
         QTRY_COMPARE(placeholder->message(), ServicesScreen::emptySentence());
-        QVERIFY(tiles(m_screen).isEmpty());
+        QVERIFY(tileTitles(m_screen).isEmpty());
     }
 
     void newService_data() {
@@ -175,7 +172,7 @@ private slots:
             QVERIFY(!sync().isRunRequested());
             return;
         }
-        QTRY_COMPARE(tiles(m_screen).size(), 4);
+        QTRY_COMPARE(tileTitles(m_screen).size(), 4);
         const std::optional<SalonService> added = service(stored->title);
         QVERIFY(added);
         QCOMPARE(added->category(), stored->category);
@@ -183,7 +180,7 @@ private slots:
         QCOMPARE(added->durationMinutes(), stored->minutes);
         QVERIFY(added->active());
         QVERIFY(sync().isRunRequested());
-        QCOMPARE(tileTitled(m_screen, stored->title)->subtitle(),
+        QCOMPARE(tileSubtitle(m_screen, stored->title),
                  QString("%1 • %2 دقیقه").arg(stored->category).arg(stored->minutes));
     }
 
@@ -234,7 +231,7 @@ private slots:
         QTRY_COMPARE(tileTitles(m_screen), kSeeded);
         const qint64 id = *service("کوتاهی مو")->id();
 
-        clickOn(tileTitled(m_screen, "کوتاهی مو"));
+        QVERIFY(clickTile(m_screen, "کوتاهی مو"));
         FormDialog* dialog = waitForDialog(m_screen);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("ویرایش خدمت"));
@@ -271,14 +268,14 @@ private slots:
         openScreen();
         QTRY_COMPARE(tileTitles(m_screen), kSeeded);
 
-        QVERIFY(chooseMenuEntry(tileTitled(m_screen, "کوتاهی مو")->findChild<PopupMenuButton*>(), "toggle"));
+        QVERIFY(chooseMenuEntry(menuOf(m_screen, "کوتاهی مو"), "toggle"));
         QTRY_COMPARE(tileTitles(m_screen), (QStringList{"مانیکور", "کراتین", "کوتاهی مو"}));
         const SalonService withdrawn = *service("کوتاهی مو");
         QVERIFY(!withdrawn.active());
         QCOMPARE(withdrawn.price(), 350000);
         QCOMPARE(withdrawn.durationMinutes(), 45);
         QVERIFY(sync().isRunRequested());
-        auto* menu = tileTitled(m_screen, "کوتاهی مو")->findChild<PopupMenuButton*>();
+        const RowMenu menu = menuOf(m_screen, "کوتاهی مو");
         QCOMPARE(menuLabels(menu).value(1), QString("فعال کردن"));
 
         sync().stop();

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,6 @@
 #include "support/test_main.h"
 #include "ui/dialogs.h"
 #include "ui/jalali_date_picker.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/snack_bar.h"
@@ -69,10 +69,7 @@ private:
         return labels.isEmpty() ? QString() : labels.constLast();
     }
 
-    PopupMenuButton* menuOf(const QString& name) {
-        ListTile* tile = tileTitled(m_screen, name);
-        return tile ? tile->findChild<PopupMenuButton*>() : nullptr;
-    }
+    RowMenu menuOf(const QString& name) { return ::menuOf(m_screen, name); }
 
 private slots:
     void init() {
@@ -94,8 +91,8 @@ private slots:
         QTRY_COMPARE(tileTitles(m_screen), (QStringList{"الهام", "بهار", "پریا", "ژاله"}));
 
         QStringList subtitles;
-        for (const ListTile* tile : tiles(m_screen)) {
-            subtitles << tile->subtitle();
+        for (const QString& name : tileTitles(m_screen)) {
+            subtitles << tileSubtitle(m_screen, name);
         }
         QCOMPARE(subtitles, (QStringList{"پورسانت 30.0٪", "حقوق ثابت 0 تومان", "اجاره صندلی 8000000 تومان",
                                          "پورسانت 12.5٪"}));
@@ -106,7 +103,7 @@ private slots:
                  (QStringList{"حساب و تسویه", "پورسانت اختصاصی خدمات", "فعال کردن"}));
 
         // The pages these open are not built yet; closing the account reloads the list.
-        clickOn(tileTitled(m_screen, "پریا"));
+        QVERIFY(clickTile(m_screen, "پریا"));
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("عملکرد پریا"));
         m_navigator->pop();
         QVERIFY(chooseMenuEntry(menuOf("الهام"), "commission"));

@@ -45,11 +45,13 @@
 #include "screens/staff/staff_screen.h"
 #include "services/mode_context.h"
 #include "support/demo_database.h"
+#include "support/screen_driver.h"
 #include "ui/dialogs.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -169,7 +171,16 @@ void closeDialog(QWidget* screen, FormDialog* dialog) {
 }
 
 bool hasTiles(QWidget* screen) {
-    return !screen->findChildren<ListTile*>().isEmpty();
+    return !tileTitles(screen).isEmpty();
+}
+
+// Opens the menu of a tile list's row and saves the window with it.
+void shootRowMenu(QWidget* window, QWidget* screen, int row, const QString& name) {
+    auto* view = screen->findChild<TileListView*>();
+    view->openMenu(row);
+    settle([&] { return view->rowMenu()->isVisible(); });
+    saveWithPopup(window, view->rowMenu(), name);
+    view->rowMenu()->close();
 }
 
 }  // namespace
@@ -267,8 +278,7 @@ int main(int argc, char** argv) {
     shootOpenedDialog(services, find<QAbstractButton>(services, "newServiceButton"),
                       QStringLiteral("services_new_dialog"));
     {
-        auto* tile = services->findChild<ListTile*>(QStringLiteral("serviceTile"));
-        tile->clicked();
+        clickTile(services, tileTitles(services).constFirst());
         FormDialog* dialog = nullptr;
         settle([&] { return (dialog = services->findChild<FormDialog*>()) && dialog->isVisible(); });
         find<QLineEdit>(dialog, "servicePrice")->setText(QStringLiteral("صد هزار"));
@@ -278,26 +288,14 @@ int main(int argc, char** argv) {
         dialog->reject();
         settle([&] { return services->findChild<FormDialog*>() == nullptr; });
     }
-    {
-        auto* menuButton = services->findChildren<PopupMenuButton*>().constLast();
-        menuButton->click();
-        settle([&] { return menuButton->popupMenu()->isVisible(); });
-        saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("services_menu"));
-        menuButton->popupMenu()->close();
-    }
+    shootRowMenu(&window, services, int(tileTitles(services).size()) - 1, QStringLiteral("services_menu"));
 
     // The staff: cards of each pay model, the new-staff dialog for a fixed salary, a row menu.
     auto* staff = shootDestination<StaffScreen>(&window, shell, 6, QStringLiteral("staff"), hasTiles);
     shootOpenedDialog(
         staff, find<QAbstractButton>(staff, "newStaffButton"), QStringLiteral("staff_new_dialog"),
         [](FormDialog* dialog) { find<QComboBox>(dialog, "staffWorkType")->setCurrentIndex(1); });
-    {
-        auto* menuButton = staff->findChildren<PopupMenuButton*>().constFirst();
-        menuButton->click();
-        settle([&] { return menuButton->popupMenu()->isVisible(); });
-        saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("staff_menu"));
-        menuButton->popupMenu()->close();
-    }
+    shootRowMenu(&window, staff, 0, QStringLiteral("staff_menu"));
 
     // The appointments of the day as a timeline and as a list, the free times, the booking form
     // with its grid, and a past day's history.

@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
+#include "ui/tile_list.h"
 
 void typeText(QWidget* widget, const QString& text) {
     for (const QChar ch : text) {
@@ -58,9 +59,10 @@ bool clickButton(QWidget* root, const QString& text) {
     return true;
 }
 
-bool chooseMenuEntry(PopupMenuButton* button, const QString& value) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    QMenu* menu = button->popupMenu();
+namespace {
+
+// Waits for the menu to show, then clicks the entry with value; false when either is missing.
+bool chooseShownEntry(QMenu* menu, const QString& value) {
     if (!waitForVisible([menu]() -> QWidget* { return menu->isVisible() ? menu : nullptr; })) {
         return false;
     }
@@ -72,6 +74,13 @@ bool chooseMenuEntry(PopupMenuButton* button, const QString& value) {
     }
     menu->close();
     return false;
+}
+
+}  // namespace
+
+bool chooseMenuEntry(PopupMenuButton* button, const QString& value) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    return chooseShownEntry(button->popupMenu(), value);
 }
 
 QStringList menuLabels(PopupMenuButton* button) {
@@ -94,14 +103,6 @@ QList<ListTile*> tiles(QWidget* root) {
     return list;
 }
 
-QStringList tileTitles(QWidget* root) {
-    QStringList titles;
-    for (const ListTile* tile : tiles(root)) {
-        titles << tile->title();
-    }
-    return titles;
-}
-
 ListTile* tileTitled(QWidget* root, const QString& title) {
     for (ListTile* tile : tiles(root)) {
         if (tile->title() == title) {
@@ -109,6 +110,101 @@ ListTile* tileTitled(QWidget* root, const QString& title) {
         }
     }
     return nullptr;
+}
+
+namespace {
+
+QList<TileListView*> shownTileLists(QWidget* root) {
+    QList<TileListView*> views = root->findChildren<TileListView*>();
+    views.removeIf([](const TileListView* view) { return !view->isVisible(); });
+    return views;
+}
+
+// A card: a list tile, or a row of a tile list.
+struct Card {
+    ListTile* tile = nullptr;
+    TileListView* view = nullptr;
+    QModelIndex index;
+    explicit operator bool() const { return tile || view; }
+};
+
+Card cardTitled(QWidget* root, const QString& title) {
+    if (ListTile* tile = tileTitled(root, title)) {
+        return {tile};
+    }
+    for (TileListView* view : shownTileLists(root)) {
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == title) {
+                return {nullptr, view, model->index(row, 0)};
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList tileTitles(QWidget* root) {
+    QStringList titles;
+    for (const ListTile* tile : tiles(root)) {
+        titles << tile->title();
+    }
+    for (const TileListView* view : shownTileLists(root)) {
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            titles << view->model()->index(row, 0).data().toString();
+        }
+    }
+    return titles;
+}
+
+QString tileSubtitle(QWidget* root, const QString& title) {
+    const Card card = cardTitled(root, title);
+    if (card.tile) {
+        return card.tile->subtitle();
+    }
+    return card.index.data(TileListModel::SubtitleRole).toString();
+}
+
+bool clickTile(QWidget* root, const QString& title) {
+    const Card card = cardTitled(root, title);
+    if (card.tile) {
+        clickOn(card.tile);
+    } else if (card.view) {
+        card.view->scrollTo(card.index);
+        QTest::mouseClick(card.view->viewport(), Qt::LeftButton, {}, card.view->visualRect(card.index).center());
+    }
+    return bool(card);
+}
+
+RowMenu menuOf(QWidget* root, const QString& title) {
+    return {root, title};
+}
+
+bool chooseMenuEntry(const RowMenu& menu, const QString& value) {
+    const Card card = cardTitled(menu.root, menu.title);
+    if (card.tile) {
+        auto* button = card.tile->findChild<PopupMenuButton*>();
+        return button && chooseMenuEntry(button, value);
+    }
+    if (!card.view) {
+        return false;
+    }
+    card.view->scrollTo(card.index);
+    const QRect button = card.view->menuButtonRect(card.index.row());
+    if (button.isEmpty()) {
+        return false;
+    }
+    QTest::mouseClick(card.view->viewport(), Qt::LeftButton, {}, button.center());
+    return chooseShownEntry(card.view->rowMenu(), value);
+}
+
+QStringList menuLabels(const RowMenu& menu) {
+    const Card card = cardTitled(menu.root, menu.title);
+    if (card.tile) {
+        return menuLabels(card.tile->findChild<PopupMenuButton*>());
+    }
+    return card.index.data(TileListModel::MenuLabelsRole).toStringList();
 }
 
 void clickOn(QWidget* widget) {

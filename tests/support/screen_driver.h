@@ -45,10 +45,28 @@ bool chooseMenuEntry(PopupMenuButton* button, const QString& value);
 // The entries' labels of the menu button in menu order; none without a button.
 QStringList menuLabels(PopupMenuButton* button);
 
-// The list tiles under root, in layout order, and their titles.
+// The list tiles under root, in layout order.
 QList<ListTile*> tiles(QWidget* root);
-QStringList tileTitles(QWidget* root);
 ListTile* tileTitled(QWidget* root, const QString& title);
+
+// The cards under root: the list tiles in layout order, then the rows of the shown tile lists (model
+// views) in model order. A card is found by its title.
+QStringList tileTitles(QWidget* root);
+QString tileSubtitle(QWidget* root, const QString& title);
+// Clicks the middle of the card (scrolled to first); false when there is none.
+bool clickTile(QWidget* root, const QString& title);
+
+// The "more" menu of a card, looked up by its title each time it is used (so it follows reloads).
+struct RowMenu {
+    QWidget* root;
+    QString title;
+};
+RowMenu menuOf(QWidget* root, const QString& title);
+// Clicks the card's menu button, then the entry with value in the menu that opens; false when the
+// card, its menu or the entry is missing.
+bool chooseMenuEntry(const RowMenu& menu, const QString& value);
+// The labels of the card's menu in menu order; none when there is no such card.
+QStringList menuLabels(const RowMenu& menu);
 
 // Clicks the middle of widget with the left button.
 void clickOn(QWidget* widget);

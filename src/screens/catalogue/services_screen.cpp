@@ -9,23 +9,26 @@
 #include "screens/unbuilt_section_page.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
 ServicesScreen::ServicesScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"خدمات"_s);
 
-    m_list = new CardList(this);
+    m_list = new TileList(this);
     m_list->setObjectName(u"servicePlaceholder"_s);
     // There is no waiting state: the sentence shows until the first answer arrives.
     m_list->showEmpty(emptySentence());
     layout->addWidget(m_list, 1);
+    connect(m_list, &TileList::rowClicked, this,
+            [this](int row) { startTask(this, edit(m_services.at(row))); });
+    connect(m_list, &TileList::menuChosen, this,
+            [this](int row, const QString& value) { choose(m_services.at(row), value); });
 
     auto* addButton = new FloatingActionButton(AppIconName::Add, u"خدمت جدید"_s, this);
     addButton->setObjectName(u"newServiceButton"_s);
@@ -47,28 +50,25 @@ QCoro::Task<> ServicesScreen::reload() {
 }
 
 void ServicesScreen::showServices(const QList<SalonService>& services) {
-    QList<QWidget*> cards;
+    m_services = services;
+    QList<TileRow> rows;
+    rows.reserve(services.size());
     for (const SalonService& service : services) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"serviceTile"_s);
-        tile->setTitle(service.title());
-        tile->setSubtitle(service.category() + u" • "_s + QString::number(service.durationMinutes()) +
-                          u" دقیقه"_s);
-        auto* menu = new PopupMenuButton(tile);
-        menu->addEntry(u"materials"_s, u"مواد مصرفی خدمت (اختیاری)"_s);
-        menu->addEntry(u"toggle"_s, service.active() ? u"غیرفعال کردن"_s : u"فعال کردن"_s);
-        tile->setTrailing(menu);
-        connect(tile, &ListTile::clicked, this, [this, service] { startTask(this, edit(service)); });
-        connect(menu, &PopupMenuButton::chosen, this, [this, service](const QString& value) {
-            if (value == u"materials"_s) {
-                startTask(this, openMaterials(service));
-            } else {
-                startTask(this, toggle(service));
-            }
-        });
-        cards.append(tile);
+        rows.append({service.title(),
+                     service.category() + u" • "_s + QString::number(service.durationMinutes()) + u" دقیقه"_s,
+                     std::nullopt,
+                     {{u"materials"_s, u"مواد مصرفی خدمت (اختیاری)"_s},
+                      {u"toggle"_s, service.active() ? u"غیرفعال کردن"_s : u"فعال کردن"_s}}});
     }
-    m_list->setCards(cards, emptySentence());
+    m_list->setRows(std::move(rows), emptySentence());
+}
+
+void ServicesScreen::choose(const SalonService& service, const QString& value) {
+    if (value == u"materials"_s) {
+        startTask(this, openMaterials(service));
+    } else {
+        startTask(this, toggle(service));
+    }
 }
 
 QCoro::Task<> ServicesScreen::write(SalonService service, bool added) {

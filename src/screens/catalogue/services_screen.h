@@ -7,7 +7,7 @@
 #include "core/records.h"
 
 class LatestRequest;
-class CardList;
+class TileList;
 
 // The service catalogue: one card per service (active first), the new-service and edit dialogs,
 // and per service a menu with its materials and the switch between active and inactive. Every
@@ -22,6 +22,8 @@ public:
 private:
     QCoro::Task<> reload();
     void showServices(const QList<SalonService>& services);
+    // A menu entry chosen on the service's card.
+    void choose(const SalonService& service, const QString& value);
     QCoro::Task<> add();
     QCoro::Task<> edit(SalonService service);
     QCoro::Task<> toggle(SalonService service);
@@ -29,6 +31,7 @@ private:
     // Adds or overwrites the service, then asks for a sync and reloads; a failed write does neither.
     QCoro::Task<> write(SalonService service, bool added);
 
-    CardList* m_list;
+    TileList* m_list;
+    QList<SalonService> m_services;  // as the list shows them, row by row
     LatestRequest* m_request;
 };

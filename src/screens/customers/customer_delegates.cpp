@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "screens/customers/customer_list_model.h"
+#include "ui/delegate_layout.h"
 #include "ui/icons.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
@@ -12,18 +13,6 @@ namespace {
 
 constexpr int kTileHeight = 64;
 constexpr int kAvatar = 40;
-
-// A rectangle laid out from the start edge, turned into widget coordinates.
-QRect fromStart(const QStyleOptionViewItem& option, int start, int top, int width, int height) {
-    const QRect& r = option.rect;
-    const int x = option.direction == Qt::RightToLeft ? r.right() + 1 - start - width : r.left() + start;
-    return {x, r.top() + top, width, height};
-}
-
-Qt::Alignment startAlignment(const QStyleOptionViewItem& option) {
-    return Qt::AlignAbsolute | Qt::AlignVCenter |
-           (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-}
 
 // The thin line under a row, in the theme's divider colour.
 void paintDivider(QPainter* painter, const QRect& line) {

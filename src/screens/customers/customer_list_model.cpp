@@ -1,11 +1,76 @@
 #include "screens/customers/customer_list_model.h"
 
+#include <qcoro/qcorofuture.h>
+#include <QPointer>
+#include <exception>
+
+#include "data/app_database.h"
+#include "data/customers.h"
+#include "ui/screen_tasks.h"
+
 using namespace Qt::StringLiterals;
 
+CustomerListModel::CustomerListModel(QWidget* screen, int pageSize)
+    : QAbstractTableModel(screen), m_screen(screen), m_pageSize(pageSize) {}
+
 void CustomerListModel::setCustomers(QList<Customer> customers) {
+    show({}, std::move(customers), true);
+}
+
+void CustomerListModel::showFirstPage(const QString& query, QList<Customer> firstPage) {
+    const bool complete = firstPage.size() < m_pageSize;
+    show(query, std::move(firstPage), complete);
+}
+
+void CustomerListModel::show(const QString& query, QList<Customer> customers, bool complete) {
     beginResetModel();
+    ++m_generation;  // a page under way belongs to the list shown before
+    m_fetching = false;
+    m_query = query;
+    m_complete = complete;
     m_customers = std::move(customers);
     endResetModel();
+}
+
+bool CustomerListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_complete && !m_fetching;
+}
+
+void CustomerListModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent)) {
+        startTask(m_screen, fetchNextPage());
+    }
+}
+
+QCoro::Task<> CustomerListModel::fetchNextPage() {
+    QPointer<CustomerListModel> self(this);
+    const quint64 generation = m_generation;
+    m_fetching = true;
+    QFuture<QList<Customer>> reading = AppDatabase::instance().run(
+        [query = m_query, after = m_customers.constLast(), limit = m_pageSize](AppDatabase& db) {
+            return CustomerStore(db).customerPage(query, after, limit);
+        });
+    QList<Customer> page;
+    std::exception_ptr failure;
+    try {
+        page = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_generation != generation) {
+        co_return;
+    }
+    m_fetching = false;
+    // A failed page ends the list where it is (the next search or reload starts it again).
+    m_complete = failure || page.size() < m_pageSize;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!page.isEmpty()) {
+        beginInsertRows({}, int(m_customers.size()), int(m_customers.size() + page.size()) - 1);
+        m_customers.append(std::move(page));
+        endInsertRows();
+    }
 }
 
 int CustomerListModel::rowCount(const QModelIndex& parent) const {

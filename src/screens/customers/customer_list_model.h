@@ -1,12 +1,15 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QAbstractTableModel>
 #include <QList>
 
 #include "core/records.h"
 
-// The customers of one answer of the list query, as the narrow list (column Name with the subtitle
-// role) and the wide table (all three columns) show them.
+// The customers list for one search, as the narrow list (column Name with the subtitle role) and
+// the wide table (all three columns) show them. It holds the pages read so far: the first comes
+// with showFirstPage(), the next ones as a view scrolls to the end of what is held, so the list
+// shows at once however many customers there are.
 class CustomerListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -15,17 +18,38 @@ public:
     static constexpr int SubtitleRole = Qt::UserRole + 1;
     // Column Name: the phone as stored (empty when none).
     static constexpr int PhoneRole = Qt::UserRole + 2;
+    // More rows than a tall window shows, few enough to come within a frame.
+    static constexpr int kPageSize = 100;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    // A failed page shows in a snack bar over screen (the model's parent).
+    explicit CustomerListModel(QWidget* screen, int pageSize = kPageSize);
 
+
+    int pageSize() const { return m_pageSize; }
+    // Shows the whole list, held in memory, in place of what is shown.
     void setCustomers(QList<Customer> customers);
+    // Shows the first page of the list for query in place of what is shown.
+    void showFirstPage(const QString& query, QList<Customer> firstPage);
     const Customer& customerAt(int row) const { return m_customers.at(row); }
+    // Whether a page is being read.
+    bool isFetching() const { return m_fetching; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
+    void show(const QString& query, QList<Customer> customers, bool complete);
+    QCoro::Task<> fetchNextPage();
+
+    QWidget* m_screen;
+    int m_pageSize;
+    QString m_query;
     QList<Customer> m_customers;
+    bool m_complete = true;  // the last page read was short: there is no more
+    bool m_fetching = false;
+    quint64 m_generation = 0;  // which showFirstPage() the page being read continues
 };

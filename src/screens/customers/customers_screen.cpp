@@ -124,14 +124,15 @@ QCoro::Task<> CustomersScreen::reload() {
     // A failed query shows the empty-list sentence.
     return loadLatestOrEmpty(
         m_request,
-        [query, ticket, latest = m_latestSearch](AppDatabase& db) {
-            return latest->load() == ticket ? CustomerStore(db).customers(query) : QList<Customer>();
+        [query, ticket, latest = m_latestSearch, limit = m_model->pageSize()](AppDatabase& db) {
+            return latest->load() == ticket ? CustomerStore(db).customerPage(query, std::nullopt, limit)
+                                            : QList<Customer>();
         },
-        [this](QList<Customer> customers) { showCustomers(std::move(customers)); });
+        [this, query](QList<Customer> customers) { showCustomers(query, std::move(customers)); });
 }
 
-void CustomersScreen::showCustomers(QList<Customer> customers) {
-    m_model->setCustomers(std::move(customers));
+void CustomersScreen::showCustomers(const QString& query, QList<Customer> firstPage) {
+    m_model->showFirstPage(query, std::move(firstPage));
     if (m_model->rowCount() == 0) {
         m_placeholder->showEmpty(emptySentence());
     } else {

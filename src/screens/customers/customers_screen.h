@@ -34,9 +34,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Queries the list for the search text; only the latest answer is shown.
+    // Queries the first page of the list for the search text; only the latest answer is shown.
     QCoro::Task<> reload();
-    void showCustomers(QList<Customer> customers);
+    void showCustomers(const QString& query, QList<Customer> firstPage);
     QCoro::Task<> add();
     QCoro::Task<> openProfile(int row);
     void updateLayout();

@@ -10,23 +10,25 @@
 #include "screens/staff/new_staff_dialog.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
 StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"پرسنل"_s);
 
-    m_list = new CardList(this);
+    m_list = new TileList(this);
     m_list->setObjectName(u"staffPlaceholder"_s);
     layout->addWidget(m_list, 1);
+    connect(m_list, &TileList::rowClicked, this, [this](int row) { open(m_staff.at(row)); });
+    connect(m_list, &TileList::menuChosen, this,
+            [this](int row, const QString& value) { choose(m_staff.at(row), value); });
 
     auto* addButton = new FloatingActionButton(AppIconName::Add, u"پرسنل جدید"_s, this);
     addButton->setObjectName(u"newStaffButton"_s);
@@ -60,37 +62,35 @@ QCoro::Task<> StaffScreen::reload() {
 }
 
 void StaffScreen::showStaff(const Rows& staff) {
-    QList<QWidget*> cards;
+    m_staff = staff;
+    QList<TileRow> rows;
+    rows.reserve(staff.size());
     for (const Row& member : staff) {
-        const QString name = rowText(member, StaffColumn::name);
-        auto* tile = new ListTile;
-        tile->setObjectName(u"staffTile"_s);
-        tile->setLeading(new Avatar(AppIconName::Badge));
-        tile->setTitle(name);
-        tile->setSubtitle(payModelText(member));
-        auto* menu = new PopupMenuButton(tile);
-        menu->addEntry(u"account"_s, u"حساب و تسویه"_s);
+        QList<TileMenuEntry> menu{{u"account"_s, u"حساب و تسویه"_s}};
         if (rowText(member, StaffColumn::workType) == WorkType::percent) {
-            menu->addEntry(u"commission"_s, u"پورسانت اختصاصی خدمات"_s);
+            menu.append({u"commission"_s, u"پورسانت اختصاصی خدمات"_s});
         }
-        menu->addEntry(u"toggle"_s,
-                       rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s);
-        tile->setTrailing(menu);
-        // The account, commission and performance screens are not built yet.
-        connect(tile, &ListTile::clicked, this,
-                [this, name] { startTask(this, openPage(u"عملکرد "_s + name)); });
-        connect(menu, &PopupMenuButton::chosen, this, [this, member, name](const QString& value) {
-            if (value == u"account"_s) {
-                startTask(this, openAccount(member));
-            } else if (value == u"commission"_s) {
-                startTask(this, openPage(u"پورسانت خدمات • "_s + name));
-            } else {
-                startTask(this, toggle(member));
-            }
-        });
-        cards.append(tile);
+        menu.append({u"toggle"_s, rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s});
+        rows.append({rowText(member, StaffColumn::name), payModelText(member), AppIconName::Badge, menu});
     }
-    m_list->setCards(cards, emptySentence());
+    m_list->setRows(std::move(rows), emptySentence());
+}
+
+// The account, commission and performance screens are not built yet.
+void StaffScreen::open(const Row& member) {
+    const QString name = rowText(member, StaffColumn::name);
+    startTask(this, openPage(u"عملکرد "_s + name));
+}
+
+void StaffScreen::choose(const Row& member, const QString& value) {
+    const QString name = rowText(member, StaffColumn::name);
+    if (value == u"account"_s) {
+        startTask(this, openAccount(member));
+    } else if (value == u"commission"_s) {
+        startTask(this, openPage(u"پورسانت خدمات • "_s + name));
+    } else {
+        startTask(this, toggle(member));
+    }
 }
 
 QCoro::Task<> StaffScreen::add() {

@@ -6,7 +6,7 @@
 #include "core/row.h"
 
 class LatestRequest;
-class CardList;
+class TileList;
 
 // The staff list, inactive members included: one card per member with the pay model, the
 // new-staff dialog (commission, fixed salary or chair rent, the monthly ones with their first
@@ -24,11 +24,15 @@ public:
 private:
     QCoro::Task<> reload();
     void showStaff(const Rows& staff);
+    // A click on the member's card, and an entry chosen in its menu.
+    void open(const Row& member);
+    void choose(const Row& member, const QString& value);
     QCoro::Task<> add();
     QCoro::Task<> toggle(Row staff);
     QCoro::Task<> openAccount(Row staff);
     QCoro::Task<> openPage(const QString& title);
 
-    CardList* m_list;
+    TileList* m_list;
+    Rows m_staff;  // as the list shows them, row by row
     LatestRequest* m_request;
 };

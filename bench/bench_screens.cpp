@@ -1,0 +1,251 @@
+// The screens on the five-year salon, on the offscreen platform:
+// - for each built screen of the side panel and the booking form, the longest stretch the UI thread
+//   was busy from the screen's construction until its loads have ended (goal: under 50 ms; one
+//   frame, 16 ms, aimed at);
+// - the customers list's time to its first painted rows after opening and after clearing a search
+//   (goal: under 100 ms).
+// A screen counts as opened once its database calls are over and their answers shown. Each figure
+// is the median of several openings, after one that warms the caches.
+//   bench_screens [part of a screen's label]
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/shell_destinations.h"
+#include "core/clock.h"
+#include "data/sql/database_factory.h"
+#include "data/sql/sqlite_database_factory.h"
+#include "salon_generator.h"
+#include "screens/customers/customers_screen.h"
+#include "screens/front_desk/new_appointment_screen.h"
+#include "screens/unbuilt_section_page.h"
+#include "services/mode_context.h"
+#include "ui/navigator.h"
+#include "ui/placeholder_view.h"
+#include "ui/theme.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr double kStallGoalMs = 50.0;
+constexpr double kFirstRowsGoalMs = 100.0;
+// A screen counts as opened once no database call has run for this long (its answers shown).
+constexpr qint64 kQuietMs = 400;
+// A screen whose loads run longer is reported as such, its stall so far beside it.
+constexpr qint64 kOpenLimitMs = 8000;
+
+// Passes every call on to the SQLite factory and notes whether one is under way and when the
+// last one ended, so the watch knows when a screen's loads are over.
+class WatchedFactory : public DatabaseFactory {
+public:
+    explicit WatchedFactory(std::shared_ptr<DatabaseFactory> inner) : m_inner(std::move(inner)) {
+        m_clock.start();
+    }
+    Json invokeMethod(const QString& method, const Json& arguments) override {
+        const Call call(*this);
+        return m_inner->invokeMethod(method, arguments);
+    }
+    void queryEach(const Json& arguments, const RowSink& onRow) override {
+        const Call call(*this);
+        m_inner->queryEach(arguments, onRow);
+    }
+    // Whether no call has run for kQuietMs.
+    bool quiet() const { return m_running == 0 && m_clock.elapsed() - m_lastEnd >= kQuietMs; }
+
+private:
+    struct Call {
+        explicit Call(WatchedFactory& factory) : f(factory) { ++f.m_running; }
+        ~Call() {
+            f.m_lastEnd = f.m_clock.elapsed();
+            --f.m_running;
+        }
+        WatchedFactory& f;
+    };
+
+    std::shared_ptr<DatabaseFactory> m_inner;
+    QElapsedTimer m_clock;
+    std::atomic<int> m_running{0};
+    std::atomic<qint64> m_lastEnd{0};
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the event loop until ready() or 30 s; a 1 ms timer notes the longest gap between its ticks,
+// counted from start, which is how long the UI thread was kept from the loop at most.
+class StallWatch {
+public:
+    StallWatch() {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_ticker.start(1);
+    }
+    // Whether ready() came within limitMs.
+    bool runUntil(const std::function<bool()>& ready, qint64 limitMs = 30'000) {
+        while (!ready()) {
+            if (m_clock.elapsed() > limitMs) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            tick();
+        }
+        return true;
+    }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    double longestMs() {
+        m_ticker.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    void tick() {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+void row(const char* name, double value, const char* goal, bool met) {
+    std::printf("| %s | %.1f | %s | %s |\n", name, value, goal, met ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+// Notes when its object is painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        painted = painted || event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("TZ", "Asia/Tehran");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);
+    const QString path = QDir(folder).filePath(QStringLiteral("salon_bench.db"));
+    bench::ensureSalon(path, bench::kFiveYears);
+    PinnedClock clock(QDateTime(bench::today(), QTime(10, 0)));
+    auto factory = std::make_shared<WatchedFactory>(std::make_shared<SqliteDatabaseFactory>(folder));
+    DatabaseFactory::setDefaultFactory(factory);
+    {
+        ModeContext context(AppMode::Local, path);
+        ModeContext::install(context);
+        ModeContext::run(AppMode::Local);
+        AppTheme::light(AppMode::Local).apply();
+        bool allMet = true;
+
+        std::printf("\n| screen (worst UI-thread stall while opening) | median (ms) | goal | check |\n"
+                    "|---|---:|---|---|\n");
+        // The side panel's built sections, and the booking form the appointments open.
+        QList<std::pair<QString, std::function<QWidget*()>>> screens;
+        for (const ShellDestination& destination : shellDestinations()) {
+            std::unique_ptr<QWidget> probe(destination.build());
+            if (!qobject_cast<UnbuiltSectionPage*>(probe.get())) {
+                screens.append({destination.label, destination.build});
+            }
+        }
+        screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
+        // An argument picks the screens whose label contains it.
+        const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+        for (const auto& [label, build] : screens) {
+            if (!label.contains(only)) {
+                continue;
+            }
+            std::vector<double> stalls;
+            bool opened = true;
+            for (int run = 0; run <= kRuns && opened; ++run) {
+                Navigator navigator;
+                navigator.resize(1180, 700);
+                navigator.show();
+                QCoreApplication::processEvents();
+                StallWatch watch;
+                watch.start();
+                navigator.replaceAll(build());
+                opened = watch.runUntil([&] { return watch.elapsedMs() > kQuietMs && factory->quiet(); },
+                                        kOpenLimitMs);
+                if (run > 0 || !opened) {
+                    stalls.push_back(watch.longestMs());
+                }
+            }
+            const double stall = median(stalls);
+            const bool met = opened && stall < kStallGoalMs;
+            allMet = allMet && met;
+            const QByteArray name = label.toUtf8() + (opened ? "" : " (loads still running after 8 s)");
+            row(name.constData(), stall, "< 50 ms (aim: 16 ms)", met);
+        }
+
+        std::printf("\n| customers list | median (ms) | goal | check |\n|---|---:|---|---|\n");
+        std::vector<double> opening;
+        std::vector<double> clearing;
+        for (int run = 0; run <= kRuns; ++run) {
+            Navigator navigator;
+            navigator.resize(1180, 700);
+            navigator.show();
+            QCoreApplication::processEvents();
+            StallWatch watch;
+            watch.start();
+            auto* screen = new CustomersScreen;
+            navigator.replaceAll(screen);
+            auto* placeholder = screen->findChild<PlaceholderView*>(QStringLiteral("customerPlaceholder"));
+            auto* table = screen->findChild<QAbstractItemView*>(QStringLiteral("customerTable"));
+            PaintWatch painted;
+            const auto firstRowsPainted = [&] {
+                if (placeholder->state() != PlaceholderView::State::Content || table->model()->rowCount() == 0) {
+                    painted.painted = false;
+                    return false;
+                }
+                return painted.painted;
+            };
+            table->viewport()->installEventFilter(&painted);
+            watch.runUntil(firstRowsPainted);
+            const double opened = watch.elapsedMs();
+
+            auto* search = screen->findChild<QLineEdit*>(QStringLiteral("customerSearch"));
+            search->setText(QStringLiteral("no such customer"));
+            watch.runUntil([&] { return placeholder->state() == PlaceholderView::State::Empty; });
+            watch.start();
+            search->clear();
+            watch.runUntil(firstRowsPainted);
+            if (run > 0) {
+                opening.push_back(opened);
+                clearing.push_back(watch.elapsedMs());
+            }
+        }
+        const double opened = median(opening);
+        const double cleared = median(clearing);
+        allMet = allMet && opened < kFirstRowsGoalMs && cleared < kFirstRowsGoalMs;
+        row("first rows after opening", opened, "< 100 ms", opened < kFirstRowsGoalMs);
+        row("first rows after clearing the search", cleared, "< 100 ms", cleared < kFirstRowsGoalMs);
+        return allMet ? 0 : 1;
+    }
+}

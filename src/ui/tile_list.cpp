@@ -1,0 +1,312 @@
+#include "ui/tile_list.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include "ui/delegate_layout.h"
+#include "ui/list_tile.h"
+#include "ui/right_to_left.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The cards' geometry, as the widget tiles of CardList lay theirs out.
+constexpr int kSide = 16;        // from the view's edges to a card
+constexpr int kGap = 8;          // above each card
+constexpr int kCardHeight = 66;
+constexpr int kStartPadding = 16;
+constexpr int kEndPadding = 8;
+constexpr int kSpacing = 16;
+constexpr int kAvatar = 40;
+constexpr int kButton = 40;
+constexpr int kMenuIcon = 24;
+constexpr int kBottomRoom = 88;  // under the last card, so the floating button does not cover it
+
+QRect cardRect(const QRect& row) {
+    return QRect(row.left() + kSide, row.top() + kGap, row.width() - 2 * kSide, kCardHeight);
+}
+
+QRect buttonRect(const QRect& row, Qt::LayoutDirection direction) {
+    const QRect card = cardRect(row);
+    return fromStart(card, direction, card.width() - kEndPadding - kButton, (kCardHeight - kButton) / 2,
+                     kButton, kButton);
+}
+
+bool hasMenu(const QModelIndex& index) {
+    return !index.data(TileListModel::MenuValuesRole).toStringList().isEmpty();
+}
+
+class TileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {200, kGap + kCardHeight};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const AppTheme& theme = AppTheme::current();
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QRect card = cardRect(option.rect);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
+        painter->fillPath(outline, theme.surface);
+        if (option.state & QStyle::State_MouseOver) {
+            QColor tint = theme.primary;
+            tint.setAlphaF(0.04f);
+            painter->fillPath(outline, tint);
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(theme.primary, 1));
+            painter->drawPath(outline);
+        }
+
+        int textStart = kStartPadding;
+        const QVariant avatar = index.data(TileListModel::AvatarRole);
+        if (!avatar.isNull()) {
+            paintAvatar(*painter,
+                        fromStart(card, option.direction, kStartPadding, (kCardHeight - kAvatar) / 2, kAvatar,
+                                  kAvatar),
+                        AppIconName(avatar.toInt()), ratio);
+            textStart += kAvatar + kSpacing;
+        }
+        int textEnd = kEndPadding;
+        if (hasMenu(index)) {
+            const QRect button = buttonRect(option.rect, option.direction);
+            const auto* view = qobject_cast<const TileListView*>(option.widget);
+            if (view && button.contains(view->hoverPosition())) {
+                QColor tint = theme.primary;
+                tint.setAlphaF(0.08f);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(tint);
+                painter->drawEllipse(button);
+            }
+            const int inset = (kButton - kMenuIcon) / 2;
+            painter->drawPixmap(button.topLeft() + QPoint(inset, inset),
+                                appIconPixmap(AppIconName::MoreVertical, theme.onSurfaceVariant, kMenuIcon, ratio));
+            textEnd += kButton + kSpacing;
+        }
+
+        const int textWidth = std::max(0, card.width() - textStart - textEnd);
+        const QString subtitle = index.data(TileListModel::SubtitleRole).toString();
+        QFont titleFont = option.font;
+        titleFont.setPixelSize(15);
+        titleFont.setWeight(QFont::DemiBold);
+        const QString title = rightToLeftText(index.data(Qt::DisplayRole).toString());
+        painter->setFont(titleFont);
+        painter->setPen(theme.onSurface);
+        const int titleTop = subtitle.isEmpty() ? (kCardHeight - 22) / 2 : 11;
+        painter->drawText(fromStart(card, option.direction, textStart, titleTop, textWidth, 22),
+                          startAlignment(option),
+                          QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textWidth));
+        if (!subtitle.isEmpty()) {
+            QFont subtitleFont = option.font;
+            subtitleFont.setPixelSize(13);
+            painter->setFont(subtitleFont);
+            painter->setPen(theme.onSurfaceVariant);
+            painter->drawText(
+                fromStart(card, option.direction, textStart, 35, textWidth, 20), startAlignment(option),
+                QFontMetrics(subtitleFont).elidedText(rightToLeftText(subtitle), Qt::ElideRight, textWidth));
+        }
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() == QEvent::ToolTip && hasMenu(index) &&
+            buttonRect(option.rect, option.direction).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), u"گزینههای بیشتر"_s, view);
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+};
+
+}  // namespace
+
+void TileListModel::setRows(QList<TileRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int TileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant TileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size()) {
+        return {};
+    }
+    const TileRow& row = m_rows.at(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return row.title;
+        case SubtitleRole:
+            return row.subtitle;
+        case AvatarRole:
+            return row.avatar ? QVariant(int(*row.avatar)) : QVariant();
+        case MenuValuesRole:
+        case MenuLabelsRole: {
+            QStringList texts;
+            for (const TileMenuEntry& entry : row.menu) {
+                texts << (role == MenuValuesRole ? entry.value : entry.label);
+            }
+            return texts;
+        }
+        default:
+            return {};
+    }
+}
+
+TileListView::TileListView(QWidget* parent)
+    : QListView(parent), m_model(new TileListModel(this)), m_menu(new QMenu(this)) {
+    setProperty("role", u"cards"_s);
+    setModel(m_model);
+    setItemDelegate(new TileDelegate(this));
+    setUniformItemSizes(true);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setViewportMargins(0, kGap, 0, 0);
+    verticalScrollBar()->setSingleStep(24);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_menu, &QMenu::close);
+    connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
+        if (m_menuRow.isValid()) {
+            emit menuChosen(m_menuRow.row(), action->data().toString());
+        }
+    });
+}
+
+QRect TileListView::menuButtonRect(int row) const {
+    const QModelIndex index = m_model->index(row);
+    if (!hasMenu(index)) {
+        return {};
+    }
+    return buttonRect(visualRect(index), layoutDirection());
+}
+
+void TileListView::openMenu(int row) {
+    const QModelIndex index = m_model->index(row);
+    const QStringList values = index.data(TileListModel::MenuValuesRole).toStringList();
+    const QStringList labels = index.data(TileListModel::MenuLabelsRole).toStringList();
+    if (values.isEmpty()) {
+        return;
+    }
+    m_menu->clear();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QAction* action = m_menu->addAction(labels.at(i));
+        action->setObjectName(values.at(i));
+        action->setData(values.at(i));
+    }
+    m_menuRow = index;
+    // Under the button, its end edges lined up with the button's.
+    const QRect button = menuButtonRect(row);
+    const int width = m_menu->sizeHint().width();
+    const QPoint corner = layoutDirection() == Qt::RightToLeft ? QPoint(button.left(), button.bottom() + 1)
+                                                               : QPoint(button.right() + 1 - width, button.bottom() + 1);
+    m_menu->popup(viewport()->mapToGlobal(corner));
+}
+
+void TileListView::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    QListView::mousePressEvent(event);
+}
+
+void TileListView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == m_pressed &&
+                       cardRect(visualRect(index)).contains(at);
+    m_pressed = QModelIndex();
+    QListView::mouseReleaseEvent(event);
+    if (!click) {
+        return;
+    }
+    if (menuButtonRect(index.row()).contains(at)) {
+        openMenu(index.row());
+    } else {
+        emit rowClicked(index.row());
+    }
+}
+
+void TileListView::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex before = indexAt(m_hover);
+    m_hover = event->position().toPoint();
+    const QModelIndex now = indexAt(m_hover);
+    // The button's hover circle is part of its row's painting.
+    for (const QModelIndex& index : {before, now}) {
+        if (index.isValid()) {
+            viewport()->update(visualRect(index));
+        }
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void TileListView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    const int key = event->key();
+    if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        emit rowClicked(current.row());
+        return;
+    }
+    if (current.isValid() && (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier))) {
+        openMenu(current.row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool TileListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        const QModelIndex before = indexAt(m_hover);
+        m_hover = QPoint(-1, -1);
+        if (before.isValid()) {
+            viewport()->update(visualRect(before));
+        }
+    }
+    return QListView::viewportEvent(event);
+}
+
+void TileListView::updateGeometries() {
+    QListView::updateGeometries();
+    // Room under the last card for the floating button.
+    const int content = m_model->rowCount() * (kGap + kCardHeight);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, content + kBottomRoom - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+}
+
+TileList::TileList(QWidget* parent) : PlaceholderView(parent), m_view(new TileListView(this)) {
+    setContent(m_view);
+    connect(m_view, &TileListView::rowClicked, this, &TileList::rowClicked);
+    connect(m_view, &TileListView::menuChosen, this, &TileList::menuChosen);
+}
+
+void TileList::setRows(QList<TileRow> rows, const QString& emptySentence) {
+    if (rows.isEmpty()) {
+        m_view->tileModel()->setRows({});
+        showEmpty(emptySentence);
+        return;
+    }
+    const int scrolled = m_view->verticalScrollBar()->value();
+    m_view->tileModel()->setRows(std::move(rows));
+    showContent();
+    m_view->doItemsLayout();
+    m_view->verticalScrollBar()->setValue(scrolled);
+}

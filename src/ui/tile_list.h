@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QListView>
+#include <QPersistentModelIndex>
+#include <optional>
+
+#include "ui/icons.h"
+#include "ui/placeholder_view.h"
+
+class QMenu;
+
+// One entry of a card's "more" menu: the value chosen() answers and the label shown.
+struct TileMenuEntry {
+    QString value;
+    QString label;
+};
+
+// One card of a TileList: an optional round avatar, the title over a subtitle (plain text, one line
+// each) and, when it has entries, the "more" button with its menu.
+struct TileRow {
+    QString title;
+    QString subtitle;
+    std::optional<AppIconName> avatar;
+    QList<TileMenuEntry> menu;
+};
+
+// The cards of a TileList.
+class TileListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int SubtitleRole = Qt::UserRole + 1;
+    static constexpr int AvatarRole = Qt::UserRole + 2;  // the AppIconName as an int; none when null
+    static constexpr int MenuValuesRole = Qt::UserRole + 3;
+    static constexpr int MenuLabelsRole = Qt::UserRole + 4;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(QList<TileRow> rows);
+    const TileRow& rowAt(int row) const { return m_rows.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<TileRow> m_rows;
+};
+
+// The cards as one list view drawn by a delegate: a page of hundreds of rows costs what the shown
+// ones cost. A click on a card, or Enter or Space on the current one, emits rowClicked(); the "more"
+// button (or the menu key) opens the card's menu with popup(), and an entry chosen emits
+// menuChosen(). A menu left open when the rows change closes.
+class TileListView : public QListView {
+    Q_OBJECT
+public:
+    explicit TileListView(QWidget* parent = nullptr);
+
+    TileListModel* tileModel() const { return m_model; }
+    // The row's "more" button in viewport coordinates; empty when the row has no menu.
+    QRect menuButtonRect(int row) const;
+    // Opens the row's menu under its button.
+    void openMenu(int row);
+    QMenu* rowMenu() const { return m_menu; }
+    // The pointer's position over the viewport (outside it when it is elsewhere).
+    QPoint hoverPosition() const { return m_hover; }
+
+signals:
+    void rowClicked(int row);
+    void menuChosen(int row, const QString& value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    TileListModel* m_model;
+    QMenu* m_menu;
+    QPersistentModelIndex m_pressed;
+    QPersistentModelIndex m_menuRow;
+    QPoint m_hover{-1, -1};
+};
+
+// A page's scrolling list of cards (TileListView) or, in its place, the placeholder's progress
+// indicator, sentence or error.
+class TileList : public PlaceholderView {
+    Q_OBJECT
+public:
+    explicit TileList(QWidget* parent = nullptr);
+
+    // Shows rows in place of the ones shown (keeping the scroll position), or emptySentence when
+    // there is none.
+    void setRows(QList<TileRow> rows, const QString& emptySentence);
+    TileListView* view() const { return m_view; }
+
+signals:
+    void rowClicked(int row);
+    void menuChosen(int row, const QString& value);
+
+private:
+    TileListView* m_view;
+};
