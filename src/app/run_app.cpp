@@ -13,6 +13,7 @@
 #include "data/iran_locations.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "net/windows_tls.h"
+#include "services/appointment_notification_service.h"
 #include "services/mode_context.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
@@ -50,7 +51,8 @@ QCoro::Task<> openDatabaseAndLaunch(QPointer<QWidget> window) {
 
 void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* window) {
     Q_UNUSED(arguments);  // the application takes no arguments
-    Q_UNUSED(channel);
+    // The reminders reach the desktop through the runner's notify.
+    AppointmentNotificationService::instance().setChannel(&channel);
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
     AppTheme::light(AppMode::Local).apply();
