@@ -81,8 +81,8 @@ private slots:
         openScreen();
         QTRY_COMPARE(tileTitles(m_screen), QStringList({"Sara • کوتاهی مو", "Nika • کوتاهی مو"}));
         QCOMPARE(tiles(m_screen).first()->subtitle(),
-                 jalaliDate(kNow) + " • 12:10 • 0912\nزمان یادآوری رسیده است");
-        QCOMPARE(tiles(m_screen).last()->subtitle(), jalaliDate(kNow.addDays(2)) + " • 12:00 • 0935\nیادآوری برای " +
+                 jalaliDate(kNow) + " • 12:10 • \u20660912\u2069\nزمان یادآوری رسیده است");
+        QCOMPARE(tiles(m_screen).last()->subtitle(), jalaliDate(kNow.addDays(2)) + " • 12:00 • \u20660935\u2069\nیادآوری برای " +
                                                          jalaliDate(kNow.addDays(1)) + " تنظیم شده");
     }
 

@@ -457,6 +457,9 @@ int main(int argc, char** argv) {
             return !home->findChildren<ListTile*>(QStringLiteral("todayLine")).isEmpty();
         };
         HomeScreen* home = shootDestination<HomeScreen>(&window, shell, 0, QStringLiteral("home"), todayShown);
+        find<QScrollArea>(home)->ensureWidgetVisible(find<QWidget>(home, "todayCard"));
+        settle([] { return true; });
+        save(&window, QStringLiteral("home_today_1180"));
         emit find<ListTile>(home, "moduleHeader")->clicked();
         for (const int width : {700, 1180}) {
             window.resize(width, 700);

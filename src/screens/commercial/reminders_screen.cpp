@@ -62,8 +62,9 @@ QString RemindersScreen::emptySentence() {
 QString RemindersScreen::subtitle(const Row& reminder, const QDateTime& now) {
     const QDateTime start = timeOf(reminder, PendingReminderColumn::startAt);
     const QDateTime remindAt = timeOf(reminder, PendingReminderColumn::remindAt);
-    const QString first = jalaliDate(start) + u" • "_s + timeOfDay(start) + u" • "_s +
-                          rowText(reminder, PendingReminderColumn::phone);
+    // The phone keeps its own left-to-right order ("+98 912 ...") inside the right-to-left line.
+    const QString first = jalaliDate(start) + u" • "_s + timeOfDay(start) + u" • "_s + QChar(0x2066) +
+                          rowText(reminder, PendingReminderColumn::phone) + QChar(0x2069);
     const QString second = remindAt.isValid() && remindAt > now
                                ? u"یادآوری برای "_s + jalaliDate(remindAt) + u" تنظیم شده"_s
                                : u"زمان یادآوری رسیده است"_s;
