@@ -101,6 +101,14 @@ private slots:
         QCOMPARE(m_home->findChild<QLabel*>("todayEmpty")->text(), HomeScreen::emptyTodaySentence());
         QCOMPARE(labels("statValue"), QStringList({"0", "0", "0 تومان"}));
         QVERIFY(!m_home->findChild<ListTile*>("debtCard")->isVisible());
+
+        // F5 reads the page again (once the read that the window's activation started has ended).
+        QVERIFY(QTest::qWaitForWindowActive(m_salon->navigator()));
+        QTRY_VERIFY(!m_home->findChild<QWidget*>("todayProgress"));
+        m_salon->seed().appointment(m_salon->seed().customer("Sara"), m_salon->seed().staff("Nazi"), today("16:00"),
+                                    "reserved", 0);
+        QTest::keyClick(m_home, Qt::Key_F5);
+        QTRY_COMPARE(lines().size(), 1);
     }
 
     void moduleGridColumns_data() {

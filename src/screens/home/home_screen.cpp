@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QTransform>
@@ -153,6 +154,10 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
 
     column->addWidget(buildModuleCard());
     column->addStretch(1);
+
+    // The desktop's form of pulling the page down: F5 asks for a sync, then reads the page again.
+    auto* reload = new QShortcut(QKeySequence::Refresh, this);
+    connect(reload, &QShortcut::activated, this, [this] { startTask(this, syncThenRefresh()); });
 
     m_statsRequest = new LatestRequest(this);
     m_debtRequest = new LatestRequest(this);
@@ -379,6 +384,15 @@ void HomeScreen::showToday(const Rows& rows) {
         lines->addWidget(line);
     }
     m_today->addWidget(frame);
+}
+
+QCoro::Task<> HomeScreen::syncThenRefresh() {
+    QPointer<HomeScreen> self(this);
+    QFuture<void> synced = AutomaticBookingSyncService::instance().syncNow();
+    co_await synced;
+    if (self) {
+        self->refresh();
+    }
 }
 
 void HomeScreen::openLater(QWidget* screen) {

@@ -45,6 +45,7 @@ private:
     // Pushes screen over the home page; reads the figures again once it is closed.
     QCoro::Task<> open(QWidget* screen);
     void openLater(QWidget* screen);
+    QCoro::Task<> syncThenRefresh();
 
     QList<QLabel*> m_statValues;
     ListTile* m_debtCard;
