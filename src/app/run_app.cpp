@@ -14,6 +14,7 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "net/windows_tls.h"
 #include "platform/native_channel.h"
+#include "services/appointment_notification_service.h"
 #include "services/mode_context.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
@@ -52,6 +53,8 @@ QCoro::Task<> openDatabaseAndLaunch(QPointer<QWidget> window) {
 void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* window) {
     Q_UNUSED(arguments);  // the application takes no arguments
     NativeChannel::setRunning(&channel);
+    // The reminders reach the desktop through the runner's notify.
+    AppointmentNotificationService::instance().setChannel(&channel);
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
     AppTheme::light(AppMode::Local).apply();

@@ -3,7 +3,9 @@
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
+#include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/finance/receive_payment_screen.h"
+#include "screens/home/home_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -20,13 +22,13 @@ ShellDestination unbuilt(ShellSection section, const QString& label, AppIconName
 
 const QList<ShellDestination>& shellDestinations() {
     static const QList<ShellDestination> destinations = {
-        unbuilt(ShellSection::Home, u"پیشخوان"_s, AppIconName::Dashboard),
+        {ShellSection::Home, u"پیشخوان"_s, AppIconName::Dashboard, [] { return new HomeScreen; }},
         {ShellSection::Appointments, u"نوبتها"_s, AppIconName::EventNote,
          [] { return new AppointmentsScreen; }},
         {ShellSection::Customers, u"مشتریان"_s, AppIconName::People, [] { return new CustomersScreen; }},
         {ShellSection::ReceivePayment, u"دریافت وجه"_s, AppIconName::Payments,
          [] { return new ReceivePaymentScreen; }},
-        unbuilt(ShellSection::Calendar, u"تقویم"_s, AppIconName::CalendarMonth),
+        {ShellSection::Calendar, u"تقویم"_s, AppIconName::CalendarMonth, [] { return new CalendarOverviewScreen; }},
         {ShellSection::Services, u"خدمات"_s, AppIconName::Scissors, [] { return new ServicesScreen; }},
         {ShellSection::Staff, u"پرسنل"_s, AppIconName::Badge, [] { return new StaffScreen; }},
         unbuilt(ShellSection::Accounting, u"حسابداری"_s, AppIconName::Wallet),

@@ -155,11 +155,11 @@ void AppointmentBook::removeAppointmentReminder(qint64 appointmentId) {
     // A closed row marks "no reminder wanted" when the appointment has none yet.
     db->rawInsert(
         u"INSERT INTO appointment_reminders(appointment_id, remind_at, channel, sent) "
-        "SELECT ?, ?, 'manual', 1 "
+        "SELECT ?, ?, ?, 1 "
         "WHERE NOT EXISTS (SELECT 1 FROM appointment_reminders WHERE appointment_id=?)"_s,
-        {appointmentId, isoLocalText(Clock::now()), appointmentId});
-    db->rawUpdate(u"UPDATE appointment_reminders SET sent=1 WHERE appointment_id=? AND sent=0"_s,
-                  {appointmentId});
+        {appointmentId, isoLocalText(Clock::now()), ReminderChannel::switchedOff, appointmentId});
+    db->rawUpdate(u"UPDATE appointment_reminders SET sent=1, channel=? WHERE appointment_id=? AND sent=0"_s,
+                  {ReminderChannel::switchedOff, appointmentId});
 }
 
 std::optional<Row> AppointmentBook::appointmentReminder(qint64 appointmentId) {

@@ -23,6 +23,8 @@ inline const QString noShow = QStringLiteral("no_show");
 namespace ReminderChannel {
 inline const QString manual = QStringLiteral("manual");   // a booking or the user
 inline const QString automatic = QStringLiteral("auto");  // ensureAutomaticReminders()
+// A closed row of a reminder the user switched off: kept apart from one that was sent or done.
+inline const QString switchedOff = QStringLiteral("off");
 }  // namespace ReminderChannel
 
 // The columns of a row of appointments() and appointmentsRange(): the appointments table's own, then
@@ -105,7 +107,8 @@ public:
     Row appointmentInvoice(qint64 appointmentId);
     // Replaces the appointment's unsent reminder by a manual one at remindAt.
     void addReminder(qint64 appointmentId, const QDateTime& remindAt);
-    // Switches the appointment's reminder off; the automatic reminder does not bring it back.
+    // Switches the appointment's reminder off; the automatic reminder does not bring it back. The
+    // closed rows it leaves carry the switched-off channel, never to be read as sent.
     void removeAppointmentReminder(qint64 appointmentId);
     // The appointment's newest unsent reminder row.
     std::optional<Row> appointmentReminder(qint64 appointmentId);

@@ -1,13 +1,70 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
 #include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <optional>
 
-// Plans the desktop reminders before the coming appointments. Until the reminders are shown, a
-// re-planning has nothing to do and is done at once.
-class AppointmentNotificationService {
+#include "core/row.h"
+
+class DueTimer;
+class NativeChannel;
+
+// The desktop reminders before the coming appointments (local mode): one timer per pending
+// reminder, a balloon through the runner's notify when it falls due, and the ids already shown kept
+// in the setting notification_known_reminders so that each shows once, also across restarts. A
+// reminder switched off or marked done is no longer pending, so it never shows. In shared-account
+// mode nothing is planned.
+class AppointmentNotificationService : public QObject {
+    Q_OBJECT
 public:
+    static constexpr int kKnownLimit = 300;
+    static inline const QString kKnownIdsKey = QStringLiteral("notification_known_reminders");
+
     static AppointmentNotificationService& instance();
 
-    // Plans the reminders anew from the stored ones; completes when they are planned.
+    // The runner's channel the balloons go through; without one nothing shows (and nothing is
+    // recorded, so the reminders show once a channel is there).
+    void setChannel(NativeChannel* channel) { m_channel = channel; }
+
+    // Queues one planning run behind the ones under way; completes when it has ended. Never fails.
     QFuture<void> rescheduleAll();
+    // The planned reminders' ids with their moments (tests).
+    QHash<qint64, QDateTime> plannedReminders() const;
+    // Every planned timer looks at the clock now (tests; a wake of the machine does it within a step).
+    void checkTimers();
+    // Cancels every planned timer (the end of a test).
+    void cancelAll();
+
+    // The known ids of a stored value: a JSON list whose entries read as decimal integers; anything
+    // unreadable counts as none.
+    static QSet<qint64> knownIdsFrom(const std::optional<QString>& stored);
+    // The stored value after id was shown: ascending, the highest kKnownLimit kept.
+    static QString knownIdsWith(const QSet<qint64>& known, qint64 id);
+    // The balloon's title and body for a pending reminder row.
+    static QString title(const Row& row);
+    static QString body(const Row& row, const QDateTime& start);
+
+signals:
+    // A due reminder was looked at: shown (and recorded) or passed over.
+    void settled(qint64 reminderId, bool shown);
+
+private:
+    AppointmentNotificationService() = default;
+
+    QCoro::Task<> runAfter(QFuture<void> previous);
+    QCoro::Task<> reschedule();
+    QCoro::Task<> show(Row row);
+    QCoro::Task<bool> showIfDue(Row row);
+    QCoro::Task<QSet<qint64>> knownIds();
+    bool notify(const QString& title, const QString& body);
+
+    NativeChannel* m_channel = nullptr;
+    QHash<qint64, DueTimer*> m_timers;
+    QFuture<void> m_chain = QtFuture::makeReadyFuture();
 };

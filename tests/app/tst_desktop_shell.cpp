@@ -2,12 +2,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "app/desktop_shell.h"
 #include "data/settings.h"
 #include "data/sql/sql_database.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/front_desk/calendar_overview_screen.h"
+#include "screens/home/home_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "services/automatic_booking_sync_service.h"
 #include "support/scoped_app_database.h"
@@ -175,6 +178,8 @@ private slots:
         QVERIFY(qobject_cast<ServicesScreen*>(shell.navigator()->currentPage()));
         list.at(6)->click();
         QVERIFY(qobject_cast<StaffScreen*>(shell.navigator()->currentPage()));
+        list.at(4)->click();
+        QVERIFY(qobject_cast<CalendarOverviewScreen*>(shell.navigator()->currentPage()));
     }
 
     void drivesTheBookingSync() {
@@ -182,6 +187,12 @@ private slots:
         {
             DesktopShell shell;
             QVERIFY(sync.isStarted());
+            // The home page starts the sync too, each time it is chosen: still one periodic timer.
+            QVERIFY(qobject_cast<HomeScreen*>(shell.navigator()->currentPage()));
+            entries(shell).at(4)->click();
+            entries(shell).at(0)->click();
+            QVERIFY(qobject_cast<HomeScreen*>(shell.navigator()->currentPage()));
+            QCOMPARE(sync.findChildren<QTimer*>().size(), 1);
         }
         QVERIFY(!sync.isStarted());
     }

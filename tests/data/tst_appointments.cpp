@@ -241,17 +241,20 @@ private slots:
     void automaticRemindersRespectTheUser_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("pending");  // remind_at|channel of the appointment's pending rows
+        QTest::addColumn<QStringList>("closed");   // channels of its closed rows: switched off stays apart from done
         const QString dayBefore = isoLocalText(later(2, "10:00"));
-        QTest::newRow("never had one") << "" << QStringList{dayBefore + "|auto"};
-        QTest::newRow("switched off") << "off" << QStringList();
-        QTest::newRow("switched off before it had one") << "off-first" << QStringList();
-        QTest::newRow("marked done") << "done" << QStringList();
-        QTest::newRow("moved") << "move" << QStringList{isoLocalText(later(1, "09:00")) + "|manual"};
+        QTest::newRow("never had one") << "" << QStringList{dayBefore + "|auto"} << QStringList();
+        QTest::newRow("switched off") << "off" << QStringList() << QStringList{"off"};
+        QTest::newRow("switched off before it had one") << "off-first" << QStringList() << QStringList{"off"};
+        QTest::newRow("marked done") << "done" << QStringList() << QStringList{"manual"};
+        QTest::newRow("moved") << "move" << QStringList{isoLocalText(later(1, "09:00")) + "|manual"}
+                               << QStringList();
     }
 
     void automaticRemindersRespectTheUser() {
         QFETCH(QString, action);
         QFETCH(QStringList, pending);
+        QFETCH(QStringList, closed);
         SalonFixture salon;
         PinnedClock clock(kNow);
         const qint64 id = salon.addAppointmentRow(salon.addCustomer(), salon.addStaff("سارا"),
@@ -275,6 +278,9 @@ private slots:
                               "WHERE appointment_id=? AND sent=0",
                               {id}),
                  pending);
+        QCOMPARE(salon.column("SELECT channel FROM appointment_reminders WHERE appointment_id=? AND sent=1 ORDER BY id",
+                              {id}),
+                 closed);
     }
 
     void automaticRemindersCoverTheComingWeek() {

@@ -43,6 +43,14 @@
 #include "screens/customers/customers_screen.h"
 #include "screens/finance/receive_payment_screen.h"
 #include "screens/staff/staff_screen.h"
+#include "data/appointments.h"
+#include "screens/commercial/reminders_screen.h"
+#include "screens/front_desk/calendar_overview_screen.h"
+#include "screens/front_desk/operations_settings_screen.h"
+#include "screens/front_desk/staff_time_off_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/module_grid.h"
+#include "ui/time_picker.h"
 #include "services/mode_context.h"
 #include "support/demo_database.h"
 #include "support/screen_driver.h"
@@ -439,6 +447,64 @@ int main(int argc, char** argv) {
     settle([&] { return hasTiles(crm); });
     save(&window, QStringLiteral("crm_inactive_1180"));
     shell->navigator()->popToFirst();
+
+    // ---- The home page, the calendar, opening hours, staff time off and the reminders ----
+    {
+        AppointmentBook(demo->store()).ensureAutomaticReminders();
+        auto todayShown = [](HomeScreen* home) {
+            return !home->findChildren<ListTile*>(QStringLiteral("todayLine")).isEmpty();
+        };
+        HomeScreen* home = shootDestination<HomeScreen>(&window, shell, 0, QStringLiteral("home"), todayShown);
+        find<QScrollArea>(home)->ensureWidgetVisible(find<QWidget>(home, "todayCard"));
+        settle([] { return true; });
+        save(&window, QStringLiteral("home_today_1180"));
+        emit find<ListTile>(home, "moduleHeader")->clicked();
+        for (const int width : {700, 1180}) {
+            window.resize(width, 700);
+            settle([&] { return shell->width() == width && home->moduleGrid()->isVisible(); });
+            QScrollBar* bar = find<QScrollArea>(home)->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            settle([] { return true; });
+            save(&window, QStringLiteral("home_modules_%1").arg(width));
+        }
+        auto* calendar = shootDestination<CalendarOverviewScreen>(&window, shell, 4, QStringLiteral("calendar"),
+                                                                  [](CalendarOverviewScreen* screen) {
+                                                                      return hasTiles(screen);
+                                                                  });
+        find<QAbstractButton>(calendar, "monthView")->click();
+        settle([&] { return !calendar->findChildren<QWidget*>(QStringLiteral("daySection")).isEmpty(); });
+        save(&window, QStringLiteral("calendar_month_1180"));
+
+        auto* hours = new OperationsSettingsScreen;
+        pushed.push_back(shootPushed(&window, shell, hours, QStringLiteral("opening_hours"),
+                                     [&] { return find<QComboBox>(hours, "openingHour")->isVisible(); }));
+        find<QComboBox>(hours, "openingHour")->setCurrentIndex(22);
+        find<QComboBox>(hours, "closingHour")->setCurrentIndex(8);
+        find<QAbstractButton>(hours, "saveHours")->click();
+        settle([&] { return !currentSnackBarText(hours).isEmpty(); });
+        save(&window, QStringLiteral("opening_hours_refused_1180"));
+        shell->navigator()->popToFirst();
+
+        auto* timeOff = new StaffTimeOffScreen;
+        pushed.push_back(shootPushed(&window, shell, timeOff, QStringLiteral("staff_time_off"),
+                                     [&] { return timeOff->selectedStaff().has_value(); }));
+        shootOpenedDialog(timeOff, find<QAbstractButton>(timeOff, "addTimeOff"), QStringLiteral("staff_time_off_dialog"),
+                          [](FormDialog* dialog) {
+                              find<QAbstractButton>(dialog, "wholeDay")->click();
+                              find<QLineEdit>(dialog, "timeOffNote")->setText(QStringLiteral("Zoya ۱۲ ساعت"));
+                          });
+        shootDialog(new TimePickerDialog(QTime(9, 0), timeOff), QStringLiteral("time_picker"));
+        shell->navigator()->popToFirst();
+
+        auto* reminders = new RemindersScreen;
+        pushed.push_back(
+            shootPushed(&window, shell, reminders, QStringLiteral("reminders"), [&] { return hasTiles(reminders); }));
+        if (FormDialog* dialog = openedDialog(reminders, [&] { find<QAbstractButton>(reminders, "sendSms")->click(); })) {
+            save(dialog, QStringLiteral("reminders_send_way"));
+            closeDialog(reminders, dialog);
+        }
+        shell->navigator()->popToFirst();
+    }
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

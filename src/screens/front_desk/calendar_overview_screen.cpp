@@ -1,0 +1,226 @@
+#include "screens/front_desk/calendar_overview_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <map>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "data/appointments.h"
+#include "screens/front_desk/appointments_screen.h"
+#include "ui/app_bar.h"
+#include "ui/card_list.h"
+#include "ui/label_tables.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/screen_tasks.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QDateTime> startOf(const Row& row) {
+    try {
+        return parseIsoDateTime(rowText(row, AppointmentColumn::startAt));
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}
+
+QToolButton* arrowButton(AppIconName icon, const QString& name) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(appIcon(icon, AppTheme::current().onSurface));
+    button->setIconSize({24, 24});
+    return button;
+}
+
+}  // namespace
+
+CalendarOverviewScreen::CalendarOverviewScreen(QWidget* parent) : QWidget(parent), m_focus(Clock::now()) {
+    QVBoxLayout* layout = addPageFrame(this, u"تقویم نوبتها"_s);
+
+    auto* navigation = new QHBoxLayout;
+    navigation->setContentsMargins(16, 4, 16, 0);
+    QToolButton* previous = arrowButton(AppIconName::Back, u"previousRange"_s);
+    connect(previous, &QToolButton::clicked, this, [this] { step(-1); });
+    navigation->addWidget(previous);
+    m_title = new QLabel(this);
+    m_title->setObjectName(u"tileTitle"_s);
+    m_title->setAlignment(Qt::AlignCenter);
+    navigation->addWidget(m_title, 1);
+    QToolButton* next = arrowButton(AppIconName::Forward, u"nextRange"_s);
+    connect(next, &QToolButton::clicked, this, [this] { step(1); });
+    navigation->addWidget(next);
+    layout->addLayout(navigation);
+
+    auto* views = new QHBoxLayout;
+    views->setContentsMargins(16, 4, 16, 0);
+    views->setSpacing(0);
+    m_week = new QPushButton(u"هفتگی"_s, this);
+    m_week->setObjectName(u"weekView"_s);
+    m_monthButton = new QPushButton(u"ماهانه"_s, this);
+    m_monthButton->setObjectName(u"monthView"_s);
+    connect(m_week, &QPushButton::clicked, this, [this] { setShowsMonth(false); });
+    connect(m_monthButton, &QPushButton::clicked, this, [this] { setShowsMonth(true); });
+    views->addStretch();
+    views->addWidget(m_week);
+    views->addWidget(m_monthButton);
+    views->addStretch();
+    layout->addLayout(views);
+
+    m_list = new CardList(this);
+    m_list->setObjectName(u"calendarList"_s);
+    m_list->showEmpty(emptySentence());
+    layout->addWidget(m_list, 1);
+    m_request = new LatestRequest(this);
+    setShowsMonth(false);
+}
+
+QString CalendarOverviewScreen::emptySentence() {
+    return u"در این بازه نوبتی ثبت نشده است."_s;
+}
+
+void CalendarOverviewScreen::setShowsMonth(bool month) {
+    m_month = month;
+    m_week->setProperty("variant", month ? QVariant(u"outlined"_s) : QVariant());
+    m_monthButton->setProperty("variant", month ? QVariant() : QVariant(u"outlined"_s));
+    repolish(m_week);
+    repolish(m_monthButton);
+    startTask(this, reload());
+}
+
+void CalendarOverviewScreen::step(int direction) {
+    m_focus = stepped(m_focus, m_month, direction);
+    startTask(this, reload());
+}
+
+std::pair<QDateTime, QDateTime> CalendarOverviewScreen::range(const QDateTime& focus, bool month) {
+    const QDate day = focus.date();
+    if (month) {
+        const QDate first(day.year(), day.month(), 1);
+        return {startOfLocalDay(first), startOfLocalDay(first.addMonths(1))};
+    }
+    // Weeks run from Sunday: Sunday is 7 in the date's numbering, so it moves back by 0 days.
+    const QDate sunday = day.addDays(-(day.dayOfWeek() % 7));
+    return {startOfLocalDay(sunday), startOfLocalDay(sunday.addDays(7))};
+}
+
+QDateTime CalendarOverviewScreen::stepped(const QDateTime& focus, bool month, int direction) {
+    if (!month) {
+        return focus.addDays(7 * direction);
+    }
+    const QDate first(focus.date().year(), focus.date().month(), 1);
+    return startOfLocalDay(first.addMonths(direction));
+}
+
+QString CalendarOverviewScreen::rangeTitle() const {
+    if (m_month) {
+        return jalaliMonthTitle(m_focus);
+    }
+    const auto [from, to] = range(m_focus, false);
+    return jalaliDate(from) + u" تا "_s + jalaliDate(to.addDays(-1));
+}
+
+QList<Rows> CalendarOverviewScreen::byDay(const Rows& rows) {
+    std::map<QDate, Rows> days;
+    for (const Row& row : rows) {
+        if (const std::optional<QDateTime> start = startOf(row)) {
+            days[start->date()].append(row);
+        }
+    }
+    QList<Rows> grouped;
+    for (auto& [day, dayRows] : days) {
+        grouped.append(std::move(dayRows));
+    }
+    return grouped;
+}
+
+QCoro::Task<> CalendarOverviewScreen::reload() {
+    m_title->setText(rangeTitle());
+    const QDateTime from = range(m_focus, m_month).first;
+    const QDateTime to = range(m_focus, m_month).second;
+    // The list shown stays until the new rows arrive; a failed read shows the empty sentence.
+    return loadLatestOrEmpty(
+        m_request, [from, to](AppDatabase& db) { return AppointmentBook(db).appointmentsRange(from, to); },
+        [this](const Rows& rows) { showRows(rows); });
+}
+
+void CalendarOverviewScreen::showRows(const Rows& rows) {
+    QList<QWidget*> cards;
+    for (const Rows& day : byDay(rows)) {
+        cards.append(daySection(day));
+    }
+    m_list->setCards(cards, emptySentence());
+}
+
+QWidget* CalendarOverviewScreen::daySection(const Rows& day) {
+    auto* section = new QFrame;
+    section->setObjectName(u"daySection"_s);
+    section->setProperty("role", u"card"_s);
+    auto* lines = new QVBoxLayout(section);
+    lines->setContentsMargins(4, 4, 4, 4);
+    lines->setSpacing(0);
+    auto* header = new QToolButton(section);
+    header->setObjectName(u"dayHeader"_s);
+    header->setText(jalaliDate(*startOf(day.first())) + u" • "_s + QString::number(day.size()) + u" نوبت"_s);
+    header->setCheckable(true);
+    header->setChecked(!m_month);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    lines->addWidget(header);
+    auto* body = new QWidget(section);
+    auto* bodyLines = new QVBoxLayout(body);
+    bodyLines->setContentsMargins(0, 0, 0, 0);
+    bodyLines->setSpacing(0);
+    for (const Row& row : day) {
+        auto* line = new ListTile(body);
+        line->setObjectName(u"calendarLine"_s);
+        const QDateTime start = *startOf(row);
+        line->setTitle(rowText(row, AppointmentColumn::customerName) + u" • "_s +
+                       rowText(row, AppointmentColumn::serviceTitle));
+        line->setSubtitle(timeOfDay(start) + u" • "_s + rowText(row, AppointmentColumn::staffName) + u" • "_s +
+                          appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
+        auto* history = new QLabel;
+        history->setPixmap(appIconPixmap(AppIconName::EventNote, AppTheme::current().onSurfaceVariant, 20,
+                                         history->devicePixelRatioF()));
+        line->setTrailing(history);
+        connect(line, &ListTile::clicked, this, [this, start] { startTask(this, openDay(start)); });
+        bodyLines->addWidget(line);
+    }
+    body->setVisible(header->isChecked());
+    header->setArrowType(header->isChecked() ? Qt::UpArrow : Qt::DownArrow);
+    connect(header, &QToolButton::toggled, body, [header, body](bool open) {
+        body->setVisible(open);
+        header->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
+    });
+    lines->addWidget(body);
+    return section;
+}
+
+QCoro::Task<> CalendarOverviewScreen::openDay(QDateTime start) {
+    QPointer<CalendarOverviewScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    auto* day = new AppointmentsScreen(start.date());
+    day->setLayoutDirection(Qt::RightToLeft);
+    QCoro::Task<QVariant> closed = navigator->push(day);
+    co_await std::move(closed);
+    if (self) {
+        QCoro::Task<> again = self->reload();
+        co_await std::move(again);
+    }
+}

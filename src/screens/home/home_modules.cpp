@@ -1,0 +1,62 @@
+#include "screens/home/home_modules.h"
+
+#include <algorithm>
+
+#include "screens/catalogue/services_screen.h"
+#include "screens/commercial/reminders_screen.h"
+#include "screens/customers/crm_screen.h"
+#include "screens/front_desk/calendar_overview_screen.h"
+#include "screens/front_desk/operations_settings_screen.h"
+#include "screens/front_desk/staff_time_off_screen.h"
+#include "screens/staff/staff_screen.h"
+#include "screens/unbuilt_section_page.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class Screen>
+HomeModule module(const QString& title, AppIconName icon) {
+    return {title, icon, [] { return new Screen; }};
+}
+
+HomeModule unbuilt(const QString& title, AppIconName icon) {
+    return {title, icon, [title] { return new UnbuiltSectionPage(title); }};
+}
+
+}  // namespace
+
+const QList<HomeModule>& homeModules() {
+    static const QList<HomeModule> modules = {
+        unbuilt(u"رزرو آنلاین"_s, AppIconName::Globe),
+        module<CalendarOverviewScreen>(u"تقویم هفتگی/ماهانه"_s, AppIconName::CalendarMonth),
+        module<ServicesScreen>(u"خدمات"_s, AppIconName::Scissors),
+        module<StaffScreen>(u"پرسنل"_s, AppIconName::Badge),
+        module<OperationsSettingsScreen>(u"ساعات کاری و تعطیلات"_s, AppIconName::EventNote),
+        module<StaffTimeOffScreen>(u"شیفت و مرخصی پرسنل"_s, AppIconName::Person),
+        unbuilt(u"پکیج، تخفیف و باشگاه مشتریان"_s, AppIconName::Sparkles),
+        module<CrmScreen>(u"CRM مشتریان"_s, AppIconName::People),
+        unbuilt(u"بازگشت مشتری"_s, AppIconName::Back),
+        module<RemindersScreen>(u"یادآوری نوبتها"_s, AppIconName::Notification),
+        unbuilt(u"حسابداری"_s, AppIconName::Wallet),
+        unbuilt(u"مواد و موجودی"_s, AppIconName::Inventory),
+        unbuilt(u"گزارشها و نمودارها"_s, AppIconName::BarChart),
+        unbuilt(u"سود واقعی"_s, AppIconName::Payments),
+        unbuilt(u"داشبورد پیشرفته"_s, AppIconName::Dashboard),
+        unbuilt(u"سودآوری پرسنل"_s, AppIconName::Badge),
+        unbuilt(u"سودآوری خدمات"_s, AppIconName::Scissors),
+        unbuilt(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
+        unbuilt(u"مشاور هوشمند"_s, AppIconName::Sparkles),
+        unbuilt(u"پشتیبانگیری"_s, AppIconName::Backup),
+        unbuilt(u"تنظیمات"_s, AppIconName::Settings),
+    };
+    return modules;
+}
+
+const HomeModule& homeModuleTitled(const QString& title) {
+    const QList<HomeModule>& modules = homeModules();
+    const auto found = std::find_if(modules.begin(), modules.end(),
+                                    [&title](const HomeModule& module) { return module.title == title; });
+    Q_ASSERT(found != modules.end());
+    return *found;
+}

@@ -1,0 +1,415 @@
+#include "screens/home/home_screen.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QTransform>
+#include <QVBoxLayout>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "data/appointments.h"
+#include "data/customers.h"
+#include "data/dashboard.h"
+#include "screens/customers/customers_screen.h"
+#include "screens/finance/receive_payment_screen.h"
+#include "screens/front_desk/appointments_screen.h"
+#include "screens/home/home_modules.h"
+#include "screens/home/module_grid.h"
+#include "services/app_updates.h"
+#include "services/appointment_notification_service.h"
+#include "services/automatic_booking_sync_service.h"
+#include "services/backup_service.h"
+#include "services/change_counter.h"
+#include "ui/app_bar.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/placeholder_view.h"
+#include "ui/right_to_left.h"
+#include "ui/screen_tasks.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kDaySeconds = 24 * 60 * 60;
+
+QLabel* label(const QString& text, const QString& role = {}) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!role.isEmpty()) {
+        label->setProperty("role", role);
+    }
+    return label;
+}
+
+QLabel* heading(const QString& text) {
+    QLabel* title = label(text);
+    title->setObjectName(u"tileTitle"_s);
+    return title;
+}
+
+QFrame* card() {
+    auto* frame = new QFrame;
+    frame->setProperty("role", u"card"_s);
+    return frame;
+}
+
+QLabel* iconLabel(AppIconName icon, int size = 24) {
+    auto* image = new QLabel;
+    image->setPixmap(appIconPixmap(icon, AppTheme::current().primary, size, image->devicePixelRatioF()));
+    image->setFixedSize(size, size);
+    return image;
+}
+
+// The module card's arrow: up while the grid is open, down while it is closed.
+QPixmap gridArrow(bool open, qreal ratio) {
+    const QPixmap forward = appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 24, ratio);
+    return forward.transformed(QTransform().rotate(open ? 90 : -90));
+}
+
+// A tappable tile of an icon and a label: the quick actions (label under the icon) and the module
+// grid (side by side).
+QToolButton* tile(const QString& text, AppIconName icon, Qt::ToolButtonStyle style) {
+    auto* button = new QToolButton;
+    button->setText(text);
+    button->setIcon(appIcon(icon, AppTheme::current().primary, 28));
+    button->setIconSize({28, 28});
+    button->setToolButtonStyle(style);
+    button->setProperty("role", u"chip"_s);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+}  // namespace
+
+HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
+    QVBoxLayout* page = addPageFrame(this, u"ژوک"_s);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(12);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+
+    QFrame* welcome = card();
+    auto* welcomeLines = new QVBoxLayout(welcome);
+    welcomeLines->setContentsMargins(20, 16, 20, 16);
+    QLabel* welcomeTitle = label(u"روز خوبی برای یک سالن منظم است"_s);
+    welcomeTitle->setObjectName(u"pageTitle"_s);
+    welcomeLines->addWidget(welcomeTitle);
+    welcomeLines->addWidget(label(u"نوبتها، مشتریها و دریافتی امروز در یک نگاه"_s, u"note"_s));
+    column->addWidget(welcome);
+
+    if (AppDatabase::instance().mode() == AppMode::Local) {
+        auto* info = new ListTile(body);
+        info->setObjectName(u"localInfo"_s);
+        info->setLeading(iconLabel(AppIconName::Computer));
+        info->setTitle(u"اطلاعات سالن روی همین کامپیوتر ذخیره میشود"_s);
+        info->setSubtitle(u"برای یادآوری نوبتها برنامه را باز نگه دارید. پشتیبان را روی حافظهای جدا ذخیره کنید."_s);
+        info->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(info);
+    }
+
+    column->addWidget(heading(u"کارهای امروز"_s));
+    column->addWidget(buildQuickActions());
+    column->addWidget(buildStats());
+
+    m_debtCard = new ListTile(body);
+    m_debtCard->setObjectName(u"debtCard"_s);
+    m_debtCard->setLeading(iconLabel(AppIconName::Wallet));
+    m_debtCard->setTitle(u"بدهی مشتریان"_s);
+    m_debtCard->setTrailing(iconLabel(AppIconName::Forward));
+    m_debtCard->hide();
+    connect(m_debtCard, &ListTile::clicked, this,
+            [this] { openLater(homeModuleTitled(u"حسابداری"_s).build()); });
+    column->addWidget(m_debtCard);
+
+    auto* todayHeader = new QHBoxLayout;
+    todayHeader->addWidget(heading(u"نوبتهای امروز"_s), 1);
+    auto* all = new QPushButton(u"مشاهده همه"_s, body);
+    all->setObjectName(u"allToday"_s);
+    all->setProperty("variant", u"text"_s);
+    connect(all, &QPushButton::clicked, this, [this] { openLater(new AppointmentsScreen); });
+    todayHeader->addWidget(all);
+    column->addLayout(todayHeader);
+    m_today = new QVBoxLayout;
+    m_today->setSpacing(0);
+    column->addLayout(m_today);
+
+    column->addWidget(buildModuleCard());
+    column->addStretch(1);
+
+    // The desktop's form of pulling the page down: F5 asks for a sync, then reads the page again.
+    auto* reload = new QShortcut(QKeySequence::Refresh, this);
+    connect(reload, &QShortcut::activated, this, [this] { startTask(this, syncThenRefresh()); });
+
+    m_statsRequest = new LatestRequest(this);
+    m_debtRequest = new LatestRequest(this);
+    m_todayRequest = new LatestRequest(this);
+
+    // The start of the front desk's background work, in this order.
+    QTimer::singleShot(kDelayedStartMs, this, [this] { AppUpdates::check(this); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            AutomaticBookingSyncService::instance().syncNow();
+            AppointmentNotificationService::instance().rescheduleAll();
+            refresh();
+        }
+    });
+    connect(&bookingSyncRevision(), &ChangeCounter::changed, this, [this] { refresh(); });
+    refresh();
+    AutomaticBookingSyncService::instance().start();
+    AppointmentNotificationService::instance().rescheduleAll();
+    // Runs whether or not the home page is still shown then.
+    QTimer::singleShot(kDelayedStartMs, qApp, [] { BackupService::createAutomaticBackupIfNeeded(); });
+}
+
+QWidget* HomeScreen::buildQuickActions() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const QList<std::pair<QString, AppIconName>> actions = {{u"نوبتها"_s, AppIconName::EventNote},
+                                                            {u"مشتریان"_s, AppIconName::People},
+                                                            {u"دریافت وجه"_s, AppIconName::Payments}};
+    for (int i = 0; i < actions.size(); ++i) {
+        QToolButton* action = tile(actions[i].first, actions[i].second, Qt::ToolButtonTextUnderIcon);
+        action->setObjectName(u"quickAction"_s);
+        QFont bold = action->font();
+        bold.setBold(true);
+        action->setFont(bold);
+        action->setMinimumHeight(88);
+        connect(action, &QToolButton::clicked, this, [this, i] {
+            if (i == 0) {
+                openLater(new AppointmentsScreen);
+            } else if (i == 1) {
+                openLater(new CustomersScreen);
+            } else {
+                openLater(new ReceivePaymentScreen);
+            }
+        });
+        layout->addWidget(action, 1);
+    }
+    return row;
+}
+
+QWidget* HomeScreen::buildStats() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const QList<std::pair<QString, AppIconName>> stats = {{u"نوبت امروز"_s, AppIconName::EventNote},
+                                                          {u"انجامشده"_s, AppIconName::Spa},
+                                                          {u"دریافتی امروز"_s, AppIconName::Payments}};
+    for (const auto& [caption, icon] : stats) {
+        QFrame* stat = card();
+        stat->setObjectName(u"todayStat"_s);
+        auto* lines = new QVBoxLayout(stat);
+        lines->setContentsMargins(12, 12, 12, 12);
+        lines->addWidget(iconLabel(icon), 0, Qt::AlignHCenter);
+        QLabel* value = label({});
+        value->setObjectName(u"statValue"_s);
+        value->setWordWrap(false);
+        value->setAlignment(Qt::AlignCenter);
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QFont bold = value->font();
+        bold.setBold(true);
+        bold.setPixelSize(18);
+        value->setFont(bold);
+        lines->addWidget(value);
+        QLabel* text = label(caption, u"smallNote"_s);
+        text->setAlignment(Qt::AlignCenter);
+        lines->addWidget(text);
+        m_statValues.append(value);
+        layout->addWidget(stat, 1);
+    }
+    showStats({});
+    return row;
+}
+
+QWidget* HomeScreen::buildModuleCard() {
+    QFrame* frame = card();
+    frame->setObjectName(u"moduleCard"_s);
+    auto* lines = new QVBoxLayout(frame);
+    lines->setContentsMargins(0, 0, 0, 12);
+    m_gridHeader = new ListTile(frame);
+    m_gridHeader->setObjectName(u"moduleHeader"_s);
+    m_gridHeader->setTitle(u"مدیریت و امکانات بیشتر"_s);
+    m_gridHeader->setSubtitle(u"گزارشها، باشگاه مشتریان، تنظیمات و ابزارهای مدیریتی"_s);
+    m_gridArrow = new QLabel;
+    m_gridArrow->setPixmap(gridArrow(false, devicePixelRatioF()));
+    m_gridHeader->setTrailing(m_gridArrow);
+    connect(m_gridHeader, &ListTile::clicked, this, &HomeScreen::toggleModuleGrid);
+    lines->addWidget(m_gridHeader);
+
+    auto* divider = new QFrame(frame);
+    divider->setObjectName(u"moduleDivider"_s);
+    divider->setProperty("role", u"divider"_s);
+    divider->setFixedHeight(1);
+    divider->hide();
+    lines->addWidget(divider);
+
+    m_grid = new ModuleGrid(frame);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    for (const HomeModule& module : homeModules()) {
+        QToolButton* button = tile(module.title, module.icon, Qt::ToolButtonTextBesideIcon);
+        button->setObjectName(u"moduleTile"_s);
+        const auto build = module.build;
+        connect(button, &QToolButton::clicked, this, [this, build] { openLater(build()); });
+        m_grid->addTile(button);
+    }
+    m_grid->hide();
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setContentsMargins(12, 12, 12, 0);
+    gridRow->addWidget(m_grid);
+    lines->addLayout(gridRow);
+    return frame;
+}
+
+void HomeScreen::toggleModuleGrid() {
+    m_gridOpen = !m_gridOpen;
+    m_gridArrow->setPixmap(gridArrow(m_gridOpen, devicePixelRatioF()));
+    findChild<QFrame*>(u"moduleDivider"_s)->setVisible(m_gridOpen);
+    m_grid->setVisible(m_gridOpen);
+}
+
+QString HomeScreen::emptyTodaySentence() {
+    return u"برای امروز نوبتی ثبت نشده است."_s;
+}
+
+QString HomeScreen::statusLabel(const QString& status) {
+    if (status == AppointmentStatus::done) {
+        return u"انجامشده"_s;
+    }
+    if (status == AppointmentStatus::cancelled) {
+        return u"لغوشده"_s;
+    }
+    if (status == AppointmentStatus::noShow) {
+        return u"عدم مراجعه"_s;
+    }
+    return u"رزرو شده"_s;
+}
+
+void HomeScreen::refresh() {
+    const QDateTime today = startOfLocalDay(Clock::now().date());
+    const QDateTime end = today.addSecs(kDaySeconds);
+    // Each part shows its own answer; a failed read counts as nothing (zeros, no debt, no rows).
+    startTask(this, loadLatestOrEmpty(
+                        m_statsRequest, [today, end](AppDatabase& db) { return CashFigures(db).dashboard(today, end); },
+                        [this](const Row& stats) { showStats(stats); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_debtRequest, [](AppDatabase& db) { return CustomerStore(db).totalCustomerDebt(); },
+                        [this](qint64 debt) { showDebt(debt); }));
+    clearToday();
+    auto* progress = new BusyIndicator;
+    progress->setObjectName(u"todayProgress"_s);
+    m_today->addWidget(progress, 0, Qt::AlignHCenter);
+    startTask(this, loadLatestOrEmpty(
+                        m_todayRequest,
+                        [today, end](AppDatabase& db) { return AppointmentBook(db).appointments(today, end); },
+                        [this](const Rows& rows) { showToday(rows); }));
+}
+
+void HomeScreen::showStats(const Row& stats) {
+    m_statValues[0]->setText(QString::number(rowInt(stats, DashboardColumn::appointments)));
+    m_statValues[1]->setText(QString::number(rowInt(stats, DashboardColumn::done)));
+    m_statValues[2]->setText(toman(rowInt(stats, DashboardColumn::income)));
+}
+
+void HomeScreen::showDebt(qint64 debt) {
+    m_debtCard->setSubtitle(toman(debt));
+    m_debtCard->setVisible(debt > 0);
+}
+
+void HomeScreen::clearToday() {
+    while (QLayoutItem* item = m_today->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void HomeScreen::showToday(const Rows& rows) {
+    clearToday();
+    QFrame* frame = card();
+    frame->setObjectName(u"todayCard"_s);
+    auto* lines = new QVBoxLayout(frame);
+    lines->setContentsMargins(4, 4, 4, 4);
+    lines->setSpacing(0);
+    if (rows.isEmpty()) {
+        QLabel* empty = label(emptyTodaySentence(), u"emptyText"_s);
+        empty->setObjectName(u"todayEmpty"_s);
+        empty->setContentsMargins(16, 16, 16, 16);
+        lines->addWidget(empty);
+    }
+    for (const Row& row : rows.first(std::min<qsizetype>(rows.size(), kListedToday))) {
+        auto* line = new ListTile(frame);
+        line->setObjectName(u"todayLine"_s);
+        QString time = u"—"_s;
+        try {
+            time = timeOfDay(parseIsoDateTime(rowText(row, AppointmentColumn::startAt)));
+        } catch (const AppError&) {
+            // a start that does not read shows the dash
+        }
+        QLabel* start = label(time);
+        start->setObjectName(u"todayTime"_s);
+        start->setWordWrap(false);
+        QFont bold = start->font();
+        bold.setBold(true);
+        start->setFont(bold);
+        line->setLeading(start);
+        line->setTitle(rowText(row, AppointmentColumn::customerName));
+        line->setSubtitle(rowText(row, AppointmentColumn::serviceTitle) + u" • "_s +
+                          rowText(row, AppointmentColumn::staffName));
+        QLabel* status = label(statusLabel(rowText(row, AppointmentColumn::status)), u"chip"_s);
+        status->setObjectName(u"todayStatus"_s);
+        status->setWordWrap(false);
+        line->setTrailing(status);
+        connect(line, &ListTile::clicked, this, [this] { openLater(new AppointmentsScreen); });
+        lines->addWidget(line);
+    }
+    m_today->addWidget(frame);
+}
+
+QCoro::Task<> HomeScreen::syncThenRefresh() {
+    QPointer<HomeScreen> self(this);
+    QFuture<void> synced = AutomaticBookingSyncService::instance().syncNow();
+    co_await synced;
+    if (self) {
+        self->refresh();
+    }
+}
+
+void HomeScreen::openLater(QWidget* screen) {
+    startTask(this, open(screen));
+}
+
+QCoro::Task<> HomeScreen::open(QWidget* screen) {
+    QPointer<HomeScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        delete screen;
+        co_return;
+    }
+    screen->setLayoutDirection(Qt::RightToLeft);
+    QCoro::Task<QVariant> closed = navigator->push(screen);
+    co_await std::move(closed);
+    if (self) {
+        self->refresh();
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QToolButton;
+
+// The home page's module tiles in rows: 4 columns while the window is at least kFourColumnsFrom
+// wide, else 2; tiles 1.7 times as wide as high, 8 pixels apart. Its height follows its width.
+class ModuleGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFourColumnsFrom = 850;
+    static constexpr int kGap = 8;
+    static constexpr double kAspect = 1.7;
+
+    explicit ModuleGrid(QWidget* parent = nullptr);
+
+    void addTile(QToolButton* tile);
+    int columns() const;
+    const QList<QToolButton*>& tiles() const { return m_tiles; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void placeTiles();
+
+    QList<QToolButton*> m_tiles;
+};

@@ -1,0 +1,5 @@
+#include "services/backup_service.h"
+
+QFuture<QString> BackupService::createAutomaticBackupIfNeeded() {
+    return QtFuture::makeReadyFuture(QString());
+}

@@ -1,0 +1,156 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/formatters.h"
+#include "data/customers.h"
+#include "screens/customers/crm_screen.h"
+#include "screens/front_desk/appointments_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/module_grid.h"
+#include "screens/unbuilt_section_page.h"
+#include "support/screen_driver.h"
+#include "support/seeded_screen.h"
+#include "support/test_main.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+
+namespace {
+const QDateTime kNow(QDate(2025, 6, 1), QTime(12, 0));
+QString today(const QString& time) {
+    return "2025-06-01T" + time + ":00.000";
+}
+}  // namespace
+
+class HomeScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SeededScreen> m_salon;
+    HomeScreen* m_home = nullptr;
+
+    void openHome(int width = 1180) {
+        m_home = new HomeScreen;
+        QVERIFY(m_salon->show(m_home, width));
+    }
+    QStringList labels(const QString& name) {
+        QStringList texts;
+        for (QLabel* label : m_home->findChildren<QLabel*>(name)) {
+            texts << label->text();
+        }
+        return texts;
+    }
+    QList<ListTile*> lines() { return m_home->findChildren<ListTile*>("todayLine"); }
+    QToolButton* moduleTile(const QString& title) {
+        for (QToolButton* tile : m_home->moduleGrid()->tiles()) {
+            if (tile->text() == title) {
+                return tile;
+            }
+        }
+        return nullptr;
+    }
+    void openGrid() {
+        clickOn(m_home->findChild<ListTile*>("moduleHeader"));
+        QTRY_VERIFY(m_home->moduleGrid()->isVisible());
+    }
+
+private slots:
+    void init() { m_salon = std::make_unique<SeededScreen>(kNow); }
+    void cleanup() { m_salon.reset(); }
+
+    // Today's first five appointments by start with their labels, today's figures and the debt.
+    void todayOnASeededDay() {
+        MoneySeed& seed = m_salon->seed();
+        const qint64 staff = seed.staff("Nazi");
+        const qint64 sara = seed.customer("Sara");
+        const QList<std::pair<QString, QString>> day = {{"15:00", "reserved"}, {"09:00", "done"},
+                                                        {"10:00", "cancelled"}, {"11:00", "no_show"},
+                                                        {"12:30", "moved"},     {"14:00", "reserved"},
+                                                        {"13:00", "reserved"}};
+        for (const auto& [time, status] : day) {
+            seed.appointment(sara, staff, today(time), status, 100000);
+        }
+        seed.appointment(sara, staff, "2025-05-31T10:00:00.000", "done", 300000);  // yesterday, unpaid
+        seed.payment(sara, std::nullopt, 250000, today("11:30"));
+        openHome();
+
+        QTRY_COMPARE(lines().size(), HomeScreen::kListedToday);
+        QCOMPARE(labels("todayTime"), QStringList({"09:00", "10:00", "11:00", "12:30", "13:00"}));
+        QCOMPARE(labels("todayStatus"),
+                 QStringList({"انجامشده", "لغوشده", "عدم مراجعه", "رزرو شده", "رزرو شده"}));
+        QCOMPARE(lines().first()->title(), QString("Sara"));
+        QCOMPARE(lines().first()->subtitle(), QString("کوتاهی مو • Nazi"));
+        QTRY_COMPARE(labels("statValue"), QStringList({"7", "1", "250,000 تومان"}));
+        auto* debt = m_home->findChild<ListTile*>("debtCard");
+        const qint64 total = CustomerStore(m_salon->store()).totalCustomerDebt();
+        QVERIFY(total > 0);
+        QTRY_VERIFY(debt->isVisible());
+        QCOMPARE(debt->subtitle(), toman(total));
+
+        clickButton(m_home, "مشاهده همه");
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        auto* appointments = qobject_cast<AppointmentsScreen*>(m_salon->navigator()->currentPage());
+        QVERIFY(appointments);
+        QCOMPARE(appointments->day(), kNow.date());
+    }
+
+    void emptyDay() {
+        openHome();
+        QTRY_VERIFY(m_home->findChild<QLabel*>("todayEmpty"));
+        QCOMPARE(m_home->findChild<QLabel*>("todayEmpty")->text(), HomeScreen::emptyTodaySentence());
+        QCOMPARE(labels("statValue"), QStringList({"0", "0", "0 تومان"}));
+        QVERIFY(!m_home->findChild<ListTile*>("debtCard")->isVisible());
+
+        // F5 reads the page again (once the read that the window's activation started has ended).
+        QVERIFY(QTest::qWaitForWindowActive(m_salon->navigator()));
+        QTRY_VERIFY(!m_home->findChild<QWidget*>("todayProgress"));
+        m_salon->seed().appointment(m_salon->seed().customer("Sara"), m_salon->seed().staff("Nazi"), today("16:00"),
+                                    "reserved", 0);
+        QTest::keyClick(m_home, Qt::Key_F5);
+        QTRY_COMPARE(lines().size(), 1);
+    }
+
+    void moduleGridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("849") << 849 << 2;
+        QTest::newRow("850") << 850 << 4;
+    }
+    void moduleGridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        openHome(width);
+        QVERIFY(!m_home->moduleGrid()->isVisible());
+        openGrid();
+        const QList<QToolButton*>& tiles = m_home->moduleGrid()->tiles();
+        QCOMPARE(tiles.size(), 21);
+        QCOMPARE(m_home->moduleGrid()->columns(), columns);
+        QTRY_COMPARE(tiles.at(columns - 1)->y(), tiles.first()->y());
+        QVERIFY(tiles.at(columns)->y() > tiles.first()->y());
+        QCOMPARE(qRound(tiles.first()->width() / 1.7), tiles.first()->height());
+        QCOMPARE(qAbs(tiles.at(1)->x() - tiles.first()->x()), tiles.first()->width() + ModuleGrid::kGap);
+    }
+
+    // A tile opens its screen over the home page; closing it reads the figures again.
+    void tileOpensItsScreenAndComesBack() {
+        openHome();
+        QTRY_COMPARE(labels("statValue"), QStringList({"0", "0", "0 تومان"}));
+        openGrid();
+        clickOn(moduleTile("CRM مشتریان"));
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        QVERIFY(qobject_cast<CrmScreen*>(m_salon->navigator()->currentPage()));
+
+        m_salon->seed().payment(m_salon->seed().customer("Sara"), std::nullopt, 5000, today("10:00"));
+        m_salon->navigator()->pop();
+        QTRY_COMPARE(labels("statValue").last(), QString("5,000 تومان"));
+
+        clickOn(moduleTile("حسابداری"));
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_salon->navigator()->currentPage()));
+        QCOMPARE(topPageTitle(m_salon->navigator()), QString("حسابداری"));
+    }
+};
+
+VYR_TEST_MAIN(HomeScreenTest)
+#include "tst_home_screen.moc"
