@@ -4,6 +4,7 @@
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/finance/receive_payment_screen.h"
+#include "screens/insight/advisor_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -33,7 +34,7 @@ const QList<ShellDestination>& shellDestinations() {
         unbuilt(ShellSection::Stock, u"مواد و موجودی"_s, AppIconName::Inventory),
         unbuilt(ShellSection::Reports, u"گزارشها"_s, AppIconName::BarChart),
         unbuilt(ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe),
-        unbuilt(ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles),
+        {ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles, [] { return new AdvisorScreen; }},
         unbuilt(ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup),
         unbuilt(ShellSection::Settings, u"تنظیمات"_s, AppIconName::Settings),
     };
