@@ -6,6 +6,7 @@
 #include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/finance/receive_payment_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/insight/advisor_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -35,7 +36,7 @@ const QList<ShellDestination>& shellDestinations() {
         unbuilt(ShellSection::Stock, u"مواد و موجودی"_s, AppIconName::Inventory),
         unbuilt(ShellSection::Reports, u"گزارشها"_s, AppIconName::BarChart),
         unbuilt(ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe),
-        unbuilt(ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles),
+        {ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles, [] { return new AdvisorScreen; }},
         unbuilt(ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup),
         unbuilt(ShellSection::Settings, u"تنظیمات"_s, AppIconName::Settings),
     };

@@ -40,6 +40,19 @@ void drawStar(QPainter& p, QPointF centre, double radius) {
     p.fillPath(star, p.pen().color());
 }
 
+QPainterPath cloudPath() {
+    QPainterPath cloud;
+    cloud.moveTo(7, 19);
+    cloud.cubicTo(3.5, 19, 2, 16.5, 2.5, 14.5);
+    cloud.cubicTo(3, 12.5, 5, 11.5, 6.5, 11.8);
+    cloud.cubicTo(7, 7.5, 10, 5, 13, 5.2);
+    cloud.cubicTo(16.5, 5.5, 18.5, 8, 18.8, 11);
+    cloud.cubicTo(21, 11.5, 22, 13.5, 21.8, 15.5);
+    cloud.cubicTo(21.5, 17.5, 20, 19, 18, 19);
+    cloud.closeSubpath();
+    return cloud;
+}
+
 void drawCalendarFrame(QPainter& p) {
     p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
     p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
@@ -146,16 +159,7 @@ void draw(QPainter& p, AppIconName name) {
             drawStar(p, QPointF(19, 18), 2.5);
             break;
         case AppIconName::Backup: {
-            QPainterPath cloud;
-            cloud.moveTo(7, 19);
-            cloud.cubicTo(3.5, 19, 2, 16.5, 2.5, 14.5);
-            cloud.cubicTo(3, 12.5, 5, 11.5, 6.5, 11.8);
-            cloud.cubicTo(7, 7.5, 10, 5, 13, 5.2);
-            cloud.cubicTo(16.5, 5.5, 18.5, 8, 18.8, 11);
-            cloud.cubicTo(21, 11.5, 22, 13.5, 21.8, 15.5);
-            cloud.cubicTo(21.5, 17.5, 20, 19, 18, 19);
-            cloud.closeSubpath();
-            p.drawPath(cloud);
+            p.drawPath(cloudPath());
             p.drawLine(QPointF(12, 16.5), QPointF(12, 10.5));
             p.drawPolyline(QPolygonF({QPointF(9.5, 13), QPointF(12, 10.5), QPointF(14.5, 13)}));
             break;
@@ -217,6 +221,45 @@ void draw(QPainter& p, AppIconName name) {
                 p.drawEllipse(QPointF(12, y), 0.9, 0.9);
             }
             break;
+        case AppIconName::Warning:
+            p.drawPolygon(QPolygonF({QPointF(12, 3.5), QPointF(21.5, 20), QPointF(2.5, 20)}));
+            p.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+            p.drawEllipse(QPointF(12, 17), 0.6, 0.6);
+            break;
+        case AppIconName::TrendingUp:
+            p.drawPolyline(QPolygonF({QPointF(3, 17.5), QPointF(9, 11.5), QPointF(13, 15.5), QPointF(21, 7.5)}));
+            p.drawPolyline(QPolygonF({QPointF(15.5, 7.5), QPointF(21, 7.5), QPointF(21, 13)}));
+            break;
+        case AppIconName::Insight:
+            p.drawArc(QRectF(6, 3, 12, 12), -30 * 16, 240 * 16);
+            p.drawLine(QPointF(9, 13.5), QPointF(9.5, 17));
+            p.drawLine(QPointF(15, 13.5), QPointF(14.5, 17));
+            p.drawLine(QPointF(9.5, 17), QPointF(14.5, 17));
+            p.drawLine(QPointF(10, 20), QPointF(14, 20));
+            break;
+        case AppIconName::CloudDone:
+            p.drawPath(cloudPath());
+            p.drawPolyline(QPolygonF({QPointF(8.5, 13), QPointF(11, 15.5), QPointF(15.5, 11)}));
+            break;
+        case AppIconName::CloudOff:
+            p.drawPath(cloudPath());
+            p.drawLine(QPointF(3, 3), QPointF(21, 21));
+            break;
+        case AppIconName::Send:
+            // Points toward the reading direction's end: left in a right-to-left layout.
+            p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(21, 12), QPointF(3, 20), QPointF(6, 12)}));
+            p.drawLine(QPointF(6, 12), QPointF(13, 12));
+            break;
+        case AppIconName::NewChat: {
+            QPainterPath bubble;
+            bubble.addRoundedRect(QRectF(3, 4, 18, 13), 3, 3);
+            p.drawPath(bubble);
+            p.drawLine(QPointF(7, 17), QPointF(6, 21));
+            p.drawLine(QPointF(6, 21), QPointF(11, 17));
+            p.drawLine(QPointF(12, 7.5), QPointF(12, 13.5));
+            p.drawLine(QPointF(9, 10.5), QPointF(15, 10.5));
+            break;
+        }
     }
 }
 
@@ -227,7 +270,7 @@ QPixmap drawnPixmap(AppIconName name, const QColor& color, int size, qreal devic
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double scale = size / 24.0;
-    const bool mirrored = (name == AppIconName::Back || name == AppIconName::Forward) &&
+    const bool mirrored = (name == AppIconName::Back || name == AppIconName::Forward || name == AppIconName::Send) &&
                           QGuiApplication::layoutDirection() == Qt::RightToLeft;
     if (mirrored) {
         p.translate(size, 0);

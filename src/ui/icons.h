@@ -31,6 +31,13 @@ enum class AppIconName {
     Person,
     Forward,  // a chevron in the reading direction: left in a right-to-left layout
     MoreVertical,
+    Warning,
+    TrendingUp,
+    Insight,
+    CloudDone,
+    CloudOff,
+    Send,  // points in the reading direction, as a message goes out
+    NewChat,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -38,6 +38,8 @@
 #include "screens/front_desk/free_times_dialog.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/front_desk/start_time_box.h"
+#include "screens/insight/advisor_screen.h"
+#include "screens/insight/analysis_screen.h"
 #include "screens/customers/crm_screen.h"
 #include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/customers_screen.h"
@@ -505,6 +507,19 @@ int main(int argc, char** argv) {
         }
         shell->navigator()->popToFirst();
     }
+    // Business analysis, and the advisor before and after a question that finds no endpoint set.
+    auto* analysis = new AnalysisScreen;
+    pushed.push_back(shootPushed(&window, shell, analysis, QStringLiteral("analysis"), [&] {
+        return !analysis->findChildren<QWidget*>(QStringLiteral("insightCard")).isEmpty();
+    }));
+    shell->navigator()->popToFirst();
+    auto* advisor = new AdvisorScreen;
+    pushed.push_back(shootPushed(&window, shell, advisor, QStringLiteral("advisor"), [] { return true; }));
+    find<QPlainTextEdit>(advisor, "advisorInput")->setPlainText(QStringLiteral("Keratin یا رنگ مو؟ ۳ پیشنهاد بده"));
+    find<QAbstractButton>(advisor, "sendButton")->click();
+    settle([&] { return !advisor->isBusy(); });
+    save(&window, QStringLiteral("advisor_error_1180"));
+    shell->navigator()->popToFirst();
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

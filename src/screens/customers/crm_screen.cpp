@@ -1,11 +1,7 @@
 #include "screens/customers/crm_screen.h"
 
-#include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app_error.h"
@@ -17,6 +13,7 @@
 #include "screens/customers/customer_profile_screen.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
+#include "ui/choice_chips.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
@@ -43,57 +40,22 @@ QLabel* visitBadge(qint64 visits) {
 CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"CRM مشتریان"_s);
 
-    auto* segmentBar = new QWidget(this);
-    auto* segmentRow = new QHBoxLayout(segmentBar);
-    segmentRow->setContentsMargins(16, 8, 16, 0);
-    segmentRow->setSpacing(6);
-    m_segments = new QButtonGroup(this);
-    m_segments->setExclusive(true);
-    const QList<std::pair<QString, QString>> segments = {{u"all"_s, u"همه"_s},
-                                                         {u"inactive"_s, u"نیازمند پیگیری"_s},
-                                                         {u"loyal"_s, u"وفادار"_s},
-                                                         {u"new"_s, u"جدید"_s}};
-    for (const auto& [segmentKey, label] : segments) {
-        const QString key = segmentKey;
-        auto* button = new QPushButton(label, segmentBar);
-        button->setObjectName(u"segment_"_s + key);
-        button->setCheckable(true);
-        button->setChecked(key == m_segment);
-        m_segments->addButton(button);
-        connect(button, &QPushButton::clicked, this, [this, key] {
-            if (m_segment != key) {
-                m_segment = key;
-                markSegments();
-                startTask(this, reload());
-            }
-        });
-        segmentRow->addWidget(button);
-    }
-    segmentRow->addStretch();
-    markSegments();
-    // Scrolls sideways when the window is too narrow for the four segments.
-    auto* segmentScroll = new QScrollArea(this);
-    segmentScroll->setWidget(segmentBar);
-    segmentScroll->setWidgetResizable(true);
-    segmentScroll->setFrameShape(QFrame::NoFrame);
-    segmentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    segmentScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    segmentScroll->setFixedHeight(segmentBar->sizeHint().height() + 8);
-    layout->addWidget(segmentScroll);
+    auto* segments = new ChoiceChips({{u"all"_s, u"همه"_s},
+                                      {u"inactive"_s, u"نیازمند پیگیری"_s},
+                                      {u"loyal"_s, u"وفادار"_s},
+                                      {u"new"_s, u"جدید"_s}},
+                                     m_segment, u"segment_"_s, this);
+    connect(segments, &ChoiceChips::chosenChanged, this, [this](const QString& key) {
+        m_segment = key;
+        startTask(this, reload());
+    });
+    layout->addWidget(segments);
 
     m_list = new CardList(this);
     m_list->setObjectName(u"crmList"_s);
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
-}
-
-void CrmScreen::markSegments() {
-    // The chosen segment is filled, the others outlined.
-    for (QAbstractButton* button : m_segments->buttons()) {
-        button->setProperty("variant", button->isChecked() ? QVariant() : QVariant(u"outlined"_s));
-        repolish(button);
-    }
 }
 
 QString CrmScreen::emptySentence() {

@@ -7,7 +7,6 @@
 
 class CardList;
 class LatestRequest;
-class QButtonGroup;
 
 // The customers by follow-up segment (everyone, due for a follow-up, loyal, new), each with its
 // completed visits, payments, last visit, debt and credit; a customer opens the profile, and the
@@ -23,13 +22,11 @@ public:
     QString segment() const { return m_segment; }
 
 private:
-    void markSegments();
     QCoro::Task<> reload();
     void showCustomers(const Rows& rows);
     QCoro::Task<> openCustomer(qint64 id);
 
     QString m_segment = QStringLiteral("all");
-    QButtonGroup* m_segments;
     CardList* m_list;
     LatestRequest* m_request;
     bool m_profileOpen = false;

@@ -26,6 +26,7 @@
 #include "screens/finance/debt_payment_dialog.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
+#include "ui/card_parts.h"
 #include "ui/dialogs.h"
 #include "ui/edit_icon.h"
 #include "ui/label_tables.h"
@@ -41,45 +42,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum Section { Crm, CareNotes, Financial, Points, Packages, History, Payments, SectionCount };
-
-QLabel* textLabel(const QString& text, QWidget* parent, const char* role = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role) {
-        label->setProperty("role", QString::fromLatin1(role));
-    }
-    return label;
-}
-
-QLabel* boldLabel(const QString& text, QWidget* parent, const char* role = nullptr) {
-    QLabel* label = textLabel(text, parent, role);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QFrame* makeCard(QWidget* parent, QVBoxLayout** body) {
-    auto* card = new QFrame(parent);
-    card->setProperty("role", u"card"_s);
-    *body = new QVBoxLayout(card);
-    (*body)->setContentsMargins(16, 14, 16, 14);
-    (*body)->setSpacing(8);
-    return card;
-}
-
-// Deletes what a section shows before it shows a new answer.
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            delete widget;
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 // The stored moment, or nothing when it is empty or does not read.
 std::optional<QDateTime> momentOf(const Row& row, QStringView key) {

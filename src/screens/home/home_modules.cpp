@@ -8,6 +8,8 @@
 #include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/front_desk/operations_settings_screen.h"
 #include "screens/front_desk/staff_time_off_screen.h"
+#include "screens/insight/advisor_screen.h"
+#include "screens/insight/analysis_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -45,8 +47,8 @@ const QList<HomeModule>& homeModules() {
         unbuilt(u"داشبورد پیشرفته"_s, AppIconName::Dashboard),
         unbuilt(u"سودآوری پرسنل"_s, AppIconName::Badge),
         unbuilt(u"سودآوری خدمات"_s, AppIconName::Scissors),
-        unbuilt(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
-        unbuilt(u"مشاور هوشمند"_s, AppIconName::Sparkles),
+        module<AnalysisScreen>(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
+        module<AdvisorScreen>(u"مشاور هوشمند"_s, AppIconName::Sparkles),
         unbuilt(u"پشتیبانگیری"_s, AppIconName::Backup),
         unbuilt(u"تنظیمات"_s, AppIconName::Settings),
     };

@@ -1,0 +1,58 @@
+#include "ui/card_parts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QLabel* textLabel(const QString& text, QWidget* parent, const char* role) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (role) {
+        label->setProperty("role", QString::fromLatin1(role));
+    }
+    return label;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent, const char* role) {
+    QLabel* label = textLabel(text, parent, role);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QFrame* makeCard(QWidget* parent, QVBoxLayout** body) {
+    auto* card = new QFrame(parent);
+    card->setProperty("role", QStringLiteral("card"));
+    *body = new QVBoxLayout(card);
+    (*body)->setContentsMargins(16, 14, 16, 14);
+    (*body)->setSpacing(8);
+    return card;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            delete widget;
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(16, 12, 16, 16);
+    (*column)->setSpacing(spacing);
+    scroll->setWidget(content);
+    return scroll;
+}
