@@ -8,6 +8,8 @@
 #include "data/app_database.h"
 #include "data/staff_records.h"
 #include "screens/staff/new_staff_dialog.h"
+#include "screens/staff/staff_account_screen.h"
+#include "screens/staff/staff_commission_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
@@ -76,14 +78,14 @@ void StaffScreen::showStaff(const Rows& staff) {
         menu->addEntry(u"toggle"_s,
                        rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s);
         tile->setTrailing(menu);
-        // The account, commission and performance screens are not built yet.
+        // The performance screen is not built yet.
         connect(tile, &ListTile::clicked, this,
                 [this, name] { startTask(this, openPage(u"عملکرد "_s + name)); });
         connect(menu, &PopupMenuButton::chosen, this, [this, member, name](const QString& value) {
             if (value == u"account"_s) {
                 startTask(this, openAccount(member));
             } else if (value == u"commission"_s) {
-                startTask(this, openPage(u"پورسانت خدمات • "_s + name));
+                startTask(this, openCommission(member));
             } else {
                 startTask(this, toggle(member));
             }
@@ -141,11 +143,23 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
 
 QCoro::Task<> StaffScreen::openAccount(Row staff) {
     QPointer<StaffScreen> self(this);
-    const QString title = u"حساب "_s + rowText(staff, StaffColumn::name);
-    QCoro::Task<> closed = openPage(title);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QCoro::Task<QVariant> closed =
+        navigator->push(new StaffAccountScreen(rowInt(staff, StaffColumn::id), rowText(staff, StaffColumn::name)));
     co_await std::move(closed);
     if (self) {
         startTask(this, reload());
+    }
+}
+
+QCoro::Task<> StaffScreen::openCommission(Row staff) {
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(
+            new StaffCommissionScreen(rowInt(staff, StaffColumn::id), rowText(staff, StaffColumn::name)));
+        co_await std::move(closed);
     }
 }
 

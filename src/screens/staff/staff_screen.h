@@ -27,6 +27,7 @@ private:
     QCoro::Task<> add();
     QCoro::Task<> toggle(Row staff);
     QCoro::Task<> openAccount(Row staff);
+    QCoro::Task<> openCommission(Row staff);
     QCoro::Task<> openPage(const QString& title);
 
     CardList* m_list;
