@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -23,6 +24,7 @@
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
 #include "ui/placeholder_view.h"
+#include "ui/snack_bar.h"
 
 namespace {
 

@@ -12,6 +12,7 @@ class QLineEdit;
 // A blank code closes the dialog with nothing saved; a code that exists already is refused in the
 // dialog with the store's sentence.
 class DiscountCodeDialog : public FormDialog {
+    Q_OBJECT
 public:
     explicit DiscountCodeDialog(QWidget* parent);
 

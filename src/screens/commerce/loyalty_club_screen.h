@@ -42,6 +42,7 @@ private:
 // text that still cannot be read keeps the dialog open, and so does the store's refusal of a point
 // worth nothing. A spend of 0 stays allowed: it switches earning off.
 class LoyaltyRulesDialog : public FormDialog {
+    Q_OBJECT
 public:
     LoyaltyRulesDialog(qint64 spendPerPoint, qint64 pointValue, QWidget* parent);
 

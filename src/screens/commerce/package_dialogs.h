@@ -14,6 +14,7 @@ class QLineEdit;
 // never stored as 0 or 30 days. A blank title closes the dialog with nothing saved; otherwise the
 // package is written before the dialog closes and newPackageId() names it.
 class NewPackageDialog : public FormDialog {
+    Q_OBJECT
 public:
     explicit NewPackageDialog(QWidget* parent);
 
@@ -37,6 +38,7 @@ private:
 // The number of each active service in one package, one field per service (0 = not in it). Saving
 // writes every service in turn; a failed write stops there and stays in the dialog with its reason.
 class PackageContentsDialog : public FormDialog {
+    Q_OBJECT
 public:
     // services: the package's rows (columns: see PackageServiceColumn).
     PackageContentsDialog(qint64 packageId, const QString& packageTitle, const Rows& services, QWidget* parent);

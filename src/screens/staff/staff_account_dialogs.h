@@ -11,6 +11,7 @@ class QLineEdit;
 // Starts a monthly contract: the amount and the first day, picked on the Jalali calendar (past days
 // included, so past months are charged too).
 class ContractDialog : public FormDialog {
+    Q_OBJECT
 public:
     ContractDialog(qint64 monthlyAmount, const QDateTime& start, QWidget* parent);
 
@@ -26,6 +27,7 @@ private:
 // Records money paid to a member, or chair rent received: the amount (the balance prefilled), the
 // method and a note.
 class SettleDialog : public FormDialog {
+    Q_OBJECT
 public:
     SettleDialog(qint64 balance, bool rent, QWidget* parent);
 

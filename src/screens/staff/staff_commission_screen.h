@@ -36,6 +36,7 @@ private:
 // The override of one service: the general percent, or a percent or fixed amount of its own.
 // Switching the mode or the type keeps the typed value.
 class CommissionDialog : public FormDialog {
+    Q_OBJECT
 public:
     // row: a row of staffServiceCommissions (columns: see StaffServiceCommissionColumn).
     CommissionDialog(const Row& row, QWidget* parent);
