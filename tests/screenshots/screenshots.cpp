@@ -472,7 +472,9 @@ int main(int argc, char** argv) {
             save(dialog, QStringLiteral("commerce_new_package_refused"));
             closeDialog(commerce, dialog);
         }
-        if (FormDialog* dialog = openedDialog(commerce, [&] { commerce->findChild<ListTile*>()->clicked(); })) {
+        if (FormDialog* dialog = openedDialog(commerce, [&] {
+                emit commerce->findChildren<ListTile*>(QStringLiteral("packageTile")).first()->clicked();
+            })) {
             save(dialog, QStringLiteral("commerce_package_contents"));
             closeDialog(commerce, dialog);
         }
@@ -561,10 +563,12 @@ int main(int argc, char** argv) {
         shell->navigator()->popToFirst();
 
         // The commission of each service, one override set, and its dialog.
-        StaffRoster(store).setStaffServiceCommission({.staffId = 1,
-                                                      .serviceId = Catalogue(store).services().first().id(),
-                                                      .commissionType = CommissionType::fixed,
-                                                      .commissionValue = 12500.6});
+        StaffServiceCommission fixedCut;
+        fixedCut.staffId = 1;
+        fixedCut.serviceId = Catalogue(store).services().first().id().value_or(0);
+        fixedCut.commissionType = CommissionType::fixed;
+        fixedCut.commissionValue = 12500.6;
+        StaffRoster(store).setStaffServiceCommission(fixedCut);
         auto* commission = new StaffCommissionScreen(1, QStringLiteral("Nilufar امینی"));
         pushed.push_back(shootPushed(&window, shell, commission, QStringLiteral("staff_commission"),
                                      [&] { return hasTiles(commission); }));

@@ -75,7 +75,8 @@ QCoro::Task<> DiscountCodesTab::add() {
     QPointer<DiscountCodesTab> self(this);
     auto* dialog = new DiscountCodeDialog(this);
     QCoro::Task<bool> asked = accepted(this, dialog);
-    if (!co_await std::move(asked) || !dialog->saved() || !self) {
+    const bool answered = co_await std::move(asked);
+    if (!answered || !dialog->saved() || !self) {
         co_return;
     }
     QCoro::Task<> reloaded = reload();

@@ -104,7 +104,8 @@ QCoro::Task<> LoyaltyClubScreen::settings() {
     auto* dialog = new LoyaltyRulesDialog(rowInt(*rules, LoyaltySettingsColumn::spend),
                                           rowInt(*rules, LoyaltySettingsColumn::value), this);
     QCoro::Task<bool> asked = accepted(this, dialog);
-    if (!co_await std::move(asked) || !dialog->saved() || !self) {
+    const bool answered = co_await std::move(asked);
+    if (!answered || !dialog->saved() || !self) {
         co_return;
     }
     QCoro::Task<> reloaded = reload();

@@ -58,7 +58,8 @@ QCoro::Task<> PackagesTab::add() {
     QPointer<PackagesTab> self(this);
     auto* dialog = new NewPackageDialog(this);
     QCoro::Task<bool> asked = accepted(this, dialog);
-    if (!co_await std::move(asked) || !dialog->newPackageId()) {
+    const bool answered = co_await std::move(asked);
+    if (!answered || !dialog->newPackageId()) {
         co_return;
     }
     const qint64 id = *dialog->newPackageId();

@@ -263,7 +263,8 @@ QCoro::Task<> StaffAccountScreen::endContract() {
         u"آخرین روز قرارداد "_s + jalaliDate(*picked) +
             u" باشد؟ حقوق یا اجاره تا این روز محاسبه میشود و مانده قبلی باقی میماند."_s,
         u"خاتمه قرارداد"_s, u"انصراف"_s);
-    if (!co_await std::move(asked) || !self) {
+    const bool answered = co_await std::move(asked);
+    if (!answered || !self) {
         co_return;
     }
     const qint64 staffId = m_staffId;
@@ -278,7 +279,8 @@ QCoro::Task<> StaffAccountScreen::contract(Row staff) {
     auto* dialog = new ContractDialog(rowInt(staff, rent ? StaffColumn::monthlyRent : StaffColumn::fixedSalary),
                                       staffDate(Clock::now()), this);
     QCoro::Task<bool> asked = accepted(this, dialog);
-    if (!co_await std::move(asked) || !self) {
+    const bool answered = co_await std::move(asked);
+    if (!answered || !self) {
         co_return;
     }
     const std::optional<qint64> amount = readTypedAmount(dialog->amountText());
@@ -298,7 +300,8 @@ QCoro::Task<> StaffAccountScreen::settle(qint64 balance, bool rent) {
     QPointer<StaffAccountScreen> self(this);
     auto* dialog = new SettleDialog(balance, rent, this);
     QCoro::Task<bool> asked = accepted(this, dialog);
-    if (!co_await std::move(asked) || !self) {
+    const bool answered = co_await std::move(asked);
+    if (!answered || !self) {
         co_return;
     }
     const std::optional<qint64> amount = readTypedAmount(dialog->amountText());
