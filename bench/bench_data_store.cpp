@@ -1,5 +1,6 @@
 // Times the data store's operations on the generated salon, each beside its floor: the same
-// statements run straight on SQLite, on the same file. Goals: within 2x the floor and under 100 ms.
+// statements run straight on SQLite, on the same file. Goals: within 2x the floor and under 100 ms
+// (a whole-salon list that a screen opens on: under 400 ms).
 // Then the operations of one day on the five-year salon beside the same on a salon with a month of
 // history: the goal is the same cost (within 1.5x, timing noise allowed for).
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "data/booking_availability.h"
 #include "data/customers.h"
 #include "data/dashboard.h"
+#include "data/payments.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "plain_sqlite.h"
@@ -65,6 +67,7 @@ struct Case {
     const char* name;
     std::function<qint64()> ours;
     std::function<qint64()> floor;
+    double targetMs = kTargetMs;
 };
 
 // The trend's statement on a local file (CashFigures::financialTrend): the whole hours of the period
@@ -296,6 +299,18 @@ int main(int argc, char** argv) {
                  inPeriod(month, 1));
              return rows + plain.query("SELECT monthly_amount, start_at, end_at, kind FROM staff_contracts");
          }},
+        // Every customer with their club points: the screen opens on it, so well under a second.
+        {"loyaltyMembers (all customers)", [&] { return qint64(PaymentLedger(store).loyaltyMembers().size()); },
+         [&] {
+             return plain.query("SELECT key, value FROM app_settings WHERE key = 'loyalty_spend_per_point'") +
+                    plain.query(
+                        "SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0), COALESCE(l.used, 0) FROM customers c "
+                        "LEFT JOIN (SELECT customer_id, SUM(amount) AS paid FROM salon_payments "
+                        "WHERE customer_id IS NOT NULL GROUP BY customer_id) p ON p.customer_id = c.id "
+                        "LEFT JOIN (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger "
+                        "WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id ORDER BY c.name, c.id");
+         },
+         400.0},
         {"financialTrend (last Jalali year)",
          [&] {
              return qint64(
@@ -319,10 +334,10 @@ int main(int argc, char** argv) {
         const double ours = medianMs(entry.ours, &ourRows);
         const double floor = medianMs(entry.floor, &floorRows);
         const double ratio = floor > 0 ? ours / floor : 0;
-        const bool met = ours <= kTargetMs && ratio <= kTargetRatio;
+        const bool met = ours <= entry.targetMs && ratio <= kTargetRatio;
         allMet = allMet && met;
         std::printf("| %s | %.2f | %.2f | %.2f | %lld | %lld | <= %.0fx floor, < %.0f ms | %s |\n",
-                    entry.name, ours, floor, ratio, ourRows, floorRows, kTargetRatio, kTargetMs,
+                    entry.name, ours, floor, ratio, ourRows, floorRows, kTargetRatio, entry.targetMs,
                     met ? "ok" : "MISSED");
         std::fflush(stdout);
     }

@@ -174,11 +174,7 @@ qint64 PaymentLedger::redeemLoyaltyForAppointment(qint64 customerId, qint64 appo
             return -1;
         }
         const qint64 pointValue = rowInt(loyaltySettingsOn(txn), u"value");
-        if (pointValue <= 0) {
-            throw AppError::state(
-                u"ارزش هر امتیاز باشگاه مشتریان باید بیشتر از صفر باشد؛ "
-                u"آن را در تنظیمات باشگاه مشتریان اصلاح کنید."_s);
-        }
+        checkLoyaltyPointValue(pointValue);
         const Rows rows = txn.rawQuery(
             u"SELECT total_amount, discount_amount FROM appointments WHERE id = ?"_s, {appointmentId});
         if (rows.isEmpty()) {
@@ -209,6 +205,29 @@ qint64 PaymentLedger::loyaltyPoints(qint64 customerId) {
     return pointBalance(*db, customerId);
 }
 
+QList<LoyaltyMember> PaymentLedger::loyaltyMembers() {
+    const auto db = database();
+    const qint64 spend = rowInt(loyaltySettingsOn(*db), u"spend");
+    // Both sums are grouped once over their tables, not looked up per customer.
+    QList<LoyaltyMember> members;
+    db->rawQueryEach(
+        uR"sql(
+SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(l.used, 0) AS used
+FROM customers c
+LEFT JOIN (SELECT customer_id, SUM(amount) AS paid FROM salon_payments
+           WHERE customer_id IS NOT NULL GROUP BY customer_id) p ON p.customer_id = c.id
+LEFT JOIN (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger
+           WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id
+ORDER BY c.name, c.id)sql"_s,
+        {}, [&members, spend](Row&& row) {
+            members.append(LoyaltyMember{.customerId = rowInt(row, u"id"),
+                                         .name = rowText(row, u"name"),
+                                         .phone = rowText(row, u"phone"),
+                                         .points = pointBalanceOf(rowInt(row, u"paid"), rowInt(row, u"used"), spend)});
+        });
+    return members;
+}
+
 Rows PaymentLedger::discountCodes() {
     return database()->rawQuery(
         uR"sql(
@@ -225,7 +244,13 @@ qint64 PaymentLedger::addDiscountCode(const QString& code, const QString& type, 
                                       qint64 maxDiscount) {
     checkMoneyAmount(value);
     checkMoneyAmount(maxDiscount);
-    return database()->insert(u"discount_codes"_s, Row::of({{u"code"_s, code.trimmed().toUpper()},
+    const QString normalized = code.trimmed().toUpper();
+    const auto db = database();
+    // Checked first for a sentence the desk understands; the unique column still guards a race.
+    if (!db->rawQuery(u"SELECT 1 FROM discount_codes WHERE code = ?"_s, {normalized}).isEmpty()) {
+        throw AppError::state(u"کد تخفیف «"_s + normalized + u"» قبلاً ثبت شده است."_s);
+    }
+    return db->insert(u"discount_codes"_s, Row::of({{u"code"_s, normalized},
                                                             {u"type"_s, type},
                                                             {u"value"_s, value},
                                                             {u"max_discount"_s, maxDiscount},

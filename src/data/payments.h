@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -67,6 +68,14 @@ inline constexpr QStringView campaignCustomerName = u"campaign_customer_name";
 inline constexpr QStringView campaignStatus = u"campaign_status";
 inline constexpr QStringView usedAppointmentId = u"used_appointment_id";
 }  // namespace DiscountCodeColumn
+
+// A member of the customer club: every customer is one.
+struct LoyaltyMember {
+    qint64 customerId = 0;
+    QString name;
+    QString phone;
+    qint64 points = 0;
+};
 
 // One sum received from a customer. A struct rather than positional arguments: the callers name
 // the source type and source id in different orders, and both ids are plain integers.
@@ -142,10 +151,12 @@ public:
     void addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note);
     // The customer's club points, never negative.
     qint64 loyaltyPoints(qint64 customerId);
+    // Every customer by name with their club points, read in one statement.
+    QList<LoyaltyMember> loyaltyMembers();
     // Every code (columns: see DiscountCodeColumn); campaign coupons only once confirmed. Active first,
     // newest first.
     Rows discountCodes();
     // Stores the code trimmed and upper-cased, active, never expiring; returns its id. An existing
-    // code fails with the database's uniqueness error.
+    // code is refused (AppError::state) with a sentence naming it.
     qint64 addDiscountCode(const QString& code, const QString& type, double value, qint64 maxDiscount);
 };

@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "core/app_error.h"
 #include "data/app_database.h"
 #include "data/payments.h"
 #include "data/settings.h"
@@ -107,7 +108,16 @@ Row SalonSettings::loyaltySettings() {
     return loyaltySettingsOn(*db);
 }
 
+void checkLoyaltyPointValue(qint64 pointValue) {
+    if (pointValue <= 0) {
+        throw AppError::state(
+            QStringLiteral("ارزش هر امتیاز باشگاه مشتریان باید بیشتر از صفر باشد؛ "
+                           "آن را در تنظیمات باشگاه مشتریان اصلاح کنید."));
+    }
+}
+
 void SalonSettings::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
+    checkLoyaltyPointValue(pointValue);
     // Two statements without a transaction: a failing second one leaves the first written.
     const auto db = database();
     db->insert(QStringLiteral("app_settings"),

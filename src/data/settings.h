@@ -48,5 +48,10 @@ public:
     // spend (toman per club point) and value (toman per point), 100000 and 1000 when absent or
     // unreadable.
     Row loyaltySettings();
+    // A spend below 1 switches earning off; a point value below 1 is refused (checkLoyaltyPointValue).
     void saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue);
 };
+
+// Refuses (AppError::state) a club point worth nothing or less: redeeming it would give no discount
+// or raise the bill.
+void checkLoyaltyPointValue(qint64 pointValue);

@@ -13,16 +13,22 @@ inline QString notSavedText(const QString& failure) {
     return QStringLiteral("ثبت نشد: ") + failure;
 }
 
+// The failure's text without a leading "Bad state: " (the store's refusals carry it).
+inline QString withoutStatePrefix(const QString& failure) {
+    return withoutLeading(failure, AppError::prefix(AppError::Kind::State));
+}
+
 // A dialog's submit step that writes: runs work(AppDatabase&) on the running mode's store and
 // answers whether it was written. A failure stays in the open dialog as its error line, so the
 // user sees it and the screen behind keeps what it showed.
+// plainRefusal drops "Bad state: " before the store's refusal, so the desk reads its sentence alone.
 template <class Work>
-QCoro::Task<bool> writeInDialog(FormDialog* dialog, Work work) {
+QCoro::Task<bool> writeInDialog(FormDialog* dialog, Work work, bool plainRefusal = false) {
     QPointer<FormDialog> guard(dialog);
     QCoro::Task<std::optional<QString>> written = writeThenReload(dialog, std::move(work), [] {});
     const std::optional<QString> failure = co_await std::move(written);
     if (failure && guard) {
-        guard->setError(notSavedText(*failure));
+        guard->setError(notSavedText(plainRefusal ? withoutStatePrefix(*failure) : *failure));
     }
     co_return !failure;
 }

@@ -199,6 +199,15 @@ QLabel[role="note"] { color: %ON_SURFACE_VARIANT%; }
 QLabel[role="smallNote"] { color: %ON_SURFACE_VARIANT%; font-size: 12px; }
 QLabel[role="emptyText"] { color: %ON_SURFACE_VARIANT%; }
 QLabel[role="error"] { color: %ERROR%; }
+QLabel[role="sectionTitle"] { color: %ON_SURFACE%; font-size: 16px; font-weight: 600; }
+
+QTabWidget::pane { border: none; }
+QTabBar::tab {
+    background: transparent; color: %ON_SURFACE_VARIANT%; border: none;
+    border-bottom: 2px solid transparent; padding: 12px 20px; font-weight: 600;
+}
+QTabBar::tab:selected { color: %PRIMARY%; border-bottom: 2px solid %PRIMARY%; }
+QTabBar::tab:hover { background: %PRIMARY_TINT%; }
 )"_s;
     const QList<std::pair<QString, QString>> values = {
         {u"%PRIMARY_HOVER%"_s, css(primary.lighter(108))},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/formatters.h"
 #include "ui/number_fields.h"
 
 std::optional<qint64> readTypedAmount(const QString& text) {
@@ -12,4 +13,11 @@ std::optional<qint64> readTypedAmount(const QString& text) {
         return std::nullopt;
     }
     return static_cast<qint64>(*value);
+}
+
+std::optional<qint64> readTypedAmountOr(const QString& text, qint64 fallback) {
+    if (normalizeStaffNumber(text).trimmed().isEmpty()) {
+        return fallback;
+    }
+    return readTypedAmount(text);
 }

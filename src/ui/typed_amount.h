@@ -7,3 +7,6 @@
 // digits and group separators accepted. Nothing for text that still does not read as a whole number
 // (a fraction included), so a caller can refuse it instead of taking it for 0.
 std::optional<qint64> readTypedAmount(const QString& text);
+
+// As readTypedAmount, with fallback for text that is empty once normalized.
+std::optional<qint64> readTypedAmountOr(const QString& text, qint64 fallback);

@@ -255,6 +255,13 @@ private slots:
             PaymentLedger(f.store()).addLoyaltyPoints(customer, points, "دستی");
         }
         QCOMPARE(PaymentLedger(f.store()).loyaltyPoints(customer), balance);
+        // The club list reads every balance at once, and agrees.
+        const QList<LoyaltyMember> members = PaymentLedger(f.store()).loyaltyMembers();
+        QCOMPARE(members.size(), 2);
+        QCOMPARE(members.at(0).name, QString("Nika"));
+        QCOMPARE(members.at(1).customerId, customer);
+        QCOMPARE(members.at(1).points, balance);
+        QCOMPARE(members.at(0).points, PaymentLedger(f.store()).loyaltyPoints(other));
     }
 
     void redemption_data() {
@@ -458,7 +465,8 @@ private slots:
         AppDatabase& store = f.store();
         const qint64 sara = f.customer("Sara");
         const qint64 plain = PaymentLedger(store).addDiscountCode("  vip20 ", "percent", 20, 50000);
-        QVERIFY_THROWS_EXCEPTION(AppError, PaymentLedger(store).addDiscountCode("VIP20", "fixed", 1, 0));
+        QCOMPARE(refusalOf([&] { PaymentLedger(store).addDiscountCode("VIP20", "fixed", 1, 0); }),
+                 QString("کد تخفیف «VIP20» قبلاً ثبت شده است."));
         for (const QString status : {"draft", "opened", "cancelled", "confirmed"}) {
             const QString code = "BACK-" + status.toUpper();
             insertCode(f.db(), code, "percent", 10, 0, {}, status == "confirmed" ? 1 : 0);

@@ -10,8 +10,9 @@
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "data/staff_records.h"
+#include "screens/staff/staff_account_screen.h"
+#include "screens/staff/staff_commission_screen.h"
 #include "screens/staff/staff_screen.h"
-#include "screens/unbuilt_section_page.h"
 #include "support/failing_database_factory.h"
 #include "support/salon_fixture.h"
 #include "support/scoped_app_database.h"
@@ -102,16 +103,17 @@ private slots:
         QCOMPARE(menuLabels(menuOf("ژاله")),
                  (QStringList{"حساب و تسویه", "پورسانت اختصاصی خدمات", "فعال کردن"}));
 
-        // The pages these open are not built yet; closing the account reloads the list.
+        // The performance page is not built yet; closing the account reloads the list.
         QVERIFY(clickTile(m_screen, "پریا"));
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("عملکرد پریا"));
         m_navigator->pop();
         QVERIFY(chooseMenuEntry(menuOf("الهام"), "commission"));
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("پورسانت خدمات • الهام"));
+        QVERIFY(qobject_cast<StaffCommissionScreen*>(m_navigator->currentPage()));
         m_navigator->pop();
         QVERIFY(chooseMenuEntry(menuOf("بهار"), "account"));
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("حساب بهار"));
-        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
+        QVERIFY(qobject_cast<StaffAccountScreen*>(m_navigator->currentPage()));
         addStaff("آوا", "percent", 10);
         m_navigator->pop();
         QTRY_COMPARE(tileTitles(m_screen).value(0), QString("آوا"));

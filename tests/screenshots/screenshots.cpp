@@ -27,6 +27,8 @@
 #include "app/run_app.h"
 #include "app/vyr_mode_launcher.h"
 #include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/staff_contract.h"
 #include "data/app_database.h"
 #include "data/customers.h"
 #include "data/sql/sqlite_database_factory.h"
@@ -53,6 +55,13 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/module_grid.h"
 #include "ui/time_picker.h"
+#include "screens/commerce/commercial_management_screen.h"
+#include "screens/staff/staff_account_screen.h"
+#include "screens/staff/staff_commission_screen.h"
+#include "data/catalogue.h"
+#include "data/payments.h"
+#include "data/staff_accounting.h"
+#include "data/sql/sql_database.h"
 #include "services/mode_context.h"
 #include "support/demo_database.h"
 #include "support/screen_driver.h"
@@ -520,6 +529,134 @@ int main(int argc, char** argv) {
     settle([&] { return !advisor->isBusy(); });
     save(&window, QStringLiteral("advisor_error_1180"));
     shell->navigator()->popToFirst();
+    // ---- Commercial management, the customer club, the staff account and commission ----
+    {
+        AppDatabase& store = AppDatabase::instance();
+        Catalogue(store).addPackage(QStringLiteral("VIP Bridal پکیج عروس"), 4500000, 120);
+        PaymentLedger(store).addDiscountCode(QStringLiteral("summer15"), DiscountType::percent, 15, 200000);
+        PaymentLedger(store).addDiscountCode(QStringLiteral("Yalda"), DiscountType::fixed, 50000, 0);
+        auto* commerce = new CommercialManagementScreen;
+        pushed.push_back(shootPushed(&window, shell, commerce, QStringLiteral("commerce_packages"),
+                                     [&] { return hasTiles(commerce); }));
+        if (FormDialog* dialog = openedDialog(
+                commerce, [&] { find<QAbstractButton>(commerce, "newPackageButton")->click(); },
+                [](FormDialog* opened) {
+                    find<QLineEdit>(opened, "packageTitle")->setText(QStringLiteral("Glow پوست"));
+                    find<QLineEdit>(opened, "packagePrice")->setText(QStringLiteral("۱٬۵۰۰٬۰۰۰"));
+                    find<QLineEdit>(opened, "packageValidity")->setText(QStringLiteral("-۳"));
+                    opened->acceptButton()->click();
+                })) {
+            settle([&] { return !dialog->error().isEmpty(); });
+            save(dialog, QStringLiteral("commerce_new_package_refused"));
+            closeDialog(commerce, dialog);
+        }
+        if (FormDialog* dialog = openedDialog(commerce, [&] {
+                emit commerce->findChildren<ListTile*>(QStringLiteral("packageTile")).first()->clicked();
+            })) {
+            save(dialog, QStringLiteral("commerce_package_contents"));
+            closeDialog(commerce, dialog);
+        }
+        commerce->tabs()->setCurrentIndex(1);
+        settle([&] { return !commerce->findChildren<ListTile*>(QStringLiteral("discountCodeTile")).isEmpty(); });
+        save(&window, QStringLiteral("commerce_codes_1180"));
+        if (FormDialog* dialog = openedDialog(
+                commerce, [&] { find<QAbstractButton>(commerce, "newDiscountCodeButton")->click(); },
+                [](FormDialog* opened) {
+                    find<QLineEdit>(opened, "discountCode")->setText(QStringLiteral(" Summer15 "));
+                    find<QLineEdit>(opened, "discountValue")->setText(QStringLiteral("۱۰"));
+                    opened->acceptButton()->click();
+                })) {
+            settle([&] { return !dialog->error().isEmpty(); });
+            save(dialog, QStringLiteral("commerce_code_duplicate"));
+            closeDialog(commerce, dialog);
+        }
+        commerce->tabs()->setCurrentIndex(2);
+        for (const int width : {700, 1180}) {
+            window.resize(width, 700);
+            settle([&] {
+                auto* members = commerce->findChild<QAbstractItemView*>(QStringLiteral("loyaltyMembers"));
+                return shell->width() == width && members->isVisible() && members->model()->rowCount() > 0;
+            });
+            save(&window, QStringLiteral("commerce_club_%1").arg(width));
+        }
+        if (FormDialog* dialog = openedDialog(
+                commerce, [&] { find<QAbstractButton>(commerce, "loyaltyRulesButton")->click(); },
+                [](FormDialog* opened) {
+                    find<QLineEdit>(opened, "loyaltyValue")->setText(QStringLiteral("0"));
+                    opened->acceptButton()->click();
+                })) {
+            settle([&] { return !dialog->error().isEmpty(); });
+            save(dialog, QStringLiteral("commerce_club_rules_refused"));
+            closeDialog(commerce, dialog);
+        }
+        shell->navigator()->popToFirst();
+
+        // The accounts of a salaried member (with a settlement), a renter and a commission member.
+        store.database()->rawUpdate(QStringLiteral("UPDATE staff_contracts SET start_at = ? WHERE staff_id IN (2, 3)"),
+                                    {isoLocalText(staffDate(Clock::now().addMonths(-3)))});
+        StaffAccounting(store).settleStaff(2, 1000000, PaymentMethod::card, QStringLiteral("رسید ۱۲۳"));
+        const struct {
+            qint64 id;
+            const char* shot;
+            const char16_t* name;
+        } accounts[] = {{2, "staff_account_fixed", u"Shima بهرامی"},
+                        {3, "staff_account_rent", u"مهسا توکلی"},
+                        {1, "staff_account_percent", u"نیلوفر امینی"}};
+        for (const auto& account : accounts) {
+            auto* screen = new StaffAccountScreen(account.id, QString::fromUtf16(account.name));
+            pushed.push_back(shootPushed(&window, shell, screen, QString::fromLatin1(account.shot), [&] {
+                return screen->findChild<QWidget*>(QStringLiteral("balanceCard")) != nullptr;
+            }));
+            if (account.id == 3) {
+                if (FormDialog* dialog = openedDialog(
+                        screen, [&] { find<QAbstractButton>(screen, "endContractButton")->click(); })) {
+                    save(dialog, QStringLiteral("staff_account_end_picker"));
+                    closeDialog(screen, dialog);
+                }
+            }
+            shell->navigator()->popToFirst();
+        }
+        // A member without a contract: the missing-start card and the contract dialog.
+        store.database()->execute(QStringLiteral("DELETE FROM staff_contracts WHERE staff_id = 2"));
+        auto* fresh = new StaffAccountScreen(2, QStringLiteral("شیما بهرامی"));
+        pushed.push_back(shootPushed(&window, shell, fresh, QStringLiteral("staff_account_no_contract"), [&] {
+            return fresh->findChild<QWidget*>(QStringLiteral("missingContractCard")) != nullptr;
+        }));
+        if (FormDialog* dialog =
+                openedDialog(fresh, [&] { find<QAbstractButton>(fresh, "startContractButton")->click(); })) {
+            save(dialog, QStringLiteral("staff_account_contract_dialog"));
+            closeDialog(fresh, dialog);
+        }
+        shell->navigator()->popToFirst();
+        auto* renter = new StaffAccountScreen(3, QStringLiteral("مهسا توکلی"));
+        pushed.push_back(shootPushed(&window, shell, renter, QStringLiteral("staff_account_rent_again"), [&] {
+            return renter->findChild<QWidget*>(QStringLiteral("balanceCard")) != nullptr;
+        }));
+        if (FormDialog* dialog = openedDialog(renter, [&] {
+                find<QAbstractButton>(renter, "settleButton")->click();
+            })) {
+            save(dialog, QStringLiteral("staff_account_settle_dialog"));
+            closeDialog(renter, dialog);
+        }
+        shell->navigator()->popToFirst();
+
+        // The commission of each service, one override set, and its dialog.
+        StaffServiceCommission fixedCut;
+        fixedCut.staffId = 1;
+        fixedCut.serviceId = Catalogue(store).services().first().id().value_or(0);
+        fixedCut.commissionType = CommissionType::fixed;
+        fixedCut.commissionValue = 12500.6;
+        StaffRoster(store).setStaffServiceCommission(fixedCut);
+        auto* commission = new StaffCommissionScreen(1, QStringLiteral("Nilufar امینی"));
+        pushed.push_back(shootPushed(&window, shell, commission, QStringLiteral("staff_commission"),
+                                     [&] { return hasTiles(commission); }));
+        if (FormDialog* dialog = openedDialog(commission, [&] { commission->findChild<ListTile*>()->clicked(); })) {
+            save(dialog, QStringLiteral("staff_commission_dialog"));
+            closeDialog(commission, dialog);
+        }
+        shell->navigator()->popToFirst();
+    }
+    // ---- end of commercial management and staff account ----
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

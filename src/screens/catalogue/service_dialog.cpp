@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/formatters.h"
 #include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
@@ -14,15 +13,6 @@ namespace {
 QString categoryOrOther(const QString& text) {
     const QString category = text.trimmed();
     return category.isEmpty() ? u"سایر"_s : category;
-}
-
-// A whole number as both dialogs read it: Persian and Arabic digits and group separators accepted
-// (as in the staff number fields); empty text gives fallback, unreadable text nothing.
-std::optional<qint64> readAmount(const QString& text, qint64 fallback) {
-    if (normalizeStaffNumber(text).trimmed().isEmpty()) {
-        return fallback;
-    }
-    return readTypedAmount(text);
 }
 
 }  // namespace
@@ -79,14 +69,14 @@ std::optional<QString> ServiceDialog::refusal() const {
     if (m_title->text().trimmed().isEmpty()) {
         return m_edited ? std::optional<QString>(u"عنوان خدمت را بنویسید."_s) : std::nullopt;
     }
-    const std::optional<qint64> price = readAmount(m_price->text(), 0);
+    const std::optional<qint64> price = readTypedAmountOr(m_price->text(), 0);
     if (!price) {
         return unreadablePriceSentence();
     }
     if (*price < 0) {
         return u"قیمت نمیتواند منفی باشد."_s;
     }
-    const std::optional<qint64> duration = readAmount(m_duration->text(), 60);
+    const std::optional<qint64> duration = readTypedAmountOr(m_duration->text(), 60);
     if (!duration || *duration <= 0) {
         return u"مدت را به دقیقه و بیشتر از صفر بنویسید، مانند 45."_s;
     }
@@ -100,8 +90,8 @@ QString ServiceDialog::unreadablePriceSentence() {
 SalonService ServiceDialog::service() const {
     const QString title = m_title->text().trimmed();
     const QString category = categoryOrOther(m_category->text());
-    const qint64 price = readAmount(m_price->text(), 0).value_or(0);
-    const qint64 duration = readAmount(m_duration->text(), 60).value_or(60);
+    const qint64 price = readTypedAmountOr(m_price->text(), 0).value_or(0);
+    const qint64 duration = readTypedAmountOr(m_duration->text(), 60).value_or(60);
     if (!m_edited) {
         return SalonService(title, category, price, duration, true);
     }

@@ -8,6 +8,8 @@
 #include "data/app_database.h"
 #include "data/staff_records.h"
 #include "screens/staff/new_staff_dialog.h"
+#include "screens/staff/staff_account_screen.h"
+#include "screens/staff/staff_commission_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
@@ -83,11 +85,10 @@ void StaffScreen::open(const Row& member) {
 }
 
 void StaffScreen::choose(const Row& member, const QString& value) {
-    const QString name = rowText(member, StaffColumn::name);
     if (value == u"account"_s) {
         startTask(this, openAccount(member));
     } else if (value == u"commission"_s) {
-        startTask(this, openPage(u"پورسانت خدمات • "_s + name));
+        startTask(this, openCommission(member));
     } else {
         startTask(this, toggle(member));
     }
@@ -141,11 +142,23 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
 
 QCoro::Task<> StaffScreen::openAccount(Row staff) {
     QPointer<StaffScreen> self(this);
-    const QString title = u"حساب "_s + rowText(staff, StaffColumn::name);
-    QCoro::Task<> closed = openPage(title);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    QCoro::Task<QVariant> closed =
+        navigator->push(new StaffAccountScreen(rowInt(staff, StaffColumn::id), rowText(staff, StaffColumn::name)));
     co_await std::move(closed);
     if (self) {
         startTask(this, reload());
+    }
+}
+
+QCoro::Task<> StaffScreen::openCommission(Row staff) {
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(
+            new StaffCommissionScreen(rowInt(staff, StaffColumn::id), rowText(staff, StaffColumn::name)));
+        co_await std::move(closed);
     }
 }
 

@@ -30,6 +30,7 @@ private:
     QCoro::Task<> add();
     QCoro::Task<> toggle(Row staff);
     QCoro::Task<> openAccount(Row staff);
+    QCoro::Task<> openCommission(Row staff);
     QCoro::Task<> openPage(const QString& title);
 
     TileList* m_list;

@@ -1,0 +1,155 @@
+#include "screens/commerce/package_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/formatters.h"
+#include "data/catalogue.h"
+#include "ui/dialog_write.h"
+#include "ui/list_tile.h"
+#include "ui/typed_amount.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kDefaultValidityDays = 30;
+// A century: beyond it the expiry of a sale no longer makes a date.
+constexpr qint64 kLongestValidityDays = 36500;
+
+QLineEdit* numberField(const QString& text, const char* name, QWidget* parent) {
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+}  // namespace
+
+NewPackageDialog::NewPackageDialog(QWidget* parent) : FormDialog(u"پکیج خدمات جدید"_s, parent) {
+    setObjectName(u"newPackageDialog"_s);
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(u"packageTitle"_s);
+    m_price = numberField(u"0"_s, "packagePrice", this);
+    m_validity = numberField(QString::number(kDefaultValidityDays), "packageValidity", this);
+    addField(u"عنوان پکیج"_s, m_title);
+    addField(u"قیمت پکیج (تومان)"_s, m_price);
+    addField(u"اعتبار (روز)"_s, m_validity);
+    setButtons(u"ساخت"_s, u"انصراف"_s);
+    setMinimumWidth(380);
+    setSubmit([this] { return submit(); });
+}
+
+QString NewPackageDialog::unreadablePriceSentence() {
+    return u"قیمت خوانده نشد؛ آن را با رقم و بدون اعشار بنویسید، مانند 1500000 یا ۱٬۵۰۰٬۰۰۰."_s;
+}
+
+QString NewPackageDialog::negativePriceSentence() {
+    return u"قیمت نمیتواند منفی باشد."_s;
+}
+
+QString NewPackageDialog::badValiditySentence() {
+    return u"اعتبار را به روز با رقم بنویسید، از ۰ تا ۳۶۵۰۰، مانند 30."_s;
+}
+
+QString NewPackageDialog::packageTitle() const {
+    return m_title->text().trimmed();
+}
+
+QCoro::Task<bool> NewPackageDialog::submit() {
+    const QString title = packageTitle();
+    if (title.isEmpty()) {
+        co_return true;  // a blank title saves nothing, without a message
+    }
+    const std::optional<qint64> price = readTypedAmountOr(m_price->text(), 0);
+    if (!price || *price < 0) {
+        setError(price ? negativePriceSentence() : unreadablePriceSentence());
+        co_return false;
+    }
+    const std::optional<qint64> validity = readTypedAmountOr(m_validity->text(), kDefaultValidityDays);
+    if (!validity || *validity < 0 || *validity > kLongestValidityDays) {
+        setError(badValiditySentence());
+        co_return false;
+    }
+    QPointer<NewPackageDialog> self(this);
+    auto newId = std::make_shared<qint64>(0);
+    QCoro::Task<bool> written = writeInDialog(
+        this,
+        [title, price = *price, validity = *validity, newId](AppDatabase& db) {
+            *newId = Catalogue(db).addPackage(title, price, validity);
+        },
+        true);
+    const bool done = co_await std::move(written);
+    if (done && self) {
+        self->m_newId = *newId;
+    }
+    co_return done;
+}
+
+PackageContentsDialog::PackageContentsDialog(qint64 packageId, const QString& packageTitle, const Rows& services,
+                                             QWidget* parent)
+    : FormDialog(u"خدمات • "_s + packageTitle, parent), m_packageId(packageId), m_services(services) {
+    setObjectName(u"packageContentsDialog"_s);
+    makeScrollable();
+    auto* list = new QWidget(this);
+    list->setFixedWidth(420);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    for (const Row& service : m_services) {
+        auto* tile = new ListTile(list);
+        tile->setObjectName(u"packageServiceTile"_s);
+        tile->setTitle(rowText(service, PackageServiceColumn::title));
+        tile->setSubtitle(u"قیمت عادی: "_s + toman(rowInt(service, PackageServiceColumn::price)));
+        auto* quantity = new QWidget(tile);
+        auto* column = new QVBoxLayout(quantity);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto* caption = new QLabel(u"تعداد"_s, quantity);
+        caption->setProperty("role", u"fieldLabel"_s);
+        QLineEdit* field =
+            numberField(QString::number(rowInt(service, PackageServiceColumn::quantity)), "packageQuantity", quantity);
+        field->setFixedWidth(70);
+        column->addWidget(caption);
+        column->addWidget(field);
+        tile->setTrailing(quantity);
+        rows->addWidget(tile);
+        m_quantities.append(field);
+    }
+    body()->addWidget(list);
+    setButtons(u"ذخیره"_s, QString());
+    setSubmit([this] { return submit(); });
+}
+
+QString PackageContentsDialog::badQuantitySentence() {
+    return u"تعداد هر خدمت را با رقم و بدون اعشار بنویسید؛ صفر یعنی این خدمت در پکیج نیست."_s;
+}
+
+QCoro::Task<bool> PackageContentsDialog::submit() {
+    // Every field is read before the first write, so a typo never leaves the package half saved.
+    QList<std::pair<qint64, qint64>> lines;
+    for (int i = 0; i < m_services.size(); ++i) {
+        const std::optional<qint64> quantity = readTypedAmountOr(m_quantities.at(i)->text(), 0);
+        if (!quantity || *quantity < 0) {
+            m_quantities.at(i)->setFocus();
+            setError(badQuantitySentence());
+            co_return false;
+        }
+        lines.append({rowInt(m_services.at(i), PackageServiceColumn::id), *quantity});
+    }
+    const qint64 packageId = m_packageId;
+    QCoro::Task<bool> written = writeInDialog(
+        this,
+        [packageId, lines](AppDatabase& db) {
+            // One write per service, every one whether changed or not.
+            for (const auto& [serviceId, quantity] : lines) {
+                Catalogue(db).setPackageService(packageId, serviceId, quantity);
+            }
+        },
+        true);
+    co_return co_await std::move(written);
+}

@@ -1,0 +1,317 @@
+#include "screens/staff/staff_account_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "core/staff_contract.h"
+#include "screens/staff/staff_account_dialogs.h"
+#include "screens/staff/statement_list.h"
+#include "ui/app_bar.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/jalali_date_picker.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/placeholder_view.h"
+#include "ui/screen_tasks.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+#include "ui/typed_amount.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateTime storedTime(const Row& row, QStringView column) {
+    try {
+        return parseIsoDateTime(rowText(row, column));
+    } catch (const AppError&) {
+        return {};
+    }
+}
+
+QLabel* line(const QString& text, const QString& role, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("role", role);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A row of the statement's head: a title and the amount at its end.
+ListTile* figureTile(const QString& title, const QString& subtitle, qint64 amount, QWidget* parent) {
+    auto* tile = new ListTile(parent);
+    tile->setTitle(title);
+    if (!subtitle.isEmpty()) {
+        tile->setSubtitle(subtitle);
+    }
+    auto* figure = new QLabel(toman(amount), tile);
+    figure->setObjectName(u"figure"_s);
+    tile->setTrailing(figure);
+    return tile;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setProperty("role", u"divider"_s);
+    frame->setFixedHeight(1);
+    return frame;
+}
+
+QString contractPeriod(const Row& contract) {
+    const QString from = u"از "_s + jalaliDate(storedTime(contract, StaffContractColumn::startAt));
+    if (contract.value(StaffContractColumn::endAt).isNull()) {
+        return from + u" • جاری"_s;
+    }
+    // end_at is the start of the day after the last one.
+    return from + u" تا "_s + jalaliDate(storedTime(contract, StaffContractColumn::endAt).addSecs(-24 * 60 * 60));
+}
+
+}  // namespace
+
+StaffAccountScreen::StaffAccountScreen(qint64 staffId, const QString& name, QWidget* parent)
+    : QWidget(parent), m_staffId(staffId) {
+    QVBoxLayout* layout = addPageFrame(this, u"حساب "_s + name);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"accountStatement"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_placeholder = new PlaceholderView(this);
+    m_placeholder->setObjectName(u"accountPlaceholder"_s);
+    m_placeholder->setContent(m_scroll);
+    layout->addWidget(m_placeholder, 1);
+    m_request = new LatestRequest(this);
+    m_placeholder->showProgress();
+    startTask(this, reload());
+}
+
+QString StaffAccountScreen::balanceTitle(qint64 balance, bool rent) {
+    if (balance == 0) {
+        return u"تسویهشده"_s;
+    }
+    if (rent == (balance > 0)) {
+        return u"بدهی پرسنل به سالن"_s;
+    }
+    return u"طلب پرسنل از سالن"_s;
+}
+
+QCoro::Task<> StaffAccountScreen::reload() {
+    const qint64 staffId = m_staffId;
+    return loadLatest(
+        m_request, [staffId](AppDatabase& db) { return StaffAccounting(db).staffAccount(staffId); },
+        [this](const StaffStatement& statement) { showStatement(statement); },
+        [this](const QString& failure) { m_placeholder->showError(u"خطا در دریافت حساب: "_s + failure); });
+}
+
+void StaffAccountScreen::showStatement(const StaffStatement& statement) {
+    const Row& staff = statement.staff;
+    const QString workType = rowText(staff, StaffColumn::workType);
+    const bool rent = workType == WorkType::rent;
+    const bool monthly = workType != WorkType::percent;
+    const qint64 balance = statement.balance;
+
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    m_actions.clear();
+    const auto addAction = [this, page, column](const QString& text, AppIconName icon, const char* name,
+                                                std::function<QCoro::Task<>()> run) {
+        auto* button = new QPushButton(appIcon(icon, AppTheme::current().onPrimary, 20), text, page);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, [this, run] { startTask(this, run()); });
+        column->addWidget(button);
+        m_actions.append(button);
+        return button;
+    };
+
+    ListTile* card = figureTile(balanceTitle(balance, rent), u"مانده کل تا امروز، شامل ماههای قبل"_s,
+                                std::llabs(balance), page);
+    card->setObjectName(u"balanceCard"_s);
+    column->addWidget(card);
+    column->addWidget(figureTile(rent ? u"اجاره سررسیدشده"_s : u"استحقاق سررسیدشده"_s, {}, statement.due, page));
+    column->addWidget(figureTile(rent ? u"اجاره دریافتشده"_s : u"پرداختشده به پرسنل"_s, {}, statement.paid, page));
+    QPushButton* settleButton = addAction(rent ? u"دریافت اجاره"_s : u"پرداخت به پرسنل"_s, AppIconName::Payments,
+                                          "settleButton", [this, balance, rent] { return settle(balance, rent); });
+    settleButton->setProperty("needsBalance", balance >= 1);
+
+    if (monthly) {
+        column->addWidget(line(
+            u"حقوق و اجاره در پایان هر ماه شمسی سررسید میشوند. ماه جاری تا پایان ماه به مانده قابل تسویه اضافه نمیشود."_s,
+            u"note"_s, page));
+        if (statement.contracts.isEmpty()) {
+            auto* missing = new ListTile(page);
+            missing->setObjectName(u"missingContractCard"_s);
+            missing->setTitle(
+                u"تاریخ شروع قرارداد مشخص نشده؛ برای محاسبه حقوق یا اجاره، ابتدا قرارداد را ثبت کنید."_s);
+            column->addWidget(missing);
+        }
+        const bool running = std::any_of(statement.contracts.cbegin(), statement.contracts.cend(),
+                                         [](const Row& c) { return c.value(StaffContractColumn::endAt).isNull(); });
+        if (!running && rowInt(staff, StaffColumn::active) == 1) {
+            addAction(u"ثبت شروع قرارداد"_s, AppIconName::CalendarMonth, "startContractButton",
+                      [this, staff] { return contract(staff); });
+        }
+        if (running) {
+            addAction(u"تعیین آخرین روز قرارداد"_s, AppIconName::CalendarMonth, "endContractButton",
+                      [this] { return endContract(); });
+        }
+        QList<StatementLine> contracts;
+        for (const Row& c : statement.contracts) {
+            contracts.append({u"قرارداد ماهانه "_s + toman(rowInt(c, StaffContractColumn::monthlyAmount)),
+                              contractPeriod(c), QString()});
+        }
+        auto* contractList = new StatementList(contracts, page);
+        contractList->setObjectName(u"contractList"_s);
+        column->addWidget(contractList);
+    } else {
+        column->addWidget(line(
+            u"پورسانت با انجامشدن خدمت ایجاد میشود، حتی اگر مشتری هنوز پرداخت نکرده باشد. مبنا مبلغ خدمت پیش از تخفیف است."_s,
+            u"note"_s, page));
+    }
+    if (rent) {
+        column->addWidget(line(
+            u"دریافتی خدمات این پرسنل متعلق به خود اوست و درآمد سالن محسوب نمیشود. فقط اجارهٔ دریافتشده وارد درآمد سالن میشود."_s,
+            u"note"_s, page));
+    }
+
+    column->addWidget(divider(page));
+    column->addWidget(line(u"ریز استحقاق / اجاره"_s, u"sectionTitle"_s, page));
+    QList<StatementLine> entries;
+    for (const Row& entry : statement.entries) {
+        entries.append({rowText(entry, StaffEntryColumn::title), jalaliDate(storedTime(entry, StaffEntryColumn::at)),
+                        toman(rowInt(entry, StaffEntryColumn::amount))});
+    }
+    auto* entryList = new StatementList(entries, page);
+    entryList->setObjectName(u"entryList"_s);
+    column->addWidget(entryList);
+
+    column->addWidget(divider(page));
+    column->addWidget(line(u"سوابق تسویه"_s, u"sectionTitle"_s, page));
+    QList<StatementLine> settlements;
+    for (const Row& s : statement.settlements) {
+        settlements.append({toman(rowInt(s, StaffSettlementColumn::amount)),
+                            jalaliDate(storedTime(s, StaffSettlementColumn::paidAt)) + u" • "_s +
+                                rowText(s, StaffSettlementColumn::note),
+                            QString()});
+    }
+    if (settlements.isEmpty()) {
+        column->addWidget(line(u"تسویهای ثبت نشده است."_s, u"note"_s, page));
+    } else {
+        auto* settlementList = new StatementList(settlements, page);
+        settlementList->setObjectName(u"settlementList"_s);
+        column->addWidget(settlementList);
+    }
+    column->addStretch(1);
+
+    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(page);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    setBusy(m_busy);
+    m_placeholder->showContent();
+}
+
+void StaffAccountScreen::setBusy(bool busy) {
+    m_busy = busy;
+    for (QPushButton* button : m_actions) {
+        const QVariant needsBalance = button->property("needsBalance");
+        button->setEnabled(!busy && (!needsBalance.isValid() || needsBalance.toBool()));
+    }
+}
+
+void StaffAccountScreen::error(const QString& text) {
+    showSnackBar(this, withoutLeading(text, AppError::prefix(AppError::Kind::State)));
+}
+
+QCoro::Task<> StaffAccountScreen::act(std::function<void(AppDatabase&)> action) {
+    if (m_busy) {
+        co_return;
+    }
+    QPointer<StaffAccountScreen> self(this);
+    setBusy(true);
+    QCoro::Task<std::optional<QString>> written =
+        writeThenReload(this, std::move(action), [this] { startTask(this, reload()); });
+    const std::optional<QString> failure = co_await std::move(written);
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        error(*failure);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> StaffAccountScreen::endContract() {
+    QPointer<StaffAccountScreen> self(this);
+    QCoro::Task<std::optional<QDateTime>> picking = showJalaliDatePickerSimple(this, Clock::now());
+    const std::optional<QDateTime> picked = co_await std::move(picking);
+    if (!picked || !self) {
+        co_return;
+    }
+    QCoro::Task<bool> asked = confirmAction(
+        this, u"خاتمه قرارداد"_s,
+        u"آخرین روز قرارداد "_s + jalaliDate(*picked) +
+            u" باشد؟ حقوق یا اجاره تا این روز محاسبه میشود و مانده قبلی باقی میماند."_s,
+        u"خاتمه قرارداد"_s, u"انصراف"_s);
+    const bool answered = co_await std::move(asked);
+    if (!answered || !self) {
+        co_return;
+    }
+    const qint64 staffId = m_staffId;
+    const QDateTime lastDay = *picked;
+    QCoro::Task<> acted = act([staffId, lastDay](AppDatabase& db) { StaffAccounting(db).endStaffContract(staffId, lastDay); });
+    co_await std::move(acted);
+}
+
+QCoro::Task<> StaffAccountScreen::contract(Row staff) {
+    QPointer<StaffAccountScreen> self(this);
+    const bool rent = rowText(staff, StaffColumn::workType) == WorkType::rent;
+    auto* dialog = new ContractDialog(rowInt(staff, rent ? StaffColumn::monthlyRent : StaffColumn::fixedSalary),
+                                      staffDate(Clock::now()), this);
+    QCoro::Task<bool> asked = accepted(this, dialog);
+    const bool answered = co_await std::move(asked);
+    if (!answered || !self) {
+        co_return;
+    }
+    const std::optional<qint64> amount = readTypedAmount(dialog->amountText());
+    if (!amount || *amount < 0) {
+        error(u"مبلغ نامعتبر است."_s);
+        co_return;
+    }
+    const qint64 staffId = m_staffId;
+    const QDateTime start = dialog->start();
+    QCoro::Task<> acted = act([staffId, start, amount = *amount](AppDatabase& db) {
+        StaffAccounting(db).startStaffContract(staffId, start, amount);
+    });
+    co_await std::move(acted);
+}
+
+QCoro::Task<> StaffAccountScreen::settle(qint64 balance, bool rent) {
+    QPointer<StaffAccountScreen> self(this);
+    auto* dialog = new SettleDialog(balance, rent, this);
+    QCoro::Task<bool> asked = accepted(this, dialog);
+    const bool answered = co_await std::move(asked);
+    if (!answered || !self) {
+        co_return;
+    }
+    const std::optional<qint64> amount = readTypedAmount(dialog->amountText());
+    if (!amount || *amount <= 0 || *amount > balance) {
+        error(u"مبلغ باید بیشتر از صفر و حداکثر به اندازه مانده باشد."_s);
+        co_return;
+    }
+    const qint64 staffId = m_staffId;
+    QCoro::Task<> acted = act([staffId, amount = *amount, method = dialog->method(), note = dialog->note()](AppDatabase& db) {
+        StaffAccounting(db).settleStaff(staffId, amount, method, note);
+    });
+    co_await std::move(acted);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+#include "data/staff_accounting.h"
+
+class AppDatabase;
+class LatestRequest;
+class PlaceholderView;
+class QPushButton;
+class QScrollArea;
+
+// One staff member's account: the balance (what the salon owes the member, or the rent a chair
+// renter owes), what fell due and what was paid, the monthly contracts, the entries and the
+// settlements, with the three actions: start a contract, set its last day, settle. One action
+// runs at a time; its buttons are disabled meanwhile.
+class StaffAccountScreen : public QWidget {
+    Q_OBJECT
+public:
+    StaffAccountScreen(qint64 staffId, const QString& name, QWidget* parent = nullptr);
+
+    // The balance card's title for the balance of a chair renter (rent) or of another member.
+    static QString balanceTitle(qint64 balance, bool rent);
+    bool isBusy() const { return m_busy; }
+
+private:
+    QCoro::Task<> reload();
+    void showStatement(const StaffStatement& statement);
+    // Runs one account action: nothing while another runs; reloads after success; shows a failure.
+    QCoro::Task<> act(std::function<void(AppDatabase&)> action);
+    void error(const QString& text);
+    void setBusy(bool busy);
+    QCoro::Task<> endContract();
+    QCoro::Task<> contract(Row staff);
+    QCoro::Task<> settle(qint64 balance, bool rent);
+
+    qint64 m_staffId;
+    PlaceholderView* m_placeholder;
+    QScrollArea* m_scroll;
+    LatestRequest* m_request;
+    QList<QPushButton*> m_actions;
+    bool m_busy = false;
+};
