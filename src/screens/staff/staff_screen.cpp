@@ -8,6 +8,7 @@
 #include "data/app_database.h"
 #include "data/staff_records.h"
 #include "screens/staff/new_staff_dialog.h"
+#include "screens/staff/staff_performance_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
@@ -20,6 +21,17 @@
 #include "ui/snack_bar.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<> openPerformance(QWidget* screen, qint64 id, QString name) {
+    if (Navigator* navigator = Navigator::of(screen)) {
+        QCoro::Task<QVariant> closed = navigator->push(new StaffPerformanceScreen(id, name));
+        co_await std::move(closed);
+    }
+}
+
+}  // namespace
 
 StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"پرسنل"_s);
@@ -76,9 +88,10 @@ void StaffScreen::showStaff(const Rows& staff) {
         menu->addEntry(u"toggle"_s,
                        rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s);
         tile->setTrailing(menu);
-        // The account, commission and performance screens are not built yet.
+        // The account and commission screens are not built yet.
+        const qint64 id = rowInt(member, StaffColumn::id);
         connect(tile, &ListTile::clicked, this,
-                [this, name] { startTask(this, openPage(u"عملکرد "_s + name)); });
+                [this, id, name] { startTask(this, openPerformance(this, id, name)); });
         connect(menu, &PopupMenuButton::chosen, this, [this, member, name](const QString& value) {
             if (value == u"account"_s) {
                 startTask(this, openAccount(member));

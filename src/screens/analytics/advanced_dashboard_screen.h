@@ -1,0 +1,34 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+
+class ChoiceChips;
+class LatestRequest;
+class PlaceholderView;
+struct DashboardFigures;
+
+// The manager's view of a period (today, 7 days, 30 days, this Gregorian month): money, visits,
+// cancellations and customers against the period of the same length before it, the busiest hour
+// and weekday, the best-selling services, the staff with the most revenue, the customers' current
+// debt and the return campaign's result. The figures are read when the screen opens, on a period
+// chip and when the shared data changes; the latest read wins.
+class AdvancedDashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AdvancedDashboardScreen(QWidget* parent = nullptr);
+
+    QString period() const { return m_period; }
+
+    static QString emptySectionSentence();
+
+private:
+    void choosePeriod(const QString& key);
+    QCoro::Task<> reload();
+    void showFigures(const DashboardFigures& figures);
+
+    QString m_period;
+    ChoiceChips* m_chips;
+    PlaceholderView* m_view;
+    LatestRequest* m_request;
+};

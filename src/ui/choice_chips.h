@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <utility>
+
+class QButtonGroup;
+class QHBoxLayout;
+class QPushButton;
+
+// A row of choice chips, one of them selected (filled; the others outlined). Every tap emits
+// chosen() with its chip's key, a tap on the selected chip included; the owner decides what a
+// choice means and marks it with setSelected().
+class ChoiceChips : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChoiceChips(QWidget* parent = nullptr, int spacing = 6);
+
+    // A chip named "chip_" + key, after the ones added.
+    void addChoice(const QString& key, const QString& label);
+    void setSelected(const QString& key);
+    QString selected() const { return m_selected; }
+    // The chip of key (null when there is none).
+    QPushButton* chip(const QString& key) const;
+
+signals:
+    void chosen(const QString& key);
+
+private:
+    QHBoxLayout* m_row;
+    QList<std::pair<QString, QPushButton*>> m_chips;
+    QString m_selected;
+};
