@@ -199,42 +199,29 @@ private slots:
 
     // Only opening, a chip and a change of the data read the figures: resizing reads nothing.
     void resizingReadsNothing() {
-        PinnedClock clock(kNow);
-        QTemporaryDir folder;
-        auto recorder =
-            std::make_shared<RecordingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder.path()));
-        ScopedAppDatabase scoped(recorder);
+        auto recorder = std::make_shared<RecordingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        SeededScreen salon(kNow, recorder);
         m_screen = new AdvancedDashboardScreen;
-        Navigator navigator;
-        navigator.replaceAll(m_screen);
-        navigator.resize(1180, 700);
-        navigator.show();
+        QVERIFY(salon.show(m_screen, 1180));
         QTRY_VERIFY(shownFigures());
         recorder->clear();
         for (const int width : {700, 1000, 500, 1180}) {
-            navigator.resize(width, 600);
+            salon.navigator()->resize(width, 600);
             QCoreApplication::processEvents();
         }
-        // The day's figures read after the resizing: none of the reads is for the last 30 days.
+        // Then the day's figures: no read after the resizing is one of the last 30 days.
         choose("today");
-        QTRY_VERIFY(m_screen->findChildren<KpiCard*>().size() == 7);
-        const QString start30 = "2025-03-02T00:00:00.000";
-        QTRY_VERIFY(recorder->callTexts().join('\n').contains("2025-03-31T00:00:00.000"));
-        QVERIFY(!recorder->callTexts().join('\n').contains(start30));
+        QTRY_VERIFY(recorder->callTexts().join('\n').contains("2025-03-30T00:00:00.000"));
+        QTRY_COMPARE(kpiNote("kpiIncome"), change("+0.0"));
+        QVERIFY(!recorder->callTexts().join('\n').contains("2025-03-02T00:00:00.000"));
     }
 
     void failedReadShowsItsErrorWithTheChips() {
-        PinnedClock clock(kNow);
-        QTemporaryDir folder;
-        auto failing =
-            std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder.path()));
+        auto failing = std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        SeededScreen salon(kNow, failing);
         failing->failMethod("query", "پایگاه داده در دسترس نیست.");
-        ScopedAppDatabase scoped(failing);
         m_screen = new AdvancedDashboardScreen;
-        Navigator navigator;
-        navigator.replaceAll(m_screen);
-        navigator.resize(700, 600);
-        navigator.show();
+        QVERIFY(salon.show(m_screen, 700));
         auto* view = m_screen->findChild<PlaceholderView*>("dashboardView");
         QTRY_COMPARE(view->state(), PlaceholderView::State::Error);
         QVERIFY(view->message().contains("پایگاه داده در دسترس نیست."));

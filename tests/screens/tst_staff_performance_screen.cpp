@@ -155,17 +155,12 @@ private slots:
     }
 
     void failedReadShowsItsError() {
+        auto failing = std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
         m_salon.reset();
-        PinnedClock clock(kNow);
-        QTemporaryDir folder;
-        auto failing =
-            std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder.path()));
+        m_salon = std::make_unique<SeededScreen>(kNow, failing);
         failing->failMethod("query", "پایگاه داده در دسترس نیست.");
-        ScopedAppDatabase scoped(failing);
-        Navigator navigator;
         m_screen = new StaffPerformanceScreen(1, "الهام");
-        navigator.replaceAll(m_screen);
-        navigator.show();
+        QVERIFY(m_salon->show(m_screen, 700));
         QTRY_COMPARE(view()->state(), PlaceholderView::State::Error);
         QVERIFY(view()->message().contains("پایگاه داده در دسترس نیست."));
     }

@@ -114,16 +114,11 @@ private slots:
     }
 
     void failedReadShowsItsError() {
-        PinnedClock clock(kNow);
-        QTemporaryDir folder;
-        auto failing =
-            std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder.path()));
+        auto failing = std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        SeededScreen salon(kNow, failing);
         failing->failMethod("query", "پایگاه داده در دسترس نیست.");
-        ScopedAppDatabase scoped(failing);
-        Navigator navigator;
         m_screen = new StaffProfitabilityScreen;
-        navigator.replaceAll(m_screen);
-        navigator.show();
+        QVERIFY(salon.show(m_screen, 700));
         QTRY_COMPARE(view()->state(), PlaceholderView::State::Error);
         QVERIFY(view()->message().contains("پایگاه داده در دسترس نیست."));
     }

@@ -12,8 +12,6 @@
 #include "data/return_campaign.h"
 #include "screens/analytics/dashboard_figures.h"
 #include "screens/analytics/kpi_card.h"
-#include "services/change_counter.h"
-#include "services/mode_context.h"
 #include "ui/app_bar.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
@@ -22,6 +20,7 @@
 #include "ui/list_tile.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +70,7 @@ AdvancedDashboardScreen::AdvancedDashboardScreen(QWidget* parent)
     m_view->setObjectName(u"dashboardView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
-    connect(&ModeContext::current().sharedRevision(), &ChangeCounter::changed, this,
-            [this] { startTask(this, reload()); });
+    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
     m_view->showProgress();
     startTask(this, reload());
 }

@@ -14,12 +14,11 @@
 #include "core/formatters.h"
 #include "core/iso_time.h"
 #include "data/customers.h"
-#include "screens/customers/customer_profile_screen.h"
+#include "screens/customers/open_customer_profile.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
-#include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
@@ -165,32 +164,17 @@ void CrmScreen::showCustomers(const Rows& rows) {
 }
 
 QCoro::Task<> CrmScreen::openCustomer(qint64 id) {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator || m_profileOpen) {
+    if (m_profileOpen) {
         co_return;
     }
     QPointer<CrmScreen> self(this);
     m_profileOpen = true;
-    QFuture<std::optional<Customer>> reading =
-        AppDatabase::instance().run([id](AppDatabase& db) { return CustomerStore(db).customerById(id); });
-    std::optional<Customer> customer;
-    try {
-        customer = co_await std::move(reading);
-    } catch (const std::exception&) {
-        customer.reset();
-    }
-    if (!self) {
-        co_return;
-    }
-    // A customer deleted meanwhile opens nothing.
-    if (!customer) {
-        m_profileOpen = false;
-        co_return;
-    }
-    QCoro::Task<QVariant> closed = navigator->push(new CustomerProfileScreen(*customer));
-    co_await std::move(closed);
+    QCoro::Task<bool> opened = openCustomerProfile(this, id);
+    const bool shown = co_await std::move(opened);
     if (self) {
         m_profileOpen = false;
-        startTask(this, reload());
+        if (shown) {
+            startTask(this, reload());
+        }
     }
 }

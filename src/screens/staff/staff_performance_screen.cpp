@@ -11,13 +11,10 @@
 #include "core/formatters.h"
 #include "core/iso_time.h"
 #include "data/analytics.h"
-#include "data/customers.h"
 #include "data/staff_records.h"
-#include "screens/customers/customer_profile_screen.h"
+#include "screens/customers/open_customer_profile.h"
 #include "screens/staff/staff_period.h"
 #include "screens/unbuilt_section_page.h"
-#include "services/change_counter.h"
-#include "services/mode_context.h"
 #include "ui/app_bar.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
@@ -26,6 +23,7 @@
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -54,8 +52,7 @@ StaffPerformanceScreen::StaffPerformanceScreen(qint64 id, const QString& name, Q
     m_view->setObjectName(u"performanceView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
-    connect(&ModeContext::current().sharedRevision(), &ChangeCounter::changed, this,
-            [this] { startTask(this, reload()); });
+    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
     startTask(this, reload());
 }
 
@@ -176,28 +173,16 @@ void StaffPerformanceScreen::showFigures(const Figures& figures) {
 }
 
 QCoro::Task<> StaffPerformanceScreen::openCustomer(qint64 customerId) {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator || m_pageOpen) {
+    // Returning from the profile does not read the figures again.
+    if (m_pageOpen) {
         co_return;
     }
     QPointer<StaffPerformanceScreen> self(this);
     m_pageOpen = true;
-    QFuture<std::optional<Customer>> reading = AppDatabase::instance().run(
-        [customerId](AppDatabase& db) { return CustomerStore(db).customerById(customerId); });
-    std::optional<Customer> customer;
-    try {
-        customer = co_await std::move(reading);
-    } catch (const std::exception&) {
-        customer.reset();
-    }
-    if (!self) {
-        co_return;
-    }
-    m_pageOpen = false;
-    // A customer deleted meanwhile opens nothing; returning does not read the figures again.
-    if (customer) {
-        QCoro::Task<QVariant> closed = navigator->push(new CustomerProfileScreen(*customer));
-        co_await std::move(closed);
+    QCoro::Task<bool> opened = openCustomerProfile(this, customerId);
+    co_await std::move(opened);
+    if (self) {
+        m_pageOpen = false;
     }
 }
 

@@ -7,8 +7,6 @@
 #include "core/formatters.h"
 #include "data/analytics.h"
 #include "screens/staff/staff_period.h"
-#include "services/change_counter.h"
-#include "services/mode_context.h"
 #include "ui/app_bar.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
@@ -16,6 +14,7 @@
 #include "ui/list_tile.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +25,7 @@ StaffProfitabilityScreen::StaffProfitabilityScreen(QWidget* parent)
     m_view->setObjectName(u"profitabilityView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
-    connect(&ModeContext::current().sharedRevision(), &ChangeCounter::changed, this,
-            [this] { startTask(this, reload()); });
+    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
     m_view->showProgress();
     startTask(this, reload());
 }
