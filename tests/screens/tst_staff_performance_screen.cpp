@@ -69,7 +69,10 @@ private:
         ListTile* card = figures ? figures->findChild<ListTile*>(name) : nullptr;
         return card ? tileValue(card) : QString();
     }
-    QList<ListTile*> visitTiles() { return shownFigures()->findChildren<ListTile*>("visitTile"); }
+    QList<ListTile*> visitTiles() {
+        QWidget* figures = shownFigures();
+        return figures ? figures->findChildren<ListTile*>("visitTile") : QList<ListTile*>();
+    }
 
 private slots:
     void init() { m_salon = std::make_unique<SeededScreen>(kNow); }

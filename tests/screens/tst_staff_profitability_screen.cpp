@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <QTest>
 
 #include "core/clock.h"
