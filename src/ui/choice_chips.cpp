@@ -18,9 +18,9 @@ void ChoiceChips::addChoice(const QString& key, const QString& label) {
     auto* chip = new QPushButton(label, this);
     chip->setObjectName(u"chip_"_s + key);
     chip->setCheckable(true);
-    // The chip's look follows the selection alone, not the button's own toggling.
+    // A tap selects its chip (the selected one stays selected rather than toggling off).
     connect(chip, &QPushButton::clicked, this, [this, key] {
-        setSelected(m_selected);
+        setSelected(key);
         emit chosen(key);
     });
     m_row->insertWidget(m_row->count() - 1, chip);

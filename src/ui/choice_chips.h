@@ -9,9 +9,8 @@ class QButtonGroup;
 class QHBoxLayout;
 class QPushButton;
 
-// A row of choice chips, one of them selected (filled; the others outlined). Every tap emits
-// chosen() with its chip's key, a tap on the selected chip included; the owner decides what a
-// choice means and marks it with setSelected().
+// A row of choice chips, one of them selected (filled; the others outlined). Every tap selects its
+// chip and emits chosen() with the chip's key, a tap on the selected chip included.
 class ChoiceChips : public QWidget {
     Q_OBJECT
 public:

@@ -229,6 +229,7 @@ private slots:
         QVERIFY(chip->isVisible() && chip->isEnabled());
         clickOn(chip);
         QCOMPARE(m_screen->period(), QString("7"));
+        QVERIFY(chip->isChecked());
         QTRY_COMPARE(view->state(), PlaceholderView::State::Error);
     }
 };

@@ -48,22 +48,22 @@ AdvancedDashboardScreen::AdvancedDashboardScreen(QWidget* parent)
     QVBoxLayout* layout = addPageFrame(this, u"داشبورد مدیریتی پیشرفته"_s);
 
     // The chips stay usable whatever the figures' state, a failed read included.
-    m_chips = new ChoiceChips(this);
-    m_chips->setObjectName(u"periodChips"_s);
-    m_chips->addChoice(DashboardPeriodKey::today, u"امروز"_s);
-    m_chips->addChoice(DashboardPeriodKey::last7, u"۷ روز"_s);
-    m_chips->addChoice(DashboardPeriodKey::last30, u"۳۰ روز"_s);
-    m_chips->addChoice(DashboardPeriodKey::month, u"این ماه"_s);
-    m_chips->setSelected(m_period);
-    m_chips->setContentsMargins(16, 8, 16, 0);
-    connect(m_chips, &ChoiceChips::chosen, this, &AdvancedDashboardScreen::choosePeriod);
+    auto* chips = new ChoiceChips(this);
+    chips->setObjectName(u"periodChips"_s);
+    chips->addChoice(DashboardPeriodKey::today, u"امروز"_s);
+    chips->addChoice(DashboardPeriodKey::last7, u"۷ روز"_s);
+    chips->addChoice(DashboardPeriodKey::last30, u"۳۰ روز"_s);
+    chips->addChoice(DashboardPeriodKey::month, u"این ماه"_s);
+    chips->setSelected(m_period);
+    chips->setContentsMargins(16, 8, 16, 0);
+    connect(chips, &ChoiceChips::chosen, this, &AdvancedDashboardScreen::choosePeriod);
     auto* chipScroll = new QScrollArea(this);
-    chipScroll->setWidget(m_chips);
+    chipScroll->setWidget(chips);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    chipScroll->setFixedHeight(m_chips->sizeHint().height() + 8);
+    chipScroll->setFixedHeight(chips->sizeHint().height() + 8);
     layout->addWidget(chipScroll);
 
     m_view = new PlaceholderView(this);
@@ -82,7 +82,6 @@ QString AdvancedDashboardScreen::emptySectionSentence() {
 void AdvancedDashboardScreen::choosePeriod(const QString& key) {
     // The chosen chip reads again too.
     m_period = key;
-    m_chips->setSelected(key);
     startTask(this, reload());
 }
 

@@ -3,7 +3,6 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
-class ChoiceChips;
 class LatestRequest;
 class PlaceholderView;
 struct DashboardFigures;
@@ -28,7 +27,6 @@ private:
     void showFigures(const DashboardFigures& figures);
 
     QString m_period;
-    ChoiceChips* m_chips;
     PlaceholderView* m_view;
     LatestRequest* m_request;
 };
