@@ -342,16 +342,19 @@ int main(int argc, char** argv) {
                  inPeriod(month, 1));
              return rows + plain.query("SELECT monthly_amount, start_at, end_at, kind FROM staff_contracts");
          }},
-        // A period chip of the advanced dashboard: its ten reads, one after the other.
-        {"advanced dashboard figures (30 days)",
-         [&] {
-             const DashboardFigures figures = readDashboardFigures(store, last30);
-             return qint64(figures.staff.size() + figures.services.size() + figures.hours.size());
-         },
+        // The advanced dashboard: opening reads every figure one after the other; a period chip
+        // reads again all but the debt and the campaign's result, which no period changes.
+        {"advanced dashboard figures, opening (30 days)",
+         [&] { return qint64(readDashboardFigures(store, last30).staff.size()); },
          replayedFloor(plain, folder, path, [&](AppDatabase& db) { readDashboardFigures(db, last30); })},
-        {"advanced dashboard figures (this month)",
-         [&] { return qint64(readDashboardFigures(store, gregorianMonth).staff.size()); },
-         replayedFloor(plain, folder, path, [&](AppDatabase& db) { readDashboardFigures(db, gregorianMonth); })},
+        {"advanced dashboard figures, chip (30 days)",
+         [&] { return qint64(readDashboardFigures(store, last30, StandingFigures{}).staff.size()); },
+         replayedFloor(plain, folder, path,
+                       [&](AppDatabase& db) { readDashboardFigures(db, last30, StandingFigures{}); })},
+        {"advanced dashboard figures, chip (this month)",
+         [&] { return qint64(readDashboardFigures(store, gregorianMonth, StandingFigures{}).staff.size()); },
+         replayedFloor(plain, folder, path,
+                       [&](AppDatabase& db) { readDashboardFigures(db, gregorianMonth, StandingFigures{}); })},
         // The staff performance screen's two reads and the staff profitability screen's one.
         {"staff performance (Jalali month)",
          [&] {

@@ -197,7 +197,8 @@ private slots:
         QCOMPARE(emptyCards, 2);
     }
 
-    // Only opening, a chip and a change of the data read the figures: resizing reads nothing.
+    // Only opening, a chip and a change of the data read the figures: resizing reads nothing, and a
+    // chip leaves the customers' debt as it was read.
     void resizingReadsNothing() {
         auto recorder = std::make_shared<RecordingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
         SeededScreen salon(kNow, recorder);
@@ -214,6 +215,7 @@ private slots:
         QTRY_VERIFY(recorder->callTexts().join('\n').contains("2025-03-30T00:00:00.000"));
         QTRY_COMPARE(kpiNote("kpiIncome"), change("+0.0"));
         QVERIFY(!recorder->callTexts().join('\n').contains("2025-03-02T00:00:00.000"));
+        QVERIFY(!recorder->callTexts().join('\n').contains("package_paid"));
     }
 
     void failedReadShowsItsErrorWithTheChips() {

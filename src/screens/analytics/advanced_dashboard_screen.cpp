@@ -70,9 +70,9 @@ AdvancedDashboardScreen::AdvancedDashboardScreen(QWidget* parent)
     m_view->setObjectName(u"dashboardView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
-    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
+    reloadOnSharedChange(this, [this] { startTask(this, reload(true)); });
     m_view->showProgress();
-    startTask(this, reload());
+    startTask(this, reload(true));
 }
 
 QString AdvancedDashboardScreen::emptySectionSentence() {
@@ -82,18 +82,22 @@ QString AdvancedDashboardScreen::emptySectionSentence() {
 void AdvancedDashboardScreen::choosePeriod(const QString& key) {
     // The chosen chip reads again too.
     m_period = key;
-    startTask(this, reload());
+    startTask(this, reload(false));
 }
 
-QCoro::Task<> AdvancedDashboardScreen::reload() {
+QCoro::Task<> AdvancedDashboardScreen::reload(bool everything) {
     // Figures on screen stay until the new ones arrive; an error gives way to the indicator.
     if (m_view->state() != PlaceholderView::State::Content) {
         m_view->showProgress();
     }
     const Period period = dashboardPeriod(m_period, Clock::now().date());
+    const std::optional<StandingFigures> known = everything ? std::nullopt : m_standing;
     return loadLatest(
-        m_request, [period](AppDatabase& db) { return readDashboardFigures(db, period); },
-        [this](const DashboardFigures& figures) { showFigures(figures); },
+        m_request, [period, known](AppDatabase& db) { return readDashboardFigures(db, period, known); },
+        [this](const DashboardFigures& figures) {
+            m_standing = figures.standing;
+            showFigures(figures);
+        },
         [this](const QString& failure) { m_view->showError(u"خطا در دریافت آمار: "_s + failure); });
 }
 
@@ -152,7 +156,7 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
                                        [](const Row& row) {
                                            return weekdayNameFromSunday(int(rowInt(row, BusyWeekdayColumn::weekday, -1)));
                                        })},
-         {u"بدهی فعلی مشتریان"_s, toman(figures.debt)}},
+         {u"بدهی فعلی مشتریان"_s, toman(figures.standing.debt)}},
         content));
 
     column->addSpacing(10);
@@ -188,10 +192,10 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
 
     column->addSpacing(10);
     column->addWidget(sectionTitle(u"نتیجه کمپین بازگشت مشتری"_s, content));
-    column->addWidget(labelValueCard({{u"ارسال با تأیید شما"_s, count(figures.campaign, ReturnCampaignReportColumn::sent)},
-                                      {u"مشتریان برگشته"_s, count(figures.campaign, ReturnCampaignReportColumn::returned)},
+    column->addWidget(labelValueCard({{u"ارسال با تأیید شما"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::sent)},
+                                      {u"مشتریان برگشته"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::returned)},
                                       {u"دریافتی خدمات پس از پیام"_s,
-                                       money(figures.campaign, ReturnCampaignReportColumn::revenue)}},
+                                       money(figures.standing.campaign, ReturnCampaignReportColumn::revenue)}},
                                      content));
     column->addStretch();
 

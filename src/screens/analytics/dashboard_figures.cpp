@@ -23,7 +23,8 @@ Period dashboardPeriod(const QString& key, QDate today) {
     return lastDaysPeriod(today, 30);
 }
 
-DashboardFigures readDashboardFigures(AppDatabase& db, const Period& period) {
+DashboardFigures readDashboardFigures(AppDatabase& db, const Period& period,
+                                      const std::optional<StandingFigures>& known) {
     const Period before = previousPeriod(period);
     ProfitAnalytics analytics(db);
     DashboardFigures figures;
@@ -35,8 +36,12 @@ DashboardFigures readDashboardFigures(AppDatabase& db, const Period& period) {
     figures.hours = analytics.busyHours(period.from, period.to);
     figures.weekdays = analytics.busyWeekdays(period.from, period.to);
     figures.mix = analytics.customerMix(period.from, period.to);
-    figures.campaign = ReturnCampaign(db).returnCampaignReport();
-    figures.debt = CustomerStore(db).totalCustomerDebt();
+    if (known) {
+        figures.standing = *known;
+    } else {
+        figures.standing.campaign = ReturnCampaign(db).returnCampaignReport();
+        figures.standing.debt = CustomerStore(db).totalCustomerDebt();
+    }
     return figures;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 #include "core/calendar_periods.h"
 #include "core/row.h"
@@ -19,6 +20,12 @@ inline const QString month = QStringLiteral("month");
 // The bounds of the key's period around today; any unknown key means the last 30 days.
 Period dashboardPeriod(const QString& key, QDate today);
 
+// The figures that do not depend on the period (they change only with the data).
+struct StandingFigures {
+    Row campaign;  // all time (columns: see ReturnCampaignReportColumn)
+    qint64 debt = 0;
+};
+
 // Every figure of the advanced dashboard for one period, compared with the period of the same
 // length just before it.
 struct DashboardFigures {
@@ -30,12 +37,13 @@ struct DashboardFigures {
     Rows hours;     // busiest first (columns: see BusyHourColumn)
     Rows weekdays;  // busiest first, "0" Sunday (columns: see BusyWeekdayColumn)
     Row mix;        // columns: see CustomerMixColumn
-    Row campaign;   // all time (columns: see ReturnCampaignReportColumn)
-    qint64 debt = 0;
+    StandingFigures standing;
 };
 
-// Reads the figures of period one after the other (off the UI thread).
-DashboardFigures readDashboardFigures(AppDatabase& db, const Period& period);
+// Reads the figures of period one after the other (off the UI thread); the standing ones are read
+// too unless known.
+DashboardFigures readDashboardFigures(AppDatabase& db, const Period& period,
+                                      const std::optional<StandingFigures>& known = std::nullopt);
 
 // The change of a figure against the period before in percent: 0 or 100 when the previous figure is
 // 0, as "+12.5٪ نسبت به دوره قبل" ("+" when not negative).
