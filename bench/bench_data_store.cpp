@@ -23,8 +23,11 @@
 #include "data/payments.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "data/staff_records.h"
 #include "plain_sqlite.h"
 #include "salon_generator.h"
+#include "screens/analytics/dashboard_figures.h"
+#include "support/recording_database_factory.h"
 
 namespace {
 
@@ -137,6 +140,47 @@ const QString& opened(AppDatabase& store, const QString& path) {
     return path;
 }
 
+// The floor of a screen's reads: the statements work sends to a store on path, recorded once and
+// replayed straight on SQLite.
+std::function<qint64()> replayedFloor(PlainSqlite& plain, const QString& folder, const QString& path,
+                                      const std::function<void(AppDatabase&)>& work) {
+    auto recorder =
+        std::make_shared<RecordingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder));
+    DatabaseFactory::setDefaultFactory(recorder);
+    {
+        AppDatabase recorded(path);
+        recorded.database();
+        recorder->clear();
+        work(recorded);
+    }
+    DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>(folder));
+    using Statement = std::pair<QByteArray, std::vector<PlainSqlite::Value>>;
+    std::vector<Statement> statements;
+    for (const RecordingDatabaseFactory::Call& call : recorder->calls()) {
+        if (call.method != QStringLiteral("query")) {
+            continue;
+        }
+        Statement statement{QByteArray::fromStdString(call.arguments["sql"].get<std::string>()), {}};
+        if (call.arguments.contains("arguments") && call.arguments["arguments"].is_array()) {
+            for (const Json& value : call.arguments["arguments"]) {
+                if (value.is_number_integer()) {
+                    statement.second.emplace_back(qint64(value.get<long long>()));
+                } else {
+                    statement.second.emplace_back(QByteArray::fromStdString(value.get<std::string>()));
+                }
+            }
+        }
+        statements.push_back(std::move(statement));
+    }
+    return [&plain, statements] {
+        qint64 rows = 0;
+        for (const auto& [sql, values] : statements) {
+            rows += plain.query(sql.constData(), values);
+        }
+        return rows;
+    };
+}
+
 // One generated salon opened both ways: through the store and straight.
 struct BenchSalon {
     explicit BenchSalon(const QString& path) : store(path), plain(opened(store, path)) {}
@@ -170,6 +214,8 @@ int main(int argc, char** argv) {
     const Period today = dayPeriod(bench::today());
     const Period month = jalaliMonthPeriod(bench::today());
     const Period year = jalaliYearPeriod(bench::today().addYears(-1));  // a whole year of records
+    const Period last30 = dashboardPeriod(DashboardPeriodKey::last30, bench::today());
+    const Period gregorianMonth = dashboardPeriod(DashboardPeriodKey::month, bench::today());
     const QByteArray dayFrom = text(day.from);
     const QByteArray dayTo = text(day.to);
 
@@ -311,6 +357,30 @@ int main(int argc, char** argv) {
                         "WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id ORDER BY c.name, c.id");
          },
          400.0},
+        // The advanced dashboard: opening reads every figure one after the other; a period chip
+        // reads again all but the debt and the campaign's result, which no period changes.
+        {"advanced dashboard figures, opening (30 days)",
+         [&] { return qint64(readDashboardFigures(store, last30).staff.size()); },
+         replayedFloor(plain, folder, path, [&](AppDatabase& db) { readDashboardFigures(db, last30); })},
+        {"advanced dashboard figures, chip (30 days)",
+         [&] { return qint64(readDashboardFigures(store, last30, StandingFigures{}).staff.size()); },
+         replayedFloor(plain, folder, path,
+                       [&](AppDatabase& db) { readDashboardFigures(db, last30, StandingFigures{}); })},
+        {"advanced dashboard figures, chip (this month)",
+         [&] { return qint64(readDashboardFigures(store, gregorianMonth, StandingFigures{}).staff.size()); },
+         replayedFloor(plain, folder, path,
+                       [&](AppDatabase& db) { readDashboardFigures(db, gregorianMonth, StandingFigures{}); })},
+        // The staff performance screen's two reads and the staff profitability screen's one.
+        {"staff performance (Jalali month)",
+         [&] {
+             return qint64(ProfitAnalytics(store).staffPerformance(month.from, month.to).size() +
+                           StaffRoster(store).staffActivityDetails(kStaffId, month.from, month.to).size());
+         },
+         replayedFloor(plain, folder, path,
+                       [&](AppDatabase& db) {
+                           ProfitAnalytics(db).staffPerformance(month.from, month.to);
+                           StaffRoster(db).staffActivityDetails(kStaffId, month.from, month.to);
+                       })},
         {"financialTrend (last Jalali year)",
          [&] {
              return qint64(

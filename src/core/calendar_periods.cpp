@@ -43,3 +43,7 @@ Period gregorianMonthPeriod(QDate day) {
     const QDate first(day.year(), day.month(), 1);
     return between(first, first.addMonths(1));
 }
+
+Period previousPeriod(const Period& period) {
+    return {period.from.addMSecs(-period.from.msecsTo(period.to)), period.from};
+}

@@ -23,3 +23,6 @@ Period jalaliMonthPeriod(QDate day);
 Period jalaliYearPeriod(QDate day);
 // The Gregorian month of the day (calendar overview, advanced dashboard, analysis, advisor).
 Period gregorianMonthPeriod(QDate day);
+// The period of the same length (an exact duration) that ends where period starts: before a month
+// it is that many days, not the previous calendar month.
+Period previousPeriod(const Period& period);

@@ -1,7 +1,5 @@
 #include "ui/choice_chips.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -9,53 +7,55 @@
 
 #include "ui/theme.h"
 
-ChoiceChips::ChoiceChips(const QList<std::pair<QString, QString>>& choices, const QString& chosen,
-                         const QString& objectNamePrefix, QWidget* parent)
-    : QWidget(parent), m_group(new QButtonGroup(this)), m_chosen(chosen) {
+using namespace Qt::StringLiterals;
+
+ChoiceChips::ChoiceChips(QWidget* parent, int spacing) : QWidget(parent), m_scroll(new QScrollArea(this)) {
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 16, 0);
-    row->setSpacing(6);
-    m_group->setExclusive(true);
-    for (const auto& [choiceKey, label] : choices) {
-        const QString key = choiceKey;
-        auto* button = new QPushButton(label, bar);
-        button->setObjectName(objectNamePrefix + key);
-        button->setCheckable(true);
-        button->setChecked(key == m_chosen);
-        m_group->addButton(button);
-        connect(button, &QPushButton::clicked, this, [this, key] {
-            if (m_chosen != key) {
-                m_chosen = key;
-                mark();
-                emit chosenChanged(key);
-            }
-        });
-        row->addWidget(button);
-    }
-    row->addStretch();
-    mark();
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(bar);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(bar->sizeHint().height() + 8);
+    m_row = new QHBoxLayout(bar);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(spacing);
+    m_row->addStretch();
+    m_scroll->setWidget(bar);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(m_scroll);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ChoiceChips::setChipsEnabled(bool enabled) {
-    for (QAbstractButton* button : m_group->buttons()) {
-        button->setEnabled(enabled);
+void ChoiceChips::addChoice(const QString& key, const QString& label) {
+    auto* chip = new QPushButton(label, m_row->parentWidget());
+    chip->setObjectName(u"chip_"_s + key);
+    chip->setCheckable(true);
+    // A tap selects its chip (the selected one stays selected rather than toggling off).
+    connect(chip, &QPushButton::clicked, this, [this, key] {
+        setSelected(key);
+        emit chosen(key);
+    });
+    m_row->insertWidget(m_row->count() - 1, chip);
+    m_chips.append({key, chip});
+    setSelected(m_selected);
+    // Room for the chips and, when they overflow, the scroll bar under them.
+    m_scroll->setFixedHeight(m_row->parentWidget()->sizeHint().height() + 8);
+}
+
+void ChoiceChips::setSelected(const QString& key) {
+    m_selected = key;
+    for (const auto& [chipKey, chip] : m_chips) {
+        const bool selected = chipKey == key;
+        chip->setChecked(selected);
+        chip->setProperty("variant", selected ? QVariant() : QVariant(u"outlined"_s));
+        repolish(chip);
     }
 }
 
-void ChoiceChips::mark() {
-    for (QAbstractButton* button : m_group->buttons()) {
-        button->setProperty("variant", button->isChecked() ? QVariant() : QVariant(QStringLiteral("outlined")));
-        repolish(button);
+QPushButton* ChoiceChips::chip(const QString& key) const {
+    for (const auto& [chipKey, chip] : m_chips) {
+        if (chipKey == key) {
+            return chip;
+        }
     }
+    return nullptr;
 }

@@ -6,26 +6,31 @@
 #include <utility>
 
 class QButtonGroup;
+class QHBoxLayout;
+class QPushButton;
+class QScrollArea;
 
-// A row of exclusive choices (period or segment chips) that scrolls sideways when the window is too
-// narrow: the chosen one filled, the others outlined. Each chip's object name is prefix + its key.
+// A row of choice chips, one of them selected (filled; the others outlined), scrolling sideways when
+// the window is too narrow. Every tap selects its chip and emits chosen() with the chip's key, a tap
+// on the selected chip included.
 class ChoiceChips : public QWidget {
     Q_OBJECT
 public:
-    // choices: key and label, in order; chosen: the key marked at first.
-    ChoiceChips(const QList<std::pair<QString, QString>>& choices, const QString& chosen,
-                const QString& objectNamePrefix, QWidget* parent = nullptr);
+    explicit ChoiceChips(QWidget* parent = nullptr, int spacing = 6);
 
-    QString chosen() const { return m_chosen; }
-    void setChipsEnabled(bool enabled);
+    // A chip named "chip_" + key, after the ones added.
+    void addChoice(const QString& key, const QString& label);
+    void setSelected(const QString& key);
+    QString selected() const { return m_selected; }
+    // The chip of key (null when there is none).
+    QPushButton* chip(const QString& key) const;
 
 signals:
-    // The user chose another key than the one marked.
-    void chosenChanged(const QString& key);
+    void chosen(const QString& key);
 
 private:
-    void mark();
-
-    QButtonGroup* m_group;
-    QString m_chosen;
+    QScrollArea* m_scroll;
+    QHBoxLayout* m_row;
+    QList<std::pair<QString, QPushButton*>> m_chips;
+    QString m_selected;
 };

@@ -7,7 +7,7 @@ Q_DECLARE_METATYPE(Period)
 
 namespace {
 
-enum class Kind { Day, Last30, Last7, JalaliMonth, JalaliYear, GregorianMonth };
+enum class Kind { Day, Last30, Last7, JalaliMonth, JalaliYear, GregorianMonth, BeforeGregorianMonth, Before7 };
 
 Period periodOf(Kind kind, QDate day) {
     switch (kind) {
@@ -23,6 +23,10 @@ Period periodOf(Kind kind, QDate day) {
             return jalaliYearPeriod(day);
         case Kind::GregorianMonth:
             return gregorianMonthPeriod(day);
+        case Kind::BeforeGregorianMonth:
+            return previousPeriod(gregorianMonthPeriod(day));
+        case Kind::Before7:
+            return previousPeriod(lastDaysPeriod(day, 7));
     }
     return {};
 }
@@ -68,6 +72,15 @@ private slots:
             between(QDate(2025, 3, 23), QDate(2025, 4, 22)));
         row("last 7 days with today", Kind::Last7, QDate(2025, 4, 21),
             between(QDate(2025, 4, 15), QDate(2025, 4, 22)));
+        // The period before is as long as the period, not the calendar month before it.
+        row("before March: 31 days back", Kind::BeforeGregorianMonth, QDate(2025, 3, 31),
+            between(QDate(2025, 1, 29), QDate(2025, 3, 1)));
+        row("before March of a leap year", Kind::BeforeGregorianMonth, QDate(2024, 3, 31),
+            between(QDate(2024, 1, 30), QDate(2024, 3, 1)));
+        row("before February: 28 days back", Kind::BeforeGregorianMonth, QDate(2025, 2, 10),
+            between(QDate(2025, 1, 4), QDate(2025, 2, 1)));
+        row("before the last 7 days", Kind::Before7, QDate(2025, 4, 21),
+            between(QDate(2025, 4, 8), QDate(2025, 4, 15)));
     }
 
     void periods() {

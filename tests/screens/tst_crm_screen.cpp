@@ -81,7 +81,7 @@ private slots:
         QFETCH(QStringList, names);
         openScreen();
         QTRY_COMPARE(this->names().size(), 4);
-        clickOn(m_screen->findChild<QPushButton*>("segment_" + segment));
+        clickOn(m_screen->findChild<QPushButton*>("chip_" + segment));
         QCOMPARE(m_screen->segment(), segment);
         QTRY_COMPARE(this->names(), names);
     }
@@ -114,7 +114,7 @@ private slots:
     void emptySegment() {
         m_seed->db().execute("UPDATE appointments SET status = 'cancelled'");
         openScreen();
-        clickOn(m_screen->findChild<QPushButton*>("segment_loyal"));
+        clickOn(m_screen->findChild<QPushButton*>("chip_loyal"));
         QTRY_COMPARE(m_screen->findChild<CardList*>("crmList")->message(), CrmScreen::emptySentence());
     }
 };

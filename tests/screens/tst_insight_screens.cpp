@@ -17,6 +17,7 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/choice_chips.h"
 
 using namespace std::chrono_literals;
 
@@ -82,7 +83,7 @@ private slots:
         QVERIFY(advisor->isBusy());
         QCOMPARE(send->text(), QString("در حال پاسخ..."));
         QVERIFY(!send->isEnabled());
-        QVERIFY(!advisor->findChild<QPushButton*>("period_7")->isEnabled());
+        QVERIFY(!advisor->findChild<ChoiceChips*>()->chip("7")->isEnabled());
         QVERIFY(!buttonWithText(advisor, "افزایش سود")->isEnabled());
         QVERIFY(input->toPlainText().isEmpty());
         QTRY_VERIFY(!advisor->isBusy());
@@ -149,7 +150,7 @@ private slots:
         auto* analysis = new AnalysisScreen;
         QVERIFY(screen.show(analysis, 1180));
         QTRY_COMPARE(insightTitles(analysis), QStringList({"دریافتی ثبتشده", "نسبت خروج وجه به دریافتی"}));
-        clickOn(analysis->findChild<QPushButton*>("period_7"));
+        clickOn(analysis->findChild<ChoiceChips*>()->chip("7"));
         QCOMPARE(analysis->periodKey(), QString("7"));
         QTRY_COMPARE(insightTitles(analysis), QStringList({"داده کافی نیست"}));
     }
@@ -170,7 +171,7 @@ private slots:
         auto* error = analysis->findChild<QLabel*>("analysisError");
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), QString("DatabaseException(disk I/O error)"));
-        QVERIFY(analysis->findChild<QPushButton*>("period_month")->isVisible());
+        QVERIFY(analysis->findChild<ChoiceChips*>()->chip("month")->isVisible());
     }
 };
 

@@ -62,6 +62,12 @@
 #include "data/payments.h"
 #include "data/staff_accounting.h"
 #include "data/sql/sql_database.h"
+#include "screens/staff/staff_performance_screen.h"
+#include "screens/staff/staff_profitability_screen.h"
+#include "screens/analytics/advanced_dashboard_screen.h"
+#include "screens/analytics/kpi_card.h"
+#include "data/staff_records.h"
+#include "support/salon_fixture.h"
 #include "services/mode_context.h"
 #include "support/demo_database.h"
 #include "support/screen_driver.h"
@@ -454,7 +460,7 @@ int main(int argc, char** argv) {
     // The CRM lists.
     auto* crm = new CrmScreen;
     pushed.push_back(shootPushed(&window, shell, crm, QStringLiteral("crm"), [&] { return hasTiles(crm); }));
-    find<QAbstractButton>(crm, "segment_inactive")->click();
+    find<QAbstractButton>(crm, "chip_inactive")->click();
     settle([&] { return hasTiles(crm); });
     save(&window, QStringLiteral("crm_inactive_1180"));
     shell->navigator()->popToFirst();
@@ -657,6 +663,46 @@ int main(int argc, char** argv) {
         shell->navigator()->popToFirst();
     }
     // ---- end of commercial management and staff account ----
+    // ---- Staff performance, staff profitability and the advanced dashboard ----
+    {
+        const auto kpisShown = [](QWidget* screen) {
+            return !screen->findChildren<KpiCard*>().isEmpty();
+        };
+        auto* performance = new StaffPerformanceScreen(1, QStringLiteral("نیلوفر امینی"));
+        pushed.push_back(shootPushed(&window, shell, performance, QStringLiteral("staff_performance"),
+                                     [&] { return hasTiles(performance); }));
+        find<QAbstractButton>(performance, "chip_30")->click();
+        settle([&] { return hasTiles(performance); });
+        save(&window, QStringLiteral("staff_performance_30_1180"));
+        shell->navigator()->popToFirst();
+        // A salaried member under a Latin-led name.
+        const qint64 nazi = StaffRoster(AppDatabase::instance())
+                                .addStaff(newStaffMember(QStringLiteral("Nazi رضایی"), QStringLiteral("fixed"),
+                                                         12500000, QDate::currentDate().startOfDay()));
+        auto* salaried = new StaffPerformanceScreen(nazi, QStringLiteral("Nazi رضایی"));
+        pushed.push_back(shootPushed(&window, shell, salaried, QStringLiteral("staff_performance_fixed"),
+                                     [&] { return hasTiles(salaried); }));
+        shell->navigator()->popToFirst();
+
+        auto* profitability = new StaffProfitabilityScreen;
+        pushed.push_back(shootPushed(&window, shell, profitability, QStringLiteral("staff_profitability"),
+                                     [&] { return hasTiles(profitability); }));
+        shell->navigator()->popToFirst();
+
+        auto* dashboard = new AdvancedDashboardScreen;
+        pushed.push_back(shootPushed(&window, shell, dashboard, QStringLiteral("advanced_dashboard"),
+                                     [&] { return kpisShown(dashboard); }));
+        dashboard->findChild<QScrollArea*>(QStringLiteral("dashboardFigures"))
+            ->verticalScrollBar()
+            ->setValue(100000);
+        settle([] { return true; });
+        save(&window, QStringLiteral("advanced_dashboard_lower_1180"));
+        find<QAbstractButton>(dashboard, "chip_today")->click();
+        settle([&] { return kpisShown(dashboard); });
+        save(&window, QStringLiteral("advanced_dashboard_today_1180"));
+        shell->navigator()->popToFirst();
+    }
+    // ---- end of the staff figures ----
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

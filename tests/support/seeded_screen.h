@@ -11,12 +11,13 @@
 #include "ui/navigator.h"
 
 // For the GUI tests of one screen: the clock pinned, a fresh running store with the seeding
-// short-hands, and a navigator that shows the screen under test.
+// short-hands, and a navigator that shows the screen under test. The store opens through factory
+// when one is given (to record or fail its calls).
 class SeededScreen {
 public:
-    explicit SeededScreen(const QDateTime& now)
+    explicit SeededScreen(const QDateTime& now, std::shared_ptr<DatabaseFactory> factory = {})
         : m_clock(std::make_unique<PinnedClock>(now)),
-          m_db(std::make_unique<ScopedAppDatabase>()),
+          m_db(std::make_unique<ScopedAppDatabase>(std::move(factory))),
           m_seed(*m_db->store().database()) {}
     ~SeededScreen() { m_navigator.reset(); }
 

@@ -10,13 +10,12 @@
 #include "core/formatters.h"
 #include "core/iso_time.h"
 #include "data/customers.h"
-#include "screens/customers/customer_profile_screen.h"
+#include "screens/customers/open_customer_profile.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
 #include "ui/choice_chips.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
-#include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
@@ -40,14 +39,18 @@ QLabel* visitBadge(qint64 visits) {
 CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"CRM مشتریان"_s);
 
-    auto* segments = new ChoiceChips({{u"all"_s, u"همه"_s},
-                                      {u"inactive"_s, u"نیازمند پیگیری"_s},
-                                      {u"loyal"_s, u"وفادار"_s},
-                                      {u"new"_s, u"جدید"_s}},
-                                     m_segment, u"segment_"_s, this);
-    connect(segments, &ChoiceChips::chosenChanged, this, [this](const QString& key) {
-        m_segment = key;
-        startTask(this, reload());
+    auto* segments = new ChoiceChips(this);
+    segments->setContentsMargins(16, 8, 16, 0);
+    for (const auto& [key, label] : QList<std::pair<QString, QString>>{
+             {u"all"_s, u"همه"_s}, {u"inactive"_s, u"نیازمند پیگیری"_s}, {u"loyal"_s, u"وفادار"_s}, {u"new"_s, u"جدید"_s}}) {
+        segments->addChoice(key, label);
+    }
+    segments->setSelected(m_segment);
+    connect(segments, &ChoiceChips::chosen, this, [this](const QString& key) {
+        if (m_segment != key) {
+            m_segment = key;
+            startTask(this, reload());
+        }
     });
     layout->addWidget(segments);
 
@@ -127,32 +130,17 @@ void CrmScreen::showCustomers(const Rows& rows) {
 }
 
 QCoro::Task<> CrmScreen::openCustomer(qint64 id) {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator || m_profileOpen) {
+    if (m_profileOpen) {
         co_return;
     }
     QPointer<CrmScreen> self(this);
     m_profileOpen = true;
-    QFuture<std::optional<Customer>> reading =
-        AppDatabase::instance().run([id](AppDatabase& db) { return CustomerStore(db).customerById(id); });
-    std::optional<Customer> customer;
-    try {
-        customer = co_await std::move(reading);
-    } catch (const std::exception&) {
-        customer.reset();
-    }
-    if (!self) {
-        co_return;
-    }
-    // A customer deleted meanwhile opens nothing.
-    if (!customer) {
-        m_profileOpen = false;
-        co_return;
-    }
-    QCoro::Task<QVariant> closed = navigator->push(new CustomerProfileScreen(*customer));
-    co_await std::move(closed);
+    QCoro::Task<bool> opened = openCustomerProfile(this, id);
+    const bool shown = co_await std::move(opened);
     if (self) {
         m_profileOpen = false;
-        startTask(this, reload());
+        if (shown) {
+            startTask(this, reload());
+        }
     }
 }

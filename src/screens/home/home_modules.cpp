@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "screens/analytics/advanced_dashboard_screen.h"
 #include "screens/catalogue/services_screen.h"
+#include "screens/commerce/commercial_management_screen.h"
 #include "screens/commercial/reminders_screen.h"
 #include "screens/customers/crm_screen.h"
 #include "screens/front_desk/calendar_overview_screen.h"
@@ -10,6 +12,7 @@
 #include "screens/front_desk/staff_time_off_screen.h"
 #include "screens/insight/advisor_screen.h"
 #include "screens/insight/analysis_screen.h"
+#include "screens/staff/staff_profitability_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -36,7 +39,7 @@ const QList<HomeModule>& homeModules() {
         module<StaffScreen>(u"پرسنل"_s, AppIconName::Badge),
         module<OperationsSettingsScreen>(u"ساعات کاری و تعطیلات"_s, AppIconName::EventNote),
         module<StaffTimeOffScreen>(u"شیفت و مرخصی پرسنل"_s, AppIconName::Person),
-        unbuilt(u"پکیج، تخفیف و باشگاه مشتریان"_s, AppIconName::Sparkles),
+        module<CommercialManagementScreen>(u"پکیج، تخفیف و باشگاه مشتریان"_s, AppIconName::Sparkles),
         module<CrmScreen>(u"CRM مشتریان"_s, AppIconName::People),
         unbuilt(u"بازگشت مشتری"_s, AppIconName::Back),
         module<RemindersScreen>(u"یادآوری نوبتها"_s, AppIconName::Notification),
@@ -44,8 +47,8 @@ const QList<HomeModule>& homeModules() {
         unbuilt(u"مواد و موجودی"_s, AppIconName::Inventory),
         unbuilt(u"گزارشها و نمودارها"_s, AppIconName::BarChart),
         unbuilt(u"سود واقعی"_s, AppIconName::Payments),
-        unbuilt(u"داشبورد پیشرفته"_s, AppIconName::Dashboard),
-        unbuilt(u"سودآوری پرسنل"_s, AppIconName::Badge),
+        module<AdvancedDashboardScreen>(u"داشبورد پیشرفته"_s, AppIconName::Dashboard),
+        module<StaffProfitabilityScreen>(u"سودآوری پرسنل"_s, AppIconName::Badge),
         unbuilt(u"سودآوری خدمات"_s, AppIconName::Scissors),
         module<AnalysisScreen>(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
         module<AdvisorScreen>(u"مشاور هوشمند"_s, AppIconName::Sparkles),

@@ -129,7 +129,7 @@ AdvisorScreen::AdvisorScreen(QWidget* parent)
     column->addWidget(status);
 
     m_chips = periodChips(m_periodKey, content);
-    connect(m_chips, &ChoiceChips::chosenChanged, this, [this](const QString& key) { m_periodKey = key; });
+    connect(m_chips, &ChoiceChips::chosen, this, [this](const QString& key) { m_periodKey = key; });
     column->addWidget(m_chips);
 
     m_messageCards = new QVBoxLayout;
@@ -213,7 +213,7 @@ void AdvisorScreen::fitInputHeight() {
 void AdvisorScreen::setBusy(bool busy) {
     m_busy = busy;
     m_newConversation->setEnabled(!busy && !m_messages.isEmpty());
-    m_chips->setChipsEnabled(!busy);
+    m_chips->setEnabled(!busy);
     for (QPushButton* button : m_promptButtons) {
         button->setEnabled(!busy);
     }

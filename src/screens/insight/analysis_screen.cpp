@@ -70,7 +70,7 @@ AnalysisScreen::AnalysisScreen(QWidget* parent)
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     ChoiceChips* chips = periodChips(m_periodKey, content);
-    connect(chips, &ChoiceChips::chosenChanged, this, [this](const QString& key) {
+    connect(chips, &ChoiceChips::chosen, this, [this](const QString& key) {
         m_periodKey = key;
         startTask(this, rebuild());
     });

@@ -6,8 +6,11 @@
 using namespace Qt::StringLiterals;
 
 ChoiceChips* periodChips(const QString& chosen, QWidget* parent) {
-    return new ChoiceChips({{AnalysisPeriodKey::lastWeek, u"۷ روز"_s},
-                            {AnalysisPeriodKey::lastThirtyDays, u"۳۰ روز"_s},
-                            {AnalysisPeriodKey::calendarMonth, u"این ماه"_s}},
-                           chosen, u"period_"_s, parent);
+    auto* chips = new ChoiceChips(parent);
+    chips->setContentsMargins(16, 8, 16, 0);
+    chips->addChoice(AnalysisPeriodKey::lastWeek, u"۷ روز"_s);
+    chips->addChoice(AnalysisPeriodKey::lastThirtyDays, u"۳۰ روز"_s);
+    chips->addChoice(AnalysisPeriodKey::calendarMonth, u"این ماه"_s);
+    chips->setSelected(chosen);
+    return chips;
 }

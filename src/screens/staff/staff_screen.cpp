@@ -10,7 +10,7 @@
 #include "screens/staff/new_staff_dialog.h"
 #include "screens/staff/staff_account_screen.h"
 #include "screens/staff/staff_commission_screen.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/staff/staff_performance_screen.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
@@ -21,6 +21,17 @@
 #include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<> openPerformance(QWidget* screen, qint64 id, QString name) {
+    if (Navigator* navigator = Navigator::of(screen)) {
+        QCoro::Task<QVariant> closed = navigator->push(new StaffPerformanceScreen(id, name));
+        co_await std::move(closed);
+    }
+}
+
+}  // namespace
 
 StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"پرسنل"_s);
@@ -78,10 +89,8 @@ void StaffScreen::showStaff(const Rows& staff) {
     m_list->setRows(std::move(rows), emptySentence());
 }
 
-// The account, commission and performance screens are not built yet.
 void StaffScreen::open(const Row& member) {
-    const QString name = rowText(member, StaffColumn::name);
-    startTask(this, openPage(u"عملکرد "_s + name));
+    startTask(this, openPerformance(this, rowInt(member, StaffColumn::id), rowText(member, StaffColumn::name)));
 }
 
 void StaffScreen::choose(const Row& member, const QString& value) {
@@ -158,13 +167,6 @@ QCoro::Task<> StaffScreen::openCommission(Row staff) {
     if (Navigator* navigator = Navigator::of(this)) {
         QCoro::Task<QVariant> closed = navigator->push(
             new StaffCommissionScreen(rowInt(staff, StaffColumn::id), rowText(staff, StaffColumn::name)));
-        co_await std::move(closed);
-    }
-}
-
-QCoro::Task<> StaffScreen::openPage(const QString& title) {
-    if (Navigator* navigator = Navigator::of(this)) {
-        QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(title));
         co_await std::move(closed);
     }
 }

@@ -31,7 +31,6 @@ private:
     QCoro::Task<> toggle(Row staff);
     QCoro::Task<> openAccount(Row staff);
     QCoro::Task<> openCommission(Row staff);
-    QCoro::Task<> openPage(const QString& title);
 
     TileList* m_list;
     Rows m_staff;  // as the list shows them, row by row

@@ -1,0 +1,204 @@
+#include "screens/analytics/advanced_dashboard_screen.h"
+
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "data/analytics.h"
+#include "data/dashboard.h"
+#include "data/return_campaign.h"
+#include "screens/analytics/dashboard_figures.h"
+#include "screens/analytics/kpi_card.h"
+#include "ui/app_bar.h"
+#include "ui/choice_chips.h"
+#include "ui/figure_cards.h"
+#include "ui/label_tables.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/placeholder_view.h"
+#include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kShownRows = 5;
+
+QString count(const Row& row, QStringView key) {
+    return QString::number(rowInt(row, key));
+}
+
+QString money(const Row& row, QStringView key) {
+    return toman(rowReal(row, key));
+}
+
+// The first row's value, "—" without rows.
+QString busiest(const Rows& rows, const std::function<QString(const Row&)>& text) {
+    return rows.isEmpty() ? u"—"_s : text(rows.first());
+}
+
+}  // namespace
+
+AdvancedDashboardScreen::AdvancedDashboardScreen(QWidget* parent)
+    : QWidget(parent), m_period(DashboardPeriodKey::last30) {
+    QVBoxLayout* layout = addPageFrame(this, u"داشبورد مدیریتی پیشرفته"_s);
+
+    // The chips stay usable whatever the figures' state, a failed read included.
+    auto* chips = new ChoiceChips(this);
+    chips->setObjectName(u"periodChips"_s);
+    chips->addChoice(DashboardPeriodKey::today, u"امروز"_s);
+    chips->addChoice(DashboardPeriodKey::last7, u"۷ روز"_s);
+    chips->addChoice(DashboardPeriodKey::last30, u"۳۰ روز"_s);
+    chips->addChoice(DashboardPeriodKey::month, u"این ماه"_s);
+    chips->setSelected(m_period);
+    chips->setContentsMargins(16, 8, 16, 0);
+    connect(chips, &ChoiceChips::chosen, this, &AdvancedDashboardScreen::choosePeriod);
+    auto* chipScroll = new QScrollArea(this);
+    chipScroll->setWidget(chips);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    chipScroll->setFixedHeight(chips->sizeHint().height() + 8);
+    layout->addWidget(chipScroll);
+
+    m_view = new PlaceholderView(this);
+    m_view->setObjectName(u"dashboardView"_s);
+    layout->addWidget(m_view, 1);
+    m_request = new LatestRequest(this);
+    reloadOnSharedChange(this, [this] { startTask(this, reload(true)); });
+    m_view->showProgress();
+    startTask(this, reload(true));
+}
+
+QString AdvancedDashboardScreen::emptySectionSentence() {
+    return u"برای این بازه داده کافی ثبت نشده است."_s;
+}
+
+void AdvancedDashboardScreen::choosePeriod(const QString& key) {
+    // The chosen chip reads again too.
+    m_period = key;
+    startTask(this, reload(false));
+}
+
+QCoro::Task<> AdvancedDashboardScreen::reload(bool everything) {
+    // Figures on screen stay until the new ones arrive; an error gives way to the indicator.
+    if (m_view->state() != PlaceholderView::State::Content) {
+        m_view->showProgress();
+    }
+    const Period period = dashboardPeriod(m_period, Clock::now().date());
+    const std::optional<StandingFigures> known = everything ? std::nullopt : m_standing;
+    return loadLatest(
+        m_request, [period, known](AppDatabase& db) { return readDashboardFigures(db, period, known); },
+        [this](const DashboardFigures& figures) {
+            m_standing = figures.standing;
+            showFigures(figures);
+        },
+        [this](const QString& failure) { m_view->showError(u"خطا در دریافت آمار: "_s + failure); });
+}
+
+void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = scrollingColumn(nullptr, &column, 8);
+    page->setObjectName(u"dashboardFigures"_s);
+    QWidget* content = page->widget();
+    column->setContentsMargins(16, 14, 16, 16);
+    const Row& now = figures.current;
+
+    // Two cards side by side: each (width - 42) / 2 wide, 10 pixels apart.
+    auto* kpis = new QGridLayout;
+    kpis->setSpacing(10);
+    const QString inPeriod = u"در بازه انتخابشده"_s;
+    const struct {
+        const char* name;
+        AppIconName icon;
+        QString label;
+        QString value;
+        QString note;
+    } cards[] = {
+        {"kpiIncome", AppIconName::Payments, u"درآمد"_s, money(now, DashboardColumn::income),
+         changeText(rowReal(now, DashboardColumn::income), rowReal(figures.previous, DashboardColumn::income))},
+        {"kpiExpenses", AppIconName::Wallet, u"هزینهها"_s, money(now, DashboardColumn::expenses),
+         u"هزینه ثبتشده در بازه"_s},
+        {"kpiProfit", AppIconName::BarChart, u"سود نقدی"_s, money(now, DashboardColumn::profit),
+         changeText(rowReal(now, DashboardColumn::profit), rowReal(figures.previous, DashboardColumn::profit))},
+        {"kpiAverage", AppIconName::Sparkles, u"میانگین هر مراجعه"_s, toman(figures.averageVisit),
+         count(now, DashboardColumn::done) + u" مراجعه انجامشده"_s},
+        {"kpiCancelled", AppIconName::Close, u"لغو / عدم مراجعه"_s,
+         cancellationShareText(rowInt(now, DashboardColumn::cancelled), rowInt(now, DashboardColumn::appointments)),
+         count(now, DashboardColumn::cancelled) + u" مورد"_s},
+        {"kpiNewCustomers", AppIconName::Person, u"مشتری جدید"_s, count(figures.mix, CustomerMixColumn::newCustomers),
+         inPeriod},
+        {"kpiReturning", AppIconName::People, u"مشتری بازگشتی"_s, count(figures.mix, CustomerMixColumn::returning),
+         inPeriod},
+    };
+    int index = 0;
+    for (const auto& card : cards) {
+        auto* kpi = new KpiCard(card.icon, card.label, card.value, card.note, content);
+        kpi->setObjectName(QString::fromLatin1(card.name));
+        kpis->addWidget(kpi, index / 2, index % 2);
+        ++index;
+    }
+    kpis->setColumnStretch(0, 1);
+    kpis->setColumnStretch(1, 1);
+    column->addLayout(kpis);
+
+    column->addSpacing(10);
+    column->addWidget(sectionTitle(u"الگوی مراجعه"_s, content));
+    column->addWidget(labelValueCard(
+        {{u"شلوغترین ساعت"_s,
+          busiest(figures.hours, [](const Row& row) { return rowText(row, BusyHourColumn::hour) + u":00"_s; })},
+         {u"شلوغترین روز"_s, busiest(figures.weekdays,
+                                       [](const Row& row) {
+                                           return weekdayNameFromSunday(int(rowInt(row, BusyWeekdayColumn::weekday, -1)));
+                                       })},
+         {u"بدهی فعلی مشتریان"_s, toman(figures.standing.debt)}},
+        content));
+
+    column->addSpacing(10);
+    column->addWidget(sectionTitle(u"خدمات پرفروش"_s, content));
+    for (const Row& service : figures.services.mid(0, kShownRows)) {
+        ListTile* tile = figureTile(rowText(service, TopServiceColumn::name),
+                                    count(service, TopServiceColumn::count) + u" بار انجامشده"_s,
+                                    money(service, TopServiceColumn::revenue), AppIconName::Scissors);
+        tile->setObjectName(u"serviceTile"_s);
+        column->addWidget(tile);
+    }
+    if (figures.services.isEmpty()) {
+        column->addWidget(sentenceCard(emptySectionSentence(), content));
+    }
+
+    column->addSpacing(10);
+    column->addWidget(sectionTitle(u"عملکرد پرسنل"_s, content));
+    int shownStaff = 0;
+    for (const Row& member : figures.staff) {
+        if (rowInt(member, StaffPerformanceColumn::visits) <= 0 || shownStaff == kShownRows) {
+            continue;
+        }
+        ListTile* tile = figureTile(rowText(member, StaffPerformanceColumn::name),
+                                    count(member, StaffPerformanceColumn::visits) + u" مراجعه انجامشده"_s,
+                                    money(member, StaffPerformanceColumn::revenue), AppIconName::Badge);
+        tile->setObjectName(u"staffTile"_s);
+        column->addWidget(tile);
+        ++shownStaff;
+    }
+    if (shownStaff == 0) {
+        column->addWidget(sentenceCard(emptySectionSentence(), content));
+    }
+
+    column->addSpacing(10);
+    column->addWidget(sectionTitle(u"نتیجه کمپین بازگشت مشتری"_s, content));
+    column->addWidget(labelValueCard({{u"ارسال با تأیید شما"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::sent)},
+                                      {u"مشتریان برگشته"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::returned)},
+                                      {u"دریافتی خدمات پس از پیام"_s,
+                                       money(figures.standing.campaign, ReturnCampaignReportColumn::revenue)}},
+                                     content));
+    column->addStretch();
+
+    m_view->setContent(page);
+    m_view->showContent();
+}

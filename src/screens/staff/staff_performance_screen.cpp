@@ -1,0 +1,194 @@
+#include "screens/staff/staff_performance_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "data/analytics.h"
+#include "data/staff_records.h"
+#include "screens/customers/open_customer_profile.h"
+#include "screens/staff/staff_account_screen.h"
+#include "screens/staff/staff_period.h"
+#include "ui/app_bar.h"
+#include "ui/choice_chips.h"
+#include "ui/figure_cards.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/placeholder_view.h"
+#include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString money(const Row& row, QStringView key) {
+    return toman(rowReal(row, key));
+}
+
+// The stored moment's Jalali date; empty when it does not read.
+QString jalaliDateText(const QString& isoText) {
+    try {
+        return jalaliDate(parseIsoDateTime(isoText));
+    } catch (const AppError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+StaffPerformanceScreen::StaffPerformanceScreen(qint64 id, const QString& name, QWidget* parent)
+    : QWidget(parent), m_id(id), m_name(name), m_period(StaffPeriodKey::month) {
+    QVBoxLayout* layout = addPageFrame(this, u"عملکرد "_s + name);
+    m_view = new PlaceholderView(this);
+    m_view->setObjectName(u"performanceView"_s);
+    layout->addWidget(m_view, 1);
+    m_request = new LatestRequest(this);
+    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
+    startTask(this, reload());
+}
+
+QString StaffPerformanceScreen::noFiguresSentence() {
+    return u"دادهای ثبت نشده است."_s;
+}
+
+QString StaffPerformanceScreen::noVisitsSentence() {
+    return u"در این بازه مراجعه تکمیلشدهای ثبت نشده است."_s;
+}
+
+StaffPerformanceScreen::PayModelCard StaffPerformanceScreen::payModelCard(const Row& figures) {
+    const QString workType = rowText(figures, StaffPerformanceColumn::workType);
+    if (workType == WorkType::percent) {
+        return {u"پورسانت این بازه"_s, {}, money(figures, StaffPerformanceColumn::commission)};
+    }
+    if (workType == WorkType::rent) {
+        return {u"نوع همکاری: اجاره صندلی"_s, u"از خدمات این پرسنل هیچ پورسانتی کسر نمیشود."_s,
+                money(figures, StaffPerformanceColumn::monthlyRent) + u" / ماه"_s};
+    }
+    return {u"نوع همکاری: حقوق ثابت"_s, u"حقوق ثابت مستقل از مبلغ هر خدمت است."_s,
+            money(figures, StaffPerformanceColumn::fixedSalary) + u" / ماه"_s};
+}
+
+std::pair<QString, QString> StaffPerformanceScreen::visitLines(const Row& visit, bool withCommission) {
+    const QString title = rowText(visit, StaffActivityColumn::customerName) + u" • "_s +
+                          money(visit, StaffActivityColumn::serviceValue);
+    QString subtitle = rowText(visit, StaffActivityColumn::services) + u'\n' +
+                       jalaliDateText(rowText(visit, StaffActivityColumn::startAt));
+    if (withCommission) {
+        subtitle += u" • پورسانت "_s + money(visit, StaffActivityColumn::commission);
+    }
+    return {title, subtitle};
+}
+
+void StaffPerformanceScreen::choosePeriod(const QString& key) {
+    // A tap on the chosen chip reads the figures again too.
+    m_period = key;
+    startTask(this, reload());
+}
+
+QCoro::Task<> StaffPerformanceScreen::reload() {
+    m_view->showProgress();
+    const Period period = staffPeriod(m_period, Clock::now().date());
+    const qint64 id = m_id;
+    return loadLatest(
+        m_request,
+        [id, period](AppDatabase& db) {
+            Figures figures;
+            for (Row& row : ProfitAnalytics(db).staffPerformance(period.from, period.to)) {
+                if (rowInt(row, StaffPerformanceColumn::id) == id) {
+                    figures.staff = std::move(row);
+                    break;
+                }
+            }
+            figures.visits = StaffRoster(db).staffActivityDetails(id, period.from, period.to);
+            return figures;
+        },
+        [this](const Figures& figures) { showFigures(figures); },
+        [this](const QString& failure) { m_view->showError(u"خطا در دریافت عملکرد: "_s + failure); });
+}
+
+void StaffPerformanceScreen::showFigures(const Figures& figures) {
+    if (!figures.staff) {
+        m_view->showEmpty(noFiguresSentence());
+        return;
+    }
+    const Row& staff = *figures.staff;
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = scrollingColumn(nullptr, &column, 10);
+    QWidget* content = page->widget();
+
+    auto* account = new QPushButton(appIcon(AppIconName::Wallet, AppTheme::current().onPrimary),
+                                    u"حساب و تسویه پرسنل"_s, content);
+    account->setObjectName(u"staffAccountButton"_s);
+    connect(account, &QPushButton::clicked, this, [this] { startTask(this, openAccount()); });
+    column->addWidget(account);
+
+    ChoiceChips* chips = staffPeriodChips(m_period, content);
+    connect(chips, &ChoiceChips::chosen, this, &StaffPerformanceScreen::choosePeriod);
+    column->addWidget(chips);
+
+    ListTile* revenue = figureTile(u"ارزش خدمات انجامشده"_s, {}, money(staff, StaffPerformanceColumn::revenue));
+    revenue->setObjectName(u"revenueCard"_s);
+    column->addWidget(revenue);
+    ListTile* visits = figureTile(u"تعداد مراجعه انجامشده"_s, {},
+                                  QString::number(rowInt(staff, StaffPerformanceColumn::visits)));
+    visits->setObjectName(u"visitsCard"_s);
+    column->addWidget(visits);
+    const PayModelCard pay = payModelCard(staff);
+    ListTile* payCard = figureTile(pay.title, pay.subtitle, pay.value);
+    payCard->setObjectName(u"payModelCard"_s);
+    column->addWidget(payCard);
+
+    column->addSpacing(8);
+    column->addWidget(sectionTitle(u"جزئیات مراجعهها"_s, content));
+    const bool withCommission = rowText(staff, StaffPerformanceColumn::workType) == WorkType::percent;
+    for (const Row& visit : figures.visits) {
+        const auto [title, subtitle] = visitLines(visit, withCommission);
+        auto* tile = new ListTile(content);
+        tile->setObjectName(u"visitTile"_s);
+        tile->setTitle(title);
+        tile->setSubtitle(subtitle);
+        auto* chevron = new QLabel;
+        chevron->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
+                                         devicePixelRatioF()));
+        tile->setTrailing(chevron);
+        const qint64 customerId = rowInt(visit, StaffActivityColumn::customerId);
+        connect(tile, &ListTile::clicked, this, [this, customerId] { startTask(this, openCustomer(customerId)); });
+        column->addWidget(tile);
+    }
+    if (figures.visits.isEmpty()) {
+        column->addWidget(sentenceCard(noVisitsSentence(), content));
+    }
+    column->addStretch();
+    m_view->setContent(page);
+    m_view->showContent();
+}
+
+QCoro::Task<> StaffPerformanceScreen::openCustomer(qint64 customerId) {
+    // Returning from the profile does not read the figures again.
+    if (m_pageOpen) {
+        co_return;
+    }
+    QPointer<StaffPerformanceScreen> self(this);
+    m_pageOpen = true;
+    QCoro::Task<bool> opened = openCustomerProfile(this, customerId);
+    co_await std::move(opened);
+    if (self) {
+        m_pageOpen = false;
+    }
+}
+
+QCoro::Task<> StaffPerformanceScreen::openAccount() {
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(new StaffAccountScreen(m_id, m_name));
+        co_await std::move(closed);
+    }
+}

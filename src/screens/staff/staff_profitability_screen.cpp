@@ -1,0 +1,79 @@
+#include "screens/staff/staff_profitability_screen.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "data/analytics.h"
+#include "screens/staff/staff_period.h"
+#include "ui/app_bar.h"
+#include "ui/choice_chips.h"
+#include "ui/figure_cards.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/placeholder_view.h"
+#include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
+
+using namespace Qt::StringLiterals;
+
+StaffProfitabilityScreen::StaffProfitabilityScreen(QWidget* parent)
+    : QWidget(parent), m_period(StaffPeriodKey::month) {
+    QVBoxLayout* layout = addPageFrame(this, u"سودآوری پرسنل"_s);
+    m_view = new PlaceholderView(this);
+    m_view->setObjectName(u"profitabilityView"_s);
+    layout->addWidget(m_view, 1);
+    m_request = new LatestRequest(this);
+    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
+    m_view->showProgress();
+    startTask(this, reload());
+}
+
+StaffProfitabilityScreen::MemberCard StaffProfitabilityScreen::memberCard(const Row& figures) {
+    // The stored pay-model code itself follows the name.
+    const double income = rowReal(figures, StaffPerformanceColumn::income);
+    const double cost = rowReal(figures, StaffPerformanceColumn::staffCost);
+    return {rowText(figures, StaffPerformanceColumn::name) + u" - "_s +
+                rowText(figures, StaffPerformanceColumn::workType),
+            u"مراجعه: "_s + QString::number(rowInt(figures, StaffPerformanceColumn::visits)) +
+                u"\nدرآمد: "_s + toman(income) + u"\nهزینه پرسنل: "_s + toman(cost),
+            toman(income - cost)};
+}
+
+void StaffProfitabilityScreen::choosePeriod(const QString& key) {
+    // A segmented choice: only the other period reads again.
+    if (key == m_period) {
+        return;
+    }
+    m_period = key;
+    startTask(this, reload());
+}
+
+QCoro::Task<> StaffProfitabilityScreen::reload() {
+    // The figures shown stay until the new ones arrive.
+    const Period period = staffPeriod(m_period, Clock::now().date());
+    return loadLatest(
+        m_request,
+        [period](AppDatabase& db) { return ProfitAnalytics(db).staffPerformance(period.from, period.to); },
+        [this](const Rows& staff) { showFigures(staff); },
+        [this](const QString& failure) { m_view->showError(u"خطا در دریافت سودآوری: "_s + failure); });
+}
+
+void StaffProfitabilityScreen::showFigures(const Rows& staff) {
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = scrollingColumn(nullptr, &column, 10);
+    QWidget* content = page->widget();
+    ChoiceChips* chips = staffPeriodChips(m_period, content);
+    connect(chips, &ChoiceChips::chosen, this, &StaffProfitabilityScreen::choosePeriod);
+    column->addWidget(chips);
+    for (const Row& member : staff) {
+        const MemberCard card = memberCard(member);
+        ListTile* tile = figureTile(card.title, card.subtitle, u"سود\n"_s + card.profit);
+        tile->setObjectName(u"memberCard"_s);
+        column->addWidget(tile);
+    }
+    column->addStretch();
+    m_view->setContent(page);
+    m_view->showContent();
+}

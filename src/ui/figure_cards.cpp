@@ -1,0 +1,126 @@
+#include "ui/figure_cards.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/list_tile.h"
+#include "ui/right_to_left.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(rightToLeftText(text), parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+    QLabel* label = plainLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setProperty("role", u"divider"_s);
+    line->setFixedHeight(1);
+    return line;
+}
+
+}  // namespace
+
+QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(16, 16, 16, 16);
+    (*column)->setSpacing(spacing);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+    QLabel* title = boldLabel(text, parent);
+    title->setObjectName(u"sectionTitle"_s);
+    QFont font = title->font();
+    font.setPixelSize(16);
+    title->setFont(font);
+    title->setContentsMargins(0, 0, 0, 8);
+    return title;
+}
+
+QFrame* sentenceCard(const QString& sentence, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(u"sentenceCard"_s);
+    card->setProperty("role", u"card"_s);
+    auto* body = new QVBoxLayout(card);
+    body->setContentsMargins(16, 16, 16, 16);
+    QLabel* label = plainLabel(sentence, card);
+    label->setWordWrap(true);
+    body->addWidget(label);
+    return card;
+}
+
+QFrame* labelValueCard(const QList<std::pair<QString, QString>>& rows, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(u"labelValueCard"_s);
+    card->setProperty("role", u"card"_s);
+    auto* body = new QVBoxLayout(card);
+    body->setContentsMargins(16, 6, 16, 6);
+    body->setSpacing(0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            body->addWidget(divider(card));
+        }
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 10, 0, 10);
+        line->addWidget(plainLabel(rows[i].first, card), 1);
+        QLabel* value = boldLabel(rows[i].second, card);
+        value->setProperty("rowLabel", rows[i].first);
+        line->addWidget(value);
+        body->addLayout(line);
+    }
+    return card;
+}
+
+QString labelledValue(const QWidget* root, const QString& label) {
+    for (const QLabel* value : root->findChildren<QLabel*>()) {
+        if (value->property("rowLabel").toString() == label) {
+            return value->text();
+        }
+    }
+    return {};
+}
+
+ListTile* figureTile(const QString& title, const QString& subtitle, const QString& value,
+                     std::optional<AppIconName> icon) {
+    auto* tile = new ListTile;
+    tile->setProperty("clickable", false);
+    tile->setFocusPolicy(Qt::NoFocus);
+    tile->unsetCursor();
+    if (icon) {
+        tile->setLeading(new Avatar(*icon));
+    }
+    tile->setTitle(title);
+    tile->setSubtitle(subtitle);
+    QLabel* end = boldLabel(value, nullptr);
+    end->setObjectName(u"tileValue"_s);
+    end->setAlignment(Qt::AlignCenter);
+    tile->setTrailing(end);
+    return tile;
+}
+
+QString tileValue(const ListTile* tile) {
+    const auto* value = tile->findChild<QLabel*>(u"tileValue"_s);
+    return value ? value->text() : QString();
+}
