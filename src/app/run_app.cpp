@@ -50,7 +50,6 @@ QCoro::Task<> openDatabaseAndLaunch(QPointer<QWidget> window) {
 
 void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* window) {
     Q_UNUSED(arguments);  // the application takes no arguments
-    Q_UNUSED(channel);
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
     AppTheme::light(AppMode::Local).apply();
@@ -58,6 +57,7 @@ void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* windo
     configureWindowsTlsInBackground();
     registerIranLocationAttribution();
     DatabaseFactory::setDefaultFactory(std::make_shared<SqliteDatabaseFactory>());
+    ModeContext::setNativeChannel(&channel);
     // Local mode runs until the user chooses: its file opens before the choice.
     ModeContext::run(AppMode::Local);
     startTask(window, openDatabaseAndLaunch(window));

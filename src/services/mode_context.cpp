@@ -2,15 +2,20 @@
 
 #include <array>
 
+#include "core/app_error.h"
 #include "data/app_database.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/change_counter.h"
+#include "services/shared/remote_database_factory.h"
+#include "services/shared/shared_commands.h"
+#include "services/shared/web_session.h"
 
 namespace {
 
 // The mode last run, and the contexts tests put in place of the process's own; UI thread only.
 AppMode g_runningMode = AppMode::Local;
 std::array<ModeContext*, 2> g_installed{};
+NativeChannel* g_channel = nullptr;
 
 int slot(AppMode mode) {
     return mode == AppMode::Local ? 0 : 1;
@@ -40,7 +45,41 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
       m_bookingSyncRevision(std::make_unique<ChangeCounter>()),
       m_sharedRevision(std::make_unique<ChangeCounter>()),
       m_store(std::make_unique<AppDatabase>(std::move(databaseFile), mode)),
-      m_bookingSync(std::make_unique<AutomaticBookingSyncService>()) {}
+      m_bookingSync(std::make_unique<AutomaticBookingSyncService>()) {
+    if (m_mode == AppMode::SharedAccount) {
+        m_store->setFactorySource([this] { return std::make_shared<RemoteDatabaseFactory>(webSession()); });
+    }
+}
+
+WebSession& ModeContext::webSession() {
+    if (!m_webSession) {
+        m_webSession = WebSession::forInstallation(nativeChannel());
+    }
+    return *m_webSession;
+}
+
+void ModeContext::setWebSession(std::unique_ptr<WebSession> session) {
+    m_sharedCommands.reset();
+    m_webSession = std::move(session);
+}
+
+SharedCommands& ModeContext::sharedCommands() {
+    if (!m_sharedCommands) {
+        m_sharedCommands = std::make_unique<SharedCommands>(webSession(), nativeChannel(), *m_sharedRevision);
+    }
+    return *m_sharedCommands;
+}
+
+void ModeContext::setNativeChannel(NativeChannel* channel) {
+    g_channel = channel;
+}
+
+NativeChannel& ModeContext::nativeChannel() {
+    if (!g_channel) {
+        throw AppError::state(QStringLiteral("ارتباط با برنامه ویندوز هنوز آماده نشده است."));
+    }
+    return *g_channel;
+}
 
 ModeContext::~ModeContext() {
     if (g_installed[slot(m_mode)] == this) {

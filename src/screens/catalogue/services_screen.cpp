@@ -15,6 +15,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,7 @@ ServicesScreen::ServicesScreen(QWidget* parent) : QWidget(parent) {
 
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString ServicesScreen::emptySentence() {
