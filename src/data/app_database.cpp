@@ -76,7 +76,8 @@ std::shared_ptr<SqlDatabase> AppDatabase::openedLocked() {
                 m_factory = m_factorySource ? m_factorySource() : DatabaseFactory::defaultFactory();
             }
             // The server names the folder; the factory joins the file's name to it.
-            m_database = m_factory->openDatabase(QStringLiteral("beauty_salon.db"), openOptions());
+            const QString file = m_databaseFile.isEmpty() ? QStringLiteral("beauty_salon.db") : m_databaseFile;
+            m_database = m_factory->openDatabase(file, openOptions());
         }
     }
     return m_database;

@@ -28,7 +28,7 @@ class AppDatabase {
 public:
     // databaseFile: the live SQLite file; empty means "beauty_salon.db" in the per-user
     // application-support folder's "database" folder. Shared-account mode runs the same SQL through
-    // the remote database factory.
+    // the remote database factory; there empty means "beauty_salon.db" in the folder the server names.
     explicit AppDatabase(QString databaseFile = {}, AppMode mode = AppMode::Local);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
