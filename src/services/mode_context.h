@@ -36,6 +36,7 @@ public:
     // Shared-account mode: the session with the shared-account API, made on first use for the
     // installation's web origin over the runner's channel (unless one was given).
     WebSession& webSession();
+    // Before the store's first opening (tests, or a session for another origin).
     void setWebSession(std::unique_ptr<WebSession> session);
     SharedCommands& sharedCommands();
 

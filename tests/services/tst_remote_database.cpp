@@ -51,11 +51,9 @@ class TestRemoteDatabase : public QObject {
 private slots:
     void init() {
         m_rig = std::make_unique<SharedAccountFixture>();
-        m_api = &m_rig->api;
-        m_session = &m_rig->session;
         m_waits.clear();
         m_factory = std::make_shared<RemoteDatabaseFactory>(
-            *m_session, [this](std::chrono::milliseconds wait) { m_waits << int(wait.count()); });
+            m_rig->session, [this](std::chrono::milliseconds wait) { m_waits << int(wait.count()); });
     }
     void cleanup() {
         m_factory.reset();
@@ -69,7 +67,7 @@ private slots:
         const Json twoKeys = {{"$bytes", "aGk="}, {"n", 1}};
         QCOMPARE(RemoteDatabaseFactory::decode(twoKeys), twoKeys);
         QCOMPARE(m_factory->invokeMethod("options", Json::object()), Json());
-        QVERIFY(m_api->web().requests().isEmpty());  // answered here, never sent
+        QVERIFY(m_rig->api.web().requests().isEmpty());  // answered here, never sent
     }
 
     void theStoreRunsItsOwnSqlOnTheServer() {
@@ -91,9 +89,9 @@ private slots:
         QCOMPARE(lists[1], lists[0]);
 
         // The opening as the server saw it: folder, file, configure, version check and creation.
-        const QList<FakeRequest> sent = m_api->requests("/database");
+        const QList<FakeRequest> sent = m_rig->api.requests("/database");
         QCOMPARE(sent[1].json->at("arguments").dump(),
-                 Json({{"path", QDir(m_api->databasesFolder()).absoluteFilePath("beauty_salon.db").toStdString()},
+                 Json({{"path", QDir(m_rig->api.databasesFolder()).absoluteFilePath("beauty_salon.db").toStdString()},
                        {"singleInstance", true}})
                      .dump());
         QVERIFY(methodsOf(sent).startsWith("getDatabasesPath\nopenDatabase\nexecute PRAGMA foreign_keys = ON\n"
@@ -104,11 +102,11 @@ private slots:
 
     void sharedContextKeepsItsOwnStoreAndCounters() {
         ModeContext::setNativeChannel(&m_rig->channel);
-        ModeContext local(AppMode::Local, QDir(m_api->databasesFolder()).filePath("local.db"));
+        ModeContext local(AppMode::Local, QDir(m_rig->api.databasesFolder()).filePath("local.db"));
         ModeContext shared(AppMode::SharedAccount);
-        shared.setWebSession(std::make_unique<WebSession>(m_api->origin(), "cloud", m_rig->channel));
+        shared.setWebSession(std::make_unique<WebSession>(m_rig->api.origin(), "cloud", m_rig->channel));
         CustomerStore(shared.store()).addCustomer(Customer("Sara", "", ""));
-        const QList<FakeRequest> sent = m_api->requests("/database");
+        const QList<FakeRequest> sent = m_rig->api.requests("/database");
         QVERIFY(std::any_of(sent.cbegin(), sent.cend(), [](const FakeRequest& request) {
             return request.json->at("method") == "insert" &&
                    request.json->at("arguments").value("sql", "").starts_with("INSERT INTO customers");
@@ -123,10 +121,10 @@ private slots:
         int made = 0;
         shared.setFactorySource([this, &made] {
             ++made;
-            return std::make_shared<RemoteDatabaseFactory>(*m_session);
+            return std::make_shared<RemoteDatabaseFactory>(m_rig->session);
         });
         CustomerStore(shared).customers();
-        m_api->dropAnswerAfter("");  // the close's answer is lost: the store lets go all the same
+        m_rig->api.dropAnswerAfter("");  // the close's answer is lost: the store lets go all the same
         shared.close();
         CustomerStore(shared).customers();
         QCOMPARE(made, 2);
@@ -153,9 +151,9 @@ private slots:
         QFETCH(QList<int>, waits);
         QFETCH(QString, error);
         const Json id = m_factory->invokeMethod(
-            "openDatabase", Json{{"path", QDir(m_api->databasesFolder()).filePath("beauty_salon.db").toStdString()},
+            "openDatabase", Json{{"path", QDir(m_rig->api.databasesFolder()).filePath("beauty_salon.db").toStdString()},
                                  {"singleInstance", true}});
-        m_api->refuseNextBegins(busy);
+        m_rig->api.refuseNextBegins(busy);
         QCOMPARE(errorOf([&] {
                      m_factory->invokeMethod("execute", Json{{"sql", begin.toStdString()}, {"id", id},
                                                              {"transactionId", nullptr}, {"inTransaction", true}});
@@ -170,14 +168,14 @@ private slots:
         QCOMPARE(errorOf([&] {
                      db->transaction([&](SqlExecutor& txn) {
                          txn.rawInsert("INSERT INTO t (v) VALUES (?)", {QByteArray("\x00\x01", 2)});
-                         m_api->refuseNextStatement("UPDATE", "TRANSACTION_BUSY", "مشغول");
+                         m_rig->api.refuseNextStatement("UPDATE", "TRANSACTION_BUSY", "مشغول");
                          txn.rawUpdate("UPDATE t SET v = NULL");  // only an opening is retried
                      });
                  }),
                  "DatabaseException(مشغول) code TRANSACTION_BUSY");
         QVERIFY(m_waits.isEmpty());
         // The failure ended the transaction with ROLLBACK: nothing was kept, and the next one runs.
-        QVERIFY(methodsOf(m_api->requests("/database")).endsWith("execute ROLLBACK"));
+        QVERIFY(methodsOf(m_rig->api.requests("/database")).endsWith("execute ROLLBACK"));
         db->transaction([](SqlExecutor& txn) { txn.rawInsert("INSERT INTO t (v) VALUES (?)", {QByteArray("\x02", 1)}); });
         QCOMPARE(db->rawQueryValue("SELECT v FROM t"), QVariant(QByteArray("\x02", 1)));
     }
@@ -204,7 +202,7 @@ private slots:
         QFETCH(bool, unknown);
         const auto db = m_factory->openDatabase("beauty_salon.db");
         db->execute("CREATE TABLE t (v INTEGER)");
-        m_api->dropAnswerAfter(dropped);
+        m_rig->api.dropAnswerAfter(dropped);
         const QString error = errorOf([&] {
             if (inTransaction) {
                 db->transaction([](SqlExecutor& txn) { txn.rawInsert("INSERT INTO t (v) VALUES (1)"); });
@@ -219,14 +217,12 @@ private slots:
 
 private:
     int callsOf(const std::string& method) const {
-        const QList<FakeRequest> sent = m_api->requests("/database");
+        const QList<FakeRequest> sent = m_rig->api.requests("/database");
         return int(std::count_if(sent.cbegin(), sent.cend(),
                                  [&](const FakeRequest& request) { return request.json->at("method") == method; }));
     }
 
     std::unique_ptr<SharedAccountFixture> m_rig;
-    FakeSharedAccountApi* m_api = nullptr;
-    WebSession* m_session = nullptr;
     std::shared_ptr<RemoteDatabaseFactory> m_factory;
     QList<int> m_waits;
 };

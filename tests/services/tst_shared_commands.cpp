@@ -39,13 +39,10 @@ class TestSharedCommands : public QObject {
 private slots:
     void init() {
         m_rig = std::make_unique<SharedAccountFixture>();
-        m_api = &m_rig->api;
-        m_channel = &m_rig->channel;
-        m_session = &m_rig->session;
-        m_api->setSession(Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", kEpoch}});
-        m_session->refreshBlocking();
+        m_rig->api.setSession(Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", kEpoch}});
+        m_rig->session.refreshBlocking();
         m_revision = std::make_unique<ChangeCounter>();
-        m_commands = std::make_unique<SharedCommands>(*m_session, *m_channel, *m_revision);
+        m_commands = std::make_unique<SharedCommands>(m_rig->session, m_rig->channel, *m_revision);
     }
     void cleanup() {
         m_commands.reset();
@@ -55,7 +52,7 @@ private slots:
     void confirmedCommandIsDroppedAndAnnounced() {
         QCOMPARE(outcome(m_commands->send(SharedCommands::kAddPayment, payment("2026-03-01T10:00:00"))),
                  QString(R"({"id":1})"));
-        const QList<FakeRequest> sent = m_api->requests("/commands");
+        const QList<FakeRequest> sent = m_rig->api.requests("/commands");
         QCOMPARE(sent.size(), 1);
         const Json& body = *sent[0].json;
         QCOMPARE(QStringList({"epoch", "request_id", "operation", "data", "sync_protocol"}), keysOf(body));
@@ -68,28 +65,28 @@ private slots:
     }
 
     void lostAnswerIsSettledWithTheSameRequestIdAndAppliedOnce() {
-        m_api->dropNextCommandAnswer();
+        m_rig->api.dropNextCommandAnswer();
         QCOMPARE(outcome(m_commands->send(SharedCommands::kAddPayment, payment("2026-03-01T10:00:00"))), kKeptUnreached);
         QCOMPARE(storedStore().size(), size_t(1));
 
         // Typed again a moment later: the kept payment is confirmed and nothing new is made.
         QCOMPARE(outcome(m_commands->send(SharedCommands::kAddPayment, payment("2026-03-01T10:02:00"))),
                  QString(R"({"id":1})"));
-        const QList<FakeRequest> sent = m_api->requests("/commands");
+        const QList<FakeRequest> sent = m_rig->api.requests("/commands");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].json->at("request_id"), sent[0].json->at("request_id"));
         QCOMPARE(sent[1].json->at("data"), payment("2026-03-01T10:00:00"));
-        QCOMPARE(m_api->appliedCommands().size(), 1);
+        QCOMPARE(m_rig->api.appliedCommands().size(), 1);
         QCOMPARE(storedStore(), Json::object());
         QTRY_COMPARE(m_revision->value(), 1);
     }
 
     void keptCommandGoesFirstAndBlocksANewOneWhileUnconfirmed() {
-        m_api->dropNextCommandAnswer();
+        m_rig->api.dropNextCommandAnswer();
         QCOMPARE(outcome(m_commands->send(SharedCommands::kAddPayment, payment("2026-03-01T10:00:00"))), kKeptUnreached);
-        m_api->refuseNextCommand("SERVER_BUSY", "بعدا");
+        m_rig->api.refuseNextCommand("SERVER_BUSY", "بعدا");
         QCOMPARE(outcome(m_commands->send(SharedCommands::kSellPackage, Json{{"customer_id", 4}})), kKeptAfterRefusal);
-        QCOMPARE(m_api->requests("/commands").size(), 2);  // the kept one again; the new one not at all
+        QCOMPARE(m_rig->api.requests("/commands").size(), 2);  // the kept one again; the new one not at all
         QCOMPARE(storedStore().begin().value()["operation"], Json("payment.add"));
 
         m_commands->flush().waitForFinished();  // now it gets through
@@ -111,7 +108,7 @@ private slots:
     void refusalCodes() {
         QFETCH(QString, code);
         QFETCH(bool, final);
-        m_api->refuseNextCommand(code, "موجودی کافی نیست.");
+        m_rig->api.refuseNextCommand(code, "موجودی کافی نیست.");
         const QString result = outcome(m_commands->send(SharedCommands::kSellPackage, Json{{"package_id", 2}}));
         if (final) {
             QCOMPARE(result, "موجودی کافی نیست. code " + code);
@@ -146,20 +143,20 @@ private slots:
         QFETCH(QString, phone);
         QFETCH(bool, writeFails);
         QFETCH(QString, error);
-        m_channel->storedSlots.insert("command-pending", stored);
+        m_rig->channel.storedSlots.insert("command-pending", stored);
         if (writeFails) {
-            m_channel->setHandler("write", [](const QVariant&) { return QVariant(false); });
+            m_rig->channel.setHandler("write", [](const QVariant&) { return QVariant(false); });
         }
-        m_api->setSession(Json{{"phone", phone.toStdString()}});
-        m_session->refreshBlocking();
+        m_rig->api.setSession(Json{{"phone", phone.toStdString()}});
+        m_rig->session.refreshBlocking();
         QCOMPARE(outcome(m_commands->send(SharedCommands::kAddPayment, payment("2026-03-01T10:00:00"), epoch)), error);
-        QVERIFY(m_api->requests("/commands").isEmpty());
-        QCOMPARE(m_channel->storedSlots.value("command-pending"), stored);
+        QVERIFY(m_rig->api.requests("/commands").isEmpty());
+        QCOMPARE(m_rig->channel.storedSlots.value("command-pending"), stored);
     }
 
     void eachAccountKeepsItsOwnCommand() {
         const Json other = {{"epoch", kEpoch}, {"request_id", "r"}, {"operation", "payment.add"}, {"data", Json::object()}};
-        m_channel->storedSlots.insert("command-pending", QString::fromStdString(Json{{"other-account", other}}.dump()));
+        m_rig->channel.storedSlots.insert("command-pending", QString::fromStdString(Json{{"other-account", other}}.dump()));
         QCOMPARE(outcome(m_commands->send(SharedCommands::kAddPayment, payment("2026-03-01T10:00:00"))),
                  QString(R"({"id":1})"));
         QCOMPARE(storedStore(), Json({{"other-account", other}}));
@@ -167,7 +164,7 @@ private slots:
 
 private:
     Json storedStore() const {
-        return Json::parse(m_channel->storedSlots.value("command-pending", "{}").toStdString());
+        return Json::parse(m_rig->channel.storedSlots.value("command-pending", "{}").toStdString());
     }
     static QStringList keysOf(const Json& object) {
         QStringList keys;
@@ -178,9 +175,6 @@ private:
     }
 
     std::unique_ptr<SharedAccountFixture> m_rig;
-    FakeSharedAccountApi* m_api = nullptr;
-    FakeNativeChannel* m_channel = nullptr;
-    WebSession* m_session = nullptr;
     std::unique_ptr<ChangeCounter> m_revision;
     std::unique_ptr<SharedCommands> m_commands;
 };

@@ -37,31 +37,28 @@ class TestWebSession : public QObject {
 private slots:
     void init() {
         m_rig = std::make_unique<SharedAccountFixture>();
-        m_api = &m_rig->api;
-        m_channel = &m_rig->channel;
-        m_session = &m_rig->session;
     }
     void cleanup() { m_rig.reset(); }
 
     void getAndPostCarryOriginCookiesAndBody() {
-        m_api->setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a') + "; Path=/app-api/; Secure; HttpOnly",
+        m_rig->api.setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a') + "; Path=/app-api/; Secure; HttpOnly",
                                       kDevice + "=" + FakeSharedAccountApi::cookieValue('b') + "; Path=/app-api/"});
-        m_api->setSession(Json{{"authenticated", true}, {"phone", "09121234567"}});
+        m_rig->api.setSession(Json{{"authenticated", true}, {"phone", "09121234567"}});
 
-        const Json state = m_session->refreshBlocking();
+        const Json state = m_rig->session.refreshBlocking();
         QCOMPARE(state.value("phone", ""), std::string("09121234567"));
-        QCOMPARE(m_session->stateText("phone"), QString("09121234567"));
-        m_api->web().on("POST", FakeSharedAccountApi::path("/echo"), FakeReply::json(Json{{"ok", true}}));
-        m_session->callBlocking("/echo", Json{{"sync_protocol", 1}, {"x", "م"}});
+        QCOMPARE(m_rig->session.stateText("phone"), QString("09121234567"));
+        m_rig->api.web().on("POST", FakeSharedAccountApi::path("/echo"), FakeReply::json(Json{{"ok", true}}));
+        m_rig->session.callBlocking("/echo", Json{{"sync_protocol", 1}, {"x", "م"}});
 
-        const QList<FakeRequest> gets = m_api->requests("/session");
+        const QList<FakeRequest> gets = m_rig->api.requests("/session");
         QCOMPARE(gets.size(), 1);
         QCOMPARE(gets[0].method, QByteArray("GET"));
-        QCOMPARE(gets[0].header("origin"), m_api->origin().toString().toUtf8());
+        QCOMPARE(gets[0].header("origin"), m_rig->api.origin().toString().toUtf8());
         QVERIFY(!gets[0].hasHeader("cookie"));  // nothing stored yet
         QVERIFY(gets[0].body.isEmpty());
 
-        const QList<FakeRequest> posts = m_api->requests("/echo");
+        const QList<FakeRequest> posts = m_rig->api.requests("/echo");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].header("content-type"), QByteArray("application/json"));
         QCOMPARE(posts[0].header("cookie"), kSession + "=" + FakeSharedAccountApi::cookieValue('a') + "; " + kDevice +
@@ -70,19 +67,19 @@ private slots:
         QCOMPARE(posts[0].json->dump(), std::string(R"({"sync_protocol":2,"x":"م"})"));
 
         // The cookies were kept before the reply was handed back, in the protected slot.
-        const Json stored = Json::parse(m_channel->storedSlots.value("cloud").toStdString());
-        QCOMPARE(stored.dump(), Json({{"origin", m_api->origin().toString().toStdString()},
+        const Json stored = Json::parse(m_rig->channel.storedSlots.value("cloud").toStdString());
+        QCOMPARE(stored.dump(), Json({{"origin", m_rig->api.origin().toString().toStdString()},
                                       {"cookies",
                                        {{kSession.toStdString(), FakeSharedAccountApi::cookieValue('a').toStdString()},
                                         {kDevice.toStdString(), FakeSharedAccountApi::cookieValue('b').toStdString()}}}})
                                     .dump());
 
         // Sign-out: the reply clears both, in memory and in the slot; the state empties.
-        m_session->logout().waitForFinished();
-        QVERIFY(m_session->client().cookies().isEmpty());
-        QCOMPARE(m_session->state(), Json::object());
-        QCOMPARE(Json::parse(m_channel->storedSlots.value("cloud").toStdString())["cookies"], Json::object());
-        QCOMPARE(m_api->requests("/logout")[0].json->dump(), std::string(R"({"sync_protocol":2})"));
+        m_rig->session.logout().waitForFinished();
+        QVERIFY(m_rig->session.client().cookies().isEmpty());
+        QCOMPARE(m_rig->session.state(), Json::object());
+        QCOMPARE(Json::parse(m_rig->channel.storedSlots.value("cloud").toStdString())["cookies"], Json::object());
+        QCOMPARE(m_rig->api.requests("/logout")[0].json->dump(), std::string(R"({"sync_protocol":2})"));
     }
 
     void cookieValuesOfTheWrongFormAreIgnored_data() {
@@ -93,37 +90,37 @@ private slots:
 
     void cookieValuesOfTheWrongFormAreIgnored() {
         QFETCH(QByteArray, value);
-        m_api->setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a')});
-        m_session->refreshBlocking();
+        m_rig->api.setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a')});
+        m_rig->session.refreshBlocking();
         const int writes = writesToSlot();
-        m_api->setCookiesOnNextReply({kSession + "=" + value + "; Path=/", "other=" + FakeSharedAccountApi::cookieValue('z')});
-        m_session->refreshBlocking();
+        m_rig->api.setCookiesOnNextReply({kSession + "=" + value + "; Path=/", "other=" + FakeSharedAccountApi::cookieValue('z')});
+        m_rig->session.refreshBlocking();
         QCOMPARE(writesToSlot(), writes);
-        QCOMPARE(m_session->client().cookies(),
+        QCOMPARE(m_rig->session.client().cookies(),
                  (QList<QPair<QString, QString>>{{kSession, FakeSharedAccountApi::cookieValue('a')}}));
     }
 
     void redirectIsNotFollowedAndCookiesStayHome() {
-        m_api->setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a')});
-        m_session->refreshBlocking();
+        m_rig->api.setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a')});
+        m_rig->session.refreshBlocking();
         FakeWebService elsewhere(FakeWebService::Transport::Https);
-        m_api->web().on("GET", FakeSharedAccountApi::path("/moved"),
+        m_rig->api.web().on("GET", FakeSharedAccountApi::path("/moved"),
                         FakeReply::redirect(elsewhere.url("/app-api/session").toEncoded()));
 
-        QCOMPARE(failureText([&] { m_session->callBlocking("/moved"); }),
+        QCOMPARE(failureText([&] { m_rig->session.callBlocking("/moved"); }),
                  webApi("پاسخ سرور معتبر نیست؛ دوباره تلاش کنید."));
         QVERIFY(elsewhere.requests().isEmpty());
 
         // Another origin, plain HTTP, or a path outside the API: refused before anything is sent.
-        const int sent = int(m_api->web().requests().size());
+        const int sent = int(m_rig->api.web().requests().size());
         for (const QUrl& address : {elsewhere.url("/app-api/session"),
-                                    QUrl("http://" + m_api->origin().authority() + "/app-api/session"),
-                                    m_api->web().url("/app/sync")}) {
-            QCOMPARE(failureText([&] { m_session->client().send(HttpRequest::get(address, std::chrono::seconds(5))); }),
+                                    QUrl("http://" + m_rig->api.origin().authority() + "/app-api/session"),
+                                    m_rig->api.web().url("/app/sync")}) {
+            QCOMPARE(failureText([&] { m_rig->session.client().send(HttpRequest::get(address, std::chrono::seconds(5))); }),
                      stateError("نشانی حساب مشترک معتبر نیست."));
         }
         QVERIFY(elsewhere.requests().isEmpty());
-        QCOMPARE(int(m_api->web().requests().size()), sent);
+        QCOMPARE(int(m_rig->api.web().requests().size()), sent);
     }
 
     void replyRules_data() {
@@ -148,58 +145,58 @@ private slots:
     void replyRules() {
         QFETCH(FakeReply, reply);
         QFETCH(QString, failure);
-        m_api->web().on("GET", FakeSharedAccountApi::path("/probe"), reply);
-        QCOMPARE(failureText([&] { m_session->callBlocking("/probe"); }), failure);
+        m_rig->api.web().on("GET", FakeSharedAccountApi::path("/probe"), reply);
+        QCOMPARE(failureText([&] { m_rig->session.callBlocking("/probe"); }), failure);
     }
 
     void storedRecordOfAnotherOriginIsIgnored() {
-        m_channel->storedSlots.insert(
+        m_rig->channel.storedSlots.insert(
             "cloud", QString::fromStdString(Json({{"origin", "https://example.com"},
                                                   {"cookies", {{kSession.toStdString(),
                                                                 FakeSharedAccountApi::cookieValue('a').toStdString()}}}})
                                                 .dump()));
-        m_session->refreshBlocking();
-        QVERIFY(!m_api->requests("/session")[0].hasHeader("cookie"));
+        m_rig->session.refreshBlocking();
+        QVERIFY(!m_rig->api.requests("/session")[0].hasHeader("cookie"));
     }
 
     void storedRecordOfThisOriginIsSent() {
-        m_channel->storedSlots.insert(
-            "cloud", QString::fromStdString(Json({{"origin", m_api->origin().toString().toStdString()},
+        m_rig->channel.storedSlots.insert(
+            "cloud", QString::fromStdString(Json({{"origin", m_rig->api.origin().toString().toStdString()},
                                                   {"cookies", {{kDevice.toStdString(),
                                                                 FakeSharedAccountApi::cookieValue('d').toStdString()},
                                                                {"other", FakeSharedAccountApi::cookieValue('e').toStdString()}}}})
                                                 .dump()));
-        m_session->refreshBlocking();
-        QCOMPARE(m_api->requests("/session")[0].header("cookie"), kDevice + "=" + FakeSharedAccountApi::cookieValue('d'));
+        m_rig->session.refreshBlocking();
+        QCOMPARE(m_rig->api.requests("/session")[0].header("cookie"), kDevice + "=" + FakeSharedAccountApi::cookieValue('d'));
     }
 
     void unreadableStoreFailsEveryRequest() {
-        m_channel->storedSlots.insert("cloud", "{not json");
-        const QString first = failureText([&] { m_session->refreshBlocking(); });
+        m_rig->channel.storedSlots.insert("cloud", "{not json");
+        const QString first = failureText([&] { m_rig->session.refreshBlocking(); });
         QVERIFY(!first.isEmpty());
-        QCOMPARE(failureText([&] { m_session->refreshBlocking(); }), first);
-        QVERIFY(m_api->requests("/session").isEmpty());
+        QCOMPARE(failureText([&] { m_rig->session.refreshBlocking(); }), first);
+        QVERIFY(m_rig->api.requests("/session").isEmpty());
         QCOMPARE(readsOfSlot(), 1);  // loaded once, its failure kept
     }
 
     void failedStoreOfCookiesFailsTheRequest() {
-        m_channel->setHandler("write", [](const QVariant&) { return QVariant(false); });
-        m_api->setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a')});
-        QCOMPARE(failureText([&] { m_session->refreshBlocking(); }), stateError("ذخیره امن نشست ویندوز انجام نشد."));
-        QCOMPARE(m_session->client().cookies().size(), 1);
+        m_rig->channel.setHandler("write", [](const QVariant&) { return QVariant(false); });
+        m_rig->api.setCookiesOnNextReply({kSession + "=" + FakeSharedAccountApi::cookieValue('a')});
+        QCOMPARE(failureText([&] { m_rig->session.refreshBlocking(); }), stateError("ذخیره امن نشست ویندوز انجام نشد."));
+        QCOMPARE(m_rig->session.client().cookies().size(), 1);
     }
 
     void stagingHostHasItsOwnSlot() {
         QCOMPARE(ProtectedSessionClient::slotFor(QUrl("https://stage.example.com"), "stage.example.com"),
                  QString("cloud-stage"));
         QCOMPARE(ProtectedSessionClient::slotFor(QUrl("https://example.com"), "stage.example.com"), QString("cloud"));
-        QCOMPARE(m_session->uri("/session"), m_api->web().url("/app-api/session"));
+        QCOMPARE(m_rig->session.uri("/session"), m_rig->api.web().url("/app-api/session"));
     }
 
 private:
     int countCalls(const QString& method) const {
         int n = 0;
-        for (const auto& call : m_channel->calls()) {
+        for (const auto& call : m_rig->channel.calls()) {
             n += call.method == method ? 1 : 0;
         }
         return n;
@@ -208,9 +205,6 @@ private:
     int readsOfSlot() const { return countCalls("read"); }
 
     std::unique_ptr<SharedAccountFixture> m_rig;
-    FakeSharedAccountApi* m_api = nullptr;
-    FakeNativeChannel* m_channel = nullptr;
-    WebSession* m_session = nullptr;
 };
 
 VYR_TEST_MAIN(TestWebSession)
