@@ -107,8 +107,8 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
     try {
         if (shared) {
             co_await AppDatabase::instance().run([](AppDatabase& db) { db.close(); });
-            // The shared account's remote database factory is installed here as the default
-            // factory once it is built; until then shared mode shows that it is not available.
+            // The shared store opens through a remote database of its own context, made fresh
+            // for every connection; until the sign-in gate exists the mode is not available.
         }
         if (self) {
             setMode(shared ? AppMode::SharedAccount : AppMode::Local);

@@ -60,21 +60,47 @@ void AppDatabase::close() {
     closeLocked();
 }
 
+void AppDatabase::setFactorySource(FactorySource source) {
+    std::lock_guard lock(m_openMutex);
+    m_factorySource = std::move(source);
+    m_factory.reset();
+}
+
 std::shared_ptr<SqlDatabase> AppDatabase::openedLocked() {
     if (!m_database || !m_database->isOpen()) {
         if (m_mode == AppMode::Local) {
             removeRestoreLeftovers();
+            m_database = DatabaseFactory::defaultFactory()->openDatabase(databasePath(), openOptions());
+        } else {
+            if (!m_factory) {
+                m_factory = m_factorySource ? m_factorySource() : DatabaseFactory::defaultFactory();
+            }
+            // The server names the folder; the factory joins the file's name to it.
+            const QString file = m_databaseFile.isEmpty() ? QStringLiteral("beauty_salon.db") : m_databaseFile;
+            m_database = m_factory->openDatabase(file, openOptions());
         }
-        m_database = DatabaseFactory::defaultFactory()->openDatabase(databasePath(), openOptions());
     }
     return m_database;
 }
 
 void AppDatabase::closeLocked() {
-    if (m_database) {
-        m_database->close();
-        m_database.reset();
+    if (m_mode == AppMode::Local) {
+        if (m_database) {
+            m_database->close();
+            m_database.reset();
+        }
+        return;
     }
+    // The session ended or changed: whatever the server says to the close, the connection is gone.
+    const std::shared_ptr<SqlDatabase> closing = std::exchange(m_database, nullptr);
+    if (closing) {
+        try {
+            closing->close();
+        } catch (const std::exception&) {
+            // Nothing is kept that a failed close could leave behind.
+        }
+    }
+    m_factory.reset();
 }
 
 DatabaseOpenOptions AppDatabase::openOptions() const {

@@ -6,13 +6,16 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
 
 #include "core/app_mode.h"
+#include "data/run_on_pool.h"
 
+class DatabaseFactory;
 class SqlDatabase;
 struct DatabaseOpenOptions;
 
@@ -25,7 +28,7 @@ class AppDatabase {
 public:
     // databaseFile: the live SQLite file; empty means "beauty_salon.db" in the per-user
     // application-support folder's "database" folder. Shared-account mode runs the same SQL through
-    // the remote database factory.
+    // the remote database factory; there empty means "beauty_salon.db" in the folder the server names.
     explicit AppDatabase(QString databaseFile = {}, AppMode mode = AppMode::Local);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
@@ -38,6 +41,12 @@ public:
 
     AppMode mode() const { return m_mode; }
 
+    // Where the store's connections come from from now on: a fresh factory from source on the next
+    // opening and after every close, so a reopening starts with nothing cached (the shared account's
+    // remote database). Unset, the database layer's default factory.
+    using FactorySource = std::function<std::shared_ptr<DatabaseFactory>()>;
+    void setFactorySource(FactorySource source);
+
     // Runs work(AppDatabase&) on the database pool; its result or exception arrives in the future.
     template <class Work>
     auto run(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>>;
@@ -46,11 +55,12 @@ public:
     std::shared_ptr<SqlDatabase> database();
     // The live file's full path; creates its folder when missing.
     QString databasePath() const;
-    // Closes and forgets the open database; a failing close raises and keeps it.
+    // Local mode: closes and forgets the open database; a failing close raises and keeps it.
+    // Shared-account mode: forgets it first, ignores a failing close and takes a fresh factory.
     void close();
     // Replaces the live database by the candidate file after checking it on a scratch copy; the
     // previous file stays beside the live one as ".before-restore". Both files are replaced by a
-    // rename of a flushed file, so a crash leaves each whole, old or new.
+    // rename of a flushed file, so a crash leaves each whole, old or new. Local mode only.
     void restoreFrom(const QString& candidateFile);
 
 private:
@@ -62,6 +72,8 @@ private:
 
     const AppMode m_mode;
     const QString m_databaseFile;
+    FactorySource m_factorySource;
+    std::shared_ptr<DatabaseFactory> m_factory;
     // Held while the connection is opened, closed or swapped by a restore.
     std::mutex m_openMutex;
     std::shared_ptr<SqlDatabase> m_database;
@@ -71,18 +83,5 @@ private:
 
 template <class Work>
 auto AppDatabase::run(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>> {
-    using Result = std::invoke_result_t<Work&, AppDatabase&>;
-    // The promise form keeps the work's own exception (an AppError) instead of QUnhandledException.
-    return QtConcurrent::run(&m_pool,
-                             [this, work = std::forward<Work>(work)](QPromise<Result>& promise) mutable {
-                                 try {
-                                     if constexpr (std::is_void_v<Result>) {
-                                         work(*this);
-                                     } else {
-                                         promise.addResult(work(*this));
-                                     }
-                                 } catch (...) {
-                                     promise.setException(std::current_exception());
-                                 }
-                             });
+    return runOnPool(m_pool, [this, work = std::forward<Work>(work)]() mutable { return work(*this); });
 }

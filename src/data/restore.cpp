@@ -154,6 +154,9 @@ void checkCandidate(DatabaseFactory& factory, const QString& copy) {
 }  // namespace
 
 void AppDatabase::restoreFrom(const QString& candidateFile) {
+    if (m_mode != AppMode::Local) {
+        throw AppError::state(QStringLiteral("بازگردانی فایل پشتیبان فقط در حالت همین رایانه انجام میشود."));
+    }
     // Held throughout: no operation opens the store, and so none writes, until the swap is settled.
     std::lock_guard lock(m_openMutex);
 

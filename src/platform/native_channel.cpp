@@ -8,8 +8,8 @@ NativeChannel* g_running = nullptr;
 
 NativeChannel& NativeChannel::running() {
     if (!g_running) {
-        // A program fault, not a user's: every start path sets the channel before any screen shows.
-        throw AppError::state(QStringLiteral("No runner channel is in place."));
+        // Every start path sets the channel before any screen shows.
+        throw AppError::state(QStringLiteral("ارتباط با برنامه ویندوز هنوز آماده نشده است."));
     }
     return *g_running;
 }

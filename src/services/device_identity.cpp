@@ -1,18 +1,42 @@
 #include "services/device_identity.h"
 
 #include <QCryptographicHash>
+#include <qcoro/qcorofuture.h>
 
 #include "core/app_error.h"
 #include "platform/native_channel.h"
+#include "services/shared/web_session.h"
 
 namespace {
 // Part of every identifier already given out: it never changes.
 constexpr char kIdentityPrefix[] = "vyr|windows|";
+
+// The session's device_id as text; empty when the session names none.
+QString sessionDeviceId(const Json& state) {
+    const auto found = state.find("device_id");
+    if (found == state.end() || found->is_null()) {
+        return {};
+    }
+    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+}
 }  // namespace
 
 QCoro::Task<QString> DeviceIdentity::deviceId() const {
-    // Shared-account mode takes the identifier from the web session instead; it branches here.
-    co_return localDeviceId(m_channel.invokeMethod(QStringLiteral("machineId")));
+    if (!m_session) {
+        co_return localDeviceId(m_channel.invokeMethod(QStringLiteral("machineId")));
+    }
+    const QString known = sessionDeviceId(m_session->state());
+    if (!known.isEmpty()) {
+        co_return known;
+    }
+    QFuture<Json> refreshing = m_session->refresh();
+    const Json state = co_await std::move(refreshing);
+    const QString refreshed = sessionDeviceId(state);
+    if (refreshed.isEmpty()) {
+        // The services would take an empty identifier for no device at all.
+        throw AppError::state(QStringLiteral("شناسه این دستگاه از حساب مشترک دریافت نشد."));
+    }
+    co_return refreshed;
 }
 
 QString DeviceIdentity::localDeviceId(const QVariant& machineId) {

@@ -5,14 +5,18 @@
 #include <QVariant>
 
 class NativeChannel;
+class WebSession;
 
 // The stable identifier by which the product's services know this installation.
 class DeviceIdentity {
 public:
-    explicit DeviceIdentity(NativeChannel& channel) : m_channel(channel) {}
+    // session: shared-account mode's web session; the server names the device there.
+    explicit DeviceIdentity(NativeChannel& channel, WebSession* session = nullptr)
+        : m_channel(channel), m_session(session) {}
 
-    // 64 lower-case hexadecimal characters; refuses when the runner has no machine identifier. Computed
-    // anew on every call.
+    // Local mode: 64 lower-case hexadecimal characters; refuses when the runner has no machine
+    // identifier. Computed anew on every call. Shared-account mode: the session's device_id,
+    // asking for the session when it holds none yet.
     QCoro::Task<QString> deviceId() const;
 
     // The identifier of the machine identifier that the runner answered (null or text).
@@ -20,4 +24,5 @@ public:
 
 private:
     NativeChannel& m_channel;
+    WebSession* m_session;
 };

@@ -2,9 +2,14 @@
 
 #include <array>
 
+#include "core/app_error.h"
 #include "data/app_database.h"
+#include "platform/native_channel.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/change_counter.h"
+#include "services/shared/remote_database_factory.h"
+#include "services/shared/shared_commands.h"
+#include "services/shared/web_session.h"
 
 namespace {
 
@@ -40,7 +45,33 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
       m_bookingSyncRevision(std::make_unique<ChangeCounter>()),
       m_sharedRevision(std::make_unique<ChangeCounter>()),
       m_store(std::make_unique<AppDatabase>(std::move(databaseFile), mode)),
-      m_bookingSync(std::make_unique<AutomaticBookingSyncService>()) {}
+      m_bookingSync(std::make_unique<AutomaticBookingSyncService>()) {
+    if (m_mode == AppMode::SharedAccount) {
+        m_store->setFactorySource([this] { return std::make_shared<RemoteDatabaseFactory>(webSession()); });
+    }
+}
+
+WebSession& ModeContext::webSession() {
+    if (!m_webSession) {
+        m_webSession = WebSession::forInstallation(NativeChannel::running());
+    }
+    return *m_webSession;
+}
+
+void ModeContext::setWebSession(std::unique_ptr<WebSession> session) {
+    m_sharedCommands.reset();
+    m_webSession = std::move(session);
+}
+
+SharedCommands& ModeContext::sharedCommands() {
+    if (!m_sharedCommands) {
+        m_sharedCommands =
+            std::make_unique<SharedCommands>(webSession(), NativeChannel::running(), *m_sharedRevision);
+    }
+    return *m_sharedCommands;
+}
+
+
 
 ModeContext::~ModeContext() {
     if (g_installed[slot(m_mode)] == this) {

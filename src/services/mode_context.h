@@ -8,9 +8,13 @@
 class AppDatabase;
 class AutomaticBookingSyncService;
 class ChangeCounter;
+class NativeChannel;
+class SharedCommands;
+class WebSession;
 
 // Everything that belongs to one mode: its store, its booking sync driver and its change
-// counters. A process runs one mode at a time; AppDatabase::instance(),
+// counters; in shared-account mode also the web session, the remote database the store opens
+// through, and the command outbox. A process runs one mode at a time; AppDatabase::instance(),
 // AutomaticBookingSyncService::instance() and the counters' functions answer for the running
 // mode's context, so screens and services reach them the same way in either mode.
 class ModeContext {
@@ -29,6 +33,13 @@ public:
     // Raised when the shared account's data changed on the server.
     ChangeCounter& sharedRevision() { return *m_sharedRevision; }
 
+    // Shared-account mode: the session with the shared-account API, made on first use for the
+    // installation's web origin over the runner's channel (unless one was given).
+    WebSession& webSession();
+    // Before the store's first opening (tests, or a session for another origin).
+    void setWebSession(std::unique_ptr<WebSession> session);
+    SharedCommands& sharedCommands();
+
     // The running mode's context: the process's own context of that mode (created on first use and
     // kept for the process), or the one installed in its place. Until a mode runs, local mode runs:
     // the program opens the local file before the mode is chosen.
@@ -44,6 +55,9 @@ private:
     const AppMode m_mode;
     std::unique_ptr<ChangeCounter> m_bookingSyncRevision;
     std::unique_ptr<ChangeCounter> m_sharedRevision;
+    // Before the store: the store's remote connections use it until the store is gone.
+    std::unique_ptr<WebSession> m_webSession;
     std::unique_ptr<AppDatabase> m_store;
     std::unique_ptr<AutomaticBookingSyncService> m_bookingSync;
+    std::unique_ptr<SharedCommands> m_sharedCommands;
 };

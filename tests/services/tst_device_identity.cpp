@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "platform/fake_native_channel.h"
 #include "services/device_identity.h"
+#include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 
 namespace {
@@ -63,6 +64,18 @@ private slots:
         FakeNativeChannel channel;
         channel.failMethod("machineId");
         QCOMPARE(deviceIdOrError(DeviceIdentity(channel)), nativePlatformError().text());
+    }
+
+    void sharedAccountTakesTheSessionsDevice() {
+        SharedAccountFixture rig;
+        const DeviceIdentity identity(rig.channel, &rig.session);
+
+        QCOMPARE(deviceIdOrError(identity), QString("Bad state: شناسه این دستگاه از حساب مشترک دریافت نشد."));
+        rig.api.setSession(Json{{"device_id", "device-7"}});
+        QCOMPARE(deviceIdOrError(identity), QString("device-7"));
+        QCOMPARE(deviceIdOrError(identity), QString("device-7"));
+        QCOMPARE(rig.api.requests("/session").size(), 2);  // the second answer came from the state
+        QVERIFY(rig.channel.calls().size() <= 1);           // the cookie load; never the machine identifier
     }
 };
 

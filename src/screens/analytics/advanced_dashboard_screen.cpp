@@ -70,7 +70,7 @@ AdvancedDashboardScreen::AdvancedDashboardScreen(QWidget* parent)
     m_view->setObjectName(u"dashboardView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
-    reloadOnSharedChange(this, [this] { startTask(this, reload(true)); });
+    SharedRefresh::attach(this, [this] { startTask(this, reload(true)); });
     m_view->showProgress();
     startTask(this, reload(true));
 }

@@ -13,6 +13,7 @@
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,7 @@ ServicesScreen::ServicesScreen(QWidget* parent) : QWidget(parent) {
 
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString ServicesScreen::emptySentence() {

@@ -17,6 +17,7 @@
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -59,6 +60,7 @@ CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString CrmScreen::emptySentence() {

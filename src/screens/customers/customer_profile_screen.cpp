@@ -34,6 +34,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -200,6 +201,7 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     showHistory({});
     showPayments({});
     reload();
+    SharedRefresh::attach(this, [this] { reload(); });
 }
 
 QString CustomerProfileScreen::historyEmptySentence() {

@@ -21,6 +21,7 @@
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,7 @@ CustomersScreen::CustomersScreen(QWidget* parent) : QWidget(parent) {
                 [this](const QModelIndex& index) { startTask(this, openProfile(index.row())); });
     }
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString CustomersScreen::emptySentence() {

@@ -14,6 +14,7 @@
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,7 @@ ReceivePaymentScreen::ReceivePaymentScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString ReceivePaymentScreen::emptySentence() {

@@ -32,6 +32,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -181,6 +182,7 @@ void AppointmentsScreen::rebuild() {
     m_pastHint->setVisible(past);
     m_addButton->setVisible(!past);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QCoro::Task<> AppointmentsScreen::reload() {

@@ -12,8 +12,6 @@
 #include "data/app_database.h"
 #include "screens/insight/period_chips.h"
 #include "services/analysis_period.h"
-#include "services/mode_context.h"
-#include "services/change_counter.h"
 #include "ui/app_bar.h"
 #include "ui/card_parts.h"
 #include "ui/choice_chips.h"
@@ -21,6 +19,7 @@
 #include "ui/latest_request.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -89,10 +88,7 @@ AnalysisScreen::AnalysisScreen(QWidget* parent)
     contentLayout->addWidget(scroll, 1);
     m_pages->addWidget(content);
 
-    if (ModeContext::current().mode() == AppMode::SharedAccount) {
-        connect(&ModeContext::current().sharedRevision(), &ChangeCounter::changed, this,
-                [this] { startTask(this, rebuild()); });
-    }
+    SharedRefresh::attach(this, [this] { startTask(this, rebuild()); });
     startTask(this, rebuild());
 }
 

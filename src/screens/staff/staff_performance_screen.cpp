@@ -52,7 +52,7 @@ StaffPerformanceScreen::StaffPerformanceScreen(qint64 id, const QString& name, Q
     m_view->setObjectName(u"performanceView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
-    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
     startTask(this, reload());
 }
 

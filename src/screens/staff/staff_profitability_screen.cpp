@@ -25,7 +25,7 @@ StaffProfitabilityScreen::StaffProfitabilityScreen(QWidget* parent)
     m_view->setObjectName(u"profitabilityView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
-    reloadOnSharedChange(this, [this] { startTask(this, reload()); });
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
     m_view->showProgress();
     startTask(this, reload());
 }

@@ -17,6 +17,7 @@
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_list.h"
 
@@ -49,6 +50,7 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
 
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString StaffScreen::emptySentence() {

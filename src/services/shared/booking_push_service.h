@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class NativeChannel;
+
+// The client of a native push service for booking alerts ("ir.domvar.beautysalon/push"). The runner
+// of this program serves no such channel, so every call answers softly: no native side shows
+// nothing, knows no token and was opened from no alert. Never fails towards its caller.
+class BookingPushService {
+public:
+    static constexpr char kChannel[] = "ir.domvar.beautysalon/push";
+
+    // channel: the native side, or nullptr where there is none (this program).
+    explicit BookingPushService(NativeChannel* channel = nullptr) : m_channel(channel) {}
+
+    // The event key without its device prefix, when it has one: every device of the salon forms the
+    // same key for one event.
+    static QString nativeEventKey(const QString& eventKey);
+    // Lower-case hexadecimal SHA-256 of the native key: the only form keys cross the channel in.
+    static QString eventHash(const QString& eventKey);
+
+    // The native answer; nullopt when no native side answers (the caller alerts on the desktop),
+    // false when it failed.
+    std::optional<bool> show(const QStringList& eventKeys, const QString& title, const QString& body);
+    bool wasShown(const QString& eventKey);
+    void bindSalon(const QString& salonId);
+    std::optional<QString> token();
+    bool consumeOpenInbox();
+
+private:
+    NativeChannel* m_channel;
+};
