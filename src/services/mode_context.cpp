@@ -4,6 +4,7 @@
 
 #include "data/app_database.h"
 #include "services/automatic_booking_sync_service.h"
+#include "services/booking_job_chain.h"
 #include "services/change_counter.h"
 
 namespace {
@@ -40,7 +41,8 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
       m_bookingSyncRevision(std::make_unique<ChangeCounter>()),
       m_sharedRevision(std::make_unique<ChangeCounter>()),
       m_store(std::make_unique<AppDatabase>(std::move(databaseFile), mode)),
-      m_bookingSync(std::make_unique<AutomaticBookingSyncService>()) {}
+      m_bookingJobs(std::make_unique<BookingJobChain>()),
+      m_bookingSync(std::make_unique<AutomaticBookingSyncService>(*this)) {}
 
 ModeContext::~ModeContext() {
     if (g_installed[slot(m_mode)] == this) {

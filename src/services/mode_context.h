@@ -7,6 +7,7 @@
 
 class AppDatabase;
 class AutomaticBookingSyncService;
+class BookingJobChain;
 class ChangeCounter;
 
 // Everything that belongs to one mode: its store, its booking sync driver and its change
@@ -24,6 +25,8 @@ public:
     AppMode mode() const { return m_mode; }
     AppDatabase& store() { return *m_store; }
     AutomaticBookingSyncService& bookingSync() { return *m_bookingSync; }
+    // The mode's booking syncs and review decisions, one after another.
+    BookingJobChain& bookingJobs() { return *m_bookingJobs; }
     // Raised after every booking sync run and review decision.
     ChangeCounter& bookingSyncRevision() { return *m_bookingSyncRevision; }
     // Raised when the shared account's data changed on the server.
@@ -45,5 +48,6 @@ private:
     std::unique_ptr<ChangeCounter> m_bookingSyncRevision;
     std::unique_ptr<ChangeCounter> m_sharedRevision;
     std::unique_ptr<AppDatabase> m_store;
+    std::unique_ptr<BookingJobChain> m_bookingJobs;
     std::unique_ptr<AutomaticBookingSyncService> m_bookingSync;
 };
