@@ -31,7 +31,7 @@ void applySettings(BookingSyncRig& rig, const QString& settings) {
 
 // Waits until the driver has no run under way; false when it never settles.
 bool settled(AutomaticBookingSyncService& driver) {
-    return QTest::qWaitFor([&] { return !driver.isRunning(); }, 20'000);
+    return QTest::qWaitFor([&] { return !driver.isRunning(); }, 20000);
 }
 
 QStringList keysOf(const Json& object) {
@@ -51,41 +51,42 @@ private slots:
     void settingsBecomeTheSyncBody_data() {
         QTest::addColumn<QString>("settings");  // {a}, {b}: active services, {c}: an inactive one
         QTest::addColumn<bool>("allowDisabled");
+        QTest::addColumn<QString>("profile");   // booking_public_profile, none when empty
         QTest::addColumn<QString>("expected");  // the body from slug to payment_settings
         const QString absentPayment =
             R"("payment_settings":{"deposit_amount":0,"pay_card":true,"pay_bank":true,)"
             R"("pay_gateway":false,"card_number":"","account_number":"","iban":"",)"
             R"("account_holder":""})";
         QTest::newRow("absent settings")
-            << R"({"booking_enabled": "1", "booking_slug": " Salon-One ", "booking_salon_name": null,
-                   "booking_service_ids": null})"
-            << false
+            << R"({"booking_enabled": "1", "booking_slug": " Salon-One ", "booking_salon_name": null, )"
+               R"("booking_service_ids": null})"
+            << false << QString()
             << R"({"slug":"salon-one","salon_name":"ژوک","enabled":true,"online_service_ids":[{a},{b}],)"
                R"("cancel_minutes":120,)" +
                    absentPayment + "}";
         QTest::newRow("custom list, forced while off")
-            << R"({"booking_enabled": "0", "booking_slug": "salon-one", "booking_salon_name": "  سالن ماه ",
-                   "booking_service_selection_mode": "custom", "booking_service_ids": "{c},x,{b},{c},{b}",
-                   "booking_cancel_minutes": "abc", "booking_deposit_amount": "1,500,000",
-                   "booking_pay_card": "0", "booking_pay_bank": "yes", "booking_pay_gateway": "1",
-                   "booking_card_number": "6037 9911", "booking_account_number": "12-34", "booking_iban": "IR12",
-                   "booking_account_holder": "مینا", "booking_public_profile": "{\"province_code\": \"08\"}"})"
-            << true
+            << R"({"booking_enabled": "0", "booking_slug": "salon-one", "booking_salon_name": "  سالن ماه ", )"
+               R"("booking_service_selection_mode": "custom", "booking_service_ids": "{c},x,{b},{c},{b}", )"
+               R"("booking_cancel_minutes": "abc", "booking_deposit_amount": "1,500,000", )"
+               R"("booking_pay_card": "0", "booking_pay_bank": "yes", "booking_pay_gateway": "1", )"
+               R"("booking_card_number": "6037 9911", "booking_account_number": "12-34", "booking_iban": "IR12", )"
+               R"("booking_account_holder": "مینا"})"
+            << true << R"({"province_code":"08"})"
             << R"({"slug":"salon-one","salon_name":"سالن ماه","enabled":false,"online_service_ids":[{b}],)"
                R"("cancel_minutes":120,"payment_settings":{"deposit_amount":1500000,"pay_card":false,)"
                R"("pay_bank":true,"pay_gateway":true,"card_number":"6037 9911","account_number":"12-34",)"
                R"("iban":"IR12","account_holder":"مینا"}})";
         QTest::newRow("all services, blank name, Persian digits")
-            << R"({"booking_enabled": "1", "booking_slug": "salon-one", "booking_salon_name": "  ",
-                   "booking_service_selection_mode": "all", "booking_service_ids": "{c}",
-                   "booking_cancel_minutes": " 60 ", "booking_deposit_amount": "۱۵۰۰",
-                   "booking_pay_gateway": "true"})"
-            << false
+            << R"({"booking_enabled": "1", "booking_slug": "salon-one", "booking_salon_name": "  ", )"
+               R"("booking_service_selection_mode": "all", "booking_service_ids": "{c}", )"
+               R"("booking_cancel_minutes": " 60 ", "booking_deposit_amount": "۱۵۰۰", )"
+               R"("booking_pay_gateway": "true"})"
+            << false << QString()
             << R"({"slug":"salon-one","salon_name":"","enabled":true,"online_service_ids":[{a},{b}],)"
                R"("cancel_minutes":60,)" +
                    absentPayment + "}";
         QTest::newRow("the empty list seeded")
-            << R"({"booking_enabled": "1", "booking_slug": "salon-one"})" << false
+            << R"({"booking_enabled": "1", "booking_slug": "salon-one"})" << false << QString()
             << R"({"slug":"salon-one","salon_name":"ژوک","enabled":true,)"
                R"("online_service_ids":[],"cancel_minutes":120,)" +
                    absentPayment + "}";
@@ -94,6 +95,7 @@ private slots:
     void settingsBecomeTheSyncBody() {
         QFETCH(QString, settings);
         QFETCH(bool, allowDisabled);
+        QFETCH(QString, profile);
         QFETCH(QString, expected);
         BookingSyncRig rig;
         Catalogue catalogue(rig.store());
@@ -104,6 +106,9 @@ private slots:
             text->replace("{c}", QString::number(c));
         }
         applySettings(rig, settings);
+        if (!profile.isEmpty()) {
+            rig.save(BookingSettingKey::publicProfile, profile);
+        }
 
         rig.driver().syncNow(allowDisabled);
         QVERIFY(settled(rig.driver()));
@@ -130,13 +135,13 @@ private slots:
                          "time_off",
                          "loyalty",
                          "loyalty_settings"};
-        if (settings.contains("booking_public_profile")) {
+        if (!profile.isEmpty()) {
             keys.insert(keys.indexOf("status_updates"), "public_profile");
             QCOMPARE(QString::fromStdString(body.at("public_profile").dump()),
                      QString(R"({"province_code":"08"})"));
         }
         QCOMPARE(keysOf(body), keys);
-        QCOMPARE(body.at("app_key"), Json("beauty_salon"));
+        QCOMPARE(body.at("app_key").get<std::string>(), std::string("beauty_salon"));
         QCOMPARE(body.at("device_id").get<std::string>().size(), size_t(64));
         Json part = Json::object();
         for (const char* key :
@@ -215,7 +220,7 @@ private slots:
         driver.requestSoon();
         QTRY_VERIFY(!driver.isRunRequested() && !driver.isRunning() && !rig.service().syncs().isEmpty());
         QCOMPARE(rig.service().syncs().size(), 1);
-        QCOMPARE(rig.service().syncs().first().json->at("enabled"), Json(false));
+        QVERIFY(rig.service().syncs().first().json->at("enabled") == Json(false));
     }
 
     void timedOutExchangeLeavesTheBookingForTheNextRun() {

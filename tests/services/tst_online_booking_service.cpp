@@ -99,7 +99,7 @@ private slots:
                  QStringList{"2025-03-03T10:00:00.000|2025-03-03T11:00:00.000|reserved"});
         QCOMPARE(rig.column("SELECT name || '|' || phone FROM customers"),
                  QStringList{"Sara رضایی|09121234567"});
-        QCOMPARE(rig.lastResult.at("imported"), Json(1));
+        QCOMPARE(text(rig.lastResult.at("imported")), QString("1"));
         QCOMPARE(text(rig.lastResult.at("imported_starts")), QString(R"(["2025-03-03T06:30:00Z"])"));
         QCOMPARE(rig.service().acks().size(), 1);
         QCOMPARE(ackedIds(rig.service().acks().first()), QStringList{"b-1"});
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(rig.context().bookingSyncRevision().value(), revision + 2);
 
         QCOMPARE(rig.sync(), QString());
-        QCOMPARE(rig.lastResult.at("imported"), Json(0));
+        QCOMPARE(text(rig.lastResult.at("imported")), QString("0"));
         QCOMPARE(rig.column("SELECT COUNT(*) FROM appointments"), QStringList{"1"});
         QCOMPARE(rig.service().acks().size(), 1);  // nothing left to acknowledge
         QCOMPARE(rig.setting(BookingSettingKey::lastAutoSyncResult), QString("0"));
@@ -134,7 +134,7 @@ private slots:
 
         rig.service().setAckStatus(200);
         QCOMPARE(rig.sync(), QString());
-        QCOMPARE(rig.lastResult.at("imported"), Json(0));
+        QCOMPARE(text(rig.lastResult.at("imported")), QString("0"));
         QCOMPARE(ackedIds(rig.service().acks().last()), QStringList{"b-1"});
         QCOMPARE(rig.service().pendingIds(kSlug), QStringList());
         QCOMPARE(rig.column("SELECT COUNT(*) FROM appointments"), QStringList{"1"});
@@ -171,7 +171,7 @@ private slots:
                               "b-4=این پرسنل در این بازه نوبت دیگری دارد.",
                               "b-5=TypeError: پرسنل رزرو آنلاین مشخص نیست.",
                               "b-6=خدمت رزرو آنلاین در برنامه پیدا نشد."}));
-        QCOMPARE(rig.lastResult.at("imported"), Json(2));
+        QCOMPARE(text(rig.lastResult.at("imported")), QString("2"));
     }
 
     void refusedExchangesStoreTheirReason_data() {
