@@ -13,8 +13,8 @@
 #include "data/iran_locations.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "net/windows_tls.h"
+#include "platform/native_channel.h"
 #include "services/mode_context.h"
-#include "services/runner_channel.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
@@ -51,7 +51,7 @@ QCoro::Task<> openDatabaseAndLaunch(QPointer<QWidget> window) {
 
 void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* window) {
     Q_UNUSED(arguments);  // the application takes no arguments
-    RunnerChannel::set(&channel);
+    NativeChannel::setRunning(&channel);
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
     AppTheme::light(AppMode::Local).apply();

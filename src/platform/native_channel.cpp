@@ -2,6 +2,22 @@
 
 #include "core/app_error.h"
 
+namespace {
+NativeChannel* g_running = nullptr;
+}  // namespace
+
+NativeChannel& NativeChannel::running() {
+    if (!g_running) {
+        // A program fault, not a user's: every start path sets the channel before any screen shows.
+        throw AppError::state(QStringLiteral("No runner channel is in place."));
+    }
+    return *g_running;
+}
+
+void NativeChannel::setRunning(NativeChannel* channel) {
+    g_running = channel;
+}
+
 AppError nativePlatformError() {
     return {AppError::Kind::Platform, QStringLiteral("The Windows operation failed."),
             QString::fromLatin1(NativeChannel::kErrorCode)};

@@ -13,6 +13,11 @@ public:
 
     virtual ~NativeChannel() = default;
     virtual QVariant invokeMethod(const QString& method, const QVariant& arguments = {}) = 0;
+
+    // The channel to the runner of this process: runApp puts it in place, tests put a fake. Services
+    // that need the runner (device identity, notifications, protected slots) reach it here.
+    static NativeChannel& running();
+    static void setRunning(NativeChannel* channel);
 };
 
 // The error reply every failed method gives.

@@ -9,7 +9,6 @@
 #include "data/booking_event_alerts.h"
 #include "platform/native_channel.h"
 #include "services/booking_sync_wire.h"
-#include "services/runner_channel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -100,8 +99,8 @@ BookingEventNotifications::BookingEventNotifications(AppDatabase& db, Notify not
     : m_db(db), m_notify(std::move(notify)) {}
 
 bool BookingEventNotifications::windowsNotify(const QString& title, const QString& body) {
-    const QVariant answer =
-        RunnerChannel::get().invokeMethod(u"notify"_s, QVariantMap{{u"title"_s, title}, {u"body"_s, body}});
+    const QVariant answer = NativeChannel::running().invokeMethod(
+        u"notify"_s, QVariantMap{{u"title"_s, title}, {u"body"_s, body}});
     return answer.typeId() == QMetaType::Bool && answer.toBool();
 }
 

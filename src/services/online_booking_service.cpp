@@ -13,6 +13,7 @@
 #include "data/settings.h"
 #include "net/http_client.h"
 #include "net/installation_settings.h"
+#include "platform/native_channel.h"
 #include "services/booking_event_notifications.h"
 #include "services/booking_import_batch.h"
 #include "services/booking_job_chain.h"
@@ -20,7 +21,6 @@
 #include "services/change_counter.h"
 #include "services/device_identity.h"
 #include "services/mode_context.h"
-#include "services/runner_channel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -246,7 +246,7 @@ QCoro::Task<HttpResponse> OnlineBookingService::post(QString path, Json body) {
 
 QCoro::Task<QString> OnlineBookingService::deviceId() {
     // The shared account takes the session's device id instead.
-    const DeviceIdentity identity(RunnerChannel::get());
+    const DeviceIdentity identity(NativeChannel::running());
     QCoro::Task<QString> identifying = identity.deviceId();
     co_return co_await std::move(identifying);
 }

@@ -11,11 +11,20 @@
 #include "fakes/fake_booking_service.h"
 #include "fakes/test_certificates.h"
 #include "platform/fake_native_channel.h"
+#include "platform/native_channel.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/booking_sync_wire.h"
-#include "services/runner_channel.h"
 #include "support/scoped_app_database.h"
 #include "support/scoped_installation_settings.h"
+
+// Puts a channel in place of the runner's for one scope.
+class RunningChannel {
+public:
+    explicit RunningChannel(NativeChannel& channel) { NativeChannel::setRunning(&channel); }
+    ~RunningChannel() { NativeChannel::setRunning(nullptr); }
+    RunningChannel(const RunningChannel&) = delete;
+    RunningChannel& operator=(const RunningChannel&) = delete;
+};
 
 // A salon that syncs with the fake booking service: the clock pinned, the installation pointing at
 // the fake with its key, the test root trusted, a fake runner channel, and a fresh running store
@@ -63,6 +72,6 @@ private:
     TrustedTestRoot m_root;
     FakeBookingService m_service;
     FakeNativeChannel m_channel;
-    ScopedRunnerChannel m_runner{m_channel};
+    RunningChannel m_runner{m_channel};
     ScopedAppDatabase m_db;
 };
