@@ -224,6 +224,15 @@ bool BookingImport::onlineBookingImported(const QString& remoteId) {
                 .isEmpty();
 }
 
+QHash<QString, QString> BookingImport::bookingSettings() {
+    QHash<QString, QString> settings;
+    for (const Row& row :
+         database()->rawQuery(u"SELECT key, value FROM app_settings WHERE key LIKE 'booking_%'"_s)) {
+        settings.insert(rowText(row, u"key"), rowText(row, u"value"));
+    }
+    return settings;
+}
+
 void BookingImport::applyOnlineBookingRemoteUpdates(const Json& updates) {
     if (!updates.is_array()) {
         throw AppError::type(u"فهرست تغییرات رزرو آنلاین شکل درستی ندارد."_s);

@@ -1,12 +1,38 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include "core/json.h"
 #include "data/store_part.h"
 
 class SqlExecutor;
+
+// Keys of app_settings that online booking owns: the online-booking screen writes the settings, the
+// booking sync reads them and writes its outcome.
+namespace BookingSettingKey {
+inline const QString enabled = QStringLiteral("booking_enabled");
+inline const QString slug = QStringLiteral("booking_slug");
+inline const QString salonName = QStringLiteral("booking_salon_name");
+inline const QString serviceSelectionMode = QStringLiteral("booking_service_selection_mode");
+inline const QString serviceIds = QStringLiteral("booking_service_ids");
+inline const QString cancelMinutes = QStringLiteral("booking_cancel_minutes");
+inline const QString depositAmount = QStringLiteral("booking_deposit_amount");
+inline const QString payCard = QStringLiteral("booking_pay_card");
+inline const QString payBank = QStringLiteral("booking_pay_bank");
+inline const QString payGateway = QStringLiteral("booking_pay_gateway");
+inline const QString cardNumber = QStringLiteral("booking_card_number");
+inline const QString accountNumber = QStringLiteral("booking_account_number");
+inline const QString iban = QStringLiteral("booking_iban");
+inline const QString accountHolder = QStringLiteral("booking_account_holder");
+inline const QString publicProfile = QStringLiteral("booking_public_profile");
+// A JSON list: the deposit reports awaiting review, then the bookings whose import failed.
+inline const QString paymentReviews = QStringLiteral("booking_payment_reviews");
+inline const QString lastAutoSync = QStringLiteral("booking_last_auto_sync");
+inline const QString lastAutoSyncResult = QStringLiteral("booking_last_auto_sync_result");
+inline const QString lastAutoSyncError = QStringLiteral("booking_last_auto_sync_error");
+}  // namespace BookingSettingKey
 
 // A pending booking of the online booking page, as the booking sync hands it over for import.
 struct OnlineBooking {
@@ -38,6 +64,8 @@ public:
     // customer found by the exact phone or created. Returns the appointment's id.
     qint64 importOnlineBooking(const OnlineBooking& booking);
     bool onlineBookingImported(const QString& remoteId);
+    // Every setting whose key matches "booking_%" (the pattern the sync has always read).
+    QHash<QString, QString> bookingSettings();
     // Applies the booking site's changes (a list of objects id, status, start_at, end_at) to imported
     // appointments in one transaction; a refused change rolls back the whole list.
     void applyOnlineBookingRemoteUpdates(const Json& updates);

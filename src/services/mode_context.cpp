@@ -6,6 +6,7 @@
 #include "data/app_database.h"
 #include "platform/native_channel.h"
 #include "services/automatic_booking_sync_service.h"
+#include "services/booking_job_chain.h"
 #include "services/change_counter.h"
 #include "services/shared/remote_database_factory.h"
 #include "services/shared/shared_commands.h"
@@ -45,7 +46,8 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
       m_bookingSyncRevision(std::make_unique<ChangeCounter>()),
       m_sharedRevision(std::make_unique<ChangeCounter>()),
       m_store(std::make_unique<AppDatabase>(std::move(databaseFile), mode)),
-      m_bookingSync(std::make_unique<AutomaticBookingSyncService>()) {
+      m_bookingJobs(std::make_unique<BookingJobChain>()),
+      m_bookingSync(std::make_unique<AutomaticBookingSyncService>(*this)) {
     if (m_mode == AppMode::SharedAccount) {
         m_store->setFactorySource([this] { return std::make_shared<RemoteDatabaseFactory>(webSession()); });
     }

@@ -7,6 +7,7 @@
 
 class AppDatabase;
 class AutomaticBookingSyncService;
+class BookingJobChain;
 class ChangeCounter;
 class NativeChannel;
 class SharedCommands;
@@ -28,6 +29,8 @@ public:
     AppMode mode() const { return m_mode; }
     AppDatabase& store() { return *m_store; }
     AutomaticBookingSyncService& bookingSync() { return *m_bookingSync; }
+    // The mode's booking syncs and review decisions, one after another.
+    BookingJobChain& bookingJobs() { return *m_bookingJobs; }
     // Raised after every booking sync run and review decision.
     ChangeCounter& bookingSyncRevision() { return *m_bookingSyncRevision; }
     // Raised when the shared account's data changed on the server.
@@ -58,6 +61,7 @@ private:
     // Before the store: the store's remote connections use it until the store is gone.
     std::unique_ptr<WebSession> m_webSession;
     std::unique_ptr<AppDatabase> m_store;
+    std::unique_ptr<BookingJobChain> m_bookingJobs;
     std::unique_ptr<AutomaticBookingSyncService> m_bookingSync;
     std::unique_ptr<SharedCommands> m_sharedCommands;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "data/store_part.h"
+
+// The booking events (deposit reports) the salon has been told about: the table
+// booking_event_alerts, kept outside the versioned schema and made on first use. Rows are never
+// deleted, so an event is announced once for good.
+class BookingEventAlerts : public StorePart {
+public:
+    using StorePart::StorePart;
+
+    // Makes the table when it is missing.
+    void prepare();
+    // The keys that have no row, in their order.
+    QStringList unannounced(const QStringList& eventKeys);
+    // Records the keys as announced at the moment (kept as UTC text ending in "Z"), in one
+    // transaction; a key recorded before keeps its first time.
+    void recordAnnounced(const QStringList& eventKeys, const QDateTime& moment);
+};
