@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "data/appointments.h"
+#include "data/inventory_accounting.h"
 #include "data/payments.h"
 #include "screens/front_desk/appointment_payment.h"
 #include "screens/front_desk/appointment_reminder_dialog.h"
@@ -15,6 +17,7 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/label_tables.h"
 #include "ui/list_tile.h"
 #include "ui/snack_bar.h"
 
