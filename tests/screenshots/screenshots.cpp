@@ -452,18 +452,18 @@ int main(int argc, char** argv) {
         SqlDatabase& sql = *AppDatabase::instance().database();
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         // A bill for a Latin-led name: 650,000 toman, 150,000 paid, a code and club points to use.
-        const qint64 zoya = sql.rawQueryValue("SELECT id FROM customers WHERE name = 'Zoya Rad'").toLongLong();
+        const qint64 latinLed = sql.rawQueryValue("SELECT id FROM customers WHERE name = 'Zoya Rad'").toLongLong();
         const qint64 service = sql.rawQueryValue("SELECT id FROM services ORDER BY id LIMIT 1").toLongLong();
         const qint64 visit = sql.rawInsert(
             "INSERT INTO appointments(customer_id, staff_id, start_at, end_at, status, total_amount) "
             "VALUES (?, 1, ?, ?, 'reserved', 650000)",
-            {zoya, today + "T08:00:00.000", today + "T09:00:00.000"});
+            {latinLed, today + "T08:00:00.000", today + "T09:00:00.000"});
         sql.execute("INSERT INTO appointment_services(appointment_id, service_id, title_snapshot, price) "
                     "SELECT ?, id, title, 650000 FROM services WHERE id = ?",
                     {visit, service});
         sql.execute("INSERT INTO payments(customer_id, appointment_id, amount, method, paid_at, source_type, source_id) "
                     "VALUES (?, ?, 150000, 'cash', ?, 'service', ?)",
-                    {zoya, visit, today + "T08:10:00.000", visit});
+                    {latinLed, visit, today + "T08:10:00.000", visit});
         sql.execute("INSERT OR IGNORE INTO discount_codes(code, type, value, max_discount, active) "
                     "VALUES ('OFF50', 'fixed', 50000, 0, 1)");
         const qint64 dye = sql.rawInsert(

@@ -71,7 +71,7 @@ FinalAmountDialog::FinalAmountDialog(qint64 debt, const QString& code, qint64 co
     }
     body()->addWidget(billRule());
     body()->addWidget(
-        billLine(u"مبلغ نهایی قابل پرداخت"_s, toman(debt - codeDiscount - pointsDiscount), true));
+        billLine(u"مبلغ نهایی قابل پرداخت"_s, toman(debt - codeDiscount - pointsDiscount), BillEmphasis::Line));
     setButtons(u"تأیید و ثبت پرداخت"_s, u"بازگشت"_s);
     setMinimumWidth(400);
 }

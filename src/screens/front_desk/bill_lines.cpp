@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-QWidget* billLine(const QString& label, const QString& value, bool bold) {
+QWidget* billLine(const QString& label, const QString& value, BillEmphasis emphasis) {
     auto* line = new QWidget;
     line->setObjectName(u"billLine"_s);
     auto* row = new QHBoxLayout(line);
@@ -18,8 +18,8 @@ QWidget* billLine(const QString& label, const QString& value, bool bold) {
     amount->setObjectName(u"billValue"_s);
     amount->setTextFormat(Qt::PlainText);
     amount->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (bold) {
-        for (QLabel* text : {caption, amount}) {
+    for (QLabel* text : {caption, amount}) {
+        if (emphasis == BillEmphasis::Line || (emphasis == BillEmphasis::Value && text == amount)) {
             QFont font = text->font();
             font.setBold(true);
             text->setFont(font);
@@ -35,6 +35,7 @@ QWidget* billRule() {
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
+    rule->setFixedHeight(1);
     rule->setProperty("role", u"divider"_s);
     return rule;
 }

@@ -36,7 +36,7 @@ QDateTime startOf(const Row& invoice) {
 
 // A money line with a thin rule under it.
 void addMoneyLine(QVBoxLayout* column, const QString& label, qint64 amount, bool emphasis = false) {
-    column->addWidget(billLine(label, toman(amount), emphasis));
+    column->addWidget(billLine(label, toman(amount), emphasis ? BillEmphasis::Value : BillEmphasis::None));
     column->addWidget(billRule());
 }
 
