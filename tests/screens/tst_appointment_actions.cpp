@@ -28,15 +28,6 @@ const QDateTime kNow(QDate(2025, 3, 25), QTime(10, 0));
 const QString kPast = "2025-03-25T09:00:00.000";
 const QString kLater = "2025-03-25T11:00:00.000";
 
-QStringList billLines(QWidget* dialog) {
-    QStringList lines;
-    for (QWidget* line : dialog->findChildren<QWidget*>("billLine")) {
-        lines << line->findChild<QLabel*>("billLabel")->text() + " | " +
-                     line->findChild<QLabel*>("billValue")->text();
-    }
-    return lines;
-}
-
 }  // namespace
 
 class AppointmentActionsTest : public QObject {
@@ -228,12 +219,12 @@ private slots:
         auto* billDialog = waitForDialog<AppointmentBillDialog>(m_screen);
         QVERIFY(billDialog);
         QCOMPARE(billDialog->findChild<QCheckBox*>("usePoints")->text(), QString("استفاده از امتیاز باشگاه (10 امتیاز)"));
-        QCOMPARE(billLines(billDialog), QStringList{"مانده قبل از تخفیف | 400,000 تومان"});
+        QCOMPARE(billLineTexts(billDialog), QStringList{"مانده قبل از تخفیف | 400,000 تومان"});
         FinalAmountDialog* confirmation = bill(" off50 ", true, "card");
         QVERIFY(confirmation);
-        QCOMPARE(billLines(confirmation),
+        QCOMPARE(billLineTexts(confirmation),
                  (QStringList{"مبلغ قبل از تخفیف | 400,000 تومان", "تخفیف کد OFF50 | - 50,000 تومان",
-                              "تخفیف امتیاز باشگاه | - 100,000 تومان", "مبلغ نهایی قابل پرداخت | 250,000 تومان"}));
+                              "تخفیف امتیاز باشگاه | - 100,000 تومان", "مبلغ نهایی قابل پرداخت | 250,000 تومان (b)"}));
         QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
         QTRY_COMPARE(snack(), QString("پرداخت 250,000 تومان ثبت شد. • نوبت خودکار انجامشده ثبت شد."));
         QCOMPARE(value("SELECT group_concat(amount || ' ' || method) FROM payments WHERE appointment_id = ?", {id})

@@ -17,17 +17,6 @@ namespace {
 
 const QDateTime kNow(QDate(2025, 3, 25), QTime(10, 0));
 
-// The card's label and value lines, "label | value", with (b) after a bold value.
-QStringList cardLines(QWidget* screen) {
-    QStringList lines;
-    for (QWidget* line : screen->findChildren<QWidget*>("billLine")) {
-        auto* value = line->findChild<QLabel*>("billValue");
-        lines << line->findChild<QLabel*>("billLabel")->text() + " | " + value->text() +
-                     (value->font().bold() ? " (b)" : "");
-    }
-    return lines;
-}
-
 }  // namespace
 
 class InvoiceScreenTest : public QObject {
@@ -76,7 +65,7 @@ private slots:
         auto* share = screen->findChild<QToolButton*>("shareAction");
         QTRY_VERIFY(share->isEnabled());
         QCOMPARE(screen->findChild<QLabel*>("invoiceNumber")->text(), "صورتحساب شماره " + QString::number(id));
-        QCOMPARE(cardLines(screen), (QStringList{"مشتری | Sara رضایی", phoneLine, "تاریخ | 1404/01/04",
+        QCOMPARE(billLineTexts(screen), (QStringList{"مشتری | Sara رضایی", phoneLine, "تاریخ | 1404/01/04",
                                                  "ساعت | 16:30", "خدمت | رنگ مو", "پرسنل | نیلو",
                                                  "مبلغ کل | 400,000 تومان",
                                                  "پرداختشده | " + toman(paid), debtLine}));

@@ -50,6 +50,9 @@ QList<ListTile*> tiles(QWidget* root);
 QStringList tileTitles(QWidget* root);
 ListTile* tileTitled(QWidget* root, const QString& title);
 
+// The bill lines under root (billLine()), each "label | value", with " (b)" after a bold value.
+QStringList billLineTexts(QWidget* root);
+
 // Clicks the middle of widget with the left button.
 void clickOn(QWidget* widget);
 // The title of the page on top of the navigator (its app bar), empty when it has none.
