@@ -91,8 +91,8 @@ qint64 redeemLoyaltyOn(SqlExecutor& txn, qint64 customerId, qint64 appointmentId
     if (pointValue <= 0) {
         throw AppError::state(pointValueRefusal());
     }
-    const Rows rows =
-        txn.rawQuery(u"SELECT total_amount, discount_amount FROM appointments WHERE id = ?"_s, {appointmentId});
+    const Rows rows = txn.rawQuery(u"SELECT total_amount, discount_amount FROM appointments WHERE id = ?"_s,
+                                   {appointmentId});
     if (rows.isEmpty()) {
         return -1;
     }
@@ -221,9 +221,10 @@ SettlementOutcome PaymentLedger::settleAppointment(const AppointmentSettlement& 
     return database()->transaction([&](SqlExecutor& txn) {
         // The bill was made from this balance; a payment or discount recorded since then makes it untrue.
         const qint64 debt =
-            txn.rawQueryValue(u"SELECT a.total_amount - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
-                              u"WHERE p.appointment_id = a.id) FROM appointments a WHERE a.id = ?"_s,
-                              {id})
+            txn.rawQueryValue(
+                   u"SELECT a.total_amount - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
+                   u"WHERE p.appointment_id = a.id) FROM appointments a WHERE a.id = ?"_s,
+                   {id})
                 .toLongLong();
         if (debt != settlement.debt) {
             throw AppError::state(billChangedSentence());

@@ -44,7 +44,9 @@ private:
     QVariant value(const QString& sql, const QVariantList& arguments = {}) {
         return seed().db().rawQueryValue(sql, arguments);
     }
-    QString status(qint64 id) { return value("SELECT status FROM appointments WHERE id = ?", {id}).toString(); }
+    QString status(qint64 id) {
+        return value("SELECT status FROM appointments WHERE id = ?", {id}).toString();
+    }
     double stock() { return value("SELECT stock FROM inventory_items WHERE id = ?", {m_dye}).toDouble(); }
     QString snack() { return currentSnackBarText(m_screen); }
 
@@ -98,11 +100,13 @@ private slots:
         seed().db().rawInsert("INSERT INTO service_materials(service_id, item_id, quantity) VALUES (?, ?, 2)",
                               {service, m_dye});
         // 1,000,000 toman paid before: 10 club points of 10,000 toman each.
-        const qint64 earlier = seed().appointment(m_customer, m_staff, "2025-03-01T10:00:00.000", "done", 1000000);
+        const qint64 earlier =
+            seed().appointment(m_customer, m_staff, "2025-03-01T10:00:00.000", "done", 1000000);
         seed().servicePayment(m_customer, earlier, 1000000);
         seed().setting("loyalty_point_value", "10000");
         seed().db().rawInsert(
-            "INSERT INTO discount_codes(code, type, value, max_discount, active) VALUES ('OFF50', 'fixed', 50000, 0, 1)");
+            "INSERT INTO discount_codes(code, type, value, max_discount, active) VALUES ('OFF50', 'fixed', "
+            "50000, 0, 1)");
     }
     void cleanup() { m_salon.reset(); }
 
@@ -114,14 +118,26 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<double>("expectedStock");
         QTest::addColumn<QString>("expectedSnack");
-        QTest::newRow("done takes the materials") << kPast << "reserved" << "done" << "" << "done" << 8.0 << "";
-        QTest::newRow("not started yet") << kLater << "reserved" << "done" << "" << "reserved" << 10.0
-                                         << AppointmentStatusTexts::notStartedYet();
-        QTest::newRow("leaving done gives them back") << kPast << "done" << "cancelled" << "اصلاح وضعیت"
+        QTest::newRow("done takes the materials") << kPast << "reserved"
+                                                  << "done"
+                                                  << ""
+                                                  << "done" << 8.0 << "";
+        QTest::newRow("not started yet") << kLater << "reserved"
+                                         << "done"
+                                         << ""
+                                         << "reserved" << 10.0 << AppointmentStatusTexts::notStartedYet();
+        QTest::newRow("leaving done gives them back") << kPast << "done"
+                                                      << "cancelled"
+                                                      << "اصلاح وضعیت"
                                                       << "cancelled" << 10.0 << "";
-        QTest::newRow("leaving done declined") << kPast << "done" << "reserved" << "انصراف" << "done" << 8.0 << "";
-        QTest::newRow("between the others nothing asked") << kPast << "cancelled" << "no_show" << "" << "no_show"
-                                                          << 10.0 << "";
+        QTest::newRow("leaving done declined") << kPast << "done"
+                                               << "reserved"
+                                               << "انصراف"
+                                               << "done" << 8.0 << "";
+        QTest::newRow("between the others nothing asked") << kPast << "cancelled"
+                                                          << "no_show"
+                                                          << ""
+                                                          << "no_show" << 10.0 << "";
     }
     void statusChanges() {
         QFETCH(QString, startAt);
@@ -169,12 +185,19 @@ private slots:
         QTest::addColumn<QString>("expectedAt");
         QTest::addColumn<QString>("expectedSnack");
         const QString saved = "یادآوری نوبت ذخیره شد و اعلان گوشی زمانبندی شد.";
-        QTest::newRow("none, Persian digits count as 24") << -1 << false << "24" << "۳"
+        QTest::newRow("none, Persian digits count as 24") << -1 << false << "24"
+                                                          << "۳"
                                                           << "2025-03-30T10:00:00.000" << saved;
-        QTest::newRow("under an hour shows 24") << 30 << true << "24" << "5" << "2025-03-31T05:00:00.000" << saved;
-        QTest::newRow("negative at the start") << 300 << true << "5" << "-5" << "2025-03-31T10:00:00.000" << saved;
-        QTest::newRow("switched off") << 300 << true << "5" << ""
-                                      << "" << "یادآوری این نوبت غیرفعال شد.";
+        QTest::newRow("under an hour shows 24") << 30 << true << "24"
+                                                << "5"
+                                                << "2025-03-31T05:00:00.000" << saved;
+        QTest::newRow("negative at the start") << 300 << true << "5"
+                                               << "-5"
+                                               << "2025-03-31T10:00:00.000" << saved;
+        QTest::newRow("switched off") << 300 << true << "5"
+                                      << ""
+                                      << ""
+                                      << "یادآوری این نوبت غیرفعال شد.";
     }
     void reminderDialog() {
         QFETCH(int, storedMinutesBefore);
@@ -218,24 +241,29 @@ private slots:
         QVERIFY(choose("pay"));
         auto* billDialog = waitForDialog<AppointmentBillDialog>(m_screen);
         QVERIFY(billDialog);
-        QCOMPARE(billDialog->findChild<QCheckBox*>("usePoints")->text(), QString("استفاده از امتیاز باشگاه (10 امتیاز)"));
+        QCOMPARE(billDialog->findChild<QCheckBox*>("usePoints")->text(),
+                 QString("استفاده از امتیاز باشگاه (10 امتیاز)"));
         QCOMPARE(billLineTexts(billDialog), QStringList{"مانده قبل از تخفیف | 400,000 تومان"});
         FinalAmountDialog* confirmation = bill(" off50 ", true, "card");
         QVERIFY(confirmation);
         QCOMPARE(billLineTexts(confirmation),
                  (QStringList{"مبلغ قبل از تخفیف | 400,000 تومان", "تخفیف کد OFF50 | - 50,000 تومان",
-                              "تخفیف امتیاز باشگاه | - 100,000 تومان", "مبلغ نهایی قابل پرداخت | 250,000 تومان (b)"}));
+                              "تخفیف امتیاز باشگاه | - 100,000 تومان",
+                              "مبلغ نهایی قابل پرداخت | 250,000 تومان (b)"}));
         QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
         QTRY_COMPARE(snack(), QString("پرداخت 250,000 تومان ثبت شد. • نوبت خودکار انجامشده ثبت شد."));
-        QCOMPARE(value("SELECT group_concat(amount || ' ' || method) FROM payments WHERE appointment_id = ?", {id})
-                     .toString(),
-                 QString("250000 card"));
-        QCOMPARE(value("SELECT SUM(points) FROM loyalty_ledger WHERE customer_id = ?", {m_customer}).toInt(), -10);
-        QCOMPARE(value("SELECT total_amount || ' ' || discount_amount || ' ' || discount_code FROM appointments "
-                       "WHERE id = ?",
-                       {id})
-                     .toString(),
-                 QString("250000 150000 OFF50"));
+        QCOMPARE(
+            value("SELECT group_concat(amount || ' ' || method) FROM payments WHERE appointment_id = ?", {id})
+                .toString(),
+            QString("250000 card"));
+        QCOMPARE(value("SELECT SUM(points) FROM loyalty_ledger WHERE customer_id = ?", {m_customer}).toInt(),
+                 -10);
+        QCOMPARE(
+            value("SELECT total_amount || ' ' || discount_amount || ' ' || discount_code FROM appointments "
+                  "WHERE id = ?",
+                  {id})
+                .toString(),
+            QString("250000 150000 OFF50"));
         QCOMPARE(status(id), QString("done"));
         QCOMPARE(stock(), 8.0);
         QTRY_COMPARE(chip()->text(), QString("انجام شده"));
@@ -245,7 +273,8 @@ private slots:
         const qint64 id = appointment(kPast);
         open();
         QTRY_VERIFY(chip());
-        const Row row = AppointmentBook(m_salon->store()).appointments(kNow.date().startOfDay(), kNow).value(0);
+        const Row row =
+            AppointmentBook(m_salon->store()).appointments(kNow.date().startOfDay(), kNow).value(0);
         auto* actions = m_screen->findChild<AppointmentRowActions*>();
         actions->run("pay", row);
         actions->run("pay", row);
@@ -256,7 +285,8 @@ private slots:
         QVERIFY(confirmation);
         QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
         QTRY_VERIFY(!actions->paymentRunning());
-        QCOMPARE(value("SELECT COUNT(*) || ' ' || SUM(amount) FROM payments WHERE appointment_id = ?", {id}).toString(),
+        QCOMPARE(value("SELECT COUNT(*) || ' ' || SUM(amount) FROM payments WHERE appointment_id = ?", {id})
+                     .toString(),
                  QString("1 400000"));
         // Once it ended a payment can start again: nothing is owed now.
         QVERIFY(choose("pay"));
@@ -285,11 +315,12 @@ private slots:
         seed().db().execute(trouble);
         QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
         QTRY_VERIFY(snack().startsWith(expectedSnack));
-        QCOMPARE(value("SELECT total_amount || ' ' || discount_amount || ' ' || discount_code || ' ' || status "
-                       "FROM appointments WHERE id = ?",
-                       {id})
-                     .toString(),
-                 QString("400000 0  reserved"));
+        QCOMPARE(
+            value("SELECT total_amount || ' ' || discount_amount || ' ' || discount_code || ' ' || status "
+                  "FROM appointments WHERE id = ?",
+                  {id})
+                .toString(),
+            QString("400000 0  reserved"));
         QCOMPARE(value("SELECT COUNT(*) FROM payments WHERE appointment_id = ?", {id}).toInt(), 0);
         QCOMPARE(value("SELECT COUNT(*) FROM loyalty_ledger WHERE note <> 'elsewhere'").toInt(), 0);
         QCOMPARE(stock(), 10.0);
@@ -310,11 +341,14 @@ private slots:
         QTest::addColumn<qint64>("paidBefore");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expectedSnack");
-        QTest::newRow("not started") << kLater << qint64(0) << ""
-                                     << "هنوز زمان این نوبت نرسیده است. ثبت پرداخت و تکمیل نوبت پس از شروع زمان "
-                                        "نوبت امکانپذیر است.";
-        QTest::newRow("paid in full") << kPast << qint64(400000) << "" << "این نوبت بدهی ندارد.";
-        QTest::newRow("unknown code") << kPast << qint64(0) << "NOPE" << "کد تخفیف معتبر نیست یا منقضی شده است.";
+        QTest::newRow("not started")
+            << kLater << qint64(0) << ""
+            << "هنوز زمان این نوبت نرسیده است. ثبت پرداخت و تکمیل نوبت پس از شروع زمان "
+               "نوبت امکانپذیر است.";
+        QTest::newRow("paid in full") << kPast << qint64(400000) << ""
+                                      << "این نوبت بدهی ندارد.";
+        QTest::newRow("unknown code") << kPast << qint64(0) << "NOPE"
+                                      << "کد تخفیف معتبر نیست یا منقضی شده است.";
     }
     void paymentRefusals() {
         QFETCH(QString, startAt);
@@ -346,7 +380,8 @@ private slots:
         QCOMPARE(question->windowTitle(), QString("پرداخت مستقیم به مستأجر صندلی"));
         QVERIFY(clickButton(question, "ثبت پرداخت مستقیم"));
         QTRY_COMPARE(status(id), QString("done"));
-        QCOMPARE(value("SELECT amount || ' ' || method || ' ' || note FROM payments WHERE appointment_id = ?", {id})
+        QCOMPARE(value("SELECT amount || ' ' || method || ' ' || note FROM payments WHERE appointment_id = ?",
+                       {id})
                      .toString(),
                  QString("400000 other پرداخت مستقیم مشتری به مستأجر صندلی؛ خارج از درآمد سالن"));
         QCOMPARE(stock(), 10.0);  // the renter's own materials

@@ -41,12 +41,18 @@ private slots:
         QTest::addColumn<QString>("debtLine");
         QTest::addColumn<QString>("phoneLine");
         QTest::addColumn<QString>("chip");
-        QTest::newRow("owing") << "09121111111" << qint64(150000) << "done" << "بدهی | 250,000 تومان (b)"
-                               << "شماره تماس | 09121111111" << "انجام شده";
-        QTest::newRow("paid in full, no phone") << "" << qint64(400000) << "reserved" << "بدهی | 0 تومان"
-                                                << "شماره تماس | —" << "رزرو شده";
-        QTest::newRow("overpaid, cancelled") << "0912" << qint64(450000) << "cancelled" << "بدهی | -50,000 تومان"
-                                             << "شماره تماس | 0912" << "لغو شده";
+        QTest::newRow("owing") << "09121111111" << qint64(150000) << "done"
+                               << "بدهی | 250,000 تومان (b)"
+                               << "شماره تماس | 09121111111"
+                               << "انجام شده";
+        QTest::newRow("paid in full, no phone") << "" << qint64(400000) << "reserved"
+                                                << "بدهی | 0 تومان"
+                                                << "شماره تماس | —"
+                                                << "رزرو شده";
+        QTest::newRow("overpaid, cancelled") << "0912" << qint64(450000) << "cancelled"
+                                             << "بدهی | -50,000 تومان"
+                                             << "شماره تماس | 0912"
+                                             << "لغو شده";
     }
     void linesAndSharedText() {
         QFETCH(QString, phone);
@@ -57,18 +63,19 @@ private slots:
         QFETCH(QString, chip);
         MoneySeed& seed = m_salon->seed();
         const qint64 customer = seed.customer("Sara رضایی", phone);
-        const qint64 id = seed.appointment(customer, seed.staff("نیلو"), "2025-03-24T16:30:00.000", status, 400000,
-                                           {"رنگ مو", "کوتاهی"});
+        const qint64 id = seed.appointment(customer, seed.staff("نیلو"), "2025-03-24T16:30:00.000", status,
+                                           400000, {"رنگ مو", "کوتاهی"});
         seed.servicePayment(customer, id, paid);
         InvoiceScreen* screen = open(id);
         QVERIFY(screen);
         auto* share = screen->findChild<QToolButton*>("shareAction");
         QTRY_VERIFY(share->isEnabled());
-        QCOMPARE(screen->findChild<QLabel*>("invoiceNumber")->text(), "صورتحساب شماره " + QString::number(id));
-        QCOMPARE(billLineTexts(screen), (QStringList{"مشتری | Sara رضایی", phoneLine, "تاریخ | 1404/01/04",
-                                                 "ساعت | 16:30", "خدمت | رنگ مو", "پرسنل | نیلو",
-                                                 "مبلغ کل | 400,000 تومان",
-                                                 "پرداختشده | " + toman(paid), debtLine}));
+        QCOMPARE(screen->findChild<QLabel*>("invoiceNumber")->text(),
+                 "صورتحساب شماره " + QString::number(id));
+        QCOMPARE(billLineTexts(screen),
+                 (QStringList{"مشتری | Sara رضایی", phoneLine, "تاریخ | 1404/01/04", "ساعت | 16:30",
+                              "خدمت | رنگ مو", "پرسنل | نیلو", "مبلغ کل | 400,000 تومان",
+                              "پرداختشده | " + toman(paid), debtLine}));
         QCOMPARE(screen->findChild<QLabel*>("statusChip")->text(), chip);
 
         QGuiApplication::clipboard()->clear();

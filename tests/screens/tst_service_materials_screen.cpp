@@ -26,12 +26,14 @@ private:
 
     qint64 material(const QString& title, double buyPrice, bool active = true) {
         return m_salon->seed().db().rawInsert(
-            "INSERT INTO inventory_items(title, unit, stock, min_stock, buy_price, active) VALUES (?, 'گرم', 12.5, 0, ?, ?)",
+            "INSERT INTO inventory_items(title, unit, stock, min_stock, buy_price, active) VALUES (?, 'گرم', "
+            "12.5, 0, ?, ?)",
             {title, buyPrice, active ? 1 : 0});
     }
     void use(qint64 item, double quantity) {
-        m_salon->seed().db().execute("INSERT INTO service_materials(service_id, item_id, quantity) VALUES (?, ?, ?)",
-                                     {m_service, item, quantity});
+        m_salon->seed().db().execute(
+            "INSERT INTO service_materials(service_id, item_id, quantity) VALUES (?, ?, ?)",
+            {m_service, item, quantity});
     }
     QVariant stored(qint64 item) {
         return m_salon->seed().db().rawQueryValue(
@@ -61,10 +63,12 @@ private slots:
         QTest::addColumn<double>("quantity");  // 0: none stored
         QTest::addColumn<double>("buyPrice");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("whole quantity") << 2.0 << 15000.0
-                                        << "مصرف هر خدمت: 2.0 گرم • برآورد مصرف بعدی: 30000 تومان • میانگین بهای واحد: 15000";
-        QTest::newRow("estimate rounded") << 0.333 << 100.0
-                                          << "مصرف هر خدمت: 0.333 گرم • برآورد مصرف بعدی: 33 تومان • میانگین بهای واحد: 100";
+        QTest::newRow("whole quantity")
+            << 2.0 << 15000.0
+            << "مصرف هر خدمت: 2.0 گرم • برآورد مصرف بعدی: 30000 تومان • میانگین بهای واحد: 15000";
+        QTest::newRow("estimate rounded")
+            << 0.333 << 100.0
+            << "مصرف هر خدمت: 0.333 گرم • برآورد مصرف بعدی: 33 تومان • میانگین بهای واحد: 100";
         QTest::newRow("none") << 0.0 << 100.0 << "بدون مصرف خودکار";
     }
     void subtitles() {
@@ -77,7 +81,8 @@ private slots:
         }
         open();
         QTRY_COMPARE(tiles(m_screen).size(), 1);
-        QCOMPARE(m_screen->findChild<QLabel*>("materialsNote")->text(), ServiceMaterialsScreen::noteSentence());
+        QCOMPARE(m_screen->findChild<QLabel*>("materialsNote")->text(),
+                 ServiceMaterialsScreen::noteSentence());
         QCOMPARE(tiles(m_screen)[0]->title(), QString("رنگ"));
         QCOMPARE(tiles(m_screen)[0]->subtitle(), subtitle);
     }
@@ -88,8 +93,8 @@ private slots:
         QTest::addColumn<QString>("expectedSnack");
         QTest::newRow("Persian digits") << "۰٫۵" << QVariant(0.5) << "";
         QTest::newRow("empty removes it") << "  " << QVariant() << "";
-        QTest::newRow("negative refused") << "-1" << QVariant(2.0)
-                                          << "ثبت نشد: Invalid argument(s): مصرف باید عددی غیرمنفی باشد.";
+        QTest::newRow("negative refused")
+            << "-1" << QVariant(2.0) << "ثبت نشد: Invalid argument(s): مصرف باید عددی غیرمنفی باشد.";
         QTest::newRow("unreadable refused") << "دو" << QVariant(2.0) << "ثبت نشد: مقدار واردشده عدد نیست.";
     }
     void quantityDialog() {
@@ -112,8 +117,8 @@ private slots:
         if (expectedSnack.isEmpty()) {
             QTRY_COMPARE(stored(item), expectedStored);
             QTRY_VERIFY(tiles(m_screen).value(0) &&
-                        tiles(m_screen)[0]->subtitle().startsWith(expectedStored.isNull() ? "بدون مصرف خودکار"
-                                                                                          : "مصرف هر خدمت: 0.5 گرم"));
+                        tiles(m_screen)[0]->subtitle().startsWith(
+                            expectedStored.isNull() ? "بدون مصرف خودکار" : "مصرف هر خدمت: 0.5 گرم"));
         } else {
             QTRY_COMPARE(currentSnackBarText(m_screen), expectedSnack);
             QCOMPARE(stored(item), expectedStored);

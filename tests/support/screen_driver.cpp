@@ -126,8 +126,8 @@ QStringList billLineTexts(QWidget* root) {
     QStringList lines;
     for (QWidget* line : root->findChildren<QWidget*>(QStringLiteral("billLine"))) {
         auto* value = line->findChild<QLabel*>(QStringLiteral("billValue"));
-        lines << line->findChild<QLabel*>(QStringLiteral("billLabel"))->text() + QStringLiteral(" | ") + value->text() +
-                     (value->font().bold() ? QStringLiteral(" (b)") : QString());
+        lines << line->findChild<QLabel*>(QStringLiteral("billLabel"))->text() + QStringLiteral(" | ") +
+                     value->text() + (value->font().bold() ? QStringLiteral(" (b)") : QString());
     }
     return lines;
 }

@@ -68,16 +68,18 @@ QString ServiceMaterialsScreen::materialSubtitle(const Row& material) {
     }
     const QVariant buyPrice = material.value(ServiceMaterialColumn::buyPrice);
     const QString unitCost = buyPrice.isNull() ? u"0"_s : numberAsHeld(buyPrice);
-    return u"مصرف هر خدمت: "_s + realText(*quantity) + u" "_s + rowText(material, ServiceMaterialColumn::unit) +
-           u" • برآورد مصرف بعدی: "_s +
-           QString::number(roundHalfAwayFromZero(rowReal(material, ServiceMaterialColumn::buyPrice) * *quantity)) +
+    return u"مصرف هر خدمت: "_s + realText(*quantity) + u" "_s +
+           rowText(material, ServiceMaterialColumn::unit) + u" • برآورد مصرف بعدی: "_s +
+           QString::number(
+               roundHalfAwayFromZero(rowReal(material, ServiceMaterialColumn::buyPrice) * *quantity)) +
            u" تومان • میانگین بهای واحد: "_s + unitCost;
 }
 
 QCoro::Task<> ServiceMaterialsScreen::reload() {
     const qint64 serviceId = m_serviceId;
     return loadLatestOrEmpty(
-        m_request, [serviceId](AppDatabase& db) { return InventoryAccounting(db).serviceMaterials(serviceId); },
+        m_request,
+        [serviceId](AppDatabase& db) { return InventoryAccounting(db).serviceMaterials(serviceId); },
         [this](const Rows& materials) { showMaterials(materials); });
 }
 
@@ -98,8 +100,8 @@ void ServiceMaterialsScreen::showMaterials(const Rows& materials) {
         tile->setTitle(rowText(material, ServiceMaterialColumn::title));
         tile->setSubtitle(materialSubtitle(material));
         auto* adjust = new QLabel(tile);
-        adjust->setPixmap(appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 24,
-                                        devicePixelRatioF()));
+        adjust->setPixmap(
+            appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 24, devicePixelRatioF()));
         tile->setTrailing(adjust);
         connect(tile, &ListTile::clicked, this, [this, material] { startTask(this, edit(material)); });
         cards.append(tile);
@@ -124,7 +126,10 @@ QCoro::Task<> ServiceMaterialsScreen::edit(Row material) {
     const qint64 itemId = rowInt(material, ServiceMaterialColumn::itemId);
     const double value = *quantity;
     QCoro::Task<std::optional<QString>> written = writeThenReload(
-        this, [serviceId, itemId, value](AppDatabase& db) { InventoryAccounting(db).setServiceMaterial(serviceId, itemId, value); },
+        this,
+        [serviceId, itemId, value](AppDatabase& db) {
+            InventoryAccounting(db).setServiceMaterial(serviceId, itemId, value);
+        },
         [this] { startTask(this, reload()); });
     const std::optional<QString> failure = co_await std::move(written);
     if (failure && self) {
@@ -136,8 +141,8 @@ MaterialQuantityDialog::MaterialQuantityDialog(const Row& material, QWidget* par
     : FormDialog(rowText(material, ServiceMaterialColumn::title), parent) {
     setObjectName(u"materialQuantityDialog"_s);
     const QString unit = rowText(material, ServiceMaterialColumn::unit);
-    auto* stock = new QLabel(u"موجودی: "_s + realText(rowReal(material, ServiceMaterialColumn::stock)) + u" "_s + unit,
-                             this);
+    auto* stock = new QLabel(
+        u"موجودی: "_s + realText(rowReal(material, ServiceMaterialColumn::stock)) + u" "_s + unit, this);
     stock->setObjectName(u"stockLine"_s);
     stock->setTextFormat(Qt::PlainText);
     body()->addWidget(stock);

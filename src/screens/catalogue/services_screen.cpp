@@ -121,7 +121,8 @@ QCoro::Task<> ServicesScreen::toggle(SalonService service) {
 QCoro::Task<> ServicesScreen::openMaterials(SalonService service) {
     if (Navigator* navigator = Navigator::of(this)) {
         // Nothing reloads after it: the catalogue does not show materials.
-        QCoro::Task<QVariant> closed = navigator->push(new ServiceMaterialsScreen(service.id().value_or(0), service.title()));
+        QCoro::Task<QVariant> closed =
+            navigator->push(new ServiceMaterialsScreen(service.id().value_or(0), service.title()));
         co_await std::move(closed);
     }
 }

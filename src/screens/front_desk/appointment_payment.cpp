@@ -1,5 +1,6 @@
 #include "screens/front_desk/appointment_payment.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFuture>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <qcoro/qcorofuture.h>
 
 #include "core/clock.h"
 #include "core/formatters.h"
@@ -34,7 +34,8 @@ AppointmentBillDialog::AppointmentBillDialog(qint64 debt, qint64 points, QWidget
     m_code->setObjectName(u"discountCode"_s);
     addField(u"کد تخفیف (اختیاری)"_s, m_code);
     if (points > 0) {
-        m_points = new QCheckBox(u"استفاده از امتیاز باشگاه ("_s + QString::number(points) + u" امتیاز)"_s, this);
+        m_points =
+            new QCheckBox(u"استفاده از امتیاز باشگاه ("_s + QString::number(points) + u" امتیاز)"_s, this);
         m_points->setObjectName(u"usePoints"_s);
         body()->addWidget(m_points);
     }
@@ -70,8 +71,8 @@ FinalAmountDialog::FinalAmountDialog(qint64 debt, const QString& code, qint64 co
         body()->addWidget(billLine(u"تخفیف امتیاز باشگاه"_s, u"- "_s + toman(pointsDiscount)));
     }
     body()->addWidget(billRule());
-    body()->addWidget(
-        billLine(u"مبلغ نهایی قابل پرداخت"_s, toman(debt - codeDiscount - pointsDiscount), BillEmphasis::Line));
+    body()->addWidget(billLine(u"مبلغ نهایی قابل پرداخت"_s, toman(debt - codeDiscount - pointsDiscount),
+                               BillEmphasis::Line));
     setButtons(u"تأیید و ثبت پرداخت"_s, u"بازگشت"_s);
     setMinimumWidth(400);
 }
@@ -149,12 +150,13 @@ QCoro::Task<bool> payForAppointment(QWidget* screen, Row row) {
     const qint64 id = rowInt(row, AppointmentColumn::id);
     const qint64 customerId = rowInt(row, AppointmentColumn::customerId);
     if (parseIsoDateTime(rowText(row, AppointmentColumn::startAt)) > Clock::now()) {
-        showSnackBar(screen,
-                     u"هنوز زمان این نوبت نرسیده است. ثبت پرداخت و تکمیل نوبت پس از شروع زمان نوبت امکانپذیر است."_s);
+        showSnackBar(
+            screen,
+            u"هنوز زمان این نوبت نرسیده است. ثبت پرداخت و تکمیل نوبت پس از شروع زمان نوبت امکانپذیر است."_s);
         co_return false;
     }
-    QFuture<Row> balancing =
-        AppDatabase::instance().run([id](AppDatabase& db) { return PaymentLedger(db).appointmentBalance(id); });
+    QFuture<Row> balancing = AppDatabase::instance().run(
+        [id](AppDatabase& db) { return PaymentLedger(db).appointmentBalance(id); });
     const Row balance = co_await std::move(balancing);
     if (!guard) {
         co_return false;
@@ -186,8 +188,10 @@ QCoro::Task<bool> payForAppointment(QWidget* screen, Row row) {
     const bool usePoints = bill->usePoints() && points > 0;
 
     if (!settlement.code.trimmed().isEmpty()) {
-        const DiscountRequest request{
-            .code = settlement.code, .amount = settlement.debt, .appointmentId = id, .customerId = customerId};
+        const DiscountRequest request{.code = settlement.code,
+                                      .amount = settlement.debt,
+                                      .appointmentId = id,
+                                      .customerId = customerId};
         QFuture<std::optional<Row>> validating = AppDatabase::instance().run(
             [request](AppDatabase& db) { return PaymentLedger(db).validateDiscount(request); });
         const std::optional<Row> valid = co_await std::move(validating);

@@ -1,13 +1,13 @@
 #include "screens/front_desk/appointment_reminder_dialog.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QCheckBox>
-#include <algorithm>
 #include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <qcoro/qcorofuture.h>
+#include <algorithm>
 
 #include "core/iso_time.h"
 #include "data/app_database.h"
@@ -43,8 +43,8 @@ AppointmentReminderDialog::AppointmentReminderDialog(bool enabled, qint64 hours,
     m_hours->setObjectName(u"reminderHours"_s);
     m_hours->setInputMethodHints(Qt::ImhDigitsOnly);
     caption->setBuddy(m_hours);
-    auto* note = new QLabel(
-        u"این یادآوری داخل برنامه ثبت میشود و در بخش «یادآوری نوبتها» قابل پیگیری است."_s, m_hoursBox);
+    auto* note = new QLabel(u"این یادآوری داخل برنامه ثبت میشود و در بخش «یادآوری نوبتها» قابل پیگیری است."_s,
+                            m_hoursBox);
     note->setProperty("role", u"note"_s);
     note->setWordWrap(true);
     column->addWidget(caption);
@@ -71,7 +71,8 @@ qint64 AppointmentReminderDialog::hours() const {
     return std::clamp<qint64>(wholeNumberOr(m_hours->text(), kDefaultHours), 0, kMostHours);
 }
 
-qint64 AppointmentReminderDialog::hoursBefore(const std::optional<QDateTime>& remindAt, const QDateTime& start) {
+qint64 AppointmentReminderDialog::hoursBefore(const std::optional<QDateTime>& remindAt,
+                                              const QDateTime& start) {
     if (!remindAt) {
         return kDefaultHours;
     }
@@ -83,8 +84,8 @@ QCoro::Task<bool> editAppointmentReminder(QWidget* screen, Row row) {
     QPointer<QWidget> guard(screen);
     const qint64 id = rowInt(row, AppointmentColumn::id);
     const QDateTime start = parseIsoDateTime(rowText(row, AppointmentColumn::startAt));
-    QFuture<std::optional<Row>> reading =
-        AppDatabase::instance().run([id](AppDatabase& db) { return AppointmentBook(db).appointmentReminder(id); });
+    QFuture<std::optional<Row>> reading = AppDatabase::instance().run(
+        [id](AppDatabase& db) { return AppointmentBook(db).appointmentReminder(id); });
     const std::optional<Row> reminder = co_await std::move(reading);
     if (!guard) {
         co_return false;
@@ -93,8 +94,8 @@ QCoro::Task<bool> editAppointmentReminder(QWidget* screen, Row row) {
     if (reminder) {
         remindAt = parseIsoDateTime(rowText(*reminder, ReminderColumn::remindAt));
     }
-    auto* dialog =
-        new AppointmentReminderDialog(reminder.has_value(), AppointmentReminderDialog::hoursBefore(remindAt, start), screen);
+    auto* dialog = new AppointmentReminderDialog(
+        reminder.has_value(), AppointmentReminderDialog::hoursBefore(remindAt, start), screen);
     QCoro::Task<bool> asked = accepted(screen, dialog);
     if (!co_await std::move(asked)) {
         co_return false;

@@ -1,9 +1,9 @@
 #include "screens/front_desk/appointment_status_change.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QFuture>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorofuture.h>
 
 #include "core/clock.h"
 #include "core/iso_time.h"
@@ -39,8 +39,8 @@ QCoro::Task<bool> changeAppointmentStatus(QWidget* screen, Row row, QString stat
         }
     } else if (rowText(row, AppointmentColumn::status) == AppointmentStatus::done) {
         QCoro::Task<bool> asked =
-            confirmAction(screen, AppointmentStatusTexts::leaveDoneTitle(), AppointmentStatusTexts::leaveDoneText(),
-                          u"اصلاح وضعیت"_s, u"انصراف"_s);
+            confirmAction(screen, AppointmentStatusTexts::leaveDoneTitle(),
+                          AppointmentStatusTexts::leaveDoneText(), u"اصلاح وضعیت"_s, u"انصراف"_s);
         if (!co_await std::move(asked) || !guard) {
             co_return false;
         }

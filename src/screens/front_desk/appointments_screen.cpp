@@ -234,7 +234,8 @@ QWidget* AppointmentsScreen::card(const Row& row) {
     chip->addEntry(u"invoice"_s, u"اشتراک صورتحساب"_s);
     tile->setTrailing(chip);
 
-    connect(chip, &PopupMenuButton::chosen, this, [this, row](const QString& value) { m_actions->run(value, row); });
+    connect(chip, &PopupMenuButton::chosen, this,
+            [this, row](const QString& value) { m_actions->run(value, row); });
     connect(tile, &ListTile::clicked, this,
             [this, row] { startTask(this, showAppointmentHistoryDetails(this, row)); });
     return tile;

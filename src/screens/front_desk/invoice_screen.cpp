@@ -27,7 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 qint64 debtOf(const Row& invoice) {
-    return rowInt(invoice, AppointmentInvoiceColumn::totalAmount) - rowInt(invoice, AppointmentInvoiceColumn::paid);
+    return rowInt(invoice, AppointmentInvoiceColumn::totalAmount) -
+           rowInt(invoice, AppointmentInvoiceColumn::paid);
 }
 
 QDateTime startOf(const Row& invoice) {
@@ -94,8 +95,8 @@ QCoro::Task<> InvoiceScreen::load() {
     QPointer<InvoiceScreen> self(this);
     std::optional<Row> invoice;
     try {
-        QFuture<Row> reading =
-            AppDatabase::instance().run([id](AppDatabase& db) { return AppointmentBook(db).appointmentInvoice(id); });
+        QFuture<Row> reading = AppDatabase::instance().run(
+            [id](AppDatabase& db) { return AppointmentBook(db).appointmentInvoice(id); });
         invoice = co_await std::move(reading);
     } catch (const std::exception&) {
         // No message: the progress indicator stays and sharing stays off.
@@ -142,12 +143,12 @@ QWidget* InvoiceScreen::card(const Row& invoice) {
     const AppTheme& theme = AppTheme::current();
     auto* card = new QFrame;
     card->setObjectName(u"invoiceCard"_s);
-    card->setStyleSheet(u"QFrame#invoiceCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                        u"QFrame#invoiceHeader { background: %3; border-top-left-radius: 11px;"
-                        u" border-top-right-radius: 11px; }"
-                        u"QFrame#invoiceHeader QLabel { color: %4; }"_s.arg(
-                            theme.surface.name(), theme.outlineVariant.name(), theme.primary.name(),
-                            theme.onPrimary.name()));
+    card->setStyleSheet(
+        u"QFrame#invoiceCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
+        u"QFrame#invoiceHeader { background: %3; border-top-left-radius: 11px;"
+        u" border-top-right-radius: 11px; }"
+        u"QFrame#invoiceHeader QLabel { color: %4; }"_s.arg(theme.surface.name(), theme.outlineVariant.name(),
+                                                            theme.primary.name(), theme.onPrimary.name()));
     auto* outer = new QVBoxLayout(card);
     outer->setContentsMargins(1, 1, 1, 1);
     outer->setSpacing(0);
