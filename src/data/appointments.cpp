@@ -125,7 +125,8 @@ Rows AppointmentBook::appointmentsRange(const QDateTime& from, const QDateTime& 
 Row AppointmentBook::appointmentInvoice(qint64 appointmentId) {
     const Rows rows = database()->rawQuery(
         u"SELECT a.*, s.work_type, c.name AS customer_name, c.phone AS customer_phone, s.name AS staff_name, "
-        "COALESCE((SELECT title_snapshot FROM appointment_services WHERE appointment_id=a.id LIMIT 1), "
+        "COALESCE((SELECT title_snapshot FROM appointment_services WHERE appointment_id=a.id ORDER BY id "
+        "LIMIT 1), "
         "'خدمت') AS service_title, "
         "COALESCE((SELECT SUM(amount) FROM payments WHERE appointment_id=a.id), 0) AS paid "
         "FROM appointments a JOIN customers c ON c.id=a.customer_id JOIN staff s ON s.id=a.staff_id "

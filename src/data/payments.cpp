@@ -8,6 +8,7 @@
 #include "core/iso_time.h"
 #include "core/money_limit.h"
 #include "data/app_database.h"
+#include "data/inventory_accounting.h"
 #include "data/return_campaign.h"
 #include "data/sql/sql_database.h"
 
@@ -38,6 +39,74 @@ void insertLedgerRow(SqlExecutor& db, qint64 customerId, qint64 points, const QS
                                             {u"points"_s, points},
                                             {u"created_at"_s, isoLocalText(Clock::now())},
                                             {u"note"_s, note}}));
+}
+
+// Lowers the appointment's total by the code's discount on its unpaid remainder: the discount
+// granted, or -1 when nothing was applied (one code per appointment).
+qint64 applyAppointmentDiscountOn(SqlExecutor& txn, qint64 appointmentId, const QString& code) {
+    const Rows rows = txn.rawQuery(
+        u"SELECT customer_id, total_amount, discount_amount, discount_code FROM appointments WHERE id = ?"_s,
+        {appointmentId});
+    if (rows.isEmpty()) {
+        return -1;
+    }
+    const Row& appointment = rows.first();
+    if (!rowText(appointment, u"discount_code").isEmpty()) {
+        return -1;  // one code per appointment
+    }
+    const qint64 total = rowInt(appointment, u"total_amount");
+    const qint64 paid =
+        txn.rawQueryValue(u"SELECT COALESCE(SUM(amount),0) FROM payments WHERE appointment_id = ?"_s,
+                          {appointmentId})
+            .toLongLong();
+    const auto validated = ReturnCampaign::validatedDiscount(
+        txn, DiscountRequest{.code = code,
+                             .amount = total - paid,
+                             .appointmentId = appointmentId,
+                             .customerId = rowInt(appointment, u"customer_id")});
+    const qint64 discount = validated ? rowInt(*validated, u"discount_amount") : 0;
+    if (discount <= 0) {
+        return -1;
+    }
+    const QString normalized = code.trimmed().toUpper();
+    txn.rawUpdate(
+        u"UPDATE appointments SET total_amount = ?, discount_amount = ?, discount_code = ? WHERE id = ?"_s,
+        {total - discount, rowInt(appointment, u"discount_amount") + discount, normalized, appointmentId});
+    txn.rawUpdate(
+        u"UPDATE return_campaign_dispatches SET used_appointment_id = ? "
+        u"WHERE coupon_code = ? AND used_appointment_id IS NULL"_s,
+        {appointmentId, normalized});
+    return discount;
+}
+
+// Spends points on the appointment: the discount granted (points × value, at most the total and at
+// most maxDiscount when given), or -1 when nothing was redeemed.
+qint64 redeemLoyaltyOn(SqlExecutor& txn, qint64 customerId, qint64 appointmentId, qint64 points,
+                       std::optional<qint64> maxDiscount) {
+    const qint64 balance = pointBalance(txn, customerId);
+    if (points <= 0 || points > balance) {
+        return -1;
+    }
+    const qint64 pointValue = rowInt(loyaltySettingsOn(txn), u"value");
+    checkLoyaltyPointValue(pointValue);
+    const Rows rows = txn.rawQuery(u"SELECT total_amount, discount_amount FROM appointments WHERE id = ?"_s,
+                                   {appointmentId});
+    if (rows.isEmpty()) {
+        return -1;
+    }
+    const qint64 total = rowInt(rows.first(), u"total_amount");
+    const qint64 cap = maxDiscount ? std::min(total, *maxDiscount) : total;
+    // Compared by division so that points × value cannot overflow.
+    const qint64 discount = points > cap / pointValue ? cap : points * pointValue;
+    if (discount <= 0) {
+        return -1;  // nothing left to lower
+    }
+    const qint64 pointsUsed = (discount + pointValue - 1) / pointValue;
+    txn.rawUpdate(u"UPDATE appointments SET total_amount = ?, discount_amount = ? WHERE id = ?"_s,
+                  {total - discount, rowInt(rows.first(), u"discount_amount") + discount, appointmentId});
+    insertLedgerRow(txn, customerId, -pointsUsed,
+                    u"مصرف امتیاز برای تخفیف نوبت #"_s + QString::number(appointmentId));
+    return discount;
 }
 
 // The shared account records payments through its command outbox ("payment.add").
@@ -127,72 +196,78 @@ std::optional<Row> PaymentLedger::validateDiscount(const DiscountRequest& reques
 }
 
 qint64 PaymentLedger::applyAppointmentDiscount(qint64 appointmentId, const QString& code) {
-    return database()->transaction([&](SqlExecutor& txn) -> qint64 {
-        const Rows rows = txn.rawQuery(
-            u"SELECT customer_id, total_amount, discount_amount, discount_code FROM appointments WHERE id = ?"_s,
-            {appointmentId});
-        if (rows.isEmpty()) {
-            return -1;
-        }
-        const Row& appointment = rows.first();
-        if (!rowText(appointment, u"discount_code").isEmpty()) {
-            return -1;  // one code per appointment
-        }
-        const qint64 total = rowInt(appointment, u"total_amount");
-        const qint64 paid =
-            txn.rawQueryValue(u"SELECT COALESCE(SUM(amount),0) FROM payments WHERE appointment_id = ?"_s,
-                              {appointmentId})
-                .toLongLong();
-        const auto validated = ReturnCampaign::validatedDiscount(
-            txn, DiscountRequest{.code = code,
-                                 .amount = total - paid,
-                                 .appointmentId = appointmentId,
-                                 .customerId = rowInt(appointment, u"customer_id")});
-        const qint64 discount = validated ? rowInt(*validated, u"discount_amount") : 0;
-        if (discount <= 0) {
-            return -1;
-        }
-        const QString normalized = code.trimmed().toUpper();
-        txn.rawUpdate(
-            u"UPDATE appointments SET total_amount = ?, discount_amount = ?, discount_code = ? WHERE id = ?"_s,
-            {total - discount, rowInt(appointment, u"discount_amount") + discount, normalized,
-             appointmentId});
-        txn.rawUpdate(
-            u"UPDATE return_campaign_dispatches SET used_appointment_id = ? "
-            u"WHERE coupon_code = ? AND used_appointment_id IS NULL"_s,
-            {appointmentId, normalized});
-        return discount;
-    });
+    return database()->transaction(
+        [&](SqlExecutor& txn) { return applyAppointmentDiscountOn(txn, appointmentId, code); });
 }
 
 qint64 PaymentLedger::redeemLoyaltyForAppointment(qint64 customerId, qint64 appointmentId, qint64 points) {
     // The balance check and both writes share one transaction, so the same points cannot be spent
     // twice and a discount never stands without its ledger row.
-    return database()->transaction([&](SqlExecutor& txn) -> qint64 {
-        const qint64 balance = pointBalance(txn, customerId);
-        if (points <= 0 || points > balance) {
-            return -1;
-        }
-        const qint64 pointValue = rowInt(loyaltySettingsOn(txn), u"value");
-        checkLoyaltyPointValue(pointValue);
-        const Rows rows = txn.rawQuery(
-            u"SELECT total_amount, discount_amount FROM appointments WHERE id = ?"_s, {appointmentId});
-        if (rows.isEmpty()) {
-            return -1;
-        }
-        const qint64 total = rowInt(rows.first(), u"total_amount");
-        // Capped at the bill; compared by division so that points × value cannot overflow.
-        const qint64 discount = points > total / pointValue ? total : points * pointValue;
-        if (discount <= 0) {
-            return -1;  // nothing left to lower
-        }
-        const qint64 pointsUsed = (discount + pointValue - 1) / pointValue;
-        txn.rawUpdate(u"UPDATE appointments SET total_amount = ?, discount_amount = ? WHERE id = ?"_s,
-                      {total - discount, rowInt(rows.first(), u"discount_amount") + discount, appointmentId});
-        insertLedgerRow(txn, customerId, -pointsUsed,
-                        u"مصرف امتیاز برای تخفیف نوبت #"_s + QString::number(appointmentId));
-        return discount;
+    return database()->transaction([&](SqlExecutor& txn) {
+        return redeemLoyaltyOn(txn, customerId, appointmentId, points, std::nullopt);
     });
+}
+
+SettlementOutcome PaymentLedger::settleAppointment(const AppointmentSettlement& settlement) {
+    const qint64 payable = settlement.payable();
+    checkMoneyAmount(settlement.debt);
+    if (payable < 0 || settlement.codeDiscount < 0 || settlement.pointsDiscount < 0) {
+        throw AppError::argument(u"مبلغ صورتحساب معتبر نیست."_s);
+    }
+    refuseSharedPayment(mode());
+    const qint64 id = settlement.appointmentId;
+    return database()->transaction([&](SqlExecutor& txn) {
+        // The bill was made from this balance; a payment or discount recorded since then makes it untrue.
+        const qint64 debt =
+            txn.rawQueryValue(
+                   u"SELECT a.total_amount - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
+                   u"WHERE p.appointment_id = a.id) FROM appointments a WHERE a.id = ?"_s,
+                   {id})
+                .toLongLong();
+        if (debt != settlement.debt) {
+            throw AppError::state(billChangedSentence());
+        }
+        if (settlement.codeDiscount > 0 &&
+            applyAppointmentDiscountOn(txn, id, settlement.code) != settlement.codeDiscount) {
+            throw AppError::state(
+                u"کد قابل استفاده نیست یا قبلاً اعمال شده است؛ صورتحساب را دوباره باز کنید."_s);
+        }
+        if (settlement.pointsDiscount > 0) {
+            const qint64 pointValue = rowInt(loyaltySettingsOn(txn), u"value");
+            checkLoyaltyPointValue(pointValue);
+            const qint64 points = (settlement.pointsDiscount + pointValue - 1) / pointValue;
+            // Capped at the discount shown: the points' last part never lowers the bill below it.
+            if (redeemLoyaltyOn(txn, settlement.customerId, id, points, settlement.pointsDiscount) !=
+                settlement.pointsDiscount) {
+                throw AppError::state(
+                    u"امتیاز باشگاه مشتری برای این تخفیف دیگر کافی نیست؛ صورتحساب را دوباره باز کنید."_s);
+            }
+        }
+        if (payable > 0) {
+            insertPayment(txn, PaymentEntry{.amount = payable,
+                                            .customerId = settlement.customerId,
+                                            .method = settlement.method,
+                                            .sourceType = PaymentSource::service,
+                                            .sourceId = id,
+                                            .appointmentId = id,
+                                            .note = settlement.note});
+        }
+        // A completion that fails keeps the money recorded: the desk sees why and completes later.
+        SettlementOutcome outcome{.paid = payable};
+        txn.execute(u"SAVEPOINT completion"_s);
+        try {
+            InventoryAccounting::completeAppointment(txn, id);
+        } catch (const std::exception& error) {
+            outcome.completionFailure = errorText(error);
+            txn.execute(u"ROLLBACK TO completion"_s);
+        }
+        txn.execute(u"RELEASE completion"_s);
+        return outcome;
+    });
+}
+
+QString PaymentLedger::billChangedSentence() {
+    return u"مانده این نوبت در این فاصله تغییر کرده است؛ صورتحساب را دوباره باز کنید."_s;
 }
 
 void PaymentLedger::addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note) {

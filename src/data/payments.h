@@ -109,6 +109,27 @@ struct DiscountRequest {
     std::optional<qint64> customerId{};
 };
 
+// What the payment dialogs settled on for one appointment: the open balance the bill was made
+// from, the code (as typed) with its discount, the points discount, and how the rest is paid.
+struct AppointmentSettlement {
+    qint64 appointmentId = 0;
+    qint64 customerId = 0;
+    qint64 debt = 0;
+    QString code{};
+    qint64 codeDiscount = 0;
+    qint64 pointsDiscount = 0;
+    QString method = QStringLiteral("cash");
+    QString note{};
+
+    qint64 payable() const { return debt - codeDiscount - pointsDiscount; }
+};
+
+// What a settlement recorded: the amount paid, and why the appointment could not be completed.
+struct SettlementOutcome {
+    qint64 paid = 0;
+    std::optional<QString> completionFailure{};
+};
+
 // The loyalty settings as SalonSettings::loyaltySettings reads them (columns: see
 // LoyaltySettingsColumn), on any executor, an open transaction included.
 Row loyaltySettingsOn(SqlExecutor& db);
@@ -147,6 +168,13 @@ public:
     // Local mode, one transaction with its checks: the discount granted, or -1 when nothing was
     // redeemed. A point value of 0 or less is refused (AppError::state).
     qint64 redeemLoyaltyForAppointment(qint64 customerId, qint64 appointmentId, qint64 points);
+    // Local mode, one transaction: applies the code, redeems the points for their discount, records
+    // the payable amount and completes the appointment. Refused (AppError::state, nothing written)
+    // when the balance is no longer the bill's debt, the code or the points no longer give the
+    // discount shown, or a point value is 0 or less. A completion that fails leaves the rest
+    // recorded and is reported in the outcome.
+    SettlementOutcome settleAppointment(const AppointmentSettlement& settlement);
+    static QString billChangedSentence();
     // Local mode: one ledger row (negative points for a redemption).
     void addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note);
     // The customer's club points, never negative.

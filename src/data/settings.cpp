@@ -108,11 +108,14 @@ Row SalonSettings::loyaltySettings() {
     return loyaltySettingsOn(*db);
 }
 
+QString pointValueRefusal() {
+    return QStringLiteral("ارزش هر امتیاز باشگاه مشتریان باید بیشتر از صفر باشد؛ "
+                          "آن را در تنظیمات باشگاه مشتریان اصلاح کنید.");
+}
+
 void checkLoyaltyPointValue(qint64 pointValue) {
     if (pointValue <= 0) {
-        throw AppError::state(
-            QStringLiteral("ارزش هر امتیاز باشگاه مشتریان باید بیشتر از صفر باشد؛ "
-                           "آن را در تنظیمات باشگاه مشتریان اصلاح کنید."));
+        throw AppError::state(pointValueRefusal());
     }
 }
 

@@ -55,3 +55,5 @@ public:
 // Refuses (AppError::state) a club point worth nothing or less: redeeming it would give no discount
 // or raise the bill.
 void checkLoyaltyPointValue(qint64 pointValue);
+// The refusal of a club point value of 0 or less.
+QString pointValueRefusal();

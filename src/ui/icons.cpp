@@ -260,6 +260,21 @@ void draw(QPainter& p, AppIconName name) {
             p.drawLine(QPointF(9, 10.5), QPointF(15, 10.5));
             break;
         }
+        case AppIconName::Share:
+            for (const QPointF& node : {QPointF(17.5, 5.5), QPointF(6.5, 12), QPointF(17.5, 18.5)}) {
+                p.drawEllipse(node, 2.4, 2.4);
+            }
+            p.drawLine(QPointF(8.6, 10.8), QPointF(15.4, 6.7));
+            p.drawLine(QPointF(8.6, 13.2), QPointF(15.4, 17.3));
+            break;
+        case AppIconName::Tune:
+            for (const double y : {6.0, 12.0, 18.0}) {
+                p.drawLine(QPointF(4, y), QPointF(20, y));
+            }
+            for (const QPointF& knob : {QPointF(15, 6), QPointF(8, 12), QPointF(13, 18)}) {
+                p.drawLine(knob - QPointF(0, 2.5), knob + QPointF(0, 2.5));
+            }
+            break;
     }
 }
 

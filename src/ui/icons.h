@@ -38,6 +38,8 @@ enum class AppIconName {
     CloudOff,
     Send,  // points in the reading direction, as a message goes out
     NewChat,
+    Share,
+    Tune,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

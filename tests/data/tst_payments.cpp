@@ -376,6 +376,88 @@ private slots:
             QStringList{"total_amount=9000|discount_amount=0"});
     }
 
+    void settlement_data() {
+        QTest::addColumn<qint64>("paidBefore");
+        QTest::addColumn<qint64>("debtShown");
+        QTest::addColumn<qint64>("pointsDiscount");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<QString>("refusal");            // empty: settled
+        QTest::addColumn<QString>("completionFailure");  // empty: completed
+        QTest::addColumn<QString>("appointment");        // total_amount|discount_amount|status after
+        QTest::addColumn<qint64>("paidAfter");
+        QTest::addColumn<qint64>("pointsAfter");  // 1 a 1,000 toman paid, less those spent
+
+        QTest::newRow("points capped at the discount shown, nothing left to pay")
+            << qint64(6500) << qint64(3500) << qint64(3500) << 5.0 << ""
+            << ""
+            << "total_amount=6500|discount_amount=3500|status=done" << qint64(6500) << qint64(11 - 4);
+        QTest::newRow("completion refused keeps the payment")
+            << qint64(0) << qint64(10000) << qint64(2000) << 0.5 << ""
+            << "Bad state: موجودی رنگ برای مجموع خدمات این نوبت کافی نیست."
+            << "total_amount=8000|discount_amount=2000|status=reserved" << qint64(8000) << qint64(13 - 2);
+        QTest::newRow("the bill changed meanwhile")
+            << qint64(1000) << qint64(10000) << qint64(2000) << 5.0 << PaymentLedger::billChangedSentence()
+            << ""
+            << "total_amount=10000|discount_amount=0|status=reserved" << qint64(1000) << qint64(6);
+    }
+
+    void settlement() {
+        QFETCH(qint64, paidBefore);
+        QFETCH(qint64, debtShown);
+        QFETCH(qint64, pointsDiscount);
+        QFETCH(double, stock);
+        QFETCH(QString, refusal);
+        QFETCH(QString, completionFailure);
+        QFETCH(QString, appointment);
+        QFETCH(qint64, paidAfter);
+        QFETCH(qint64, pointsAfter);
+        PinnedClock clock(kNow);
+        MoneyFixture f;
+        f.setting("loyalty_spend_per_point", "1000");  // 5,000 paid: 5 points of 1,000 toman
+        const qint64 customer = f.customer("Sara");
+        f.payment(customer, std::nullopt, 5000);
+        const qint64 visit = f.appointment(customer, f.staff("Mina"), "2025-03-02T10:00:00.000", "reserved",
+                                           10000, {"رنگ مو"});
+        if (paidBefore > 0) {
+            f.servicePayment(customer, visit, paidBefore);
+        }
+        const qint64 dye = f.db().rawInsert(
+            "INSERT INTO inventory_items(title, unit, stock, min_stock, buy_price, active) VALUES ('رنگ', "
+            "'گرم', ?, 0, 0, 1)",
+            {stock});
+        f.db().execute(
+            "INSERT INTO service_materials(service_id, item_id, quantity) "
+            "SELECT service_id, ?, 1 FROM appointment_services",
+            {dye});
+
+        const AppointmentSettlement settlement{.appointmentId = visit,
+                                               .customerId = customer,
+                                               .debt = debtShown,
+                                               .pointsDiscount = pointsDiscount,
+                                               .method = "card"};
+        std::optional<SettlementOutcome> outcome;
+        try {
+            outcome = PaymentLedger(f.store()).settleAppointment(settlement);
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), refusal);
+        }
+        QCOMPARE(outcome.has_value(), refusal.isEmpty());
+        if (outcome) {
+            QCOMPARE(outcome->paid, settlement.payable());
+            QCOMPARE(outcome->completionFailure.value_or(QString()), completionFailure);
+        }
+        QCOMPARE(
+            rowTexts(f.db(),
+                     QString("SELECT total_amount, discount_amount, status FROM appointments WHERE id = %1")
+                         .arg(visit)),
+            QStringList{appointment});
+        QCOMPARE(f.db()
+                     .rawQueryValue("SELECT SUM(amount) FROM payments WHERE appointment_id = ?", {visit})
+                     .toLongLong(),
+                 paidAfter);
+        QCOMPARE(PaymentLedger(f.store()).loyaltyPoints(customer), pointsAfter);
+    }
+
     void paymentsRecordTheirSource_data() {
         QTest::addColumn<QString>("sourceType");
         QTest::addColumn<QString>("note");

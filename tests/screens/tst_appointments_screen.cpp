@@ -17,9 +17,9 @@
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/free_times_dialog.h"
+#include "screens/front_desk/invoice_screen.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/front_desk/start_time_box.h"
-#include "screens/unbuilt_section_page.h"
 #include "support/salon_fixture.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
@@ -127,14 +127,14 @@ private slots:
         QVERIFY(!tiles(m_screen)[0]->findChild<QWidget*>("timeBox"));
         QVERIFY(!m_screen->showsTimeline());
 
-        // The row menu: the four statuses, a separator, payment, reminder and invoice; unbuilt pages for now.
+        // The row menu: the four statuses, a separator, payment, reminder and invoice.
         auto* chip = tiles(m_screen)[1]->findChild<PopupMenuButton*>("statusChip");
         QCOMPARE(menuLabels(chip),
                  (QStringList{"رزرو شده", "انجام شده", "لغو شده", "عدم مراجعه", "", "ثبت پرداخت و تکمیل نوبت",
                               "یادآوری نوبت", "اشتراک صورتحساب"}));
         QVERIFY(chooseMenuEntry(chip, "invoice"));
-        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("اشتراک صورتحساب"));
-        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
+        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("صورتحساب"));
+        QVERIFY(qobject_cast<InvoiceScreen*>(m_navigator->currentPage()));
         m_navigator->pop();
         QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
 

@@ -6,8 +6,8 @@
 #include "data/catalogue.h"
 #include "data/sql/sql_database.h"
 #include "screens/catalogue/service_dialog.h"
+#include "screens/catalogue/service_materials_screen.h"
 #include "screens/catalogue/services_screen.h"
-#include "screens/unbuilt_section_page.h"
 #include "services/automatic_booking_sync_service.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
@@ -87,7 +87,7 @@ private slots:
 
         QVERIFY(chooseMenuEntry(menuOf(m_screen, "مانیکور"), "materials"));
         QTRY_COMPARE(m_navigator->depth(), 2);
-        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_navigator->currentPage()));
+        QVERIFY(qobject_cast<ServiceMaterialsScreen*>(m_navigator->currentPage()));
         QCOMPARE(topPageTitle(m_navigator.get()), QString("مواد مصرفی (اختیاری) • مانیکور"));
     }
 

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -31,8 +32,10 @@
 #include "core/staff_contract.h"
 #include "data/app_database.h"
 #include "data/customers.h"
+#include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "platform/fake_native_channel.h"
+#include "screens/catalogue/service_materials_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
@@ -46,6 +49,13 @@
 #include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/finance/receive_payment_screen.h"
+#include "screens/front_desk/appointment_payment.h"
+#include "screens/front_desk/appointments_screen.h"
+#include "screens/front_desk/customer_search_page.h"
+#include "screens/front_desk/free_times_dialog.h"
+#include "screens/front_desk/invoice_screen.h"
+#include "screens/front_desk/new_appointment_screen.h"
+#include "screens/front_desk/start_time_box.h"
 #include "screens/staff/staff_screen.h"
 #include "data/appointments.h"
 #include "screens/commercial/reminders_screen.h"
@@ -703,6 +713,115 @@ int main(int argc, char** argv) {
         shell->navigator()->popToFirst();
     }
     // ---- end of the staff figures ----
+    // ===== Appointment actions, invoice and service materials =====
+    {
+        SqlDatabase& sql = *AppDatabase::instance().database();
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        // A bill for a Latin-led name: 650,000 toman, 150,000 paid, a code and club points to use.
+        const qint64 latinLed =
+            sql.rawQueryValue("SELECT id FROM customers WHERE name = 'Zoya Rad'").toLongLong();
+        const qint64 service = sql.rawQueryValue("SELECT id FROM services ORDER BY id LIMIT 1").toLongLong();
+        const qint64 visit = sql.rawInsert(
+            "INSERT INTO appointments(customer_id, staff_id, start_at, end_at, status, total_amount) "
+            "VALUES (?, 1, ?, ?, 'reserved', 650000)",
+            {latinLed, today + "T08:00:00.000", today + "T09:00:00.000"});
+        sql.execute(
+            "INSERT INTO appointment_services(appointment_id, service_id, title_snapshot, price) "
+            "SELECT ?, id, title, 650000 FROM services WHERE id = ?",
+            {visit, service});
+        sql.execute(
+            "INSERT INTO payments(customer_id, appointment_id, amount, method, paid_at, source_type, "
+            "source_id) "
+            "VALUES (?, ?, 150000, 'cash', ?, 'service', ?)",
+            {latinLed, visit, today + "T08:10:00.000", visit});
+        sql.execute(
+            "INSERT OR IGNORE INTO discount_codes(code, type, value, max_discount, active) "
+            "VALUES ('OFF50', 'fixed', 50000, 0, 1)");
+        const qint64 dye = sql.rawInsert(
+            "INSERT INTO inventory_items(title, unit, stock, min_stock, buy_price, active) "
+            "VALUES ('رنگ Wella', 'گرم', 480, 100, 1500, 1)");
+        sql.rawInsert(
+            "INSERT INTO inventory_items(title, unit, stock, min_stock, buy_price, active) "
+            "VALUES ('اکسیدان', 'میلیلیتر', 900, 200, 90, 1)");
+        sql.execute(
+            "INSERT OR REPLACE INTO service_materials(service_id, item_id, quantity) VALUES (?, ?, 60)",
+            {service, dye});
+
+        auto* day = new AppointmentsScreen(QDate::currentDate());
+        pushed.push_back(shootPushed(&window, shell, day, QStringLiteral("appointment_actions"),
+                                     [&] { return hasTiles(day); }));
+        auto* chip = day->findChildren<ListTile*>().isEmpty()
+                         ? nullptr
+                         : day->findChildren<ListTile*>().first()->findChild<PopupMenuButton*>("statusChip");
+        if (chip) {
+            chip->click();
+            settle([&] { return chip->popupMenu()->isVisible(); });
+            saveWithPopup(&window, chip->popupMenu(), QStringLiteral("appointment_actions_menu"));
+            chip->popupMenu()->close();
+
+            emit chip->chosen(QStringLiteral("pay"));
+            FormDialog* bill = nullptr;
+            settle([&] { return (bill = day->findChild<AppointmentBillDialog*>()) && bill->isVisible(); });
+            if (bill) {
+                find<QLineEdit>(bill, "discountCode")->setText(QStringLiteral(" off50 "));
+                if (auto* points = find<QCheckBox>(bill, "usePoints")) {
+                    points->setChecked(true);
+                }
+                settle([] { return true; });
+                save(bill, QStringLiteral("appointment_payment_bill"));
+                bill->acceptButton()->click();
+                FormDialog* final = nullptr;
+                settle([&] { return (final = day->findChild<FinalAmountDialog*>()) && final->isVisible(); });
+                if (final) {
+                    save(final, QStringLiteral("appointment_payment_final"));
+                    final->reject();
+                }
+            }
+            settle([&] { return !day->findChild<FormDialog*>(); });
+            if (FormDialog* dialog = openedDialog(
+                    day, [&] { emit chip->chosen(QStringLiteral("reminder")); },
+                    [](FormDialog* opened) {
+                        find<QCheckBox>(opened, "reminderSwitch")->setChecked(true);
+                        find<QLineEdit>(opened, "reminderHours")->setText(QStringLiteral("۳"));
+                    })) {
+                save(dialog, QStringLiteral("appointment_reminder"));
+                closeDialog(day, dialog);
+            }
+        }
+        // Leaving "done" asks first (the 9:30 appointment is done).
+        if (day->findChildren<ListTile*>().size() > 1) {
+            auto* doneChip = day->findChildren<ListTile*>().at(1)->findChild<PopupMenuButton*>("statusChip");
+            if (FormDialog* dialog =
+                    openedDialog(day, [&] { emit doneChip->chosen(QStringLiteral("cancelled")); })) {
+                save(dialog, QStringLiteral("appointment_leave_done"));
+                closeDialog(day, dialog);
+            }
+        }
+        shell->navigator()->popToFirst();
+
+        auto* invoice = new InvoiceScreen(visit);
+        pushed.push_back(shootPushed(&window, shell, invoice, QStringLiteral("invoice"), [&] {
+            return invoice->findChild<QWidget*>(QStringLiteral("invoiceCard")) != nullptr;
+        }));
+        find<QAbstractButton>(invoice, "shareButton")->click();
+        settle([] { return true; });
+        save(&window, QStringLiteral("invoice_shared_1180"));
+        shell->navigator()->popToFirst();
+
+        auto* materials = new ServiceMaterialsScreen(service, QStringLiteral("رنگ مو"));
+        pushed.push_back(shootPushed(&window, shell, materials, QStringLiteral("service_materials"),
+                                     [&] { return hasTiles(materials); }));
+        if (FormDialog* dialog = openedDialog(
+                materials, [&] { materials->findChildren<ListTile*>().first()->clicked(); },
+                [](FormDialog* opened) {
+                    find<QLineEdit>(opened, "quantityField")->setText(QStringLiteral("۰٫۵"));
+                })) {
+            save(dialog, QStringLiteral("service_materials_quantity"));
+            closeDialog(materials, dialog);
+        }
+        shell->navigator()->popToFirst();
+    }
+    // ===== end of appointment actions =====
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

@@ -1,6 +1,7 @@
 #include "support/screen_driver.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -215,4 +216,14 @@ QString topPageTitle(Navigator* navigator) {
     QWidget* page = navigator->currentPage();
     const AppBar* bar = page ? page->findChild<AppBar*>() : nullptr;
     return bar ? bar->title() : QString();
+}
+
+QStringList billLineTexts(QWidget* root) {
+    QStringList lines;
+    for (QWidget* line : root->findChildren<QWidget*>(QStringLiteral("billLine"))) {
+        auto* value = line->findChild<QLabel*>(QStringLiteral("billValue"));
+        lines << line->findChild<QLabel*>(QStringLiteral("billLabel"))->text() + QStringLiteral(" | ") +
+                     value->text() + (value->font().bold() ? QStringLiteral(" (b)") : QString());
+    }
+    return lines;
 }

@@ -67,6 +67,8 @@ RowMenu menuOf(QWidget* root, const QString& title);
 bool chooseMenuEntry(const RowMenu& menu, const QString& value);
 // The labels of the card's menu in menu order; none when there is no such card.
 QStringList menuLabels(const RowMenu& menu);
+// The bill lines under root (billLine()), each "label | value", with " (b)" after a bold value.
+QStringList billLineTexts(QWidget* root);
 
 // Clicks the middle of widget with the left button.
 void clickOn(QWidget* widget);

@@ -6,7 +6,7 @@
 #include "data/app_database.h"
 #include "data/catalogue.h"
 #include "screens/catalogue/service_dialog.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/catalogue/service_materials_screen.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
 #include "ui/floating_action_button.h"
@@ -122,9 +122,9 @@ QCoro::Task<> ServicesScreen::toggle(SalonService service) {
 
 QCoro::Task<> ServicesScreen::openMaterials(SalonService service) {
     if (Navigator* navigator = Navigator::of(this)) {
-        // The service materials screen is not built yet; nothing reloads after it.
+        // Nothing reloads after it: the catalogue does not show materials.
         QCoro::Task<QVariant> closed =
-            navigator->push(new UnbuiltSectionPage(u"مواد مصرفی (اختیاری) • "_s + service.title()));
+            navigator->push(new ServiceMaterialsScreen(service.id().value_or(0), service.title()));
         co_await std::move(closed);
     }
 }

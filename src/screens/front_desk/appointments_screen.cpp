@@ -18,9 +18,9 @@
 #include "data/catalogue.h"
 #include "data/staff_records.h"
 #include "screens/front_desk/appointment_day_history.h"
+#include "screens/front_desk/appointment_row_actions.h"
 #include "screens/front_desk/free_times_dialog.h"
 #include "screens/front_desk/new_appointment_screen.h"
-#include "screens/unbuilt_section_page.h"
 #include "services/appointment_notification_service.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
@@ -142,6 +142,7 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     m_addButton->setObjectName(u"newAppointmentButton"_s);
 
     m_request = new LatestRequest(this);
+    m_actions = new AppointmentRowActions(this, [this] { rebuild(); });
     m_refresh = new QTimer(this);
     m_refresh->setInterval(kRefreshMs);
     m_refresh->start();
@@ -235,15 +236,8 @@ QWidget* AppointmentsScreen::card(const Row& row) {
     chip->addEntry(u"invoice"_s, u"اشتراک صورتحساب"_s);
     tile->setTrailing(chip);
 
-    // Status changes, payment, reminder and invoice are not built yet: each opens its own page.
-    connect(chip, &PopupMenuButton::chosen, this, [this, chip](const QString& value) {
-        for (QAction* action : chip->popupMenu()->actions()) {
-            if (action->objectName() == value) {
-                startTask(this, openRowPage(action->text()));
-                return;
-            }
-        }
-    });
+    connect(chip, &PopupMenuButton::chosen, this,
+            [this, row](const QString& value) { m_actions->run(value, row); });
     connect(tile, &ListTile::clicked, this,
             [this, row] { startTask(this, showAppointmentHistoryDetails(this, row)); });
     return tile;
@@ -311,17 +305,4 @@ QCoro::Task<> AppointmentsScreen::showFreeSlots() {
     auto* dialog = new FreeTimesDialog(m_day, choices.staff, choices.services, this);
     QCoro::Task<bool> shown = accepted(this, dialog);
     co_await std::move(shown);
-}
-
-QCoro::Task<> AppointmentsScreen::openRowPage(QString title) {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator) {
-        co_return;
-    }
-    QPointer<AppointmentsScreen> self(this);
-    QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(title));
-    co_await std::move(closed);
-    if (self) {
-        rebuild();
-    }
 }

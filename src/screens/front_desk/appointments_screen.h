@@ -7,6 +7,7 @@
 
 #include "core/row.h"
 
+class AppointmentRowActions;
 class CardList;
 class LatestRequest;
 class QAbstractButton;
@@ -44,7 +45,6 @@ private:
     QCoro::Task<> pickDay();
     QCoro::Task<> add();
     QCoro::Task<> showFreeSlots();
-    QCoro::Task<> openRowPage(QString title);
 
     QDate m_day;
     bool m_timeline = true;
@@ -57,5 +57,6 @@ private:
     QPushButton* m_addButton;
     QTimer* m_refresh;
     LatestRequest* m_request;
+    AppointmentRowActions* m_actions;
     Rows m_rows;
 };

@@ -1,0 +1,164 @@
+#include "screens/catalogue/service_materials_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/number_display.h"
+#include "core/rounding.h"
+#include "data/app_database.h"
+#include "data/inventory_accounting.h"
+#include "ui/app_bar.h"
+#include "ui/card_list.h"
+#include "ui/dialog_write.h"
+#include "ui/icons.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/number_fields.h"
+#include "ui/screen_tasks.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A quantity as a real number: a whole one keeps its ".0".
+QString realText(double value) {
+    return numberAsHeld(QVariant(value));
+}
+
+std::optional<double> quantityOf(const Row& material) {
+    const QVariant quantity = material.value(ServiceMaterialColumn::quantity);
+    if (quantity.isNull()) {
+        return std::nullopt;
+    }
+    return rowReal(material, ServiceMaterialColumn::quantity);
+}
+
+}  // namespace
+
+ServiceMaterialsScreen::ServiceMaterialsScreen(qint64 serviceId, const QString& serviceTitle, QWidget* parent)
+    : QWidget(parent), m_serviceId(serviceId) {
+    QVBoxLayout* layout = addPageFrame(this, u"مواد مصرفی (اختیاری) • "_s + serviceTitle);
+    m_list = new CardList(this);
+    m_list->setObjectName(u"materialList"_s);
+    // The sentence also stands until the first answer and when the query fails.
+    m_list->showEmpty(emptySentence());
+    layout->addWidget(m_list, 1);
+    m_request = new LatestRequest(this);
+    startTask(this, reload());
+}
+
+QString ServiceMaterialsScreen::emptySentence() {
+    return u"تعریف مصرف مواد اختیاری است. بدون تعریف مواد، نوبت و تسویه انجام میشود و موجودی کسر نمیشود. "
+           u"برای تعیین مصرف، ابتدا ماده را در بخش موجودی تعریف کنید."_s;
+}
+
+QString ServiceMaterialsScreen::noteSentence() {
+    return u"تعیین مصرف مواد اختیاری است. فقط مقادیری که برای این خدمت مشخص کنید هنگام انجام خدمت از موجودی "
+           u"کسر میشوند. مقدار صفر یا خالی یعنی بدون مصرف خودکار."_s;
+}
+
+QString ServiceMaterialsScreen::materialSubtitle(const Row& material) {
+    const std::optional<double> quantity = quantityOf(material);
+    if (!quantity || *quantity <= 0) {
+        return u"بدون مصرف خودکار"_s;
+    }
+    const QVariant buyPrice = material.value(ServiceMaterialColumn::buyPrice);
+    const QString unitCost = buyPrice.isNull() ? u"0"_s : numberAsHeld(buyPrice);
+    return u"مصرف هر خدمت: "_s + realText(*quantity) + u" "_s +
+           rowText(material, ServiceMaterialColumn::unit) + u" • برآورد مصرف بعدی: "_s +
+           QString::number(
+               roundHalfAwayFromZero(rowReal(material, ServiceMaterialColumn::buyPrice) * *quantity)) +
+           u" تومان • میانگین بهای واحد: "_s + unitCost;
+}
+
+QCoro::Task<> ServiceMaterialsScreen::reload() {
+    const qint64 serviceId = m_serviceId;
+    return loadLatestOrEmpty(
+        m_request,
+        [serviceId](AppDatabase& db) { return InventoryAccounting(db).serviceMaterials(serviceId); },
+        [this](const Rows& materials) { showMaterials(materials); });
+}
+
+void ServiceMaterialsScreen::showMaterials(const Rows& materials) {
+    if (materials.isEmpty()) {
+        m_list->showEmpty(emptySentence());
+        return;
+    }
+    auto* note = new QLabel(noteSentence());
+    note->setObjectName(u"materialsNote"_s);
+    note->setProperty("role", u"note"_s);
+    note->setWordWrap(true);
+    note->setContentsMargins(0, 0, 0, 8);
+    QList<QWidget*> cards{note};
+    for (const Row& material : materials) {
+        auto* tile = new ListTile;
+        tile->setObjectName(u"materialTile"_s);
+        tile->setTitle(rowText(material, ServiceMaterialColumn::title));
+        tile->setSubtitle(materialSubtitle(material));
+        auto* adjust = new QLabel(tile);
+        adjust->setPixmap(
+            appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 24, devicePixelRatioF()));
+        tile->setTrailing(adjust);
+        connect(tile, &ListTile::clicked, this, [this, material] { startTask(this, edit(material)); });
+        cards.append(tile);
+    }
+    m_list->setCards(cards, emptySentence());
+}
+
+QCoro::Task<> ServiceMaterialsScreen::edit(Row material) {
+    QPointer<ServiceMaterialsScreen> self(this);
+    auto* dialog = new MaterialQuantityDialog(material, this);
+    QCoro::Task<bool> asked = accepted(this, dialog);
+    if (!co_await std::move(asked)) {
+        co_return;
+    }
+    const QString typed = dialog->quantityText();
+    const std::optional<double> quantity = readStaffNumber(typed.trimmed().isEmpty() ? u"0"_s : typed);
+    if (!quantity) {
+        showSnackBar(this, notSavedText(u"مقدار واردشده عدد نیست."_s));
+        co_return;
+    }
+    const qint64 serviceId = m_serviceId;
+    const qint64 itemId = rowInt(material, ServiceMaterialColumn::itemId);
+    const double value = *quantity;
+    QCoro::Task<std::optional<QString>> written = writeThenReload(
+        this,
+        [serviceId, itemId, value](AppDatabase& db) {
+            InventoryAccounting(db).setServiceMaterial(serviceId, itemId, value);
+        },
+        [this] { startTask(this, reload()); });
+    const std::optional<QString> failure = co_await std::move(written);
+    if (failure && self) {
+        showSnackBar(this, notSavedText(*failure));
+    }
+}
+
+MaterialQuantityDialog::MaterialQuantityDialog(const Row& material, QWidget* parent)
+    : FormDialog(rowText(material, ServiceMaterialColumn::title), parent) {
+    setObjectName(u"materialQuantityDialog"_s);
+    const QString unit = rowText(material, ServiceMaterialColumn::unit);
+    auto* stock = new QLabel(
+        u"موجودی: "_s + realText(rowReal(material, ServiceMaterialColumn::stock)) + u" "_s + unit, this);
+    stock->setObjectName(u"stockLine"_s);
+    stock->setTextFormat(Qt::PlainText);
+    body()->addWidget(stock);
+    const std::optional<double> quantity = quantityOf(material);
+    m_quantity = new QLineEdit(quantity ? realText(*quantity) : u"0"_s, this);
+    m_quantity->setObjectName(u"quantityField"_s);
+    m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    addField(u"مصرف برای هر بار انجام خدمت ("_s + unit + u")"_s, m_quantity);
+    auto* note = new QLabel(u"عدد صفر یعنی این ماده برای این خدمت مصرف نمیشود."_s, this);
+    note->setProperty("role", u"note"_s);
+    note->setWordWrap(true);
+    body()->addWidget(note);
+    setButtons(u"ذخیره"_s, u"انصراف"_s);
+    setMinimumWidth(380);
+}
+
+QString MaterialQuantityDialog::quantityText() const {
+    return m_quantity->text();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "core/row.h"
+
+class QWidget;
+
+// What the row menu of the appointments screen starts: the status changes, the payment, the
+// reminder and the invoice. The list is read again (rebuild) after each one that changed something.
+// One payment runs at a time: choosing it again meanwhile does nothing, so it cannot be recorded
+// twice.
+class AppointmentRowActions : public QObject {
+    Q_OBJECT
+public:
+    AppointmentRowActions(QWidget* screen, std::function<void()> rebuild);
+
+    // Starts the action of the menu entry value for row.
+    void run(const QString& value, const Row& row);
+    bool paymentRunning() const { return m_paying; }
+
+private:
+    QCoro::Task<> rebuildAfter(QCoro::Task<bool> action);
+    QCoro::Task<> pay(Row row);
+    QCoro::Task<> openInvoice(qint64 appointmentId);
+
+    QWidget* m_screen;
+    std::function<void()> m_rebuild;
+    bool m_paying = false;
+};

@@ -1,0 +1,402 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "data/appointments.h"
+#include "data/inventory_accounting.h"
+#include "data/payments.h"
+#include "screens/front_desk/appointment_payment.h"
+#include "screens/front_desk/appointment_reminder_dialog.h"
+#include "screens/front_desk/appointment_row_actions.h"
+#include "screens/front_desk/appointment_status_change.h"
+#include "screens/front_desk/appointments_screen.h"
+#include "screens/front_desk/invoice_screen.h"
+#include "support/screen_driver.h"
+#include "support/seeded_screen.h"
+#include "support/test_main.h"
+#include "ui/label_tables.h"
+#include "ui/list_tile.h"
+#include "ui/snack_bar.h"
+
+namespace {
+
+// Tuesday 1404/01/05, 10:00.
+const QDateTime kNow(QDate(2025, 3, 25), QTime(10, 0));
+const QString kPast = "2025-03-25T09:00:00.000";
+const QString kLater = "2025-03-25T11:00:00.000";
+
+}  // namespace
+
+class AppointmentActionsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SeededScreen> m_salon;
+    AppointmentsScreen* m_screen = nullptr;
+    qint64 m_customer = 0;
+    qint64 m_staff = 0;
+    qint64 m_dye = 0;
+
+    MoneySeed& seed() { return m_salon->seed(); }
+    QVariant value(const QString& sql, const QVariantList& arguments = {}) {
+        return seed().db().rawQueryValue(sql, arguments);
+    }
+    QString status(qint64 id) {
+        return value("SELECT status FROM appointments WHERE id = ?", {id}).toString();
+    }
+    double stock() { return value("SELECT stock FROM inventory_items WHERE id = ?", {m_dye}).toDouble(); }
+    QString snack() { return currentSnackBarText(m_screen); }
+
+    // An appointment of 400,000 toman whose service uses 2 of the 10 units of dye in stock.
+    qint64 appointment(const QString& startAt, const QString& status = "reserved") {
+        return seed().appointment(m_customer, m_staff, startAt, status, 400000, {"رنگ مو"});
+    }
+    void open() {
+        m_screen = new AppointmentsScreen;
+        QVERIFY(m_salon->show(m_screen, 1000));
+    }
+    PopupMenuButton* chip(int row = 0) {
+        const QList<ListTile*> shown = tiles(m_screen);
+        return row < shown.size() ? shown[row]->findChild<PopupMenuButton*>("statusChip") : nullptr;
+    }
+    bool choose(const QString& value, int row = 0) {
+        PopupMenuButton* button = nullptr;
+        if (!QTest::qWaitFor([&] { return (button = chip(row)) != nullptr; })) {
+            return false;
+        }
+        return chooseMenuEntry(button, value);
+    }
+    // Fills the bill dialog and takes it.
+    bool fillBill(const QString& code, bool usePoints, const QString& method = "cash") {
+        auto* dialog = waitForDialog<AppointmentBillDialog>(m_screen);
+        if (!dialog) {
+            return false;
+        }
+        typeText(dialog->findChild<QLineEdit*>("discountCode"), code);
+        if (auto* points = dialog->findChild<QCheckBox*>("usePoints")) {
+            points->setChecked(usePoints);
+        }
+        auto* methods = dialog->findChild<QComboBox*>("paymentMethod");
+        methods->setCurrentIndex(methods->findData(method));
+        return clickButton(dialog, "محاسبه مبلغ نهایی");
+    }
+    // The same, answering the confirmation dialog that follows (null when none shows).
+    FinalAmountDialog* bill(const QString& code, bool usePoints, const QString& method = "cash") {
+        return fillBill(code, usePoints, method) ? waitForDialog<FinalAmountDialog>(m_screen) : nullptr;
+    }
+
+private slots:
+    void init() {
+        m_salon = std::make_unique<SeededScreen>(kNow);
+        m_customer = seed().customer("Sara رضایی", "09121111111");
+        m_staff = seed().staff("نیلو");
+        const qint64 service = seed().service("رنگ مو", 400000);
+        m_dye = seed().db().rawInsert(
+            "INSERT INTO inventory_items(title, unit, stock, min_stock, buy_price, active) "
+            "VALUES ('رنگ', 'گرم', 10, 0, 1000, 1)");
+        seed().db().rawInsert("INSERT INTO service_materials(service_id, item_id, quantity) VALUES (?, ?, 2)",
+                              {service, m_dye});
+        // 1,000,000 toman paid before: 10 club points of 10,000 toman each.
+        const qint64 earlier =
+            seed().appointment(m_customer, m_staff, "2025-03-01T10:00:00.000", "done", 1000000);
+        seed().servicePayment(m_customer, earlier, 1000000);
+        seed().setting("loyalty_point_value", "10000");
+        seed().db().rawInsert(
+            "INSERT INTO discount_codes(code, type, value, max_discount, active) VALUES ('OFF50', 'fixed', "
+            "50000, 0, 1)");
+    }
+    void cleanup() { m_salon.reset(); }
+
+    void statusChanges_data() {
+        QTest::addColumn<QString>("startAt");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("answer");  // the leave-done question: "" not asked
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("expectedStock");
+        QTest::addColumn<QString>("expectedSnack");
+        QTest::newRow("done takes the materials") << kPast << "reserved"
+                                                  << "done"
+                                                  << ""
+                                                  << "done" << 8.0 << "";
+        QTest::newRow("not started yet") << kLater << "reserved"
+                                         << "done"
+                                         << ""
+                                         << "reserved" << 10.0 << AppointmentStatusTexts::notStartedYet();
+        QTest::newRow("leaving done gives them back") << kPast << "done"
+                                                      << "cancelled"
+                                                      << "اصلاح وضعیت"
+                                                      << "cancelled" << 10.0 << "";
+        QTest::newRow("leaving done declined") << kPast << "done"
+                                               << "reserved"
+                                               << "انصراف"
+                                               << "done" << 8.0 << "";
+        QTest::newRow("between the others nothing asked") << kPast << "cancelled"
+                                                          << "no_show"
+                                                          << ""
+                                                          << "no_show" << 10.0 << "";
+    }
+    void statusChanges() {
+        QFETCH(QString, startAt);
+        QFETCH(QString, from);
+        QFETCH(QString, chosen);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        QFETCH(double, expectedStock);
+        QFETCH(QString, expectedSnack);
+        const qint64 id = appointment(startAt);
+        if (from != "reserved") {
+            InventoryAccounting(m_salon->store()).setAppointmentStatus(id, "done");
+            InventoryAccounting(m_salon->store()).setAppointmentStatus(id, from);
+        }
+        open();
+        QVERIFY(choose(chosen));
+        if (!answer.isEmpty()) {
+            auto* question = waitForDialog(m_screen);
+            QVERIFY(question);
+            QCOMPARE(question->windowTitle(), AppointmentStatusTexts::leaveDoneTitle());
+            QVERIFY(clickButton(question, answer));
+        }
+        if (!expectedSnack.isEmpty()) {
+            QTRY_COMPARE(snack(), expectedSnack);
+        }
+        QTRY_COMPARE(status(id), expected);
+        QTRY_COMPARE(chip()->text(), appointmentStatusLabel(expected));
+        QCOMPARE(stock(), expectedStock);
+    }
+
+    void doneRefusedForLackOfStock() {
+        seed().db().execute("UPDATE inventory_items SET stock = 1");
+        const qint64 id = appointment(kPast);
+        open();
+        QVERIFY(choose("done"));
+        QTRY_COMPARE(snack(), QString("Bad state: موجودی رنگ برای مجموع خدمات این نوبت کافی نیست."));
+        QCOMPARE(status(id), QString("reserved"));
+    }
+
+    void reminderDialog_data() {
+        QTest::addColumn<int>("storedMinutesBefore");  // -1: no reminder
+        QTest::addColumn<bool>("switchedOn");
+        QTest::addColumn<QString>("shownHours");
+        QTest::addColumn<QString>("typed");  // empty: switch it off
+        QTest::addColumn<QString>("expectedAt");
+        QTest::addColumn<QString>("expectedSnack");
+        const QString saved = "یادآوری نوبت ذخیره شد و اعلان گوشی زمانبندی شد.";
+        QTest::newRow("none, Persian digits count as 24") << -1 << false << "24"
+                                                          << "۳"
+                                                          << "2025-03-30T10:00:00.000" << saved;
+        QTest::newRow("under an hour shows 24") << 30 << true << "24"
+                                                << "5"
+                                                << "2025-03-31T05:00:00.000" << saved;
+        QTest::newRow("negative at the start") << 300 << true << "5"
+                                               << "-5"
+                                               << "2025-03-31T10:00:00.000" << saved;
+        QTest::newRow("switched off") << 300 << true << "5"
+                                      << ""
+                                      << ""
+                                      << "یادآوری این نوبت غیرفعال شد.";
+    }
+    void reminderDialog() {
+        QFETCH(int, storedMinutesBefore);
+        QFETCH(bool, switchedOn);
+        QFETCH(QString, shownHours);
+        QFETCH(QString, typed);
+        QFETCH(QString, expectedAt);
+        QFETCH(QString, expectedSnack);
+        const QDateTime start(QDate(2025, 3, 31), QTime(10, 0));
+        const qint64 id = appointment("2025-03-31T10:00:00.000");
+        if (storedMinutesBefore >= 0) {
+            AppointmentBook(m_salon->store()).addReminder(id, start.addSecs(-60 * storedMinutesBefore));
+        }
+        m_screen = new AppointmentsScreen(start.date());
+        QVERIFY(m_salon->show(m_screen, 1000));
+        QVERIFY(choose("reminder"));
+        auto* dialog = waitForDialog<AppointmentReminderDialog>(m_screen);
+        QVERIFY(dialog);
+        auto* toggle = dialog->findChild<QCheckBox*>("reminderSwitch");
+        auto* hours = dialog->findChild<QLineEdit*>("reminderHours");
+        QCOMPARE(toggle->isChecked(), switchedOn);
+        QCOMPARE(hours->isVisible(), switchedOn);
+        toggle->setChecked(true);
+        QCOMPARE(hours->text(), shownHours);
+        if (typed.isEmpty()) {
+            toggle->setChecked(false);
+        } else {
+            retype(hours, typed);
+        }
+        QVERIFY(clickButton(dialog, "ذخیره"));
+        QTRY_COMPARE(snack(), expectedSnack);
+        // What was saved stays so after the next planning run.
+        AppointmentBook(m_salon->store()).ensureAutomaticReminders();
+        const std::optional<Row> reminder = AppointmentBook(m_salon->store()).appointmentReminder(id);
+        QCOMPARE(reminder ? rowText(*reminder, ReminderColumn::remindAt) : QString(), expectedAt);
+    }
+
+    void paymentWithCodeAndPoints() {
+        const qint64 id = appointment(kPast);
+        open();
+        QVERIFY(choose("pay"));
+        auto* billDialog = waitForDialog<AppointmentBillDialog>(m_screen);
+        QVERIFY(billDialog);
+        QCOMPARE(billDialog->findChild<QCheckBox*>("usePoints")->text(),
+                 QString("استفاده از امتیاز باشگاه (10 امتیاز)"));
+        QCOMPARE(billLineTexts(billDialog), QStringList{"مانده قبل از تخفیف | 400,000 تومان"});
+        FinalAmountDialog* confirmation = bill(" off50 ", true, "card");
+        QVERIFY(confirmation);
+        QCOMPARE(billLineTexts(confirmation),
+                 (QStringList{"مبلغ قبل از تخفیف | 400,000 تومان", "تخفیف کد OFF50 | - 50,000 تومان",
+                              "تخفیف امتیاز باشگاه | - 100,000 تومان",
+                              "مبلغ نهایی قابل پرداخت | 250,000 تومان (b)"}));
+        QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        QTRY_COMPARE(snack(), QString("پرداخت 250,000 تومان ثبت شد. • نوبت خودکار انجامشده ثبت شد."));
+        QCOMPARE(
+            value("SELECT group_concat(amount || ' ' || method) FROM payments WHERE appointment_id = ?", {id})
+                .toString(),
+            QString("250000 card"));
+        QCOMPARE(value("SELECT SUM(points) FROM loyalty_ledger WHERE customer_id = ?", {m_customer}).toInt(),
+                 -10);
+        QCOMPARE(
+            value("SELECT total_amount || ' ' || discount_amount || ' ' || discount_code FROM appointments "
+                  "WHERE id = ?",
+                  {id})
+                .toString(),
+            QString("250000 150000 OFF50"));
+        QCOMPARE(status(id), QString("done"));
+        QCOMPARE(stock(), 8.0);
+        QTRY_COMPARE(chip()->text(), QString("انجام شده"));
+    }
+
+    void secondPaymentStartIgnored() {
+        const qint64 id = appointment(kPast);
+        open();
+        QTRY_VERIFY(chip());
+        const Row row =
+            AppointmentBook(m_salon->store()).appointments(kNow.date().startOfDay(), kNow).value(0);
+        auto* actions = m_screen->findChild<AppointmentRowActions*>();
+        actions->run("pay", row);
+        actions->run("pay", row);
+        QVERIFY(actions->paymentRunning());
+        QVERIFY(waitForDialog<AppointmentBillDialog>(m_screen));
+        QCOMPARE(m_screen->findChildren<AppointmentBillDialog*>().size(), 1);
+        FinalAmountDialog* confirmation = bill("", false);
+        QVERIFY(confirmation);
+        QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        QTRY_VERIFY(!actions->paymentRunning());
+        QCOMPARE(value("SELECT COUNT(*) || ' ' || SUM(amount) FROM payments WHERE appointment_id = ?", {id})
+                     .toString(),
+                 QString("1 400000"));
+        // Once it ended a payment can start again: nothing is owed now.
+        QVERIFY(choose("pay"));
+        QTRY_COMPARE(snack(), QString("این نوبت بدهی ندارد."));
+    }
+
+    void failureLeavesNothingHalfDone_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("expectedSnack");  // its start
+        QTest::newRow("the payment fails") << "CREATE TRIGGER broken BEFORE INSERT ON payments "
+                                              "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"
+                                           << "ثبت نشد: ";
+        QTest::newRow("the points were spent meanwhile")
+            << "INSERT INTO loyalty_ledger(customer_id, points, created_at, note) "
+               "SELECT id, -10, '2025-03-25T09:59:00.000', 'elsewhere' FROM customers"
+            << "امتیاز باشگاه مشتری برای این تخفیف دیگر کافی نیست؛ صورتحساب را دوباره باز کنید.";
+    }
+    void failureLeavesNothingHalfDone() {
+        QFETCH(QString, trouble);
+        QFETCH(QString, expectedSnack);
+        const qint64 id = appointment(kPast);
+        open();
+        QVERIFY(choose("pay"));
+        FinalAmountDialog* confirmation = bill("OFF50", true);
+        QVERIFY(confirmation);
+        seed().db().execute(trouble);
+        QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        QTRY_VERIFY(snack().startsWith(expectedSnack));
+        QCOMPARE(
+            value("SELECT total_amount || ' ' || discount_amount || ' ' || discount_code || ' ' || status "
+                  "FROM appointments WHERE id = ?",
+                  {id})
+                .toString(),
+            QString("400000 0  reserved"));
+        QCOMPARE(value("SELECT COUNT(*) FROM payments WHERE appointment_id = ?", {id}).toInt(), 0);
+        QCOMPARE(value("SELECT COUNT(*) FROM loyalty_ledger WHERE note <> 'elsewhere'").toInt(), 0);
+        QCOMPARE(stock(), 10.0);
+    }
+
+    void pointValueOfZeroRefused() {
+        seed().setting("loyalty_point_value", "0");
+        const qint64 id = appointment(kPast);
+        open();
+        QVERIFY(choose("pay"));
+        QVERIFY(fillBill("", true));
+        QTRY_COMPARE(snack(), pointValueRefusal());
+        QCOMPARE(value("SELECT COUNT(*) FROM payments WHERE appointment_id = ?", {id}).toInt(), 0);
+    }
+
+    void paymentRefusals_data() {
+        QTest::addColumn<QString>("startAt");
+        QTest::addColumn<qint64>("paidBefore");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expectedSnack");
+        QTest::newRow("not started")
+            << kLater << qint64(0) << ""
+            << "هنوز زمان این نوبت نرسیده است. ثبت پرداخت و تکمیل نوبت پس از شروع زمان "
+               "نوبت امکانپذیر است.";
+        QTest::newRow("paid in full") << kPast << qint64(400000) << ""
+                                      << "این نوبت بدهی ندارد.";
+        QTest::newRow("unknown code") << kPast << qint64(0) << "NOPE"
+                                      << "کد تخفیف معتبر نیست یا منقضی شده است.";
+    }
+    void paymentRefusals() {
+        QFETCH(QString, startAt);
+        QFETCH(qint64, paidBefore);
+        QFETCH(QString, code);
+        QFETCH(QString, expectedSnack);
+        const qint64 id = appointment(startAt);
+        if (paidBefore > 0) {
+            seed().servicePayment(m_customer, id, paidBefore);
+        }
+        open();
+        QVERIFY(choose("pay"));
+        if (!code.isEmpty()) {
+            QVERIFY(fillBill(code, false));
+        }
+        QTRY_COMPARE(snack(), expectedSnack);
+        QCOMPARE(value("SELECT COUNT(*) FROM payments WHERE appointment_id = ?", {id}).toLongLong(),
+                 paidBefore > 0 ? 1 : 0);
+        QCOMPARE(status(id), QString("reserved"));
+    }
+
+    void chairRenterPaidDirectly() {
+        seed().db().execute("UPDATE staff SET work_type = 'rent'");
+        const qint64 id = appointment(kPast);
+        open();
+        QVERIFY(choose("pay"));
+        auto* question = waitForDialog(m_screen);
+        QVERIFY(question);
+        QCOMPARE(question->windowTitle(), QString("پرداخت مستقیم به مستأجر صندلی"));
+        QVERIFY(clickButton(question, "ثبت پرداخت مستقیم"));
+        QTRY_COMPARE(status(id), QString("done"));
+        QCOMPARE(value("SELECT amount || ' ' || method || ' ' || note FROM payments WHERE appointment_id = ?",
+                       {id})
+                     .toString(),
+                 QString("400000 other پرداخت مستقیم مشتری به مستأجر صندلی؛ خارج از درآمد سالن"));
+        QCOMPARE(stock(), 10.0);  // the renter's own materials
+        QCOMPARE(snack(), QString());
+    }
+
+    void invoiceOpensFromTheMenu() {
+        const qint64 id = appointment(kPast);
+        open();
+        QVERIFY(choose("invoice"));
+        InvoiceScreen* invoice = nullptr;
+        QTRY_VERIFY((invoice = qobject_cast<InvoiceScreen*>(m_salon->navigator()->currentPage())));
+        QCOMPARE(invoice->appointmentId(), id);
+    }
+};
+
+VYR_TEST_MAIN(AppointmentActionsTest)
+#include "tst_appointment_actions.moc"
