@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 
 #include "ui/placeholder_view.h"
 
@@ -17,6 +18,18 @@ public:
     // there is none. The list takes the cards.
     void setCards(const QList<QWidget*>& cards, const QString& emptySentence);
 
+    // Builds the cards that follow the ones shown a batch at a time, the next batch once the list is
+    // scrolled near its end, so a list of many thousands shows at once. The next setCards drops
+    // those not built yet.
+    using CardMaker = std::function<QWidget*()>;
+    void setMoreCards(QList<CardMaker> makers);
+    // How many of them are not built yet.
+    qsizetype pendingCards() const { return m_more.size() - m_nextMore; }
+
 private:
+    void buildMore();
+
     QScrollArea* m_scroll;
+    QList<CardMaker> m_more;
+    qsizetype m_nextMore = 0;
 };

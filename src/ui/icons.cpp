@@ -216,6 +216,24 @@ void draw(QPainter& p, AppIconName name) {
                 p.drawEllipse(QPointF(12, y), 0.9, 0.9);
             }
             break;
+        case AppIconName::Warning:
+            p.drawPolygon(QPolygonF({QPointF(12, 3.5), QPointF(21.5, 20), QPointF(2.5, 20)}));
+            p.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+            p.drawEllipse(QPointF(12, 17), 0.6, 0.6);
+            break;
+        case AppIconName::Verified:
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));
+            break;
+        case AppIconName::PlusCircle:
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawLine(QPointF(12, 8), QPointF(12, 16));
+            p.drawLine(QPointF(8, 12), QPointF(16, 12));
+            break;
+        case AppIconName::MinusCircle:
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawLine(QPointF(8, 12), QPointF(16, 12));
+            break;
     }
 }
 

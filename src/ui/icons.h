@@ -31,6 +31,10 @@ enum class AppIconName {
     Person,
     Forward,  // a chevron in the reading direction: left in a right-to-left layout
     MoreVertical,
+    Warning,
+    Verified,
+    PlusCircle,
+    MinusCircle,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);
