@@ -54,7 +54,8 @@ private:
     // A material's card as "stock | subtitle", empty while it is not shown.
     QString material(const QString& title) {
         ListTile* tile = tileTitled(m_screen, title);
-        return tile ? tile->findChild<PopupMenuButton*>("stockMenu")->text() + " | " + tile->subtitle() : QString();
+        return tile ? tile->findChild<PopupMenuButton*>("stockMenu")->text() + " | " + tile->subtitle()
+                    : QString();
     }
     static QString supplierDebt(QWidget* screen) {
         auto* line = screen->findChild<QLabel*>("supplierDebt");
@@ -63,7 +64,8 @@ private:
     QStringList purchaseLines(QWidget* screen) {
         QStringList lines;
         for (QLabel* line : screen->findChildren<QLabel*>("purchaseLine")) {
-            lines << line->text();
+            lines << line->text().remove(
+                QChar(0x200F));  // the mark that keeps a Latin-led line right to left
         }
         return lines;
     }
@@ -195,8 +197,7 @@ private slots:
         m_screen->findChild<QPushButton*>("purchasesButton")->click();
         QTRY_VERIFY(qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage()));
         auto* purchases = qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage());
-        QTRY_COMPARE(supplierDebt(purchases),
-                     QString("بدهی فعلی خرید مواد: 60,000 تومان"));
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 60,000 تومان"));
         QCOMPARE(purchaseLines(purchases),
                  (QStringList{"Gel • 3.0 گرم", "1403/12/20 • فروشنده: Pars",
                               "مبلغ خرید: 60,000 تومان • پرداخت: 0 تومان", "مانده: 60,000 تومان"}));
@@ -208,8 +209,7 @@ private slots:
             QVERIFY(clickButton(payment, "ثبت پرداخت"));
         };
         pay("۲۰,۰۰۰");
-        QTRY_COMPARE(supplierDebt(purchases),
-                     QString("بدهی فعلی خرید مواد: 40,000 تومان"));
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 40,000 تومان"));
         QVERIFY(purchases->findChild<QPushButton*>("payPurchaseButton"));
         pay("50000");
         QTRY_VERIFY(currentSnackBarText(purchases).startsWith("پرداخت ثبت نشد: "));
@@ -217,8 +217,7 @@ private slots:
             currentSnackBarText(purchases).endsWith("مبلغ پرداخت از مانده خرید بیشتر است یا معتبر نیست."));
         QTRY_VERIFY(!purchases->isBusy());
         pay("40000");
-        QTRY_COMPARE(supplierDebt(purchases),
-                     QString("بدهی فعلی خرید مواد: 0 تومان"));
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 0 تومان"));
         QTRY_VERIFY(!purchases->findChild<QPushButton*>("payPurchaseButton"));
         QCOMPARE(stored("SELECT group_concat(amount || ':' || title, ',') FROM expenses").toString(),
                  QString("20000:خرید مواد: Gel,40000:خرید مواد: Gel"));

@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/label_tables.h"
 #include "ui/list_tile.h"
+#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
 
@@ -56,7 +57,7 @@ QLabel* sectionHeading(const QString& text) {
 }
 
 QLabel* textLine(const QString& text, const QString& role) {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(rightToLeftText(text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (!role.isEmpty()) {

@@ -26,7 +26,7 @@ QString storedJalaliDate(const QString& storedTime);
 
 // A bold heading over a section of a page.
 QLabel* sectionHeading(const QString& text);
-// A wrapped plain-text line in the given style role ("note", "smallNote", "error"; empty: plain).
+// A wrapped plain-text line, right to left even when a Latin word leads it, in the given style role ("note", "smallNote", "error"; empty: plain).
 QLabel* textLine(const QString& text, const QString& role = {});
 
 // An empty card named name; its content goes into column.

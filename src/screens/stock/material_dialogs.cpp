@@ -9,6 +9,7 @@
 #include "core/formatters.h"
 #include "core/rounding.h"
 #include "ui/number_fields.h"
+#include "ui/right_to_left.h"
 #include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +24,7 @@ QLineEdit* numberField(const QString& preset, const QString& name, QWidget* pare
 }
 
 QLabel* note(const QString& text, QWidget* parent, const QString& role = u"note"_s) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(rightToLeftText(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setProperty("role", role);
