@@ -1,16 +1,16 @@
 #include "ui/card_list.h"
 
 #include <QScrollArea>
-#include <algorithm>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 // Room under the last card, so the floating button does not cover it.
 constexpr int kBottomRoom = 88;
 // Cards built at a time beyond the first ones.
-constexpr qsizetype kBatch = 60;
+constexpr qsizetype kBatch = 40;
 
 }  // namespace
 
@@ -24,8 +24,7 @@ CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScr
 }
 
 void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySentence) {
-    m_more.clear();
-    m_nextMore = 0;
+    setMoreCards(0, {});
     if (cards.isEmpty()) {
         showEmpty(emptySentence);
         return;
@@ -45,8 +44,9 @@ void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySenten
     showContent();
 }
 
-void CardList::setMoreCards(QList<CardMaker> makers) {
-    m_more = std::move(makers);
+void CardList::setMoreCards(qsizetype count, CardMaker make) {
+    m_make = std::move(make);
+    m_moreCount = count;
     m_nextMore = 0;
     buildMore();
 }
@@ -59,12 +59,8 @@ void CardList::buildMore() {
     if (!column || pendingCards() <= 0 || !nearEnd) {
         return;
     }
-    const qsizetype end = std::min(m_more.size(), m_nextMore + kBatch);
+    const qsizetype end = std::min(m_moreCount, m_nextMore + kBatch);
     for (; m_nextMore < end; ++m_nextMore) {
-        column->insertWidget(column->count() - 1, m_more[m_nextMore]());  // before the stretch
-    }
-    if (m_nextMore == m_more.size()) {
-        m_more.clear();
-        m_nextMore = 0;
+        column->insertWidget(column->count() - 1, m_make(m_nextMore));  // before the stretch
     }
 }

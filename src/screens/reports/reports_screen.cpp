@@ -252,32 +252,38 @@ void ReportsScreen::showReport(const FinancialReport& report) {
         cards << tile;
     }
 
-    // A year holds many thousands of payments: their cards are built as the list scrolls.
-    QList<CardList::CardMaker> more;
-    more << [] { return sectionHeading(u"جزئیات دریافتها"_s); };
-    for (const Row& payment : report.summary.details) {
-        more << [this, payment] { return detailTile(payment); };
-    }
-    if (report.summary.details.isEmpty()) {
-        more << [] { return infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s); };
-    }
-    more << [] { return sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s); };
-    for (const Row& expense : report.summary.expenseDetails) {
-        more << [this, expense] {
-            PopupMenuButton* menu = nullptr;
-            ListTile* tile = expenseTile(expense, &menu);
-            if (menu) {
-                connect(menu, &PopupMenuButton::chosen, this,
-                        [this, expense] { startTask(this, classify(expense)); });
-            }
-            return tile;
-        };
-    }
-    if (report.summary.expenseDetails.isEmpty()) {
-        more << [] { return infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s); };
-    }
     m_view->setCards(cards, {});
-    m_view->setMoreCards(std::move(more));
+    // A year holds many thousands of payments: their cards are built as the list scrolls.
+    const FinancialSummary summary = report.summary;  // shares the rows
+    const qsizetype paymentCards = std::max<qsizetype>(summary.details.size(), 1);
+    const qsizetype expenseCards = std::max<qsizetype>(summary.expenseDetails.size(), 1);
+    m_view->setMoreCards(2 + paymentCards + expenseCards, [this, summary, paymentCards](qsizetype index) {
+        return detailCard(summary, paymentCards, index);
+    });
+}
+
+QWidget* ReportsScreen::detailCard(const FinancialSummary& summary, qsizetype paymentCards, qsizetype index) {
+    if (index == 0) {
+        return sectionHeading(u"جزئیات دریافتها"_s);
+    }
+    if (index <= paymentCards) {
+        return summary.details.isEmpty() ? infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s)
+                                         : detailTile(summary.details.at(index - 1));
+    }
+    if (index == paymentCards + 1) {
+        return sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s);
+    }
+    if (summary.expenseDetails.isEmpty()) {
+        return infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s);
+    }
+    const Row expense = summary.expenseDetails.at(index - paymentCards - 2);
+    PopupMenuButton* menu = nullptr;
+    ListTile* tile = expenseTile(expense, &menu);
+    if (menu) {
+        connect(menu, &PopupMenuButton::chosen, this,
+                [this, expense] { startTask(this, classify(expense)); });
+    }
+    return tile;
 }
 
 ListTile* ReportsScreen::detailTile(const Row& payment) {

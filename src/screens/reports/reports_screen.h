@@ -41,6 +41,9 @@ public:
 private:
     QCoro::Task<> reload();
     void showReport(const FinancialReport& report);
+    // Card index of the details under the staff: the payments' heading, the payments (or the
+    // sentence saying there are none), the cash-outs' heading, the cash-outs (or their sentence).
+    QWidget* detailCard(const FinancialSummary& summary, qsizetype paymentCards, qsizetype index);
     ListTile* detailTile(const Row& payment);
     QCoro::Task<> pick();
     QCoro::Task<> classify(Row expense);
