@@ -3,10 +3,13 @@
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
-#include "screens/front_desk/calendar_overview_screen.h"
+#include "screens/finance/accounting_screen.h"
 #include "screens/finance/receive_payment_screen.h"
+#include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/insight/advisor_screen.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/stock/inventory_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
 
@@ -32,9 +35,9 @@ const QList<ShellDestination>& shellDestinations() {
         {ShellSection::Calendar, u"تقویم"_s, AppIconName::CalendarMonth, [] { return new CalendarOverviewScreen; }},
         {ShellSection::Services, u"خدمات"_s, AppIconName::Scissors, [] { return new ServicesScreen; }},
         {ShellSection::Staff, u"پرسنل"_s, AppIconName::Badge, [] { return new StaffScreen; }},
-        unbuilt(ShellSection::Accounting, u"حسابداری"_s, AppIconName::Wallet),
-        unbuilt(ShellSection::Stock, u"مواد و موجودی"_s, AppIconName::Inventory),
-        unbuilt(ShellSection::Reports, u"گزارشها"_s, AppIconName::BarChart),
+        {ShellSection::Accounting, u"حسابداری"_s, AppIconName::Wallet, [] { return new AccountingScreen; }},
+        {ShellSection::Stock, u"مواد و موجودی"_s, AppIconName::Inventory, [] { return new InventoryScreen; }},
+        {ShellSection::Reports, u"گزارشها"_s, AppIconName::BarChart, [] { return new ReportsScreen; }},
         unbuilt(ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe),
         {ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles, [] { return new AdvisorScreen; }},
         unbuilt(ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup),

@@ -274,6 +274,18 @@ void draw(QPainter& p, AppIconName name) {
             for (const QPointF& knob : {QPointF(15, 6), QPointF(8, 12), QPointF(13, 18)}) {
                 p.drawLine(knob - QPointF(0, 2.5), knob + QPointF(0, 2.5));
             }
+        case AppIconName::Verified:
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));
+            break;
+        case AppIconName::PlusCircle:
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawLine(QPointF(12, 8), QPointF(12, 16));
+            p.drawLine(QPointF(8, 12), QPointF(16, 12));
+            break;
+        case AppIconName::MinusCircle:
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawLine(QPointF(8, 12), QPointF(16, 12));
             break;
     }
 }

@@ -40,6 +40,9 @@ enum class AppIconName {
     NewChat,
     Share,
     Tune,
+    Verified,
+    PlusCircle,
+    MinusCircle,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -145,10 +145,10 @@ private slots:
         m_salon->navigator()->pop();
         QTRY_COMPARE(labels("statValue").last(), QString("5,000 تومان"));
 
-        clickOn(moduleTile("حسابداری"));
+        clickOn(moduleTile("پشتیبانگیری"));
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
         QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_salon->navigator()->currentPage()));
-        QCOMPARE(topPageTitle(m_salon->navigator()), QString("حسابداری"));
+        QCOMPARE(topPageTitle(m_salon->navigator()), QString("پشتیبانگیری"));
     }
 };
 

@@ -56,6 +56,16 @@
 #include "screens/front_desk/invoice_screen.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/front_desk/start_time_box.h"
+#include "screens/finance/accounting_screen.h"
+#include "screens/finance/real_profit_screen.h"
+#include "screens/finance/service_profitability_screen.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/reports/trend_chart.h"
+#include "screens/stock/inventory_purchases_screen.h"
+#include "screens/stock/inventory_screen.h"
+#include "data/dashboard.h"
+#include "data/inventory_accounting.h"
+#include "ui/card_list.h"
 #include "screens/staff/staff_screen.h"
 #include "data/appointments.h"
 #include "screens/commercial/reminders_screen.h"
@@ -822,6 +832,136 @@ int main(int argc, char** argv) {
         shell->navigator()->popToFirst();
     }
     // ===== end of appointment actions =====
+    // ---- Money and stock: accounting, reports with the trend chart, real profit, service
+    // profitability, materials with their dialogs and history, purchases and supplier debts.
+    {
+        AppDatabase& store = AppDatabase::instance();
+        InventoryAccounting stock(store);
+        const qint64 gel = stock.addInventoryItem(
+            {.title = QStringLiteral("OPI ژل پایه"), .unit = QStringLiteral("میلیلیتر"), .buyPrice = 4500, .stock = 3,
+             .minStock = 5});
+        const qint64 oxidant = stock.addInventoryItem(
+            {.title = QStringLiteral("اکسیدان ۶٪"), .unit = QStringLiteral("گرم"), .buyPrice = 120, .stock = 900, .minStock = 200});
+        stock.addInventoryMove({.itemId = oxidant, .type = QStringLiteral("in"), .quantity = 500, .unitPrice = 130,
+                                .paidNow = 20000, .supplier = QStringLiteral("Pars Cosmetic"), .note = QStringLiteral("فاکتور ۱۲")});
+        stock.addInventoryMove({.itemId = gel, .type = QStringLiteral("out"), .quantity = 1, .unitPrice = 0, .paidNow = {},
+                                .supplier = {}, .note = QStringLiteral("ضایعات")});
+        CashFigures(store).addExpense(QStringLiteral("Snapp پیک"), 85000, {});
+        CashFigures(store).addExpense(QStringLiteral("قبض برق"), 450000, QStringLiteral("دو ماهه"));
+    }
+    auto* accounting = shootDestination<AccountingScreen>(&window, shell, 7, QStringLiteral("accounting"),
+                                                          [](AccountingScreen* screen) {
+        return !screen->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
+               !screen->findChildren<ListTile*>(QStringLiteral("debtTile")).isEmpty();
+    });
+    if (FormDialog* dialog = openedDialog(
+            accounting, [&] { find<QAbstractButton>(accounting, "receiveButton")->click(); },
+            [](FormDialog* opened) {
+                find<QLineEdit>(opened, "paymentAmount")->setText(QStringLiteral("۵۰۰٬۰۰۰٬۰۰۰"));
+                opened->acceptButton()->click();
+            })) {
+        settle([&] { return !dialog->error().isEmpty(); });
+        save(dialog, QStringLiteral("accounting_pay_debt_refused"));
+        closeDialog(accounting, dialog);
+    }
+    if (FormDialog* dialog = openedDialog(
+            accounting, [&] { find<QAbstractButton>(accounting, "addExpenseButton")->click(); },
+            [](FormDialog* opened) {
+                find<QLineEdit>(opened, "expenseAmount")->setText(QStringLiteral("۱۲۰٬۰۰۰"));
+                opened->acceptButton()->click();
+            })) {
+        settle([&] { return !dialog->error().isEmpty(); });
+        save(dialog, QStringLiteral("accounting_add_expense_refused"));
+        closeDialog(accounting, dialog);
+    }
+    {
+        auto* menuButton = accounting->findChild<PopupMenuButton*>(QStringLiteral("expenseMenu"));
+        menuButton->click();
+        settle([&] { return menuButton->popupMenu()->isVisible(); });
+        saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("accounting_expense_menu"));
+        menuButton->popupMenu()->actions().constFirst()->trigger();
+        FormDialog* confirm = nullptr;
+        settle([&] { return (confirm = accounting->findChild<FormDialog*>()) && confirm->isVisible(); });
+        save(confirm, QStringLiteral("accounting_classify_confirm"));
+        closeDialog(accounting, confirm);
+    }
+
+    // The reports: a day, the month with its chart in sight, the year.
+    auto* reports = shootDestination<ReportsScreen>(&window, shell, 9, QStringLiteral("reports_day"),
+                                                    [](ReportsScreen* screen) { return hasTiles(screen); });
+    const auto showChart = [&](const QString& name) {
+        settle([&] { return reports->findChild<TrendChart*>() != nullptr; });
+        auto* chart = reports->findChild<TrendChart*>();
+        reports->findChild<QScrollArea*>()->ensureWidgetVisible(chart, 0, 200);
+        settle([] { return true; });
+        save(&window, name);
+    };
+    showChart(QStringLiteral("reports_day_chart"));
+    find<QAbstractButton>(reports, "segment_month")->click();
+    settle([&] { return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().contains(u' '); });
+    save(&window, QStringLiteral("reports_month_1180"));
+    showChart(QStringLiteral("reports_month_chart"));
+    find<QAbstractButton>(reports, "segment_year")->click();
+    settle([&] { return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().startsWith(u"سال"); });
+    showChart(QStringLiteral("reports_year_chart"));
+    window.resize(700, 700);
+    showChart(QStringLiteral("reports_year_chart_700"));
+    window.resize(1180, 700);
+
+    // Real profit and service profitability, opened from the home page.
+    auto* realProfit = new RealProfitScreen;
+    pushed.push_back(shootPushed(&window, shell, realProfit, QStringLiteral("real_profit"),
+                                 [&] { return hasTiles(realProfit); }));
+    shell->navigator()->popToFirst();
+    auto* serviceProfit = new ServiceProfitabilityScreen;
+    pushed.push_back(shootPushed(&window, shell, serviceProfit, QStringLiteral("service_profitability"), [&] {
+        return serviceProfit->findChild<QFrame*>(QStringLiteral("servicesSummary")) != nullptr;
+    }));
+    shell->navigator()->popToFirst();
+
+    // The materials, their dialogs, a material's history and the purchases.
+    auto* inventory = shootDestination<InventoryScreen>(&window, shell, 8, QStringLiteral("inventory"), hasTiles);
+    shootOpenedDialog(inventory, find<QAbstractButton>(inventory, "newMaterialButton"),
+                      QStringLiteral("inventory_new_material"), [](FormDialog* dialog) {
+                          find<QLineEdit>(dialog, "materialName")->setText(QStringLiteral("Wella رنگ ۷.۱"));
+                          find<QLineEdit>(dialog, "openingStock")->setText(QStringLiteral("۱۲"));
+                      });
+    for (const QString& type : {QStringLiteral("in"), QStringLiteral("out")}) {
+        auto* menuButton = inventory->findChild<PopupMenuButton*>(QStringLiteral("stockMenu"));
+        if (type == QStringLiteral("in")) {
+            menuButton->click();
+            settle([&] { return menuButton->popupMenu()->isVisible(); });
+            saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("inventory_menu"));
+            menuButton->popupMenu()->close();
+        }
+        if (FormDialog* dialog = openedDialog(inventory, [&] { emit menuButton->chosen(type); },
+                                              [](FormDialog* opened) {
+                                                  find<QLineEdit>(opened, "moveQuantity")->setText(QStringLiteral("۲٫۵"));
+                                                  if (auto* price = find<QLineEdit>(opened, "unitPrice")) {
+                                                      price->setText(QStringLiteral("۴۸٬۰۰۰"));
+                                                      find<QLineEdit>(opened, "paidNow")->setText(QStringLiteral("0"));
+                                                  }
+                                              })) {
+            save(dialog, QStringLiteral("inventory_move_%1").arg(type));
+            closeDialog(inventory, dialog);
+        }
+    }
+    emit inventory->findChildren<ListTile*>(QStringLiteral("materialTile")).constLast()->clicked();
+    settle([&] { return hasTiles(shell->navigator()->currentPage()); });
+    save(&window, QStringLiteral("inventory_history"));
+    shell->navigator()->pop();
+    settle([&] { return shell->navigator()->currentPage() == inventory; });
+    find<QAbstractButton>(inventory, "purchasesButton")->click();
+    InventoryPurchasesScreen* purchases = nullptr;
+    settle([&] {
+        purchases = qobject_cast<InventoryPurchasesScreen*>(shell->navigator()->currentPage());
+        return purchases && purchases->findChild<QAbstractButton*>(QStringLiteral("payPurchaseButton"));
+    });
+    save(&window, QStringLiteral("inventory_purchases"));
+    shootOpenedDialog(purchases, find<QAbstractButton>(purchases, "payPurchaseButton"),
+                      QStringLiteral("inventory_purchase_pay"));
+    shell->navigator()->popToFirst();
+    // ---- end of money and stock
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

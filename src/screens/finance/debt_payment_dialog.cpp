@@ -22,6 +22,10 @@ DebtPayment debtItemOf(const Row& row, qint64 customerId) {
         .sourceId = rowInt(row, CustomerDebtColumn::sourceId)};
 }
 
+qint64 remainingDebtOf(const Row& receivable) {
+    return rowInt(receivable, ReceivableColumn::totalAmount) - rowInt(receivable, ReceivableColumn::paid);
+}
+
 DebtPaymentDialog::DebtPaymentDialog(const DebtPaymentTexts& texts, qint64 remaining, const DebtPayment& item,
                                      QWidget* parent)
     : FormDialog(texts.title, parent), m_remaining(remaining), m_item(item) {

@@ -21,6 +21,9 @@ struct DebtPaymentTexts {
 // appointment_id), for a payment by customerId.
 DebtPayment debtItemOf(const Row& row, qint64 customerId);
 
+// What a row of receivables() still owes: its total less what was paid, each cut to whole toman.
+qint64 remainingDebtOf(const Row& receivable);
+
 // Takes a payment towards one open debt item: the remaining amount, the amount (prefilled with it)
 // and the method. On accept it reads the amount (Persian digits and separators too), refuses an
 // unreadable one, 0 or less, or more than remaining with a sentence, then records the payment and

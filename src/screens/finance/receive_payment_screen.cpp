@@ -28,10 +28,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
     return label;
 }
 
-qint64 remainingOf(const Row& row) {
-    return rowInt(row, ReceivableColumn::totalAmount) - rowInt(row, ReceivableColumn::paid);
-}
-
 }  // namespace
 
 ReceivePaymentScreen::ReceivePaymentScreen(QWidget* parent) : QWidget(parent) {
@@ -84,7 +80,7 @@ void ReceivePaymentScreen::showReceivables(const Rows& rows) {
         auto* endLayout = new QVBoxLayout(end);
         endLayout->setContentsMargins(0, 0, 0, 0);
         endLayout->setSpacing(2);
-        QLabel* amount = plainLabel(toman(remainingOf(row)), end);
+        QLabel* amount = plainLabel(toman(remainingDebtOf(row)), end);
         amount->setObjectName(u"remainingAmount"_s);
         amount->setWordWrap(false);
         QFont bold = amount->font();
@@ -108,7 +104,7 @@ QCoro::Task<> ReceivePaymentScreen::receive(Row row) {
                                  .remainingLead = u"مانده قابل دریافت: "_s,
                                  .amountCaption = u"مبلغ دریافت (تومان)"_s,
                                  .acceptText = u"ثبت دریافت"_s};
-    auto* dialog = new DebtPaymentDialog(texts, remainingOf(row), item, this);
+    auto* dialog = new DebtPaymentDialog(texts, remainingDebtOf(row), item, this);
     QCoro::Task<bool> received = accepted(this, dialog);
     if (!co_await std::move(received)) {
         co_return;

@@ -7,13 +7,18 @@
 #include "screens/commerce/commercial_management_screen.h"
 #include "screens/commercial/reminders_screen.h"
 #include "screens/customers/crm_screen.h"
+#include "screens/finance/accounting_screen.h"
+#include "screens/finance/real_profit_screen.h"
+#include "screens/finance/service_profitability_screen.h"
 #include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/front_desk/operations_settings_screen.h"
 #include "screens/front_desk/staff_time_off_screen.h"
 #include "screens/insight/advisor_screen.h"
 #include "screens/insight/analysis_screen.h"
+#include "screens/reports/reports_screen.h"
 #include "screens/staff/staff_profitability_screen.h"
 #include "screens/staff/staff_screen.h"
+#include "screens/stock/inventory_screen.h"
 #include "screens/unbuilt_section_page.h"
 
 using namespace Qt::StringLiterals;
@@ -43,13 +48,13 @@ const QList<HomeModule>& homeModules() {
         module<CrmScreen>(u"CRM مشتریان"_s, AppIconName::People),
         unbuilt(u"بازگشت مشتری"_s, AppIconName::Back),
         module<RemindersScreen>(u"یادآوری نوبتها"_s, AppIconName::Notification),
-        unbuilt(u"حسابداری"_s, AppIconName::Wallet),
-        unbuilt(u"مواد و موجودی"_s, AppIconName::Inventory),
-        unbuilt(u"گزارشها و نمودارها"_s, AppIconName::BarChart),
-        unbuilt(u"سود واقعی"_s, AppIconName::Payments),
+        module<AccountingScreen>(u"حسابداری"_s, AppIconName::Wallet),
+        module<InventoryScreen>(u"مواد و موجودی"_s, AppIconName::Inventory),
+        module<ReportsScreen>(u"گزارشها و نمودارها"_s, AppIconName::BarChart),
+        module<RealProfitScreen>(u"سود واقعی"_s, AppIconName::Payments),
         module<AdvancedDashboardScreen>(u"داشبورد پیشرفته"_s, AppIconName::Dashboard),
         module<StaffProfitabilityScreen>(u"سودآوری پرسنل"_s, AppIconName::Badge),
-        unbuilt(u"سودآوری خدمات"_s, AppIconName::Scissors),
+        module<ServiceProfitabilityScreen>(u"سودآوری خدمات"_s, AppIconName::Scissors),
         module<AnalysisScreen>(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
         module<AdvisorScreen>(u"مشاور هوشمند"_s, AppIconName::Sparkles),
         unbuilt(u"پشتیبانگیری"_s, AppIconName::Backup),

@@ -1,0 +1,274 @@
+#include "screens/finance/accounting_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "data/customers.h"
+#include "data/dashboard.h"
+#include "screens/finance/add_expense_dialog.h"
+#include "screens/finance/debt_payment_dialog.h"
+#include "screens/finance/money_cards.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/stock/inventory_purchases_screen.h"
+#include "ui/app_bar.h"
+#include "ui/floating_action_button.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/screen_tasks.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A column whose content is replaced as a whole when its query answers.
+QVBoxLayout* addSection(QVBoxLayout* page, const QString& objectName) {
+    auto* holder = new QWidget;
+    holder->setObjectName(objectName);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    page->addWidget(holder);
+    return column;
+}
+
+void replaceContent(QVBoxLayout* section, const QList<QWidget*>& widgets) {
+    while (QLayoutItem* item = section->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (QWidget* widget : widgets) {
+        section->addWidget(widget);
+    }
+}
+
+ListTile* linkCard(const QString& title, const QString& subtitle, AppIconName icon, const QString& name) {
+    auto* card = new ListTile;
+    card->setObjectName(name);
+    card->setLeading(new Avatar(icon));
+    card->setTitle(title);
+    card->setSubtitle(subtitle);
+    auto* chevron = new QLabel;
+    chevron->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
+                                     card->devicePixelRatioF()));
+    card->setTrailing(chevron);
+    return card;
+}
+
+QWidget* emptyCard(const QString& sentence) {
+    auto* card = new ListTile;
+    card->setObjectName(u"emptyCard"_s);
+    card->setProperty("clickable", false);
+    card->setTitle(sentence);
+    return card;
+}
+
+}  // namespace
+
+AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
+    QVBoxLayout* frame = addPageFrame(this, u"حسابداری"_s);
+    auto* reportButton = new QToolButton(this);
+    reportButton->setObjectName(u"reportsAction"_s);
+    reportButton->setIcon(appIcon(AppIconName::BarChart, AppTheme::current().appBarText));
+    reportButton->setToolTip(u"گزارش مالی"_s);
+    reportButton->setAutoRaise(true);
+    findChild<AppBar*>()->addAction(reportButton);
+    connect(reportButton, &QToolButton::clicked, this, [this] { startTask(this, openReports()); });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* page = new QVBoxLayout(content);
+    page->setContentsMargins(16, 16, 16, 88);
+    page->setSpacing(8);
+
+    page->addWidget(sectionHeading(u"خلاصه این ماه"_s));
+    m_month = addSection(page, u"monthFigures"_s);
+    ListTile* report =
+        linkCard(u"گزارش مالی کامل"_s, u"روزانه، ماهانه و سالانه • روش پرداخت • پرسنل • سود واقعی"_s,
+                 AppIconName::BarChart, u"fullReportCard"_s);
+    connect(report, &ListTile::clicked, this, [this] { startTask(this, openReports()); });
+    page->addWidget(report);
+    ListTile* purchases =
+        linkCard(u"خرید مواد و بدهی فروشنده"_s, {}, AppIconName::Inventory, u"purchasesCard"_s);
+    connect(purchases, &ListTile::clicked, this, [this] { startTask(this, openPurchases()); });
+    page->addWidget(purchases);
+    page->addWidget(sectionHeading(u"بدهی مشتریان"_s));
+    m_debts = addSection(page, u"debtList"_s);
+    page->addWidget(sectionHeading(u"آخرین دریافتها"_s));
+    m_payments = addSection(page, u"paymentList"_s);
+    page->addWidget(sectionHeading(u"آخرین خروج وجه (منو: اصلاح نوع هزینه قدیمی)"_s));
+    m_expenses = addSection(page, u"expenseList"_s);
+    page->addStretch();
+    scroll->setWidget(content);
+    frame->addWidget(scroll, 1);
+
+    auto* expenseButton = new FloatingActionButton(AppIconName::Add, u"ثبت هزینه"_s, this);
+    expenseButton->setObjectName(u"addExpenseButton"_s);
+    connect(expenseButton, &QPushButton::clicked, this, [this] { startTask(this, addExpense()); });
+
+    m_monthRequest = new LatestRequest(this);
+    m_debtRequest = new LatestRequest(this);
+    m_paymentRequest = new LatestRequest(this);
+    m_expenseRequest = new LatestRequest(this);
+    // Until the answers come: zeros and the empty sentences.
+    showMonth({});
+    showDebts({});
+    showPayments({});
+    showExpenses({});
+    reload();
+}
+
+Period AccountingScreen::monthPeriod() {
+    return jalaliMonthPeriod(Clock::now().date());
+}
+
+QString AccountingScreen::noDebtSentence() {
+    return u"هیچ بدهی فعالی برای مشتریان ثبت نشده است."_s;
+}
+
+QString AccountingScreen::noPaymentSentence() {
+    return u"هنوز پرداختی ثبت نشده است."_s;
+}
+
+QString AccountingScreen::noExpenseSentence() {
+    return u"هنوز هزینهای ثبت نشده است."_s;
+}
+
+void AccountingScreen::reload() {
+    const Period month = monthPeriod();
+    // A failed query shows zeros or the list's empty sentence, without a message.
+    startTask(this, loadLatestOrEmpty(
+                        m_monthRequest,
+                        [month](AppDatabase& db) { return CashFigures(db).dashboard(month.from, month.to); },
+                        [this](const Row& figures) { showMonth(figures); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_debtRequest, [](AppDatabase& db) { return CustomerStore(db).receivables(); },
+                        [this](const Rows& rows) { showDebts(rows); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_paymentRequest, [](AppDatabase& db) { return CashFigures(db).recentPayments(); },
+                        [this](const Rows& rows) { showPayments(rows); }));
+    startTask(this, loadLatestOrEmpty(
+                        m_expenseRequest, [](AppDatabase& db) { return CashFigures(db).recentExpenses(); },
+                        [this](const Rows& rows) { showExpenses(rows); }));
+}
+
+void AccountingScreen::showMonth(const Row& figures) {
+    replaceContent(m_month,
+                   {twoByTwo({
+                       figureBox(u"دریافتی واقعی"_s, toman(rowInt(figures, DashboardColumn::income))),
+                       figureBox(u"خروج وجه"_s, toman(rowInt(figures, DashboardColumn::expenses))),
+                       figureBox(u"مانده نقدی"_s, toman(rowInt(figures, DashboardColumn::profit))),
+                   })});
+}
+
+void AccountingScreen::showDebts(const Rows& rows) {
+    QList<QWidget*> cards;
+    for (const Row& row : rows) {
+        auto* tile = new ListTile;
+        tile->setObjectName(u"debtTile"_s);
+        tile->setProperty("clickable", false);
+        tile->setTitle(rowText(row, ReceivableColumn::customerName) + u" • "_s +
+                       rowText(row, ReceivableColumn::serviceTitle));
+        tile->setSubtitle(storedJalaliDate(rowText(row, ReceivableColumn::startAt)));
+        auto* end = new QWidget;
+        auto* endColumn = new QVBoxLayout(end);
+        endColumn->setContentsMargins(0, 0, 0, 0);
+        endColumn->setSpacing(2);
+        QLabel* amount = textLine(toman(remainingDebtOf(row)));
+        amount->setObjectName(u"remainingAmount"_s);
+        amount->setWordWrap(false);
+        endColumn->addWidget(amount);
+        auto* receive = new QPushButton(u"دریافت"_s);
+        receive->setObjectName(u"receiveButton"_s);
+        receive->setProperty("variant", u"text"_s);
+        endColumn->addWidget(receive);
+        tile->setTrailing(end);
+        connect(receive, &QPushButton::clicked, this, [this, row] { startTask(this, payDebt(row)); });
+        cards << tile;
+    }
+    if (cards.isEmpty()) {
+        cards << emptyCard(noDebtSentence());
+    }
+    replaceContent(m_debts, cards);
+}
+
+void AccountingScreen::showPayments(const Rows& rows) {
+    QList<QWidget*> cards;
+    for (const Row& row : rows) {
+        cards << paymentTile(row, u"پرسنل: "_s);
+    }
+    if (cards.isEmpty()) {
+        cards << textLine(noPaymentSentence(), u"emptyText"_s);
+    }
+    replaceContent(m_payments, cards);
+}
+
+void AccountingScreen::showExpenses(const Rows& rows) {
+    QList<QWidget*> cards;
+    for (const Row& row : rows) {
+        PopupMenuButton* menu = nullptr;
+        cards << expenseTile(row, &menu);
+        if (menu) {
+            connect(menu, &PopupMenuButton::chosen, this, [this, row] { startTask(this, classify(row)); });
+        }
+    }
+    if (cards.isEmpty()) {
+        cards << textLine(noExpenseSentence(), u"emptyText"_s);
+    }
+    replaceContent(m_expenses, cards);
+}
+
+QCoro::Task<> AccountingScreen::payDebt(Row receivable) {
+    const DebtPayment item = debtItemOf(receivable, rowInt(receivable, ReceivableColumn::customerId));
+    const DebtPaymentTexts texts{
+        .title = u"دریافت از "_s + rowText(receivable, ReceivableColumn::customerName),
+        .remainingLead = u"مانده: "_s,
+        .amountCaption = u"مبلغ دریافت"_s,
+        .acceptText = u"ثبت"_s};
+    auto* dialog = new DebtPaymentDialog(texts, remainingDebtOf(receivable), item, this);
+    QCoro::Task<bool> paid = accepted(this, dialog);
+    if (co_await std::move(paid)) {
+        reload();
+    }
+}
+
+QCoro::Task<> AccountingScreen::addExpense() {
+    QCoro::Task<bool> added = accepted(this, new AddExpenseDialog(this));
+    if (co_await std::move(added)) {
+        reload();
+    }
+}
+
+QCoro::Task<> AccountingScreen::classify(Row expense) {
+    QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense));
+    if (co_await std::move(changed)) {
+        reload();
+    }
+}
+
+QCoro::Task<> AccountingScreen::openReports() {
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(new ReportsScreen);
+        co_await std::move(closed);
+    }
+}
+
+QCoro::Task<> AccountingScreen::openPurchases() {
+    QPointer<AccountingScreen> self(this);
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(new InventoryPurchasesScreen);
+        co_await std::move(closed);
+        if (self) {
+            reload();
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+
+#include "core/calendar_periods.h"
+#include "core/row.h"
+
+class LatestRequest;
+class QVBoxLayout;
+
+// The salon's accounting page: the cash figures of the current Jalali month, links to the full
+// report and to the material purchases, the customers' open debts (each with a payment dialog), the
+// ten latest payments and cash-outs (an old expense can be reclassified as a material-purchase
+// payment or back) and a button that records a new expense. Each part loads on its own; until it
+// answers, and when it fails, the figures read 0 and a list shows its empty sentence.
+class AccountingScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountingScreen(QWidget* parent = nullptr);
+
+    // The month whose figures the page shows: the Jalali month of today.
+    static Period monthPeriod();
+
+    static QString noDebtSentence();
+    static QString noPaymentSentence();
+    static QString noExpenseSentence();
+
+private:
+    void reload();
+    void showMonth(const Row& figures);
+    void showDebts(const Rows& rows);
+    void showPayments(const Rows& rows);
+    void showExpenses(const Rows& rows);
+    QCoro::Task<> payDebt(Row receivable);
+    QCoro::Task<> addExpense();
+    QCoro::Task<> classify(Row expense);
+    QCoro::Task<> openReports();
+    QCoro::Task<> openPurchases();
+
+    QVBoxLayout* m_month;
+    QVBoxLayout* m_debts;
+    QVBoxLayout* m_payments;
+    QVBoxLayout* m_expenses;
+    LatestRequest* m_monthRequest;
+    LatestRequest* m_debtRequest;
+    LatestRequest* m_paymentRequest;
+    LatestRequest* m_expenseRequest;
+};

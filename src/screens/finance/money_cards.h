@@ -1,0 +1,59 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "core/row.h"
+#include "ui/icons.h"
+
+class ListTile;
+class PopupMenuButton;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+// The pieces the money screens (accounting, reports, real profit, service profitability, stock)
+// build their pages from, so a payment, an expense or a sum reads the same on each of them.
+
+// A payment method's label; any code outside the list, "other" included, reads "سایر".
+QString moneyMethodLabel(const QString& code);
+
+// The Jalali date of a stored time text; empty when it does not read.
+QString storedJalaliDate(const QString& storedTime);
+
+// A bold heading over a section of a page.
+QLabel* sectionHeading(const QString& text);
+// A wrapped plain-text line, right to left even when a Latin word leads it, in the given style role ("note", "smallNote", "error"; empty: plain).
+QLabel* textLine(const QString& text, const QString& role = {});
+
+// An empty card named name; its content goes into column.
+QFrame* columnCard(const QString& name, QVBoxLayout** column);
+
+// A card with label and, at its end, the amount in toman (named "moneyAmount"), both in weight 700
+// when bold; an optional leading icon.
+ListTile* moneyRow(const QString& label, double amount, bool bold = false,
+                   std::optional<AppIconName> icon = std::nullopt);
+// The amount text of a money row (for tests and screenshots).
+QString moneyRowAmount(const ListTile* row);
+
+// A small card of a figure: label over value (named "boxValue"); laid two by two.
+QWidget* figureBox(const QString& label, const QString& value, const QString& small = {});
+// The boxes two in a row.
+QWidget* twoByTwo(const QList<QWidget*>& boxes);
+
+// A payment card (a row of recentPayments or of the summary's details): the customer (or "مشتری")
+// and the amount, then the service title (or "پرداخت"), and on a second line staffLead, the staff
+// name (or "-"), the method's label and the date.
+ListTile* paymentTile(const Row& payment, const QString& staffLead);
+
+// An expense card (a row of recentExpenses or of the summary's expense details): the title, the
+// amount and the material-purchase mark, then the date and the trimmed note. Only an ordinary
+// expense (id above 0, no purchase) carries the reclassification menu, returned through menu.
+ListTile* expenseTile(const Row& expense, PopupMenuButton** menu);
+
+// Asks to move the expense in or out of the material-purchase payments and changes it; a refusal
+// or failure shows in a snack bar. True once changed (the caller reloads).
+QCoro::Task<bool> reclassifyExpense(QWidget* screen, Row expense);

@@ -1,0 +1,338 @@
+#include "screens/reports/reports_screen.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "data/analytics.h"
+#include "data/customers.h"
+#include "screens/customers/customer_profile_screen.h"
+#include "screens/finance/money_cards.h"
+#include "screens/reports/trend_chart.h"
+#include "screens/staff/staff_performance_screen.h"
+#include "ui/app_bar.h"
+#include "ui/card_list.h"
+#include "ui/jalali_date_picker.h"
+#include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/screen_tasks.h"
+#include "ui/segmented_choice.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The three queries of a report at once on the store's pool; the report once all have answered.
+QCoro::Task<FinancialReport> loadReport(Period period, QString mode) {
+    AppDatabase& store = AppDatabase::instance();
+    QFuture<FinancialSummary> summary = store.run(
+        [period](AppDatabase& db) { return CashFigures(db).financialSummary(period.from, period.to); });
+    QFuture<Row> profit = store.run(
+        [period](AppDatabase& db) { return ProfitAnalytics(db).realProfitReport(period.from, period.to); });
+    QFuture<Rows> trend = store.run([period, mode](AppDatabase& db) {
+        return CashFigures(db).financialTrend(period.from, period.to, mode);
+    });
+    FinancialReport report;
+    report.summary = co_await std::move(summary);
+    report.profit = co_await std::move(profit);
+    report.trend = co_await std::move(trend);
+    co_return report;
+}
+
+QLabel* chevron(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
+                                   parent->devicePixelRatioF()));
+    return label;
+}
+
+ListTile* infoCard(const QString& title, const QString& subtitle, std::optional<AppIconName> icon,
+                   const QString& name) {
+    auto* card = new ListTile;
+    card->setObjectName(name);
+    card->setProperty("clickable", false);
+    if (icon) {
+        card->setLeading(new Avatar(*icon));
+    }
+    card->setTitle(title);
+    card->setSubtitle(subtitle);
+    return card;
+}
+
+QString countText(qint64 count) {
+    return QString::number(count) + u" تراکنش"_s;
+}
+
+QString staffLine(const Row& staff) {
+    const QString type = rowText(staff, FinancialStaffColumn::workType);
+    QString pay;
+    if (type == u"rent"_s) {
+        pay = u"اجارهای • اجاره ماهانه "_s + toman(rowInt(staff, FinancialStaffColumn::monthlyRent));
+    } else if (type == u"fixed"_s) {
+        pay = u"حقوق ثابت • "_s + toman(rowInt(staff, FinancialStaffColumn::fixedSalary));
+    } else {
+        pay = u"پورسانتی • پورسانت بازه "_s + toman(rowInt(staff, FinancialStaffColumn::commission));
+    }
+    return QString::number(rowInt(staff, FinancialStaffColumn::visits)) + u" مراجعه • "_s + pay;
+}
+
+}  // namespace
+
+ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent), m_selected(Clock::now()) {
+    QVBoxLayout* frame = addPageFrame(this, u"گزارش مالی"_s);
+    m_view = new CardList(this);
+    m_view->setObjectName(u"reportView"_s);
+    frame->addWidget(m_view, 1);
+    m_request = new LatestRequest(this);
+    m_view->showProgress();
+    startTask(this, reload());
+}
+
+Period ReportsScreen::reportPeriod(const QString& mode, const QDateTime& selected) {
+    if (mode == u"year"_s) {
+        return jalaliYearPeriod(selected.date());
+    }
+    if (mode == u"month"_s) {
+        return jalaliMonthPeriod(selected.date());
+    }
+    return dayPeriod(selected.date());
+}
+
+QString ReportsScreen::periodTitle(const QString& mode, const QDateTime& selected) {
+    if (mode == u"year"_s) {
+        return u"سال "_s + jalaliDate(selected).section(u'/', 0, 0);
+    }
+    if (mode == u"month"_s) {
+        return jalaliMonthTitle(selected);
+    }
+    return jalaliDate(selected);
+}
+
+QString ReportsScreen::noPaymentSentence() {
+    return u"در این بازه دریافتی ثبت نشده است."_s;
+}
+
+QString ReportsScreen::noExpenseSentence() {
+    return u"در این بازه هزینهای ثبت نشده است."_s;
+}
+
+QCoro::Task<> ReportsScreen::reload() {
+    // The report or error shown stays until the new answers come.
+    QCoro::Task<FinancialReport> loading = loadReport(reportPeriod(m_mode, m_selected), m_mode);
+    QCoro::Task<std::optional<FinancialReport>> latest = m_request->load(std::move(loading));
+    std::optional<FinancialReport> report;
+    std::optional<QString> failure;
+    try {
+        report = co_await std::move(latest);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    // A stale or abandoned load answers nothing; the latest one still has its screen.
+    if (failure) {
+        m_view->showError(u"خطا در تهیه گزارش:\n"_s + *failure);
+    } else if (report) {
+        showReport(*report);
+    }
+}
+
+void ReportsScreen::showReport(const FinancialReport& report) {
+    const Row& figures = report.summary.figures;
+    const Row& profit = report.profit;
+    QList<QWidget*> cards;
+
+    auto* modes = new SegmentedChoice(
+        {{u"day"_s, u"روزانه"_s}, {u"month"_s, u"ماهانه"_s}, {u"year"_s, u"سالانه"_s}}, m_mode);
+    modes->setObjectName(u"reportMode"_s);
+    connect(modes, &SegmentedChoice::changed, this, [this](const QString& mode) {
+        m_mode = mode;
+        startTask(this, reload());
+    });
+    cards << modes;
+
+    auto* period = new ListTile;
+    period->setObjectName(u"periodCard"_s);
+    period->setLeading(new Avatar(AppIconName::CalendarMonth));
+    period->setTitle(periodTitle(m_mode, m_selected));
+    period->setSubtitle(m_mode == u"year"_s    ? u"انتخاب سال"_s
+                        : m_mode == u"month"_s ? u"انتخاب ماه"_s
+                                               : u"انتخاب روز"_s);
+    connect(period, &ListTile::clicked, this, [this] { startTask(this, pick()); });
+    cards << period;
+
+    cards << sectionHeading(u"دریافتی واقعی"_s);
+    cards << moneyRow(u"کل دریافتی"_s, rowReal(figures, FinancialFiguresColumn::total), false,
+                      AppIconName::Wallet);
+    const auto methodBox = [&](const QString& label, QStringView sum, QStringView count) {
+        QWidget* box = figureBox(label, toman(rowInt(figures, sum)), countText(rowInt(figures, count)));
+        box->setObjectName(u"methodBox_"_s + sum.toString());
+        return box;
+    };
+    cards << twoByTwo({
+        methodBox(u"نقدی"_s, FinancialFiguresColumn::cash, FinancialFiguresColumn::cashCount),
+        methodBox(u"کارتخوان"_s, FinancialFiguresColumn::card, FinancialFiguresColumn::cardCount),
+        methodBox(u"انتقال بانکی"_s, FinancialFiguresColumn::bank, FinancialFiguresColumn::bankCount),
+        methodBox(u"سایت / آنلاین"_s, FinancialFiguresColumn::online, FinancialFiguresColumn::onlineCount),
+    });
+    const bool paymentsMatch = report.summary.paymentsMatch;
+    cards << infoCard(
+        u"تطبیق دریافتها • "_s + countText(rowInt(figures, FinancialFiguresColumn::paymentCount)),
+        paymentsMatch ? u"جمع جزئیات دریافتها با کل دریافتی تطبیق دارد."_s
+                      : u"هشدار: جمع جزئیات دریافتها با کل دریافتی اختلاف دارد."_s,
+        paymentsMatch ? AppIconName::Verified : AppIconName::Warning, u"paymentsCheck"_s);
+
+    cards << sectionHeading(u"سود و هزینه"_s);
+    const QList<std::pair<QString, double>> rows = {
+        {u"درآمد خدمات انجامشده پس از تخفیف"_s, rowReal(profit, RealProfitColumn::serviceRevenue)},
+        {u"سایر دریافتیها (پکیج و اجاره)"_s, rowReal(profit, RealProfitColumn::otherIncome)},
+        {u"درآمد مبنای سود"_s, rowReal(profit, RealProfitColumn::recognizedIncome)},
+        {u"هزینه عمومی (بدون خرید مواد و تسویه پرسنل)"_s, rowReal(profit, RealProfitColumn::expenses)},
+        {u"پورسانت پرسنل پورسانتی"_s, rowReal(profit, RealProfitColumn::commission)},
+        {u"حقوق ثابت متناسب با قرارداد و بازه"_s, rowReal(profit, RealProfitColumn::fixedSalary)},
+        {u"کل خروج وجه، شامل تسویه پرسنل"_s, rowReal(figures, FinancialFiguresColumn::expenses)},
+        {u"مواد مصرفشده"_s, rowReal(profit, RealProfitColumn::materials)},
+        {u"پرداخت خرید مواد (فقط خروج وجه)"_s, rowReal(profit, RealProfitColumn::inventoryPayments)},
+        {u"بدهی فعلی خرید مواد"_s, rowReal(profit, RealProfitColumn::inventoryDebt)},
+    };
+    for (const auto& [label, amount] : rows) {
+        cards << moneyRow(label, amount);
+    }
+    cards << textLine(
+        u"خرید مواد دوباره از سود کم نمیشود؛ مصرف با قیمت زمان مصرف محاسبه میشود. وصول بدهی خدمات گذشته، دوباره درآمد خدمات این بازه نیست."_s,
+        u"note"_s);
+    if (rowInt(profit, RealProfitColumn::unpricedMaterials) > 0) {
+        QLabel* warning =
+            textLine(u"هشدار: مصرف با بهای صفر وجود دارد؛ سود ممکن است بیش از واقع باشد."_s, u"error"_s);
+        warning->setObjectName(u"unpricedWarning"_s);
+        cards << warning;
+    }
+    cards << moneyRow(u"سود واقعی تقریبی"_s, rowReal(profit, RealProfitColumn::realProfit), true,
+                      AppIconName::BarChart);
+
+    const bool expensesMatch = report.summary.expensesMatch;
+    cards << infoCard(
+        u"تطبیق هزینهها • "_s + QString::number(report.summary.expenseDetails.size()) + u" مورد"_s,
+        expensesMatch ? u"جمع ریز هزینهها با هزینه ثبتشده تطبیق دارد."_s
+                      : u"هشدار: جمع ریز هزینهها با مجموع هزینه اختلاف دارد."_s,
+        expensesMatch ? AppIconName::Verified : AppIconName::Warning, u"expensesCheck"_s);
+    const double rent = rowReal(profit, RealProfitColumn::contractualRent);
+    if (rent > 0) {
+        cards << infoCard(u"اجاره قراردادی پرسنل اجارهای در این بازه: "_s + toman(rent),
+                          u"این مبلغ تا زمانی که دریافت واقعی آن ثبت نشود، جزو درآمد حساب نمیشود."_s,
+                          std::nullopt, u"contractualRent"_s);
+    }
+
+    cards << sectionHeading(u"روند دریافتی و هزینه"_s);
+    cards << new TrendChart(report.trend, m_mode);
+
+    cards << sectionHeading(u"فعالیت مجموعه"_s);
+    ListTile* customers = infoCard(u"تعداد مشتریان مراجعهکننده"_s, {}, std::nullopt, u"customerCount"_s);
+    QLabel* count = textLine(QString::number(rowInt(figures, FinancialFiguresColumn::customers)) + u" نفر"_s);
+    count->setObjectName(u"moneyAmount"_s);
+    count->setWordWrap(false);
+    customers->setTrailing(count);
+    cards << customers;
+
+    cards << sectionHeading(u"عملکرد پرسنل"_s);
+    for (const Row& staff : report.summary.staff) {
+        auto* tile = new ListTile;
+        tile->setObjectName(u"staffTile"_s);
+        const QString name = rowText(staff, FinancialStaffColumn::name);
+        tile->setTitle(name);
+        tile->setSubtitle(staffLine(staff));
+        tile->setTrailing(chevron(tile));
+        const qint64 id = rowInt(staff, FinancialStaffColumn::id);
+        connect(tile, &ListTile::clicked, this, [this, id, name] { startTask(this, openStaff(id, name)); });
+        cards << tile;
+    }
+
+    m_view->setCards(cards, {});
+    // A year holds many thousands of payments: their cards are built as the list scrolls.
+    const FinancialSummary summary = report.summary;  // shares the rows
+    const qsizetype paymentCards = std::max<qsizetype>(summary.details.size(), 1);
+    const qsizetype expenseCards = std::max<qsizetype>(summary.expenseDetails.size(), 1);
+    m_view->setMoreCards(2 + paymentCards + expenseCards, [this, summary, paymentCards](qsizetype index) {
+        return detailCard(summary, paymentCards, index);
+    });
+}
+
+QWidget* ReportsScreen::detailCard(const FinancialSummary& summary, qsizetype paymentCards, qsizetype index) {
+    if (index == 0) {
+        return sectionHeading(u"جزئیات دریافتها"_s);
+    }
+    if (index <= paymentCards) {
+        return summary.details.isEmpty() ? infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s)
+                                         : detailTile(summary.details.at(index - 1));
+    }
+    if (index == paymentCards + 1) {
+        return sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s);
+    }
+    if (summary.expenseDetails.isEmpty()) {
+        return infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s);
+    }
+    const Row expense = summary.expenseDetails.at(index - paymentCards - 2);
+    PopupMenuButton* menu = nullptr;
+    ListTile* tile = expenseTile(expense, &menu);
+    if (menu) {
+        connect(menu, &PopupMenuButton::chosen, this,
+                [this, expense] { startTask(this, classify(expense)); });
+    }
+    return tile;
+}
+
+ListTile* ReportsScreen::detailTile(const Row& payment) {
+    ListTile* tile = paymentTile(payment, {});
+    const QVariant customer = payment.value(FinancialPaymentColumn::customerId);
+    if (!customer.isNull()) {
+        tile->setTrailing(chevron(tile));
+        const qint64 id = customer.toLongLong();
+        connect(tile, &ListTile::clicked, this, [this, id] { startTask(this, openCustomer(id)); });
+    }
+    return tile;
+}
+
+QCoro::Task<> ReportsScreen::pick() {
+    QPointer<ReportsScreen> self(this);
+    QCoro::Task<std::optional<QDateTime>> picking = showJalaliDatePickerSimple(this, m_selected);
+    const std::optional<QDateTime> day = co_await std::move(picking);
+    if (day && self) {
+        m_selected = *day;
+        startTask(this, reload());
+    }
+}
+
+QCoro::Task<> ReportsScreen::classify(Row expense) {
+    QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense));
+    if (co_await std::move(changed)) {
+        startTask(this, reload());
+    }
+}
+
+QCoro::Task<> ReportsScreen::openCustomer(qint64 customerId) {
+    QPointer<ReportsScreen> self(this);
+    QFuture<std::optional<Customer>> reading = AppDatabase::instance().run(
+        [customerId](AppDatabase& db) { return CustomerStore(db).customerById(customerId); });
+    const std::optional<Customer> customer = co_await std::move(reading);
+    // A customer removed meanwhile opens nothing.
+    if (!customer || !self) {
+        co_return;
+    }
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(new CustomerProfileScreen(*customer));
+        co_await std::move(closed);
+    }
+}
+
+QCoro::Task<> ReportsScreen::openStaff(qint64 id, QString name) {
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(new StaffPerformanceScreen(id, name));
+        co_await std::move(closed);
+    }
+}

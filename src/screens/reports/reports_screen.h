@@ -1,0 +1,57 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QWidget>
+
+#include "core/calendar_periods.h"
+#include "core/row.h"
+#include "data/dashboard.h"
+
+class LatestRequest;
+class ListTile;
+class CardList;
+
+// What one report shows: the period's cash summary, its real-profit figures and its trend.
+struct FinancialReport {
+    FinancialSummary summary;
+    Row profit;
+    Rows trend;
+};
+
+// The salon's financial report for one day, Jalali month or Jalali year: payments by method with
+// their reconciliation, the profit and cost figures, the trend chart, the customers served, the
+// staff, and the period's payments and cash-outs in detail. Its three queries run at once, off the
+// window's thread; the report shows when all have answered, and a failure of any replaces it.
+class ReportsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportsScreen(QWidget* parent = nullptr);
+
+    // [from, to) of a report mode ("day", "month" or "year") around the selected date.
+    static Period reportPeriod(const QString& mode, const QDateTime& selected);
+    // "سال 1403", "اسفند 1403" or the day's Jalali date.
+    static QString periodTitle(const QString& mode, const QDateTime& selected);
+    static QString noPaymentSentence();
+    static QString noExpenseSentence();
+
+    QString mode() const { return m_mode; }
+    QDateTime selectedDate() const { return m_selected; }
+
+private:
+    QCoro::Task<> reload();
+    void showReport(const FinancialReport& report);
+    // Card index of the details under the staff: the payments' heading, the payments (or the
+    // sentence saying there are none), the cash-outs' heading, the cash-outs (or their sentence).
+    QWidget* detailCard(const FinancialSummary& summary, qsizetype paymentCards, qsizetype index);
+    ListTile* detailTile(const Row& payment);
+    QCoro::Task<> pick();
+    QCoro::Task<> classify(Row expense);
+    QCoro::Task<> openCustomer(qint64 customerId);
+    QCoro::Task<> openStaff(qint64 id, QString name);
+
+    QString m_mode = QStringLiteral("day");
+    QDateTime m_selected;
+    CardList* m_view;
+    LatestRequest* m_request;
+};

@@ -1,0 +1,197 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/formatters.h"
+#include "data/sql/sql_database.h"
+#include "screens/finance/accounting_screen.h"
+#include "screens/finance/add_expense_dialog.h"
+#include "screens/finance/debt_payment_dialog.h"
+#include "support/screen_driver.h"
+#include "support/seeded_screen.h"
+#include "support/test_main.h"
+#include "ui/list_tile.h"
+
+namespace {
+
+QStringList texts(QWidget* root, const char* name) {
+    QStringList found;
+    for (QLabel* label : root->findChildren<QLabel*>(name)) {
+        found << label->text();
+    }
+    return found;
+}
+
+QStringList titles(QWidget* root, const char* name) {
+    QStringList found;
+    for (ListTile* tile : root->findChildren<ListTile*>(name)) {
+        found << tile->title();
+    }
+    return found;
+}
+
+}  // namespace
+
+class AccountingScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SeededScreen> m_salon;
+    MoneySeed* m_seed = nullptr;
+    AccountingScreen* m_screen = nullptr;
+
+    void openScreen() {
+        m_screen = new AccountingScreen;
+        QVERIFY(m_salon->show(m_screen, 1000));
+    }
+    qint64 count(const QString& sql) { return m_seed->db().rawQueryValue(sql).toLongLong(); }
+    FormDialog* openDebtDialog() {
+        if (!QTest::qWaitFor([&] { return titles(m_screen, "debtTile") == QStringList{"Sara • Color"}; })) {
+            return nullptr;
+        }
+        auto* receive = m_screen->findChild<QPushButton*>("receiveButton");
+        receive->click();
+        return waitForDialog<DebtPaymentDialog>(m_screen);
+    }
+    FormDialog* openExpenseDialog() {
+        m_screen->findChild<QPushButton*>("addExpenseButton")->click();
+        return waitForDialog<AddExpenseDialog>(m_screen);
+    }
+
+private slots:
+    void init() {
+        m_salon = std::make_unique<SeededScreen>(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+        m_seed = &m_salon->seed();
+        // Sara owes 100,000 of a 150,000 visit paid in Esfand; Mina paid 70,000 on 1 Farvardin.
+        const qint64 staff = m_seed->staff("Nazi");
+        const qint64 sara = m_seed->customer("Sara");
+        const qint64 visit =
+            m_seed->appointment(sara, staff, "2025-03-01T10:00:00.000", "done", 150000, {"Color"});
+        m_seed->servicePayment(sara, visit, 50000, "2025-03-01T11:00:00.000");
+        m_seed->payment(m_seed->customer("Mina"), std::nullopt, 70000, "2025-03-21T09:00:00.000", "package");
+        m_seed->db().rawInsert("INSERT INTO expenses(title, amount, expense_at, note) VALUES (?, ?, ?, ?)",
+                               {"Light", 30000, "2025-03-05T10:00:00.000", "  "});
+    }
+    void cleanup() { m_salon.reset(); }
+
+    // The month runs from the 1st of today's Jalali month to the 1st of the next, Esfand into the
+    // new year's Farvardin.
+    void monthFigures_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("Esfand") << QDateTime(QDate(2025, 3, 10), QTime(12, 0))
+                                << QStringList{"50,000 تومان", "30,000 تومان", "20,000 تومان"};
+        QTest::newRow("last hour of Esfand") << QDateTime(QDate(2025, 3, 20), QTime(23, 30))
+                                             << QStringList{"50,000 تومان", "30,000 تومان", "20,000 تومان"};
+        QTest::newRow("Farvardin") << QDateTime(QDate(2025, 3, 21), QTime(8, 0))
+                                   << QStringList{"70,000 تومان", "0 تومان", "70,000 تومان"};
+    }
+    void monthFigures() {
+        QFETCH(QDateTime, now);
+        QFETCH(QStringList, boxes);
+        m_salon->pinClock(now);
+        openScreen();
+        QTRY_COMPARE(texts(m_screen, "boxValue"), boxes);
+        QCOMPARE(texts(m_screen, "boxLabel"), (QStringList{"دریافتی واقعی", "خروج وجه", "مانده نقدی"}));
+    }
+
+    void debtPaidWithPersianDigits() {
+        openScreen();
+        FormDialog* dialog = openDebtDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("دریافت از Sara"));
+        QCOMPARE(dialog->findChild<QLabel*>("remainingLine")->text(), QString("مانده: 100,000 تومان"));
+        QCOMPARE(dialog->findChild<QLineEdit*>("paymentAmount")->text(), QString("100000"));
+        retype(dialog->findChild<QLineEdit*>("paymentAmount"), "۵۰٬۰۰۰");
+        QVERIFY(clickButton(dialog, "ثبت"));
+        QTRY_COMPARE(texts(m_screen, "remainingAmount"), QStringList{"50,000 تومان"});
+        QTRY_COMPARE(titles(m_screen, "paymentTile").size(), 3);
+        QCOMPARE(m_seed->db()
+                     .rawQueryValue("SELECT amount || '|' || note FROM payments ORDER BY id DESC LIMIT 1")
+                     .toString(),
+                 QString("50000|تسویه بدهی خدمت"));
+    }
+
+    void refusedDebtAmounts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("fraction") << "12.5" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("zero") << "0" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("negative") << "-5" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("above the debt") << "100001" << DebtPaymentDialog::aboveRemainingSentence();
+    }
+    void refusedDebtAmounts() {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        openScreen();
+        FormDialog* dialog = openDebtDialog();
+        QVERIFY(dialog);
+        retype(dialog->findChild<QLineEdit*>("paymentAmount"), typed);
+        QVERIFY(clickButton(dialog, "ثبت"));
+        QTRY_COMPARE(dialog->error(), error);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(count("SELECT COUNT(*) FROM payments"), qint64(2));
+    }
+
+    // Refusals keep the dialog open with a sentence; a refusal of the store shows in it too.
+    void expenseDialog_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty title") << "  "
+                                     << "1000" << AddExpenseDialog::emptyTitleSentence();
+        QTest::newRow("zero") << "Rent"
+                              << "0" << AddExpenseDialog::invalidAmountSentence();
+        QTest::newRow("fraction") << "Rent"
+                                  << "12.5" << AddExpenseDialog::invalidAmountSentence();
+        QTest::newRow("letters") << "Rent"
+                                 << "abc" << AddExpenseDialog::invalidAmountSentence();
+        QTest::newRow("refused by the store") << "Rent"
+                                              << "2000000000000"
+                                              << "ثبت نشد: ";
+    }
+    void expenseDialog() {
+        QFETCH(QString, title);
+        QFETCH(QString, amount);
+        QFETCH(QString, error);
+        openScreen();
+        FormDialog* dialog = openExpenseDialog();
+        QVERIFY(dialog);
+        typeText(dialog->findChild<QLineEdit*>("expenseTitle"), title);
+        typeText(dialog->findChild<QLineEdit*>("expenseAmount"), amount);
+        QVERIFY(clickButton(dialog, "ثبت"));
+        QTRY_VERIFY(dialog->error().startsWith(error) && !dialog->error().isEmpty());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(count("SELECT COUNT(*) FROM expenses"), qint64(1));
+    }
+
+    void expenseRecordedAndReclassified() {
+        openScreen();
+        FormDialog* dialog = openExpenseDialog();
+        QVERIFY(dialog);
+        typeText(dialog->findChild<QLineEdit*>("expenseTitle"), " Rent ");
+        typeText(dialog->findChild<QLineEdit*>("expenseAmount"), "۱,۵۰۰,۰۰۰");
+        QVERIFY(clickButton(dialog, "ثبت"));
+        QTRY_COMPARE(titles(m_screen, "expenseTile"),
+                     (QStringList{"Rent • 1,500,000 تومان", "Light • 30,000 تومان"}));
+        // A note of spaces leaves only the date.
+        QCOMPARE(m_screen->findChildren<ListTile*>("expenseTile").last()->subtitle(), QString("1403/12/15"));
+
+        auto* menu = m_screen->findChildren<ListTile*>("expenseTile").first()->findChild<PopupMenuButton*>();
+        QCOMPARE(menuLabels(menu), QStringList{"این هزینه، پرداخت خرید مواد است"});
+        QVERIFY(chooseMenuEntry(menu, "classify"));
+        FormDialog* confirm = waitForDialog(m_screen);
+        QVERIFY(confirm);
+        QVERIFY(clickButton(confirm, "تأیید"));
+        QTRY_COMPARE(titles(m_screen, "expenseTile").first(),
+                     QString("Rent • 1,500,000 تومان • پرداخت خرید مواد"));
+        menu = m_screen->findChildren<ListTile*>("expenseTile").first()->findChild<PopupMenuButton*>();
+        QCOMPARE(menuLabels(menu), QStringList{"تبدیل به هزینه عمومی"});
+        // The month's cash out counts it either way.
+        QTRY_COMPARE(texts(m_screen, "boxValue").at(1), QString("1,530,000 تومان"));
+    }
+};
+
+VYR_TEST_MAIN(AccountingScreenTest)
+#include "tst_accounting_screen.moc"

@@ -1,0 +1,228 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/inventory_accounting.h"
+#include "data/sql/sql_database.h"
+#include "screens/stock/inventory_history_screen.h"
+#include "screens/stock/inventory_purchases_screen.h"
+#include "screens/stock/inventory_screen.h"
+#include "screens/stock/material_dialogs.h"
+#include "support/screen_driver.h"
+#include "support/seeded_screen.h"
+#include "support/test_main.h"
+#include "ui/card_list.h"
+#include "ui/list_tile.h"
+#include "ui/snack_bar.h"
+
+// The materials screen, its dialogs and history, and the purchases screen.
+class StockScreensTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SeededScreen> m_salon;
+    InventoryScreen* m_screen = nullptr;
+
+    void openScreen() {
+        m_screen = new InventoryScreen;
+        QVERIFY(m_salon->show(m_screen, 1000));
+    }
+    qint64 addMaterial(const QString& title, double stock, double buyPrice, double minimum = 0) {
+        return InventoryAccounting(m_salon->store())
+            .addInventoryItem(
+                {.title = title, .unit = "گرم", .buyPrice = buyPrice, .stock = stock, .minStock = minimum});
+    }
+    QVariant stored(const QString& sql) { return m_salon->seed().db().rawQueryValue(sql); }
+    StockMoveDialog* openMove(const QString& title, const QString& type) {
+        if (!QTest::qWaitFor([&] { return tileTitled(m_screen, title) != nullptr; })) {
+            return nullptr;
+        }
+        auto* menu = tileTitled(m_screen, title)->findChild<PopupMenuButton*>("stockMenu");
+        if (!chooseMenuEntry(menu, type)) {
+            return nullptr;
+        }
+        return waitForDialog<StockMoveDialog>(m_screen);
+    }
+    // Types into the move dialog's fields by name, then accepts it.
+    void fillAndAccept(StockMoveDialog* dialog, const QList<std::pair<const char*, QString>>& fields) {
+        for (const auto& [name, text] : fields) {
+            retype(dialog->findChild<QLineEdit*>(name), text);
+        }
+        QVERIFY(clickButton(dialog, "ثبت"));
+    }
+    // A material's card as "stock | subtitle", empty while it is not shown.
+    QString material(const QString& title) {
+        ListTile* tile = tileTitled(m_screen, title);
+        return tile ? tile->findChild<PopupMenuButton*>("stockMenu")->text() + " | " + tile->subtitle()
+                    : QString();
+    }
+    static QString supplierDebt(QWidget* screen) {
+        auto* line = screen->findChild<QLabel*>("supplierDebt");
+        return line ? line->text() : QString();
+    }
+    QStringList purchaseLines(QWidget* screen) {
+        QStringList lines;
+        for (QLabel* line : screen->findChildren<QLabel*>("purchaseLine")) {
+            lines << line->text().remove(
+                QChar(0x200F));  // the mark that keeps a Latin-led line right to left
+        }
+        return lines;
+    }
+
+private slots:
+    void init() { m_salon = std::make_unique<SeededScreen>(QDateTime(QDate(2025, 3, 10), QTime(12, 0))); }
+    void cleanup() { m_salon.reset(); }
+
+    void lowStock_data() {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<bool>("low");
+        QTest::newRow("both 0") << 0.0 << 0.0 << true;
+        QTest::newRow("at the minimum") << 2.0 << 2.0 << true;
+        QTest::newRow("above it") << 2.5 << 2.0 << false;
+    }
+    void lowStock() {
+        QFETCH(double, stock);
+        QFETCH(double, minimum);
+        QFETCH(bool, low);
+        QCOMPARE(InventoryScreen::isLow(Row::of({{"stock", stock}, {"min_stock", minimum}})), low);
+    }
+
+    void newMaterialWithOpeningStock() {
+        openScreen();
+        QTRY_COMPARE(m_screen->findChild<CardList*>("materialList")->message(),
+                     InventoryScreen::emptySentence());
+        m_screen->findChild<QPushButton*>("newMaterialButton")->click();
+        auto* dialog = waitForDialog<NewMaterialDialog>(m_screen);
+        QVERIFY(dialog);
+        typeText(dialog->findChild<QLineEdit*>("materialName"), "Color cream");
+        retype(dialog->findChild<QLineEdit*>("openingStock"), "۱۰");
+        retype(dialog->findChild<QLineEdit*>("openingUnitCost"), "5,000");
+        QVERIFY(clickButton(dialog, "ذخیره"));
+        QTRY_VERIFY(tileTitled(m_screen, "Color cream"));
+        ListTile* tile = tileTitled(m_screen, "Color cream");
+        QCOMPARE(tile->subtitle(), QString("حداقل: 0.0 عدد\nمیانگین بهای واحد: 5,000 تومان"));
+        QCOMPARE(tile->findChild<PopupMenuButton*>("stockMenu")->text(), QString("10.0 عدد"));
+        QCOMPARE(stored("SELECT COUNT(*) FROM expenses").toInt(), 0);
+
+        clickOn(tile);
+        QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("گردش • Color cream"));
+        auto* history = qobject_cast<InventoryHistoryScreen*>(m_salon->navigator()->currentPage());
+        QTRY_COMPARE(tileTitles(history), QStringList{"موجودی اولیه • 10.0 عدد"});
+        QCOMPARE(history->findChild<QLabel*>("moveWorth")->text(), QString("بهای کل\n50,000 تومان"));
+    }
+
+    void unreadableNumberIsNotSaved() {
+        openScreen();
+        m_screen->findChild<QPushButton*>("newMaterialButton")->click();
+        auto* dialog = waitForDialog<NewMaterialDialog>(m_screen);
+        QVERIFY(dialog);
+        typeText(dialog->findChild<QLineEdit*>("materialName"), "Gel");
+        retype(dialog->findChild<QLineEdit*>("minimumStock"), "abc");
+        QVERIFY(clickButton(dialog, "ذخیره"));
+        QTRY_VERIFY(currentSnackBarText(m_screen).startsWith("ثبت نشد: "));
+        QCOMPARE(stored("SELECT COUNT(*) FROM inventory_items").toInt(), 0);
+    }
+
+    // Two purchases average the unit cost; a quantity in Persian digits with the Arabic decimal
+    // separator reads as 2.5.
+    void movingAveragePrice() {
+        addMaterial("Gel", 0, 0);
+        openScreen();
+        StockMoveDialog* dialog = openMove("Gel", "in");
+        QVERIFY(dialog);
+        fillAndAccept(dialog, {{"moveQuantity", "2"}, {"unitPrice", "10000"}});
+        QTRY_COMPARE(material("Gel"), QString("2.0 گرم | حداقل: 0.0 گرم\nمیانگین بهای واحد: 10,000 تومان"));
+        dialog = openMove("Gel", "in");
+        QVERIFY(dialog);
+        fillAndAccept(dialog, {{"moveQuantity", "۲٫۵"}, {"unitPrice", "19000"}});
+        // (2 x 10,000 + 47,500) / 4.5
+        QTRY_COMPARE(material("Gel"), QString("4.5 گرم | حداقل: 0.0 گرم\nمیانگین بهای واحد: 15,000 تومان"));
+    }
+
+    void refusedMoves_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("paidNow");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("pay more than the total") << "in"
+                                                 << "3"
+                                                 << "70000"
+                                                 << "پرداخت باید بین صفر و مبلغ کل خرید باشد.";
+        QTest::newRow("empty quantity") << "in"
+                                        << ""
+                                        << ""
+                                        << "«مقدار» عدد معتبری نیست.";
+        QTest::newRow("zero quantity") << "in"
+                                       << "0"
+                                       << ""
+                                       << "نوع گردش، مقدار یا قیمت معتبر نیست.";
+        QTest::newRow("more than the stock") << "out"
+                                             << "5.5"
+                                             << ""
+                                             << "موجودی Gel کافی نیست.";
+    }
+    void refusedMoves() {
+        QFETCH(QString, type);
+        QFETCH(QString, quantity);
+        QFETCH(QString, paidNow);
+        QFETCH(QString, refusal);
+        addMaterial("Gel", 5, 1000);
+        openScreen();
+        StockMoveDialog* dialog = openMove("Gel", type);
+        QVERIFY(dialog);
+        QList<std::pair<const char*, QString>> fields = {{"moveQuantity", quantity}};
+        if (type == "in") {
+            fields << std::pair{"unitPrice", QString("20000")} << std::pair{"paidNow", paidNow};
+        }
+        fillAndAccept(dialog, fields);
+        QTRY_VERIFY(currentSnackBarText(m_screen).startsWith("ثبت نشد: "));
+        QVERIFY(currentSnackBarText(m_screen).endsWith(refusal));
+        QCOMPARE(stored("SELECT COUNT(*) FROM inventory_moves").toInt(), 1);
+    }
+
+    // Bought on credit, then paid in two parts from the purchases screen.
+    void purchaseOnCreditPaidInTwoParts() {
+        addMaterial("Gel", 0, 0);
+        openScreen();
+        StockMoveDialog* dialog = openMove("Gel", "in");
+        QVERIFY(dialog);
+        retype(dialog->findChild<QLineEdit*>("moveQuantity"), "3");
+        retype(dialog->findChild<QLineEdit*>("unitPrice"), "20000");
+        QCOMPARE(dialog->totalText(), QString("مبلغ کل خرید: 60,000 تومان"));
+        fillAndAccept(dialog, {{"paidNow", "0"}, {"supplier", " Pars "}});
+        QTRY_VERIFY(material("Gel").startsWith("3.0 گرم | "));
+
+        m_screen->findChild<QPushButton*>("purchasesButton")->click();
+        QTRY_VERIFY(qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage()));
+        auto* purchases = qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage());
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 60,000 تومان"));
+        QCOMPARE(purchaseLines(purchases),
+                 (QStringList{"Gel • 3.0 گرم", "1403/12/20 • فروشنده: Pars",
+                              "مبلغ خرید: 60,000 تومان • پرداخت: 0 تومان", "مانده: 60,000 تومان"}));
+        const auto pay = [&](const QString& amount) {
+            purchases->findChild<QPushButton*>("payPurchaseButton")->click();
+            FormDialog* payment = waitForDialog(purchases);
+            QVERIFY(payment);
+            retype(payment->findChild<QLineEdit*>("purchasePaymentAmount"), amount);
+            QVERIFY(clickButton(payment, "ثبت پرداخت"));
+        };
+        pay("۲۰,۰۰۰");
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 40,000 تومان"));
+        QVERIFY(purchases->findChild<QPushButton*>("payPurchaseButton"));
+        pay("50000");
+        QTRY_VERIFY(currentSnackBarText(purchases).startsWith("پرداخت ثبت نشد: "));
+        QVERIFY(
+            currentSnackBarText(purchases).endsWith("مبلغ پرداخت از مانده خرید بیشتر است یا معتبر نیست."));
+        QTRY_VERIFY(!purchases->isBusy());
+        pay("40000");
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 0 تومان"));
+        QTRY_VERIFY(!purchases->findChild<QPushButton*>("payPurchaseButton"));
+        QCOMPARE(stored("SELECT group_concat(amount || ':' || title, ',') FROM expenses").toString(),
+                 QString("20000:خرید مواد: Gel,40000:خرید مواد: Gel"));
+    }
+};
+
+VYR_TEST_MAIN(StockScreensTest)
+#include "tst_stock_screens.moc"
