@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 QLabel* textLabel(const QString& text, QWidget* parent, const char* role) {
@@ -42,17 +41,4 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
-}
-
-QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    *column = new QVBoxLayout(content);
-    (*column)->setContentsMargins(16, 12, 16, 16);
-    (*column)->setSpacing(spacing);
-    scroll->setWidget(content);
-    return scroll;
 }

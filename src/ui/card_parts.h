@@ -3,7 +3,6 @@
 class QFrame;
 class QLabel;
 class QLayout;
-class QScrollArea;
 class QString;
 class QVBoxLayout;
 class QWidget;
@@ -18,6 +17,3 @@ QLabel* boldLabel(const QString& text, QWidget* parent, const char* role = nullp
 QFrame* makeCard(QWidget* parent, QVBoxLayout** body);
 // Deletes every item of layout, with its widgets and inner layouts.
 void clearLayout(QLayout* layout);
-// A frameless area that scrolls a column of cards up and down; *column receives the column's layout
-// (margins 16, 12 above).
-QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing);

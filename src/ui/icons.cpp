@@ -274,6 +274,7 @@ void draw(QPainter& p, AppIconName name) {
             for (const QPointF& knob : {QPointF(15, 6), QPointF(8, 12), QPointF(13, 18)}) {
                 p.drawLine(knob - QPointF(0, 2.5), knob + QPointF(0, 2.5));
             }
+            break;
         case AppIconName::Verified:
             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
             p.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));

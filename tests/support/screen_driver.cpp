@@ -131,7 +131,7 @@ struct Card {
 
 Card cardTitled(QWidget* root, const QString& title) {
     if (ListTile* tile = tileTitled(root, title)) {
-        return {tile};
+        return {tile, nullptr, {}};
     }
     for (TileListView* view : shownTileLists(root)) {
         const QAbstractItemModel* model = view->model();

@@ -24,6 +24,7 @@
 #include "ui/app_bar.h"
 #include "ui/card_parts.h"
 #include "ui/choice_chips.h"
+#include "ui/figure_cards.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"

@@ -15,6 +15,7 @@
 #include "ui/app_bar.h"
 #include "ui/card_parts.h"
 #include "ui/choice_chips.h"
+#include "ui/figure_cards.h"
 #include "ui/icons.h"
 #include "ui/latest_request.h"
 #include "ui/placeholder_view.h"
