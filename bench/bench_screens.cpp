@@ -1,7 +1,7 @@
 // The screens on the five-year salon, on the offscreen platform:
-// - for each built screen of the side panel and the booking form, the longest stretch the UI thread
-//   was busy from the screen's construction until its loads have ended (goal: under 50 ms; one
-//   frame, 16 ms, aimed at);
+// - for each built screen of the side panel, the booking form and its customer search, the longest
+//   stretch the UI thread was busy from the screen's construction until its loads have ended (goal:
+//   under 50 ms; one frame, 16 ms, aimed at);
 // - the customers list's time to its first painted rows after opening and after clearing a search
 //   (goal: under 100 ms).
 // A screen counts as opened once its database calls are over and their answers shown. Each figure
@@ -26,6 +26,7 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "salon_generator.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/unbuilt_section_page.h"
 #include "services/mode_context.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
             }
         }
         screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
+        screens.append({QStringLiteral("جستجوی مشتری نوبت جدید"), [] { return new CustomerSearchPage; }});
         // An argument picks the screens whose label contains it.
         const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
         for (const auto& [label, build] : screens) {

@@ -159,15 +159,30 @@ QList<Customer> CustomerStore::customers(const QString& query) {
     return customers;
 }
 
+QString normalizeSearchText(const QString& text) {
+    QString normal = text.trimmed().toLower();
+    normal.replace(QChar(0x064A), QChar(0x06CC));
+    normal.replace(QChar(0x0643), QChar(0x06A9));
+    normal.replace(QChar(0x200C), QChar(u' '));
+    return normal;
+}
+
 QList<Customer> CustomerStore::customerPage(const QString& query, const std::optional<Customer>& after,
-                                            int limit) {
+                                            int limit, CustomerMatch match) {
     // Keyed on (name, id), the list's order: the name index (which ends with the id) is walked from
     // the key, so no page reads or sorts the rows before it.
     QStringList conditions;
     QVariantList values;
-    if (!query.trimmed().isEmpty()) {
+    if (query.trimmed().isEmpty()) {
+        // every customer
+    } else if (match == CustomerMatch::AsTyped) {
         conditions << uR"sql((name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\'))sql"_s;
         values << containsPattern(query) << containsPattern(query);
+    } else {
+        // "name phone" as normalizeSearchText() leaves it (LIKE itself ignores ASCII case).
+        conditions << uR"sql(replace(replace(replace(name || ' ' || phone, char(1610), char(1740)),
+                                            char(1603), char(1705)), char(8204), ' ') LIKE ? ESCAPE '\')sql"_s;
+        values << containsPattern(normalizeSearchText(query));
     }
     if (after) {
         conditions << u"(name, id) > (?, ?)"_s;

@@ -130,6 +130,16 @@ struct CustomerCrmSummary {
     Rows favorites{};
 };
 
+// The text a customer search compares: trimmed, lower case, Arabic yeh and kaf as their Persian
+// letters, a zero-width non-joiner as a space.
+QString normalizeSearchText(const QString& text);
+
+// How a search query (one that trims to empty finds everyone) picks customers.
+enum class CustomerMatch {
+    AsTyped,     // the name or phone contains the query as passed (Latin letters in either case)
+    Normalised,  // "name phone" contains the query, both as normalizeSearchText() leaves them
+};
+
 // Customers: search, records, profile figures, CRM segments and the open debts of all customers.
 class CustomerStore : public StorePart {
 public:
@@ -140,10 +150,12 @@ public:
     // Customers ordered by name; a query that trims to empty gives all of them, otherwise those whose
     // name or phone contains the query as passed (untrimmed; Latin letters match in either case).
     QList<Customer> customers(const QString& query = {});
-    // The next page of that list: up to limit customers after `after` (a customer of the list, by
-    // its name and id; from the start when none), in the list's order. Each page costs the same
-    // however far down the list it lies.
-    QList<Customer> customerPage(const QString& query, const std::optional<Customer>& after, int limit);
+    // The next page of a list of customers ordered by name (the one above, or with match
+    // Normalised the one a booking's customer search shows): up to limit customers after `after`
+    // (a customer of the list, by its name and id; from the start when none), in the list's order.
+    // Each page costs the same however far down the list it lies.
+    QList<Customer> customerPage(const QString& query, const std::optional<Customer>& after, int limit,
+                                 CustomerMatch match = CustomerMatch::AsTyped);
     std::optional<Customer> customerById(qint64 id);
     // Inserts the record (its id, if any, is ignored); returns the new id.
     qint64 addCustomer(const Customer& customer);

@@ -98,6 +98,8 @@ public:
             textEnd += kButton + kSpacing;
         }
 
+        textEnd += paintTrailing(*painter, option, index, card, textEnd);
+
         const int textWidth = std::max(0, card.width() - textStart - textEnd);
         const QString subtitle = index.data(TileListModel::SubtitleRole).toString();
         QFont titleFont = option.font;
@@ -120,6 +122,38 @@ public:
                 QFontMetrics(subtitleFont).elidedText(rightToLeftText(subtitle), Qt::ElideRight, textWidth));
         }
         painter->restore();
+    }
+
+    // The bold figure over its note, lined up at the end edge textEnd pixels in; answers the room
+    // they take, spacing included (none when the row has no figure).
+    static int paintTrailing(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                             const QRect& card, int textEnd) {
+        const QString figure = index.data(TileListModel::TrailingRole).toString();
+        if (figure.isEmpty()) {
+            return 0;
+        }
+        const QString note = index.data(TileListModel::TrailingNoteRole).toString();
+        const AppTheme& theme = AppTheme::current();
+        QFont figureFont = option.font;
+        figureFont.setPixelSize(15);
+        figureFont.setBold(true);
+        QFont noteFont = option.font;
+        noteFont.setPixelSize(12);
+        const int width = std::max(QFontMetrics(figureFont).horizontalAdvance(figure),
+                                   QFontMetrics(noteFont).horizontalAdvance(note));
+        const int start = card.width() - textEnd - width;
+        const Qt::Alignment end = Qt::AlignAbsolute | Qt::AlignVCenter |
+                                  (option.direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+        painter.setFont(figureFont);
+        painter.setPen(theme.onSurface);
+        const int figureTop = note.isEmpty() ? (kCardHeight - 22) / 2 : 11;
+        painter.drawText(fromStart(card, option.direction, start, figureTop, width, 22), end, figure);
+        if (!note.isEmpty()) {
+            painter.setFont(noteFont);
+            painter.setPen(theme.onSurfaceVariant);
+            painter.drawText(fromStart(card, option.direction, start, 35, width, 20), end, note);
+        }
+        return width + kSpacing;
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -156,6 +190,10 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.title;
         case SubtitleRole:
             return row.subtitle;
+        case TrailingRole:
+            return row.trailing;
+        case TrailingNoteRole:
+            return row.trailingNote;
         case AvatarRole:
             return row.avatar ? QVariant(int(*row.avatar)) : QVariant();
         case MenuValuesRole:

@@ -18,12 +18,15 @@ struct TileMenuEntry {
 };
 
 // One card of a TileList: an optional round avatar, the title over a subtitle (plain text, one line
-// each) and, when it has entries, the "more" button with its menu.
+// each), at the end edge an optional bold figure over a small note, and, when it has entries, the
+// "more" button with its menu.
 struct TileRow {
-    QString title;
-    QString subtitle;
-    std::optional<AppIconName> avatar;
-    QList<TileMenuEntry> menu;
+    QString title{};
+    QString subtitle{};
+    std::optional<AppIconName> avatar{};
+    QList<TileMenuEntry> menu{};
+    QString trailing{};
+    QString trailingNote{};
 };
 
 // The cards of a TileList.
@@ -34,6 +37,8 @@ public:
     static constexpr int AvatarRole = Qt::UserRole + 2;  // the AppIconName as an int; none when null
     static constexpr int MenuValuesRole = Qt::UserRole + 3;
     static constexpr int MenuLabelsRole = Qt::UserRole + 4;
+    static constexpr int TrailingRole = Qt::UserRole + 5;
+    static constexpr int TrailingNoteRole = Qt::UserRole + 6;
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -247,6 +247,7 @@ private slots:
         CustomerSearchPage* search = nullptr;
         QTRY_VERIFY((search = qobject_cast<CustomerSearchPage*>(m_navigator->currentPage())));
         QListView* customers = search->list();
+        QTRY_VERIFY(!search->isSearching());
         QTest::mouseClick(customers->viewport(), Qt::LeftButton, {},
                           customers->visualRect(customers->model()->index(0, 0)).center());
         QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(form));

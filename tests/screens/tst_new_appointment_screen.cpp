@@ -76,6 +76,7 @@ private:
         clickOn(m_screen->customerTile());
         CustomerSearchPage* page = nullptr;
         QTRY_VERIFY((page = qobject_cast<CustomerSearchPage*>(m_navigator->currentPage())));
+        QTRY_VERIFY(!page->isSearching());
         const int row = page->shownNames().indexOf(name);
         QVERIFY(row >= 0);
         QListView* list = page->list();
@@ -179,26 +180,34 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("shown");
 
-        const QStringList all{"  علی کاظمی ", "مهدی زاده", "رضا\u200Cپور", "Sara Brown", "نیکی"};
+        // In the list's order, by name.
+        const QStringList all{"  علی کاظمی ", "Sara Brown", "رضا\u200Cپور", "مهدی زاده", "نیکی"};
         QTest::newRow("empty query") << "" << all;
         QTest::newRow("spaces only") << "   " << all;
         QTest::newRow("arabic yeh finds persian yeh") << "علي" << QStringList{all[0]};
         QTest::newRow("arabic kaf finds keheh") << "نيكی" << QStringList{all[4]};
-        QTest::newRow("non-joiner finds a space") << "مهدی\u200Cزاده" << QStringList{all[1]};
+        QTest::newRow("non-joiner finds a space") << "مهدی\u200Cزاده" << QStringList{all[3]};
         QTest::newRow("space finds a non-joiner") << "رضا پور" << QStringList{all[2]};
-        QTest::newRow("case") << "sara BROWN" << QStringList{all[3]};
+        QTest::newRow("case") << "sara BROWN" << QStringList{all[1]};
         QTest::newRow("spaces around the query") << "  کاظمی  " << QStringList{all[0]};
-        QTest::newRow("name then phone") << "brown 0935" << QStringList{all[3]};
+        QTest::newRow("name then phone") << "brown 0935" << QStringList{all[1]};
         QTest::newRow("phone") << "0912" << QStringList{all[0]};
         QTest::newRow("nobody") << "xyz" << QStringList{};
     }
     void searchNormalisation() {
         QFETCH(QString, query);
         QFETCH(QStringList, shown);
-        CustomerSearchPage page({Customer("  علی کاظمی ", "09121234567", {}), Customer("مهدی زاده", "", {}),
-                                 Customer("رضا\u200Cپور", "", {}), Customer("Sara Brown", "09351234567", {}),
-                                 Customer("نیکی", "", {})});
+        m_db.reset();  // a store of these five alone
+        m_db = std::make_unique<ScopedAppDatabase>();
+        for (const Customer& customer :
+             {Customer("  علی کاظمی ", "09121234567", {}), Customer("مهدی زاده", "", {}),
+              Customer("رضا\u200Cپور", "", {}), Customer("Sara Brown", "09351234567", {}),
+              Customer("نیکی", "", {})}) {
+            CustomerStore(db()).addCustomer(customer);
+        }
+        CustomerSearchPage page;
         typeText(page.queryField(), query);
+        QTRY_VERIFY(!page.isSearching());
         QCOMPARE(page.shownNames(), shown);
         auto* placeholder = page.findChild<PlaceholderView*>();
         QCOMPARE(placeholder->state(),

@@ -10,10 +10,9 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
-#include "ui/card_list.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 class ReceivePaymentScreenTest : public QObject {
     Q_OBJECT
@@ -30,22 +29,25 @@ private:
         m_screen = new ReceivePaymentScreen;
         QVERIFY(m_salon->show(m_screen, 900));
     }
-    CardList* list() { return m_screen->findChild<CardList*>("receivablesList"); }
-    // Each card as "name | subtitle | remaining".
+    TileList* list() { return m_screen->findChild<TileList*>("receivablesList"); }
+    // Each card as "name | subtitle | remaining", with the hint under the remaining amount.
     QStringList cards() {
         QStringList texts;
-        for (ListTile* tile : m_screen->findChildren<ListTile*>("receivableTile")) {
-            texts << tile->title() + " | " + tile->subtitle() + " | " +
-                         tile->findChild<QLabel*>("remainingAmount")->text();
+        const QAbstractItemModel* model = list()->view()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex card = model->index(row, 0);
+            texts << card.data().toString() + " | " + card.data(TileListModel::SubtitleRole).toString() +
+                         " | " + card.data(TileListModel::TrailingRole).toString();
+            if (card.data(TileListModel::TrailingNoteRole).toString() != "لمس برای دریافت") {
+                texts.last() += " | no hint";
+            }
         }
         return texts;
     }
     DebtPaymentDialog* openCard(const QString& name) {
-        ListTile* tile = tileTitled(m_screen, name);
-        if (!tile) {
+        if (!clickTile(m_screen, name)) {
             return nullptr;
         }
-        clickOn(tile);
         return waitForDialog<DebtPaymentDialog>(m_screen);
     }
     qint64 paidTowards(const QString& sourceType) {

@@ -368,7 +368,7 @@ int main(int argc, char** argv) {
             return (customerSearch = qobject_cast<CustomerSearchPage*>(shell->navigator()->currentPage()));
         });
         customerSearch->queryField()->setText(QStringLiteral("مریم"));
-        settle([] { return true; });
+        settle([&] { return !customerSearch->isSearching(); });
         save(&window, QStringLiteral("appointment_customer_search"));
         emit customerSearch->list()->clicked(customerSearch->list()->model()->index(0, 0));
         settle([&] { return shell->navigator()->currentPage() == booking; });
@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
     auto* receive = shootDestination<ReceivePaymentScreen>(&window, shell, 3,
                                                            QStringLiteral("receive_payment"), hasTiles);
     if (FormDialog* dialog = openedDialog(
-            receive, [&] { receive->findChild<ListTile*>()->clicked(); },
+            receive, [&] { emit receive->findChild<TileListView*>()->rowClicked(0); },
             [](FormDialog* opened) {
                 find<QLineEdit>(opened, "paymentAmount")->setText(QStringLiteral("۹۰۰٬۰۰۰"));
                 opened->acceptButton()->click();

@@ -125,7 +125,7 @@ QList<TileListView*> shownTileLists(QWidget* root) {
 struct Card {
     ListTile* tile = nullptr;
     TileListView* view = nullptr;
-    QModelIndex index;
+    QModelIndex index{};
     explicit operator bool() const { return tile || view; }
 };
 

@@ -10,8 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-CustomerListModel::CustomerListModel(QWidget* screen, int pageSize)
-    : QAbstractTableModel(screen), m_screen(screen), m_pageSize(pageSize) {}
+CustomerListModel::CustomerListModel(QWidget* screen, int pageSize, CustomerMatch match)
+    : QAbstractTableModel(screen), m_screen(screen), m_pageSize(pageSize), m_match(match) {}
 
 void CustomerListModel::setCustomers(QList<Customer> customers) {
     show({}, std::move(customers), true);
@@ -47,9 +47,8 @@ QCoro::Task<> CustomerListModel::fetchNextPage() {
     const quint64 generation = m_generation;
     m_fetching = true;
     QFuture<QList<Customer>> reading = AppDatabase::instance().run(
-        [query = m_query, after = m_customers.constLast(), limit = m_pageSize](AppDatabase& db) {
-            return CustomerStore(db).customerPage(query, after, limit);
-        });
+        [query = m_query, after = m_customers.constLast(), limit = m_pageSize, match = m_match](
+            AppDatabase& db) { return CustomerStore(db).customerPage(query, after, limit, match); });
     QList<Customer> page;
     std::exception_ptr failure;
     try {

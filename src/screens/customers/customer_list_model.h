@@ -5,6 +5,7 @@
 #include <QList>
 
 #include "core/records.h"
+#include "data/customers.h"
 
 // The customers list for one search, as the narrow list (column Name with the subtitle role) and
 // the wide table (all three columns) show them. It holds the pages read so far: the first comes
@@ -22,8 +23,8 @@ public:
     static constexpr int kPageSize = 100;
 
     // A failed page shows in a snack bar over screen (the model's parent).
-    explicit CustomerListModel(QWidget* screen, int pageSize = kPageSize);
-
+    explicit CustomerListModel(QWidget* screen, int pageSize = kPageSize,
+                               CustomerMatch match = CustomerMatch::AsTyped);
 
     int pageSize() const { return m_pageSize; }
     // Shows the whole list, held in memory, in place of what is shown.
@@ -47,6 +48,7 @@ private:
 
     QWidget* m_screen;
     int m_pageSize;
+    CustomerMatch m_match;
     QString m_query;
     QList<Customer> m_customers;
     bool m_complete = true;  // the last page read was short: there is no more

@@ -1,21 +1,21 @@
 #include "screens/finance/receive_payment_screen.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/app_error.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
+#include "data/app_database.h"
 #include "data/customers.h"
 #include "screens/finance/debt_payment_dialog.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,13 +28,46 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
     return label;
 }
 
+TileRow cardOf(const Row& row) {
+    TileRow card{.title = rowText(row, ReceivableColumn::customerName),
+                 .subtitle = rowText(row, ReceivableColumn::serviceTitle),
+                 .trailing = toman(remainingDebtOf(row)),
+                 .trailingNote = u"لمس برای دریافت"_s};
+    try {
+        card.subtitle += u" • "_s + jalaliDate(parseIsoDateTime(rowText(row, ReceivableColumn::startAt)));
+    } catch (const AppError&) {
+        // a start that does not read leaves the date out
+    }
+    return card;
+}
+
 }  // namespace
 
 ReceivePaymentScreen::ReceivePaymentScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"دریافت وجه"_s);
-    m_list = new CardList(this);
+    m_heading = new QWidget(this);
+    auto* headingLayout = new QVBoxLayout(m_heading);
+    headingLayout->setContentsMargins(16, 16, 16, 0);
+    headingLayout->setSpacing(4);
+    QLabel* heading = plainLabel(u"مبالغ قابل دریافت"_s, m_heading);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPixelSize(17);
+    heading->setFont(bold);
+    headingLayout->addWidget(heading);
+    QLabel* line = plainLabel(u"مشتری را انتخاب کنید و مبلغ دریافتی را ثبت کنید."_s, m_heading);
+    line->setProperty("role", u"note"_s);
+    headingLayout->addWidget(line);
+    m_heading->hide();
+    layout->addWidget(m_heading);
+    m_list = new TileList(this);
     m_list->setObjectName(u"receivablesList"_s);
     layout->addWidget(m_list, 1);
+    connect(m_list, &TileList::rowClicked, this, [this](int row) {
+        if (row >= 0 && row < m_rows.size()) {
+            startTask(this, receive(m_rows.at(row)));
+        }
+    });
     m_request = new LatestRequest(this);
     startTask(this, reload());
     SharedRefresh::attach(this, [this] { startTask(this, reload()); });
@@ -46,56 +79,27 @@ QString ReceivePaymentScreen::emptySentence() {
 
 QCoro::Task<> ReceivePaymentScreen::reload() {
     m_list->showProgress();
-    // A failed read shows the empty sentence.
+    // The cards' texts are made with the read, off the screen's thread: a salon may be owed by
+    // thousands. A failed read shows the empty sentence.
     return loadLatestOrEmpty(
-        m_request, [](AppDatabase& db) { return CustomerStore(db).receivables(); },
-        [this](const Rows& rows) { showReceivables(rows); });
+        m_request,
+        [](AppDatabase& db) {
+            std::pair<Rows, QList<TileRow>> read{CustomerStore(db).receivables(), {}};
+            read.second.reserve(read.first.size());
+            for (const Row& row : read.first) {
+                read.second.append(cardOf(row));
+            }
+            return read;
+        },
+        [this](std::pair<Rows, QList<TileRow>> read) {
+            showReceivables(std::move(read.first), std::move(read.second));
+        });
 }
 
-void ReceivePaymentScreen::showReceivables(const Rows& rows) {
-    QList<QWidget*> cards;
-    if (!rows.isEmpty()) {
-        QLabel* heading = plainLabel(u"مبالغ قابل دریافت"_s);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        bold.setPixelSize(17);
-        heading->setFont(bold);
-        cards << heading;
-        QLabel* line = plainLabel(u"مشتری را انتخاب کنید و مبلغ دریافتی را ثبت کنید."_s);
-        line->setProperty("role", u"note"_s);
-        cards << line;
-    }
-    for (const Row& row : rows) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"receivableTile"_s);
-        tile->setTitle(rowText(row, ReceivableColumn::customerName));
-        QString subtitle = rowText(row, ReceivableColumn::serviceTitle);
-        try {
-            subtitle += u" • "_s + jalaliDate(parseIsoDateTime(rowText(row, ReceivableColumn::startAt)));
-        } catch (const AppError&) {
-            // a start that does not read leaves the date out
-        }
-        tile->setSubtitle(subtitle);
-        auto* end = new QWidget(tile);
-        auto* endLayout = new QVBoxLayout(end);
-        endLayout->setContentsMargins(0, 0, 0, 0);
-        endLayout->setSpacing(2);
-        QLabel* amount = plainLabel(toman(remainingDebtOf(row)), end);
-        amount->setObjectName(u"remainingAmount"_s);
-        amount->setWordWrap(false);
-        QFont bold = amount->font();
-        bold.setBold(true);
-        amount->setFont(bold);
-        endLayout->addWidget(amount);
-        QLabel* hint = plainLabel(u"لمس برای دریافت"_s, end);
-        hint->setProperty("role", u"smallNote"_s);
-        hint->setWordWrap(false);
-        endLayout->addWidget(hint);
-        tile->setTrailing(end);
-        connect(tile, &ListTile::clicked, this, [this, row] { startTask(this, receive(row)); });
-        cards << tile;
-    }
-    m_list->setCards(cards, emptySentence());
+void ReceivePaymentScreen::showReceivables(Rows rows, QList<TileRow> cards) {
+    m_rows = std::move(rows);
+    m_heading->setVisible(!m_rows.isEmpty());
+    m_list->setRows(std::move(cards), emptySentence());
 }
 
 QCoro::Task<> ReceivePaymentScreen::receive(Row row) {

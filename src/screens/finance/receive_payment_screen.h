@@ -5,8 +5,10 @@
 
 #include "core/row.h"
 
-class CardList;
 class LatestRequest;
+class QLabel;
+class TileList;
+struct TileRow;
 
 // Takes money customers still owe: every open receivable as a card (customer, service or package,
 // date, remaining amount); a card opens the receive dialog, and a recorded receipt reloads the list.
@@ -19,9 +21,11 @@ public:
 
 private:
     QCoro::Task<> reload();
-    void showReceivables(const Rows& rows);
+    void showReceivables(Rows rows, QList<TileRow> cards);
     QCoro::Task<> receive(Row row);
 
-    CardList* m_list;
+    QWidget* m_heading;
+    TileList* m_list;
     LatestRequest* m_request;
+    Rows m_rows;  // the receivables shown, one a card
 };

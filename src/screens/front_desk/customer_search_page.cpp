@@ -5,26 +5,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "data/app_database.h"
+#include "data/customers.h"
 #include "screens/customers/customer_delegates.h"
 #include "screens/customers/customer_list_model.h"
 #include "ui/app_bar.h"
 #include "ui/icons.h"
+#include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
-QString normalizeSearchText(const QString& text) {
-    QString normal = text.trimmed().toLower();
-    normal.replace(QChar(0x064A), QChar(0x06CC));
-    normal.replace(QChar(0x0643), QChar(0x06A9));
-    normal.replace(QChar(0x200C), QChar(u' '));
-    return normal;
-}
-
-CustomerSearchPage::CustomerSearchPage(QList<Customer> customers, QWidget* parent)
-    : QWidget(parent), m_customers(std::move(customers)) {
+CustomerSearchPage::CustomerSearchPage(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, QString());
     m_query = new QLineEdit(this);
     m_query->setObjectName(u"customerQuery"_s);
@@ -35,12 +30,7 @@ CustomerSearchPage::CustomerSearchPage(QList<Customer> customers, QWidget* paren
         bar->addAction(clear);
     }
 
-    m_keys.reserve(m_customers.size());
-    for (const Customer& customer : m_customers) {
-        m_keys.append(normalizeSearchText(customer.name() + u' ' + customer.phone()));
-    }
-
-    m_model = new CustomerListModel(this);
+    m_model = new CustomerListModel(this, CustomerListModel::kPageSize, CustomerMatch::Normalised);
     m_list = new QListView(this);
     m_list->setObjectName(u"customerSearchList"_s);
     m_list->setModel(m_model);
@@ -50,6 +40,7 @@ CustomerSearchPage::CustomerSearchPage(QList<Customer> customers, QWidget* paren
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_placeholder = new PlaceholderView(this);
     m_placeholder->setContent(m_list);
+    m_placeholder->showProgress();
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 8, 16, 0);
@@ -57,11 +48,12 @@ CustomerSearchPage::CustomerSearchPage(QList<Customer> customers, QWidget* paren
     body->addWidget(m_placeholder, 1);
     layout->addLayout(body, 1);
 
-    connect(m_query, &QLineEdit::textChanged, this, &CustomerSearchPage::filter);
+    m_request = new LatestRequest(this);
+    connect(m_query, &QLineEdit::textChanged, this, [this] { startTask(this, search()); });
     connect(clear, &QToolButton::clicked, m_query, &QLineEdit::clear);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
-    filter();
+    startTask(this, search());
     m_query->setFocus();
 }
 
@@ -71,35 +63,37 @@ QString CustomerSearchPage::emptySentence() {
 
 QStringList CustomerSearchPage::shownNames() const {
     QStringList names;
-    for (const int position : m_shown) {
-        names.append(m_customers.at(position).name());
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        names.append(m_model->customerAt(row).name());
     }
     return names;
 }
 
-void CustomerSearchPage::filter() {
-    const QString query = normalizeSearchText(m_query->text());
-    m_shown.clear();
-    QList<Customer> shown;
-    for (int i = 0; i < m_customers.size(); ++i) {
-        if (m_keys.at(i).contains(query)) {
-            m_shown.append(i);
-            shown.append(m_customers.at(i));
-        }
-    }
-    m_model->setCustomers(std::move(shown));
-    if (m_shown.isEmpty()) {
-        m_placeholder->showEmpty(emptySentence());
-    } else {
-        m_placeholder->showContent();
-    }
+QCoro::Task<> CustomerSearchPage::search() {
+    m_searching = true;
+    // A failed search shows the not-found sentence.
+    return loadLatestOrEmpty(
+        m_request,
+        [query = m_query->text(), limit = m_model->pageSize()](AppDatabase& db) {
+            return CustomerStore(db).customerPage(query, std::nullopt, limit, CustomerMatch::Normalised);
+        },
+        [this, query = m_query->text()](QList<Customer> customers) {
+            m_model->showFirstPage(query, std::move(customers));
+            if (m_model->rowCount() == 0) {
+                m_placeholder->showEmpty(emptySentence());
+            } else {
+                m_placeholder->showContent();
+            }
+            m_searching = false;
+        });
 }
 
 void CustomerSearchPage::choose(int row) {
-    if (row < 0 || row >= m_shown.size()) {
+    if (row < 0 || row >= m_model->rowCount()) {
         return;
     }
+    emit customerChosen(m_model->customerAt(row));
     if (Navigator* navigator = Navigator::of(this)) {
-        navigator->pop(m_shown.at(row));
+        navigator->pop(m_model->customerAt(row).id().value_or(0));
     }
 }

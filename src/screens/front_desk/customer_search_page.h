@@ -1,44 +1,44 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include <qcoro/qcorotask.h>
 #include <QStringList>
 #include <QWidget>
 
 #include "core/records.h"
 
 class CustomerListModel;
+class LatestRequest;
 class PlaceholderView;
 class QLineEdit;
 class QListView;
 
-// The text a customer search compares: trimmed, lower case, Arabic yeh and kaf as their Persian
-// letters, a zero-width non-joiner as a space.
-QString normalizeSearchText(const QString& text);
-
-// A full page searching the customers handed to it, in memory, by name and phone. Tapping a
-// customer pops the page with that customer's position in the list handed over.
+// A full page searching the customers by name and phone, a page of the store's list at a time (the
+// next ones as the list scrolls). Tapping a customer emits customerChosen() and pops the page.
 class CustomerSearchPage : public QWidget {
     Q_OBJECT
 public:
-    explicit CustomerSearchPage(QList<Customer> customers, QWidget* parent = nullptr);
+    explicit CustomerSearchPage(QWidget* parent = nullptr);
 
     QLineEdit* queryField() const { return m_query; }
     QListView* list() const { return m_list; }
     // The names shown, in order.
     QStringList shownNames() const;
+    // Whether the answer to the latest typing is shown.
+    bool isSearching() const { return m_searching; }
 
     static QString emptySentence();
 
+signals:
+    void customerChosen(const Customer& customer);
+
 private:
-    void filter();
+    QCoro::Task<> search();
     void choose(int row);
 
-    QList<Customer> m_customers;
-    QStringList m_keys;  // normalised "name phone" of each customer
-    QList<int> m_shown;  // positions in m_customers of the rows shown
     QLineEdit* m_query;
     QListView* m_list;
     CustomerListModel* m_model;
     PlaceholderView* m_placeholder;
+    LatestRequest* m_request;
+    bool m_searching = false;
 };

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/clock.h"
 #include "core/formatters.h"
@@ -40,7 +41,7 @@ namespace {
 
 // What the form offers: all customers, the active services and the active staff.
 struct FormLists {
-    QList<Customer> customers;
+    bool hasCustomers = false;
     QList<SalonService> services;
     Rows staff;
 };
@@ -198,7 +199,7 @@ QCoro::Task<> NewAppointmentScreen::load() {
     return loadLatest(
         m_loadRequest,
         [](AppDatabase& db) {
-            FormLists lists{CustomerStore(db).customers(), {}, {}};
+            FormLists lists{!CustomerStore(db).customerPage({}, std::nullopt, 1).isEmpty(), {}, {}};
             for (const SalonService& service : Catalogue(db).services()) {
                 if (service.active()) {
                     lists.services.append(service);
@@ -208,7 +209,7 @@ QCoro::Task<> NewAppointmentScreen::load() {
             return lists;
         },
         [this](const FormLists& lists) {
-            m_customers = lists.customers;
+            m_hasCustomers = lists.hasCustomers;
             m_services = lists.services;
             m_staff = lists.staff;
             const QSignalBlocker serviceSignals(m_serviceBox);
@@ -235,17 +236,16 @@ QCoro::Task<> NewAppointmentScreen::chooseCustomer() {
         co_return;
     }
     QPointer<NewAppointmentScreen> self(this);
-    const QList<Customer> customers = m_customers;
-    QCoro::Task<QVariant> searching = navigator->push(new CustomerSearchPage(customers));
-    const QVariant chosen = co_await std::move(searching);
-    if (!self || !chosen.isValid()) {
+    auto chosen = std::make_shared<std::optional<Customer>>();
+    auto* page = new CustomerSearchPage;
+    connect(page, &CustomerSearchPage::customerChosen, page,
+            [chosen](const Customer& customer) { *chosen = customer; });
+    QCoro::Task<QVariant> searching = navigator->push(page);
+    co_await std::move(searching);
+    if (!self || !*chosen) {
         co_return;
     }
-    const int position = chosen.toInt();
-    if (position < 0 || position >= customers.size()) {
-        co_return;
-    }
-    m_customer = customers.at(position);
+    m_customer = **chosen;
     QCoro::Task<> refreshing = refreshSlots();
     co_await std::move(refreshing);
 }
@@ -398,7 +398,7 @@ void NewAppointmentScreen::render() {
     renderGrid();
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
-    m_missingLists->setVisible(m_customers.isEmpty() || m_services.isEmpty() || m_staff.isEmpty());
+    m_missingLists->setVisible(!m_hasCustomers || m_services.isEmpty() || m_staff.isEmpty());
     m_save->setText(m_saving ? u"در حال ثبت…"_s : u"ثبت نوبت"_s);
     m_save->setEnabled(m_chosenStart && *m_chosenStart > Clock::now() && !m_saving && !m_slotsLoading);
     // While saving the form takes no clicks and no typing.

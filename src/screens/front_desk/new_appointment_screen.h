@@ -72,7 +72,7 @@ private:
     bool readyForSlots() const;
 
     QDate m_date;
-    QList<Customer> m_customers;
+    bool m_hasCustomers = false;
     QList<SalonService> m_services;
     Rows m_staff;
     std::optional<Customer> m_customer;
