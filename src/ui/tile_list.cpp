@@ -29,16 +29,35 @@ constexpr int kSpacing = 16;
 constexpr int kAvatar = 40;
 constexpr int kButton = 40;
 constexpr int kMenuIcon = 24;
+constexpr int kLeadingBox = 64;   // the time box's width
+constexpr int kChipHeight = 32;
+constexpr int kChipPadding = 12;
 constexpr int kBottomRoom = 88;  // under the last card, so the floating button does not cover it
 
 QRect cardRect(const QRect& row) {
     return QRect(row.left() + kSide, row.top() + kGap, row.width() - 2 * kSide, kCardHeight);
 }
 
-QRect buttonRect(const QRect& row, Qt::LayoutDirection direction) {
+QFont chipFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+// The "more" button's size: the round icon button, or the chip fitted to its text.
+QSize buttonSize(const QModelIndex& index, const QFont& font) {
+    const QString text = index.data(TileListModel::MenuTextRole).toString();
+    if (text.isEmpty()) {
+        return {kButton, kButton};
+    }
+    return {QFontMetrics(chipFont(font)).horizontalAdvance(text) + 2 * kChipPadding, kChipHeight};
+}
+
+QRect buttonRect(const QRect& row, Qt::LayoutDirection direction, QSize size) {
     const QRect card = cardRect(row);
-    return fromStart(card, direction, card.width() - kEndPadding - kButton, (kCardHeight - kButton) / 2,
-                     kButton, kButton);
+    return fromStart(card, direction, card.width() - kEndPadding - size.width(), (kCardHeight - size.height()) / 2,
+                     size.width(), size.height());
 }
 
 bool hasMenu(const QModelIndex& index) {
@@ -73,6 +92,7 @@ public:
         }
 
         int textStart = kStartPadding;
+        textStart += paintLeading(*painter, option, index, card);
         const QVariant avatar = index.data(TileListModel::AvatarRole);
         if (!avatar.isNull()) {
             paintAvatar(*painter,
@@ -83,19 +103,26 @@ public:
         }
         int textEnd = kEndPadding;
         if (hasMenu(index)) {
-            const QRect button = buttonRect(option.rect, option.direction);
+            const QRect button = buttonRect(option.rect, option.direction, buttonSize(index, option.font));
             const auto* view = qobject_cast<const TileListView*>(option.widget);
-            if (view && button.contains(view->hoverPosition())) {
-                QColor tint = theme.primary;
-                tint.setAlphaF(0.08f);
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(tint);
-                painter->drawEllipse(button);
+            const bool hovered = view && button.contains(view->hoverPosition());
+            const QString chip = index.data(TileListModel::MenuTextRole).toString();
+            if (chip.isEmpty()) {
+                if (hovered) {
+                    QColor tint = theme.primary;
+                    tint.setAlphaF(0.08f);
+                    painter->setPen(Qt::NoPen);
+                    painter->setBrush(tint);
+                    painter->drawEllipse(button);
+                }
+                const int inset = (kButton - kMenuIcon) / 2;
+                painter->drawPixmap(
+                    button.topLeft() + QPoint(inset, inset),
+                    appIconPixmap(AppIconName::MoreVertical, theme.onSurfaceVariant, kMenuIcon, ratio));
+            } else {
+                paintChip(*painter, option, button, chip, hovered);
             }
-            const int inset = (kButton - kMenuIcon) / 2;
-            painter->drawPixmap(button.topLeft() + QPoint(inset, inset),
-                                appIconPixmap(AppIconName::MoreVertical, theme.onSurfaceVariant, kMenuIcon, ratio));
-            textEnd += kButton + kSpacing;
+            textEnd += button.width() + kSpacing;
         }
 
         textEnd += paintTrailing(*painter, option, index, card, textEnd);
@@ -122,6 +149,53 @@ public:
                 QFontMetrics(subtitleFont).elidedText(rightToLeftText(subtitle), Qt::ElideRight, textWidth));
         }
         painter->restore();
+    }
+
+    // The leading box's bold text over its note, both centred; answers the room it takes, spacing
+    // included (none when the row has no leading text).
+    static int paintLeading(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                            const QRect& card) {
+        const QString text = index.data(TileListModel::LeadingRole).toString();
+        if (text.isEmpty()) {
+            return 0;
+        }
+        const AppTheme& theme = AppTheme::current();
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(theme.onSurface);
+        const QString note = index.data(TileListModel::LeadingNoteRole).toString();
+        const int top = note.isEmpty() ? (kCardHeight - 22) / 2 : 11;
+        painter.drawText(fromStart(card, option.direction, kStartPadding, top, kLeadingBox, 22), Qt::AlignCenter,
+                         text);
+        if (!note.isEmpty()) {
+            QFont small = option.font;
+            small.setPixelSize(12);
+            painter.setFont(small);
+            painter.setPen(theme.onSurfaceVariant);
+            painter.drawText(fromStart(card, option.direction, kStartPadding, 33, kLeadingBox, 20), Qt::AlignCenter,
+                             note);
+        }
+        return kLeadingBox + kSpacing;
+    }
+
+    // The menu button drawn as an outlined chip with its text.
+    static void paintChip(QPainter& painter, const QStyleOptionViewItem& option, const QRect& button,
+                          const QString& text, bool hovered) {
+        const AppTheme& theme = AppTheme::current();
+        QPainterPath outline;
+        const qreal radius = button.height() / 2.0;
+        outline.addRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        if (hovered) {
+            QColor tint = theme.primary;
+            tint.setAlphaF(0.08f);
+            painter.fillPath(outline, tint);
+        }
+        painter.setPen(QPen(theme.outline, 1));
+        painter.drawPath(outline);
+        painter.setFont(chipFont(option.font));
+        painter.setPen(theme.onSurface);
+        painter.drawText(button, Qt::AlignCenter, text);
     }
 
     // The bold figure over its note, lined up at the end edge textEnd pixels in; answers the room
@@ -159,7 +233,8 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
         if (event->type() == QEvent::ToolTip && hasMenu(index) &&
-            buttonRect(option.rect, option.direction).contains(event->pos())) {
+            buttonRect(option.rect, option.direction, buttonSize(index, option.font)).contains(event->pos()) &&
+            index.data(TileListModel::MenuTextRole).toString().isEmpty()) {
             QToolTip::showText(event->globalPos(), u"گزینههای بیشتر"_s, view);
             return true;
         }
@@ -194,6 +269,12 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.trailing;
         case TrailingNoteRole:
             return row.trailingNote;
+        case LeadingRole:
+            return row.leading;
+        case LeadingNoteRole:
+            return row.leadingNote;
+        case MenuTextRole:
+            return row.menuText;
         case AvatarRole:
             return row.avatar ? QVariant(int(*row.avatar)) : QVariant();
         case MenuValuesRole:
@@ -236,7 +317,7 @@ QRect TileListView::menuButtonRect(int row) const {
     if (!hasMenu(index)) {
         return {};
     }
-    return buttonRect(visualRect(index), layoutDirection());
+    return buttonRect(visualRect(index), layoutDirection(), buttonSize(index, font()));
 }
 
 void TileListView::openMenu(int row) {
@@ -248,6 +329,10 @@ void TileListView::openMenu(int row) {
     }
     m_menu->clear();
     for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values.at(i).isEmpty() && labels.at(i).isEmpty()) {
+            m_menu->addSeparator();
+            continue;
+        }
         QAction* action = m_menu->addAction(labels.at(i));
         action->setObjectName(values.at(i));
         action->setData(values.at(i));

@@ -11,15 +11,17 @@
 
 class QMenu;
 
-// One entry of a card's "more" menu: the value chosen() answers and the label shown.
+// One entry of a card's "more" menu: the value chosen() answers and the label shown; an entry with
+// neither is a separator.
 struct TileMenuEntry {
     QString value;
     QString label;
 };
 
-// One card of a TileList: an optional round avatar, the title over a subtitle (plain text, one line
-// each), at the end edge an optional bold figure over a small note, and, when it has entries, the
-// "more" button with its menu.
+// One card of a TileList: an optional round avatar or a leading bold text over a small note (a time
+// box), the title over a subtitle (plain text, one line each), at the end edge an optional bold figure
+// over a small note, and, when it has entries, the "more" button with its menu — drawn as a chip with
+// menuText when that is set.
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -27,6 +29,9 @@ struct TileRow {
     QList<TileMenuEntry> menu{};
     QString trailing{};
     QString trailingNote{};
+    QString leading{};
+    QString leadingNote{};
+    QString menuText{};
 };
 
 // The cards of a TileList.
@@ -39,6 +44,9 @@ public:
     static constexpr int MenuLabelsRole = Qt::UserRole + 4;
     static constexpr int TrailingRole = Qt::UserRole + 5;
     static constexpr int TrailingNoteRole = Qt::UserRole + 6;
+    static constexpr int LeadingRole = Qt::UserRole + 7;
+    static constexpr int LeadingNoteRole = Qt::UserRole + 8;
+    static constexpr int MenuTextRole = Qt::UserRole + 9;
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -18,7 +18,7 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/label_tables.h"
-#include "ui/list_tile.h"
+#include "ui/tile_list.h"
 #include "ui/snack_bar.h"
 
 namespace {
@@ -58,16 +58,16 @@ private:
         m_screen = new AppointmentsScreen;
         QVERIFY(m_salon->show(m_screen, 1000));
     }
-    PopupMenuButton* chip(int row = 0) {
-        const QList<ListTile*> shown = tiles(m_screen);
-        return row < shown.size() ? shown[row]->findChild<PopupMenuButton*>("statusChip") : nullptr;
+    TileListView* view() { return m_screen->findChild<TileListView*>(); }
+    // The status chip's text of the card at row; empty while the card is not shown.
+    QString chip(int row = 0) {
+        return view()->model()->index(row, 0).data(TileListModel::MenuTextRole).toString();
     }
     bool choose(const QString& value, int row = 0) {
-        PopupMenuButton* button = nullptr;
-        if (!QTest::qWaitFor([&] { return (button = chip(row)) != nullptr; })) {
+        if (!QTest::qWaitFor([&] { return !chip(row).isEmpty(); })) {
             return false;
         }
-        return chooseMenuEntry(button, value);
+        return chooseMenuEntry(view(), row, value);
     }
     // Fills the bill dialog and takes it.
     bool fillBill(const QString& code, bool usePoints, const QString& method = "cash") {
@@ -164,7 +164,7 @@ private slots:
             QTRY_COMPARE(snack(), expectedSnack);
         }
         QTRY_COMPARE(status(id), expected);
-        QTRY_COMPARE(chip()->text(), appointmentStatusLabel(expected));
+        QTRY_COMPARE(chip(), appointmentStatusLabel(expected));
         QCOMPARE(stock(), expectedStock);
     }
 
@@ -266,13 +266,13 @@ private slots:
             QString("250000 150000 OFF50"));
         QCOMPARE(status(id), QString("done"));
         QCOMPARE(stock(), 8.0);
-        QTRY_COMPARE(chip()->text(), QString("انجام شده"));
+        QTRY_COMPARE(chip(), QString("انجام شده"));
     }
 
     void secondPaymentStartIgnored() {
         const qint64 id = appointment(kPast);
         open();
-        QTRY_VERIFY(chip());
+        QTRY_VERIFY(!chip().isEmpty());
         const Row row =
             AppointmentBook(m_salon->store()).appointments(kNow.date().startOfDay(), kNow).value(0);
         auto* actions = m_screen->findChild<AppointmentRowActions*>();

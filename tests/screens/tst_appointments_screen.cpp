@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/clock.h"
@@ -24,11 +25,11 @@
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
 #include "support/test_main.h"
-#include "ui/card_list.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -75,7 +76,10 @@ private:
     }
     QAbstractButton* button(const char* name) { return m_screen->findChild<QAbstractButton*>(name); }
     QString dayText() { return button("dayButton")->text(); }
-    CardList* list() { return m_screen->findChild<CardList*>("appointmentList"); }
+    TileList* list() { return m_screen->findChild<TileList*>("appointmentList"); }
+    TileListView* view() { return list()->view(); }
+    int cardCount() { return view()->model()->rowCount(); }
+    QString card(int row, int role) { return view()->model()->index(row, 0).data(role).toString(); }
     bool pastLayout() {
         return !button("newAppointmentButton")->isVisible() && !button("freeTimesButton")->isEnabled() &&
                button("freeTimesButton")->text() == "سوابق روز انتخابشده" &&
@@ -110,36 +114,35 @@ private slots:
         openScreen();
         QCOMPARE(dayText(), QString("1404/01/05"));
         QVERIFY(todayLayout());
-        QTRY_COMPARE(tiles(m_screen).size(), 2);
+        QTRY_COMPARE(cardCount(), 2);
         QCOMPARE(tileTitles(m_screen), (QStringList{"مریم • کوتاهی", "مریم • کوتاهی"}));
-        QCOMPARE(tiles(m_screen)[0]->subtitle(), QString("نیلو"));
+        QCOMPARE(card(0, TileListModel::SubtitleRole), QString("نیلو"));
         QStringList chips;
-        for (ListTile* tile : tiles(m_screen)) {
-            chips << tile->findChild<PopupMenuButton*>("statusChip")->text();
+        for (int row = 0; row < cardCount(); ++row) {
+            chips << card(row, TileListModel::MenuTextRole);
         }
         QCOMPARE(chips, (QStringList{"رزرو شده", "انجام شده"}));  // an unknown code reads as reserved
-        QCOMPARE(tiles(m_screen)[0]->findChild<QWidget*>("timeBox")->findChild<QLabel*>()->text(),
-                 QString("11:00"));
+        QCOMPARE(card(0, TileListModel::LeadingRole), QString("11:00"));
+        QCOMPARE(card(0, TileListModel::LeadingNoteRole), QString("12:00"));
 
         // The list view drops the time box and leads the subtitle with the start.
         clickOn(button("listButton"));
-        QTRY_COMPARE(tiles(m_screen)[0]->subtitle(), QString("11:00 • نیلو"));
-        QVERIFY(!tiles(m_screen)[0]->findChild<QWidget*>("timeBox"));
+        QTRY_COMPARE(card(0, TileListModel::SubtitleRole), QString("11:00 • نیلو"));
+        QVERIFY(card(0, TileListModel::LeadingRole).isEmpty());
         QVERIFY(!m_screen->showsTimeline());
 
         // The row menu: the four statuses, a separator, payment, reminder and invoice.
-        auto* chip = tiles(m_screen)[1]->findChild<PopupMenuButton*>("statusChip");
-        QCOMPARE(menuLabels(chip),
+        QCOMPARE(view()->model()->index(1, 0).data(TileListModel::MenuLabelsRole).toStringList(),
                  (QStringList{"رزرو شده", "انجام شده", "لغو شده", "عدم مراجعه", "", "ثبت پرداخت و تکمیل نوبت",
                               "یادآوری نوبت", "اشتراک صورتحساب"}));
-        QVERIFY(chooseMenuEntry(chip, "invoice"));
+        QVERIFY(chooseMenuEntry(view(), 1, "invoice"));
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("صورتحساب"));
         QVERIFY(qobject_cast<InvoiceScreen*>(m_navigator->currentPage()));
         m_navigator->pop();
         QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
 
         // A tap elsewhere on the card shows the details.
-        clickOn(tiles(m_screen)[1]);
+        QVERIFY(clickTile(view(), 1));
         auto* details = waitForDialog<AppointmentDetailsDialog>(m_screen);
         QVERIFY(details);
         QCOMPARE(details->windowTitle(), QString("مریم"));
@@ -189,7 +192,7 @@ private slots:
         openScreen(start);
         clickOn(button("nextDayButton"));
         QCOMPARE(dayText(), nextText);
-        QTRY_COMPARE(tiles(m_screen).size(), 1);  // the whole day is read, its last half hour too
+        QTRY_COMPARE(cardCount(), 1);  // the whole day is read, its last half hour too
         clickOn(button("nextDayButton"));
         QCOMPARE(dayText(), afterNextText);
         QTRY_COMPARE(list()->message(), AppointmentsScreen::emptySentence());
@@ -204,8 +207,8 @@ private slots:
         QCOMPARE(dayText(), QString("1404/01/04"));
         QVERIFY(pastLayout());
         QCOMPARE(m_screen->findChild<QLabel*>("pastDayHint")->text(), AppointmentsScreen::pastDaySentence());
-        QTRY_COMPARE(tiles(m_screen).size(), 1);
-        QCOMPARE(menuLabels(tiles(m_screen)[0]->findChild<PopupMenuButton*>("statusChip")).size(), 8);
+        QTRY_COMPARE(cardCount(), 1);
+        QCOMPARE(view()->model()->index(0, 0).data(TileListModel::MenuLabelsRole).toStringList().size(), 8);
         clickOn(button("nextDayButton"));
         QVERIFY(todayLayout());
         QTRY_COMPARE(list()->message(), AppointmentsScreen::emptySentence());
@@ -216,8 +219,8 @@ private slots:
         addRow(on(kToday, "22:00"));
         openScreen();
         QVERIFY(todayLayout());
-        QTRY_COMPARE(tiles(m_screen).size(), 1);
-        ListTile* before = tiles(m_screen)[0];
+        QTRY_COMPARE(cardCount(), 1);
+        QSignalSpy shown(view()->model(), &QAbstractItemModel::modelReset);
 
         // Under another page the refresh leaves the screen alone.
         Clock::setFixed(on(kToday.addDays(1), "00:00"));
@@ -225,14 +228,14 @@ private slots:
         QTRY_VERIFY(!m_screen->isVisible());
         m_screen->refreshIfShown();
         QCOMPARE(m_screen->findChild<QLabel*>("pastDayHint")->isVisibleTo(m_screen), false);
-        QCOMPARE(m_screen->findChild<ListTile*>("appointmentTile"), before);
+        QCOMPARE(shown.count(), 0);
 
         m_navigator->pop();
         QTRY_VERIFY(m_screen->isVisible());
         m_screen->refreshIfShown();
         QVERIFY(pastLayout());
         QCOMPARE(dayText(), QString("1404/01/05"));
-        QTRY_VERIFY(tiles(m_screen).value(0) != before);  // read again
+        QTRY_VERIFY(shown.count() > 0);  // read again
     }
 
     void bookingAppearsOnTheDay() {
@@ -261,7 +264,7 @@ private slots:
         clickOn(form->saveButton());
         QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
         QTRY_COMPARE(tileTitles(m_screen), QStringList{"مریم • کوتاهی"});
-        QCOMPARE(tiles(m_screen)[0]->subtitle(), QString("شیما"));
+        QCOMPARE(tileSubtitle(m_screen, "مریم • کوتاهی"), QString("شیما"));
     }
 
     void leavingTheFormChangesNothing() {

@@ -760,16 +760,11 @@ int main(int argc, char** argv) {
         auto* day = new AppointmentsScreen(QDate::currentDate());
         pushed.push_back(shootPushed(&window, shell, day, QStringLiteral("appointment_actions"),
                                      [&] { return hasTiles(day); }));
-        auto* chip = day->findChildren<ListTile*>().isEmpty()
-                         ? nullptr
-                         : day->findChildren<ListTile*>().first()->findChild<PopupMenuButton*>("statusChip");
-        if (chip) {
-            chip->click();
-            settle([&] { return chip->popupMenu()->isVisible(); });
-            saveWithPopup(&window, chip->popupMenu(), QStringLiteral("appointment_actions_menu"));
-            chip->popupMenu()->close();
+        auto* dayCards = day->findChild<TileListView*>();
+        if (hasTiles(day)) {
+            shootRowMenu(&window, day, 0, QStringLiteral("appointment_actions_menu"));
 
-            emit chip->chosen(QStringLiteral("pay"));
+            emit dayCards->menuChosen(0, QStringLiteral("pay"));
             FormDialog* bill = nullptr;
             settle([&] { return (bill = day->findChild<AppointmentBillDialog*>()) && bill->isVisible(); });
             if (bill) {
@@ -789,7 +784,7 @@ int main(int argc, char** argv) {
             }
             settle([&] { return !day->findChild<FormDialog*>(); });
             if (FormDialog* dialog = openedDialog(
-                    day, [&] { emit chip->chosen(QStringLiteral("reminder")); },
+                    day, [&] { emit dayCards->menuChosen(0, QStringLiteral("reminder")); },
                     [](FormDialog* opened) {
                         find<QCheckBox>(opened, "reminderSwitch")->setChecked(true);
                         find<QLineEdit>(opened, "reminderHours")->setText(QStringLiteral("۳"));
@@ -799,10 +794,9 @@ int main(int argc, char** argv) {
             }
         }
         // Leaving "done" asks first (the 9:30 appointment is done).
-        if (day->findChildren<ListTile*>().size() > 1) {
-            auto* doneChip = day->findChildren<ListTile*>().at(1)->findChild<PopupMenuButton*>("statusChip");
+        if (dayCards->model()->rowCount() > 1) {
             if (FormDialog* dialog =
-                    openedDialog(day, [&] { emit doneChip->chosen(QStringLiteral("cancelled")); })) {
+                    openedDialog(day, [&] { emit dayCards->menuChosen(1, QStringLiteral("cancelled")); })) {
                 save(dialog, QStringLiteral("appointment_leave_done"));
                 closeDialog(day, dialog);
             }

@@ -171,11 +171,9 @@ bool clickTile(QWidget* root, const QString& title) {
     const Card card = cardTitled(root, title);
     if (card.tile) {
         clickOn(card.tile);
-    } else if (card.view) {
-        card.view->scrollTo(card.index);
-        QTest::mouseClick(card.view->viewport(), Qt::LeftButton, {}, card.view->visualRect(card.index).center());
+        return true;
     }
-    return bool(card);
+    return clickTile(card.view, card.index.row());
 }
 
 RowMenu menuOf(QWidget* root, const QString& title) {
@@ -188,16 +186,30 @@ bool chooseMenuEntry(const RowMenu& menu, const QString& value) {
         auto* button = card.tile->findChild<PopupMenuButton*>();
         return button && chooseMenuEntry(button, value);
     }
-    if (!card.view) {
+    return card.view && chooseMenuEntry(card.view, card.index.row(), value);
+}
+
+bool chooseMenuEntry(TileListView* view, int row, const QString& value) {
+    if (!view || row < 0 || row >= view->model()->rowCount()) {
         return false;
     }
-    card.view->scrollTo(card.index);
-    const QRect button = card.view->menuButtonRect(card.index.row());
+    view->scrollTo(view->model()->index(row, 0));
+    const QRect button = view->menuButtonRect(row);
     if (button.isEmpty()) {
         return false;
     }
-    QTest::mouseClick(card.view->viewport(), Qt::LeftButton, {}, button.center());
-    return chooseShownEntry(card.view->rowMenu(), value);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    return chooseShownEntry(view->rowMenu(), value);
+}
+
+bool clickTile(TileListView* view, int row) {
+    if (!view || row < 0 || row >= view->model()->rowCount()) {
+        return false;
+    }
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    return true;
 }
 
 QStringList menuLabels(const RowMenu& menu) {

@@ -11,6 +11,7 @@ class ListTile;
 class Navigator;
 class PopupMenuButton;
 class QAbstractButton;
+class TileListView;
 
 // Helpers for GUI tests that drive the real widgets of a screen.
 
@@ -65,6 +66,10 @@ RowMenu menuOf(QWidget* root, const QString& title);
 // Clicks the card's menu button, then the entry with value in the menu that opens; false when the
 // card, its menu or the entry is missing.
 bool chooseMenuEntry(const RowMenu& menu, const QString& value);
+// The same for the card at row of view (for cards that share a title).
+bool chooseMenuEntry(TileListView* view, int row, const QString& value);
+// Clicks the middle of the card at row of view (scrolled to first); false when there is none.
+bool clickTile(TileListView* view, int row);
 // The labels of the card's menu in menu order; none when there is no such card.
 QStringList menuLabels(const RowMenu& menu);
 // The bill lines under root (billLine()), each "label | value", with " (b)" after a bold value.

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -24,17 +23,16 @@
 #include "services/appointment_notification_service.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/floating_action_button.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/label_tables.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,27 +52,49 @@ QToolButton* iconButton(AppIconName icon, const QString& name, QWidget* parent) 
     return button;
 }
 
-// The timeline's leading box: the start time in bold over the end time.
-QWidget* timeBox(const QDateTime& start, const QDateTime& end) {
-    auto* box = new QWidget;
-    box->setObjectName(u"timeBox"_s);
-    box->setFixedWidth(64);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* from = new QLabel(timeOfDay(start), box);
-    from->setTextFormat(Qt::PlainText);
-    from->setAlignment(Qt::AlignCenter);
-    QFont bold = from->font();
-    bold.setBold(true);
-    from->setFont(bold);
-    auto* to = new QLabel(timeOfDay(end), box);
-    to->setTextFormat(Qt::PlainText);
-    to->setAlignment(Qt::AlignCenter);
-    to->setProperty("role", u"smallNote"_s);
-    column->addWidget(from);
-    column->addWidget(to);
-    return box;
+// The day's cards, made with the read off the screen's thread: a busy day holds hundreds.
+struct DayCards {
+    Rows rows;
+    QList<TileRow> timeline;  // the start in bold over the end, the staff under the title
+    QList<TileRow> plain;     // no time box, the start leading the staff
+};
+
+// The status chip's menu: the four statuses, a separator, payment, reminder and invoice.
+QList<TileMenuEntry> rowMenu() {
+    QList<TileMenuEntry> menu;
+    for (const QString& status : {u"reserved"_s, u"done"_s, u"cancelled"_s, u"no_show"_s}) {
+        menu.append({status, appointmentStatusLabel(status)});
+    }
+    menu.append(TileMenuEntry{});
+    menu.append({u"pay"_s, u"ثبت پرداخت و تکمیل نوبت"_s});
+    menu.append({u"reminder"_s, u"یادآوری نوبت"_s});
+    menu.append({u"invoice"_s, u"اشتراک صورتحساب"_s});
+    return menu;
+}
+
+DayCards cardsOf(Rows rows) {
+    DayCards cards{std::move(rows), {}, {}};
+    cards.timeline.reserve(cards.rows.size());
+    cards.plain.reserve(cards.rows.size());
+    const QList<TileMenuEntry> menu = rowMenu();
+    for (const Row& row : cards.rows) {
+        const QDateTime start = parseIsoDateTime(rowText(row, AppointmentColumn::startAt));
+        const QDateTime end = parseIsoDateTime(rowText(row, AppointmentColumn::endAt));
+        const QString staff = rowText(row, AppointmentColumn::staffName);
+        TileRow card{.title = rowText(row, AppointmentColumn::customerName) + u" • "_s +
+                              rowText(row, AppointmentColumn::serviceTitle),
+                     .subtitle = staff,
+                     .menu = menu,
+                     .leading = timeOfDay(start),
+                     .leadingNote = timeOfDay(end),
+                     .menuText = appointmentStatusLabel(rowText(row, AppointmentColumn::status))};
+        cards.timeline.append(card);
+        card.subtitle = timeOfDay(start) + u" • "_s + staff;
+        card.leading.clear();
+        card.leadingNote.clear();
+        cards.plain.append(std::move(card));
+    }
+    return cards;
 }
 
 }  // namespace
@@ -133,10 +153,20 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     body->addWidget(m_pastHint);
     layout->addLayout(body);
 
-    m_list = new CardList(this);
+    m_list = new TileList(this);
     m_list->setObjectName(u"appointmentList"_s);
     m_list->showEmpty(emptySentence());
     layout->addWidget(m_list, 1);
+    connect(m_list, &TileList::rowClicked, this, [this](int row) {
+        if (row >= 0 && row < m_rows.size()) {
+            startTask(this, showAppointmentHistoryDetails(this, m_rows.at(row)));
+        }
+    });
+    connect(m_list, &TileList::menuChosen, this, [this](int row, const QString& value) {
+        if (row >= 0 && row < m_rows.size()) {
+            m_actions->run(value, m_rows.at(row));
+        }
+    });
 
     m_addButton = new FloatingActionButton(AppIconName::Add, u"نوبت جدید"_s, this);
     m_addButton->setObjectName(u"newAppointmentButton"_s);
@@ -153,7 +183,7 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     connect(m_freeTimes, &QPushButton::clicked, this, [this] { startTask(this, showFreeSlots()); });
     connect(m_timelineButton, &QToolButton::toggled, this, [this](bool timeline) {
         m_timeline = timeline;
-        showRows(m_rows);
+        showCards();
     });
     connect(m_addButton, &QPushButton::clicked, this, [this] { startTask(this, add()); });
     connect(m_refresh, &QTimer::timeout, this, &AppointmentsScreen::refreshIfShown);
@@ -192,55 +222,17 @@ QCoro::Task<> AppointmentsScreen::reload() {
     const QDateTime to = m_day.addDays(1).startOfDay();
     // Until the first answer, and when the query fails, the day counts as empty.
     return loadLatestOrEmpty(
-        m_request, [from, to](AppDatabase& db) { return AppointmentBook(db).appointments(from, to); },
-        [this](const Rows& rows) {
-            m_rows = rows;
-            showRows(m_rows);
+        m_request, [from, to](AppDatabase& db) { return cardsOf(AppointmentBook(db).appointments(from, to)); },
+        [this](DayCards cards) {
+            m_rows = std::move(cards.rows);
+            m_timelineCards = std::move(cards.timeline);
+            m_plainCards = std::move(cards.plain);
+            showCards();
         });
 }
 
-void AppointmentsScreen::showRows(const Rows& rows) {
-    QList<QWidget*> cards;
-    cards.reserve(rows.size());
-    for (const Row& row : rows) {
-        cards.append(card(row));
-    }
-    m_list->setCards(cards, emptySentence());
-}
-
-QWidget* AppointmentsScreen::card(const Row& row) {
-    const QDateTime start = parseIsoDateTime(rowText(row, AppointmentColumn::startAt));
-    const QDateTime end = parseIsoDateTime(rowText(row, AppointmentColumn::endAt));
-    const QString staff = rowText(row, AppointmentColumn::staffName);
-    auto* tile = new ListTile;
-    tile->setObjectName(u"appointmentTile"_s);
-    if (m_timeline) {
-        tile->setLeading(timeBox(start, end));
-    }
-    tile->setTitle(rowText(row, AppointmentColumn::customerName) + u" • "_s +
-                   rowText(row, AppointmentColumn::serviceTitle));
-    tile->setSubtitle(m_timeline ? staff : timeOfDay(start) + u" • "_s + staff);
-
-    auto* chip = new PopupMenuButton(tile);
-    chip->setObjectName(u"statusChip"_s);
-    chip->setIcon(QIcon());
-    chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    chip->setText(appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
-    chip->setProperty("role", u"chip"_s);
-    for (const QString& status : {u"reserved"_s, u"done"_s, u"cancelled"_s, u"no_show"_s}) {
-        chip->addEntry(status, appointmentStatusLabel(status));
-    }
-    chip->popupMenu()->addSeparator();
-    chip->addEntry(u"pay"_s, u"ثبت پرداخت و تکمیل نوبت"_s);
-    chip->addEntry(u"reminder"_s, u"یادآوری نوبت"_s);
-    chip->addEntry(u"invoice"_s, u"اشتراک صورتحساب"_s);
-    tile->setTrailing(chip);
-
-    connect(chip, &PopupMenuButton::chosen, this,
-            [this, row](const QString& value) { m_actions->run(value, row); });
-    connect(tile, &ListTile::clicked, this,
-            [this, row] { startTask(this, showAppointmentHistoryDetails(this, row)); });
-    return tile;
+void AppointmentsScreen::showCards() {
+    m_list->setRows(m_timeline ? m_timelineCards : m_plainCards, emptySentence());
 }
 
 void AppointmentsScreen::stepDay(int days) {

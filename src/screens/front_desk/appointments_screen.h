@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "core/row.h"
+#include "ui/tile_list.h"
 
 class AppointmentRowActions;
-class CardList;
 class LatestRequest;
 class QAbstractButton;
 class QLabel;
@@ -39,8 +39,7 @@ public:
 private:
     void rebuild();
     QCoro::Task<> reload();
-    void showRows(const Rows& rows);
-    QWidget* card(const Row& row);
+    void showCards();
     void stepDay(int days);
     QCoro::Task<> pickDay();
     QCoro::Task<> add();
@@ -53,10 +52,12 @@ private:
     QToolButton* m_timelineButton;
     QToolButton* m_listButton;
     QLabel* m_pastHint;
-    CardList* m_list;
+    TileList* m_list;
     QPushButton* m_addButton;
     QTimer* m_refresh;
     LatestRequest* m_request;
     AppointmentRowActions* m_actions;
     Rows m_rows;
+    QList<TileRow> m_timelineCards;
+    QList<TileRow> m_plainCards;
 };
