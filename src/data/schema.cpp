@@ -300,6 +300,8 @@ WHERE ss.kind <> 'rent')sql"},
     {"idx_payments_paid_at", "INDEX", "ON payments(paid_at)"},
     {"idx_payments_appointment", "INDEX", "ON payments(appointment_id)"},
     {"idx_payments_customer", "INDEX", "ON payments(customer_id)"},
+    // Every customer's payments summed from the index alone (the loyalty club list).
+    {"idx_payments_customer_amount", "INDEX", "ON payments(customer_id, amount)"},
     {"idx_appointment_reminders_appointment", "INDEX", "ON appointment_reminders(appointment_id)"},
     // What overlaps a day (appointments of a staff member or customer, time off) is found from the
     // end: starting before the day's end alone would walk the whole history. Expenses and
@@ -692,7 +694,8 @@ void createLookupIndexes(SqlExecutor& db) {
                        "idx_payments_paid_at", "idx_payments_appointment", "idx_payments_customer",
                        "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
                        "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
-                       "idx_expenses_expense_at", "idx_staff_settlements_paid_at"});
+                       "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
+                       "idx_payments_customer_amount"});
 }
 
 void ensureMoneyByHour(SqlDatabase& db) {

@@ -223,6 +223,8 @@ private slots:
             << "100000" << qint64(250000) << qint64(0) << QList<int>{7, -1} << qint64(1);
         QTest::newRow("chair-rent takings earn nothing")
             << "100000" << qint64(100000) << qint64(900000) << QList<int>{} << qint64(1);
+        QTest::newRow("only chair-rent takings")
+            << "100000" << qint64(0) << qint64(900000) << QList<int>{} << qint64(0);
         QTest::newRow("spend of zero") << "0" << qint64(250000) << qint64(0) << QList<int>{} << qint64(0);
         QTest::newRow("unreadable spend uses the default")
             << "1,000" << qint64(250000) << qint64(0) << QList<int>{} << qint64(2);
@@ -246,6 +248,10 @@ private slots:
         const qint64 other = f.customer("Nika");
         f.payment(customer, std::nullopt, salonPaid);
         f.payment(other, std::nullopt, 10000000);
+        // Paying toward a salaried member's visit earns points as any salon takings do.
+        f.servicePayment(other,
+                         f.appointment(other, f.staff("Mina", "fixed"), "2025-01-02T10:00:00.000", "done", 5000000),
+                         5000000);
         if (rentPaid > 0) {
             const qint64 rented = f.appointment(customer, f.staff("Renter", "rent"),
                                                 "2025-01-01T10:00:00.000", "done", rentPaid);
@@ -262,6 +268,7 @@ private slots:
         QCOMPARE(members.at(1).customerId, customer);
         QCOMPARE(members.at(1).points, balance);
         QCOMPARE(members.at(0).points, PaymentLedger(f.store()).loyaltyPoints(other));
+        QCOMPARE(members.at(0).points, spend == "0" ? 0 : 150);
     }
 
     void redemption_data() {

@@ -106,6 +106,7 @@ private slots:
                                                      "idx_inventory_reversal",
                                                      "idx_payments_appointment",
                                                      "idx_payments_customer",
+                                                     "idx_payments_customer_amount",
                                                      "idx_payments_paid_at",
                                                      "idx_return_campaign_customer_sent",
                                                      "idx_staff_contracts",
@@ -163,7 +164,8 @@ private slots:
                                   "idx_appointments_customer_end",
                                   "idx_staff_time_off_staff_end",
                                   "idx_expenses_expense_at",
-                                  "idx_staff_settlements_paid_at"};
+                                  "idx_staff_settlements_paid_at",
+                                  "idx_payments_customer_amount"};
         {
             AppDatabase made(path);
             const auto db = made.database();
