@@ -54,7 +54,6 @@ void runApp(const QStringList& arguments, NativeChannel& channel, QWidget* windo
     Q_UNUSED(arguments);  // the application takes no arguments
     NativeChannel::setRunning(&channel);
     // The reminders reach the desktop through the runner's notify.
-    AppointmentNotificationService::instance().setChannel(&channel);
 
     // The toolkit: bundled fonts, right to left, the launcher's theme.
     AppTheme::light(AppMode::Local).apply();

@@ -170,12 +170,9 @@ QCoro::Task<QSet<qint64>> AppointmentNotificationService::knownIds() {
 }
 
 bool AppointmentNotificationService::notify(const QString& title, const QString& body) {
-    if (!m_channel) {
-        return false;
-    }
     try {
         const QVariant reply =
-            m_channel->invokeMethod(u"notify"_s, QVariantMap{{u"title"_s, title}, {u"body"_s, body}});
+            NativeChannel::running().invokeMethod(u"notify"_s, QVariantMap{{u"title"_s, title}, {u"body"_s, body}});
         return reply.typeId() == QMetaType::Bool && reply.toBool();
     } catch (...) {
         return false;

@@ -13,7 +13,6 @@
 #include "core/row.h"
 
 class DueTimer;
-class NativeChannel;
 
 // The desktop reminders before the coming appointments (local mode): one timer per pending
 // reminder, a balloon through the runner's notify when it falls due, and the ids already shown kept
@@ -26,11 +25,9 @@ public:
     static constexpr int kKnownLimit = 300;
     static inline const QString kKnownIdsKey = QStringLiteral("notification_known_reminders");
 
+    // Balloons go through the runner's channel; without one nothing shows (and nothing is recorded,
+    // so the reminders show once a channel is there).
     static AppointmentNotificationService& instance();
-
-    // The runner's channel the balloons go through; without one nothing shows (and nothing is
-    // recorded, so the reminders show once a channel is there).
-    void setChannel(NativeChannel* channel) { m_channel = channel; }
 
     // Queues one planning run behind the ones under way; completes when it has ended. Never fails.
     QFuture<void> rescheduleAll();
@@ -64,7 +61,6 @@ private:
     QCoro::Task<QSet<qint64>> knownIds();
     bool notify(const QString& title, const QString& body);
 
-    NativeChannel* m_channel = nullptr;
     QHash<qint64, DueTimer*> m_timers;
     QFuture<void> m_chain = QtFuture::makeReadyFuture();
 };

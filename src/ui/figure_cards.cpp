@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/card_parts.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
 
@@ -13,17 +14,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Figures sit on one line, their direction fixed by a leading mark whatever text comes first.
 QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(rightToLeftText(text), parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = textLabel(rightToLeftText(text), parent);
+    label->setWordWrap(false);
     return label;
 }
 
-QLabel* boldLabel(const QString& text, QWidget* parent) {
-    QLabel* label = plainLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
+QLabel* figureLabel(const QString& text, QWidget* parent) {
+    QLabel* label = boldLabel(rightToLeftText(text), parent);
+    label->setWordWrap(false);
     return label;
 }
 
@@ -50,7 +50,7 @@ QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing)
 }
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
-    QLabel* title = boldLabel(text, parent);
+    QLabel* title = figureLabel(text, parent);
     title->setObjectName(u"sectionTitle"_s);
     QFont font = title->font();
     font.setPixelSize(16);
@@ -85,7 +85,7 @@ QFrame* labelValueCard(const QList<std::pair<QString, QString>>& rows, QWidget* 
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 10, 0, 10);
         line->addWidget(plainLabel(rows[i].first, card), 1);
-        QLabel* value = boldLabel(rows[i].second, card);
+        QLabel* value = figureLabel(rows[i].second, card);
         value->setProperty("rowLabel", rows[i].first);
         line->addWidget(value);
         body->addLayout(line);
@@ -113,7 +113,7 @@ ListTile* figureTile(const QString& title, const QString& subtitle, const QStrin
     }
     tile->setTitle(title);
     tile->setSubtitle(subtitle);
-    QLabel* end = boldLabel(value, nullptr);
+    QLabel* end = figureLabel(value, nullptr);
     end->setObjectName(u"tileValue"_s);
     end->setAlignment(Qt::AlignCenter);
     tile->setTrailing(end);

@@ -64,11 +64,11 @@ private slots:
         m_channel = std::make_unique<FakeNativeChannel>();
         m_customer = m_seed->customer("Sara", "09121234567");
         m_staff = m_seed->staff("Nazi");
-        service().setChannel(m_channel.get());
+        NativeChannel::setRunning(m_channel.get());
     }
     void cleanup() {
         service().cancelAll();
-        service().setChannel(nullptr);
+        NativeChannel::setRunning(nullptr);
         m_channel.reset();
         m_seed.reset();
         m_db.reset();

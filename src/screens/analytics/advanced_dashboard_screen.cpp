@@ -57,14 +57,7 @@ AdvancedDashboardScreen::AdvancedDashboardScreen(QWidget* parent)
     chips->setSelected(m_period);
     chips->setContentsMargins(16, 8, 16, 0);
     connect(chips, &ChoiceChips::chosen, this, &AdvancedDashboardScreen::choosePeriod);
-    auto* chipScroll = new QScrollArea(this);
-    chipScroll->setWidget(chips);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    chipScroll->setFixedHeight(chips->sizeHint().height() + 8);
-    layout->addWidget(chipScroll);
+    layout->addWidget(chips);
 
     m_view = new PlaceholderView(this);
     m_view->setObjectName(u"dashboardView"_s);
