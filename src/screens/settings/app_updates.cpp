@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <optional>
@@ -13,7 +14,9 @@
 #include "services/release_check.h"
 #include "services/update_manifest.h"
 #include "ui/dialogs.h"
+#include "ui/right_to_left.h"
 #include "ui/snack_bar.h"
+#include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,13 +49,17 @@ QCoro::Task<bool> askToDownload(QWidget* context, Json release) {
     if (notes.isEmpty()) {
         notes = u"نسخهٔ جدید ژوک منتشر شده است."_s;
     }
-    auto* text = new QLabel(notes + u"\n\nفایل از سرور ایران دریافت میشود. نصب با انتخاب شما انجام میشود؛ "
+    // Notes may lead with the product's Latin name; the paragraph still runs right to left.
+    auto* text = new QLabel(rightToLeftText(notes) + u"\n\nفایل از سرور ایران دریافت میشود. نصب با انتخاب شما انجام میشود؛ "
                                     u"نسخه قبلی را حذف نکنید."_s,
                             dialog);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     dialog->body()->addWidget(text);
     dialog->setButtons(AppUpdates::downloadButtonText(), AppUpdates::laterButtonText());
+    // Downloading is the dialog's main answer: a filled button beside the plain "later".
+    dialog->acceptButton()->setProperty("variant", QVariant());
+    repolish(dialog->acceptButton());
     QCoro::Task<int> opening = openDialog(dialog);
     const int result = co_await std::move(opening);
     if (dialog) {
