@@ -9,6 +9,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/insight/advisor_screen.h"
 #include "screens/reports/reports_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/stock/inventory_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/unbuilt_section_page.h"
@@ -41,7 +42,7 @@ const QList<ShellDestination>& shellDestinations() {
         unbuilt(ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe),
         {ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles, [] { return new AdvisorScreen; }},
         unbuilt(ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup),
-        unbuilt(ShellSection::Settings, u"تنظیمات"_s, AppIconName::Settings),
+        {ShellSection::Settings, u"تنظیمات"_s, AppIconName::Settings, [] { return new SettingsScreen; }},
     };
     return destinations;
 }

@@ -60,6 +60,14 @@ void drawCalendarFrame(QPainter& p) {
     p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
 }
 
+void drawChatBubble(QPainter& p) {
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(3, 4, 18, 13), 3, 3);
+    p.drawPath(bubble);
+    p.drawLine(QPointF(7, 17), QPointF(6, 21));
+    p.drawLine(QPointF(6, 21), QPointF(11, 17));
+}
+
 void draw(QPainter& p, AppIconName name) {
     switch (name) {
         case AppIconName::Spa: {
@@ -250,16 +258,11 @@ void draw(QPainter& p, AppIconName name) {
             p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(21, 12), QPointF(3, 20), QPointF(6, 12)}));
             p.drawLine(QPointF(6, 12), QPointF(13, 12));
             break;
-        case AppIconName::NewChat: {
-            QPainterPath bubble;
-            bubble.addRoundedRect(QRectF(3, 4, 18, 13), 3, 3);
-            p.drawPath(bubble);
-            p.drawLine(QPointF(7, 17), QPointF(6, 21));
-            p.drawLine(QPointF(6, 21), QPointF(11, 17));
+        case AppIconName::NewChat:
+            drawChatBubble(p);
             p.drawLine(QPointF(12, 7.5), QPointF(12, 13.5));
             p.drawLine(QPointF(9, 10.5), QPointF(15, 10.5));
             break;
-        }
         case AppIconName::Share:
             for (const QPointF& node : {QPointF(17.5, 5.5), QPointF(6.5, 12), QPointF(17.5, 18.5)}) {
                 p.drawEllipse(node, 2.4, 2.4);
@@ -287,6 +290,37 @@ void draw(QPainter& p, AppIconName name) {
         case AppIconName::MinusCircle:
             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
             p.drawLine(QPointF(8, 12), QPointF(16, 12));
+            break;
+        case AppIconName::Apps:
+            for (int row = 0; row < 3; ++row) {
+                for (int column = 0; column < 3; ++column) {
+                    p.drawRoundedRect(QRectF(4 + column * 6.5, 4 + row * 6.5, 3, 3), 0.8, 0.8);
+                }
+            }
+            break;
+        case AppIconName::Sms:
+            drawChatBubble(p);
+            for (const double x : {8.0, 12.0, 16.0}) {
+                p.drawPoint(QPointF(x, 10.5));
+            }
+            break;
+        case AppIconName::SystemUpdate:
+            p.drawRoundedRect(QRectF(6.5, 2.5, 11, 19), 2, 2);
+            p.drawLine(QPointF(12, 7), QPointF(12, 15));
+            p.drawPolyline(QPolygonF({QPointF(9, 12), QPointF(12, 15), QPointF(15, 12)}));
+            p.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
+            break;
+        case AppIconName::SupportAgent:
+            p.drawArc(QRectF(4.5, 3.5, 15, 15), 0, 180 * 16);
+            p.drawEllipse(QPointF(12, 11.5), 4, 4);
+            p.drawRoundedRect(QRectF(3, 10, 3, 5.5), 1, 1);
+            p.drawRoundedRect(QRectF(18, 10, 3, 5.5), 1, 1);
+            p.drawArc(QRectF(5, 13, 14, 7), 180 * 16, 90 * 16);
+            p.drawLine(QPointF(12, 20), QPointF(13.5, 20));
+            break;
+        case AppIconName::CalendarToday:
+            drawCalendarFrame(p);
+            p.fillRect(QRectF(13.5, 13, 4, 4), p.pen().color());
             break;
     }
 }

@@ -43,6 +43,11 @@ enum class AppIconName {
     Verified,
     PlusCircle,
     MinusCircle,
+    Apps,
+    Sms,
+    SystemUpdate,
+    SupportAgent,
+    CalendarToday,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

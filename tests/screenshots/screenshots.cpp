@@ -97,6 +97,14 @@
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_list.h"
+// settings and the release check
+#include <QStandardPaths>
+#include "fakes/fake_web_service.h"
+#include "fakes/test_certificates.h"
+#include "net/installation_settings.h"
+#include "screens/settings/settings_screen.h"
+#include "services/release_check.h"
+#include "support/scoped_installation_settings.h"
 
 namespace {
 
@@ -956,6 +964,48 @@ int main(int argc, char** argv) {
                       QStringLiteral("inventory_purchase_pay"));
     shell->navigator()->popToFirst();
     // ---- end of money and stock
+
+    // ---- settings and the release check, against a fake release origin
+    {
+        auto* settings = shootDestination<SettingsScreen>(
+            &window, shell, 13, QStringLiteral("settings"), [](SettingsScreen* screen) { return !tiles(screen).isEmpty(); });
+        QStandardPaths::setTestModeEnabled(true);
+        const TrustedTestRoot trust;
+        ScopedInstallationSettings installation;
+        FakeWebService web(FakeWebService::Transport::Https);
+        installation.set(InstallationSettings::webOriginKey, web.origin().toString());
+        const auto serveVersion = [&](const char* version) {
+            const Json entry{{"version", version},
+                             {"url", toStd(web.url(QStringLiteral("/downloads/vyr/vyr-setup.exe")).toString())},
+                             {"sha256", std::string(64, 'f')},
+                             {"bytes", 73400320},
+                             {"notes", "Vyr 0.15.0: رزرو آنلاین سریعتر، گزارش ماهانهٔ ۱۲ ماه و رفع ۳ اشکال در صورتحساب."}};
+            web.on("GET", QStringLiteral("/downloads/vyr/latest.json"),
+                   FakeReply::json(Json{{"schema", 1}, {"platforms", {{"windows", entry}}}}));
+        };
+        serveVersion("0.15.0");
+        for (const int width : {700, 1180}) {
+            window.resize(width, 700);
+            settle([&] { return shell->width() == width; });
+            clickTile(settings, SettingsScreen::releaseCheckTitle());
+            FormDialog* dialog = nullptr;
+            settle([&] { return (dialog = settings->findChild<FormDialog*>()) && dialog->isVisible(); });
+            if (!dialog) {
+                ++g_failures;
+                break;
+            }
+            save(dialog, QStringLiteral("settings_release_dialog_%1").arg(width));
+            dialog->reject();
+            settle([&] { return settings->findChild<FormDialog*>() == nullptr; });
+        }
+        serveVersion("0.14.33");
+        clickTile(settings, SettingsScreen::releaseCheckTitle());
+        settle([&] { return !currentSnackBarText(settings).isEmpty(); });
+        save(&window, QStringLiteral("settings_up_to_date"));
+        QFile::remove(ReleaseCheck::throttleFilePath());
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    // ---- end of settings and the release check
 
     // Shared mode (its own theme): the place of the sign-in gate.
     auto* shared = new BeautySalonApp(AppMode::SharedAccount);

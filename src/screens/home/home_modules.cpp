@@ -16,6 +16,7 @@
 #include "screens/insight/advisor_screen.h"
 #include "screens/insight/analysis_screen.h"
 #include "screens/reports/reports_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/staff/staff_profitability_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/stock/inventory_screen.h"
@@ -58,7 +59,7 @@ const QList<HomeModule>& homeModules() {
         module<AnalysisScreen>(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
         module<AdvisorScreen>(u"مشاور هوشمند"_s, AppIconName::Sparkles),
         unbuilt(u"پشتیبانگیری"_s, AppIconName::Backup),
-        unbuilt(u"تنظیمات"_s, AppIconName::Settings),
+        module<SettingsScreen>(u"تنظیمات"_s, AppIconName::Settings),
     };
     return modules;
 }

@@ -24,7 +24,7 @@
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/home/home_modules.h"
 #include "screens/home/module_grid.h"
-#include "services/app_updates.h"
+#include "screens/settings/app_updates.h"
 #include "services/appointment_notification_service.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/backup_service.h"
@@ -164,7 +164,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     m_todayRequest = new LatestRequest(this);
 
     // The start of the front desk's background work, in this order.
-    QTimer::singleShot(kDelayedStartMs, this, [this] { AppUpdates::check(this); });
+    QTimer::singleShot(kDelayedStartMs, this, [this] { startTask(this, AppUpdates::check(this)); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             AutomaticBookingSyncService::instance().syncNow();

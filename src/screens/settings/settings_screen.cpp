@@ -1,0 +1,91 @@
+#include "screens/settings/settings_screen.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "screens/settings/app_updates.h"
+#include "screens/unbuilt_section_page.h"
+#include "ui/app_bar.h"
+#include "ui/figure_cards.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/screen_tasks.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The salon's SMS panel, opened with no recipients and no message.
+QWidget* salonSmsPanel() {
+    return new UnbuiltSectionPage(SettingsScreen::smsPanelTitle());
+}
+
+ListTile* tile(const QString& title, const QString& subtitle, AppIconName icon) {
+    auto* made = new ListTile;
+    made->setLeading(new Avatar(icon));
+    made->setTitle(title);
+    made->setSubtitle(subtitle);
+    return made;
+}
+
+// A tile that only tells something: no pointer, no focus, nothing on a click.
+ListTile* infoTile(const QString& title, const QString& subtitle, AppIconName icon) {
+    ListTile* info = tile(title, subtitle, icon);
+    info->setProperty("clickable", false);
+    info->setFocusPolicy(Qt::NoFocus);
+    info->unsetCursor();
+    return info;
+}
+
+QLabel* chevron(const QWidget* screen) {
+    auto* label = new QLabel;
+    label->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
+                                   screen->devicePixelRatioF()));
+    return label;
+}
+
+}  // namespace
+
+SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
+    QVBoxLayout* page = addPageFrame(this, title());
+    QVBoxLayout* column = nullptr;
+    page->addWidget(scrollingColumn(this, &column, 8), 1);
+
+    column->addWidget(infoTile(u"نام برنامه"_s, u"ژوک"_s, AppIconName::Apps));
+
+    ListTile* sms = tile(smsPanelTitle(), u"ارسال با حساب و اعتبار خود سالن"_s, AppIconName::Sms);
+    sms->setTrailing(chevron(this));
+    connect(sms, &ListTile::clicked, this, [this] { startTask(this, openSmsPanel()); });
+    column->addWidget(sms);
+
+    ListTile* release = tile(releaseCheckTitle(), {}, AppIconName::SystemUpdate);
+    connect(release, &ListTile::clicked, this, [this] { startTask(this, AppUpdates::check(this, true)); });
+    column->addWidget(release);
+
+    column->addWidget(infoTile(u"اطلاعات پشتیبانی"_s, u"اتصال به پنل مرکزی دوموار"_s, AppIconName::SupportAgent));
+    column->addWidget(infoTile(u"تاریخ امروز"_s, jalaliDate(Clock::now()), AppIconName::CalendarToday));
+    column->addStretch(1);
+}
+
+QCoro::Task<> SettingsScreen::openSmsPanel() {
+    if (Navigator* navigator = Navigator::of(this)) {
+        QCoro::Task<QVariant> closed = navigator->push(salonSmsPanel());
+        co_await std::move(closed);
+    }
+}
+
+QString SettingsScreen::title() {
+    return u"تنظیمات"_s;
+}
+
+QString SettingsScreen::smsPanelTitle() {
+    return u"پنل پیامک شخصی سالن"_s;
+}
+
+QString SettingsScreen::releaseCheckTitle() {
+    return u"بررسی نسخهٔ جدید ژوک"_s;
+}
