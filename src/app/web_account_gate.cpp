@@ -46,14 +46,19 @@ QLabel* centredText(const QString& text, QWidget* parent) {
     return label;
 }
 
-// A centred column of widgets on a page of its own.
+// A centred column of widgets on a page of its own; texts take the column's width so they wrap.
 QWidget* centredPage(QWidget* parent, const QList<QWidget*>& items) {
     auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout(page);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(520);
+    row->addWidget(column);
+    auto* layout = new QVBoxLayout(column);
     layout->addStretch();
     for (QWidget* item : items) {
-        item->setParent(page);
-        layout->addWidget(item, 0, Qt::AlignHCenter);
+        item->setParent(column);
+        const auto* label = qobject_cast<QLabel*>(item);
+        layout->addWidget(item, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
     }
     layout->addStretch();
     return page;
@@ -113,7 +118,6 @@ QWidget* WebAccountGate::buildErrorPage() {
     icon->setPixmap(appIconPixmap(AppIconName::CloudOff, theme.secondary, 56, devicePixelRatioF()));
     m_errorText = centredText({}, nullptr);
     m_errorText->setObjectName(u"gateError"_s);
-    m_errorText->setMaximumWidth(520);
     auto* retry = new QPushButton(u"تلاش دوباره"_s);
     retry->setObjectName(u"retryButton"_s);
     connect(retry, &QPushButton::clicked, this, [this] { startTask(this, refresh()); });

@@ -249,10 +249,11 @@ QCoro::Task<> SharedCustomerEditor::save() {
         m_busy = false;
         try {
             m_saved = Customer::fromMap(rowOf(record));
-            accept();
-        } catch (const std::exception& error) {
-            setMessage(errorText(error));
+        } catch (const std::exception&) {
+            // Saved all the same: a record the server sent in another shape must not ask for a second save.
+            m_saved = Customer(name, phone, note, m_customerId);
         }
+        accept();
         showState();
         co_return;
     }
