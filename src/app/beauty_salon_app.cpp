@@ -1,30 +1,17 @@
 #include "app/beauty_salon_app.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 #include "app/desktop_shell.h"
+#include "app/web_account_gate.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Stands where the shared account's sign-in gate goes.
-QWidget* sharedModeHome() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(BeautySalonApp::sharedModeUnavailableText(), page);
-    text->setObjectName(u"sharedModeUnavailable"_s);
-    text->setProperty("role", u"emptyText"_s);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    return page;
-}
 
 // Qt's own texts (the text fields' context menus and the like) in Persian from here on; the
 // launcher before the choice keeps them as they are.
@@ -46,9 +33,6 @@ BeautySalonApp::BeautySalonApp(AppMode mode, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
-    m_navigator->replaceAll(mode == AppMode::Local ? new DesktopShell : sharedModeHome());
+    m_navigator->replaceAll(mode == AppMode::Local ? static_cast<QWidget*>(new DesktopShell) : new WebAccountGate);
 }
 
-QString BeautySalonApp::sharedModeUnavailableText() {
-    return u"حالت حساب مشترک سالن در این نسخه در دسترس نیست."_s;
-}

@@ -17,9 +17,6 @@ public:
     AppMode mode() const { return m_mode; }
     Navigator* appNavigator() const { return m_navigator; }
 
-    // The shared-account home until the sign-in gate is built.
-    static QString sharedModeUnavailableText();
-
 private:
     AppMode m_mode;
     Navigator* m_navigator;

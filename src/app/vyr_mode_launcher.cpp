@@ -8,6 +8,7 @@
 #include "app/beauty_salon_app.h"
 #include "core/app_error.h"
 #include "services/mode_context.h"
+#include "ui/centred_column.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
@@ -37,19 +38,8 @@ VyrModeLauncher::VyrModeLauncher(QWidget* parent) : QWidget(parent) {
 
 QWidget* VyrModeLauncher::buildChoiceScreen() {
     const AppTheme& theme = AppTheme::light(AppMode::Local);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
+    const auto [scroll, column, items] = makeCentredColumn(this, kColumnWidth, 16);
     m_choiceScreen = scroll;
-
-    auto* page = new QWidget(scroll);
-    auto* outer = new QHBoxLayout(page);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(kColumnWidth);
-    outer->addWidget(column, 1, Qt::AlignVCenter);
-
-    auto* items = new QVBoxLayout(column);
-    items->setContentsMargins(24, 24, 24, 24);
-    items->setSpacing(16);
 
     auto* spa = new QLabel(column);
     spa->setPixmap(appIconPixmap(AppIconName::Spa, theme.secondary, 64, devicePixelRatioF()));
@@ -93,8 +83,6 @@ QWidget* VyrModeLauncher::buildChoiceScreen() {
     m_progress = new BusyIndicator(column);
     m_progress->hide();
     items->addWidget(m_progress, 0, Qt::AlignHCenter);
-
-    scroll->setWidget(page);
     return scroll;
 }
 
@@ -108,7 +96,7 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
         if (shared) {
             co_await AppDatabase::instance().run([](AppDatabase& db) { db.close(); });
             // The shared store opens through a remote database of its own context, made fresh
-            // for every connection; until the sign-in gate exists the mode is not available.
+            // for every connection once the sign-in gate has opened the account.
         }
         if (self) {
             setMode(shared ? AppMode::SharedAccount : AppMode::Local);

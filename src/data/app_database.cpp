@@ -7,6 +7,7 @@
 
 #include "core/app_error.h"
 #include "data/schema.h"
+#include "data/shared_server.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sql_database.h"
 #include "data/upgrades.h"
@@ -64,6 +65,17 @@ void AppDatabase::setFactorySource(FactorySource source) {
     std::lock_guard lock(m_openMutex);
     m_factorySource = std::move(source);
     m_factory.reset();
+}
+
+void AppDatabase::setSharedServer(std::shared_ptr<SharedServer> server) {
+    m_sharedServer = std::move(server);
+}
+
+SharedServer& AppDatabase::sharedServer() const {
+    if (!m_sharedServer) {
+        throw AppError::state(QStringLiteral("ابتدا وارد حساب سالن شوید."));
+    }
+    return *m_sharedServer;
 }
 
 std::shared_ptr<SqlDatabase> AppDatabase::openedLocked() {

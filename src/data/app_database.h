@@ -16,6 +16,7 @@
 #include "data/run_on_pool.h"
 
 class DatabaseFactory;
+class SharedServer;
 class SqlDatabase;
 struct DatabaseOpenOptions;
 
@@ -47,6 +48,11 @@ public:
     using FactorySource = std::function<std::shared_ptr<DatabaseFactory>()>;
     void setFactorySource(FactorySource source);
 
+    // Shared-account mode: where commands and web requests go (set by the mode context).
+    void setSharedServer(std::shared_ptr<SharedServer> server);
+    // Raises a state error when none is set.
+    SharedServer& sharedServer() const;
+
     // Runs work(AppDatabase&) on the database pool; its result or exception arrives in the future.
     template <class Work>
     auto run(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>>;
@@ -74,6 +80,7 @@ private:
     const QString m_databaseFile;
     FactorySource m_factorySource;
     std::shared_ptr<DatabaseFactory> m_factory;
+    std::shared_ptr<SharedServer> m_sharedServer;
     // Held while the connection is opened, closed or swapped by a restore.
     std::mutex m_openMutex;
     std::shared_ptr<SqlDatabase> m_database;

@@ -8,6 +8,7 @@
 #include "data/app_database.h"
 #include "data/appointments.h"
 #include "data/booking_availability.h"
+#include "data/shared_server.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -58,9 +59,19 @@ qint64 AppointmentBook::bookingCommission(SqlExecutor& executor, qint64 staffId,
 qint64 AppointmentBook::addAppointment(qint64 customerId, qint64 staffId, const SalonService& service,
                                        const QDateTime& start, const QDateTime& end, const QString& note) {
     if (mode() == AppMode::SharedAccount) {
-        // The server books: the command "appointment.create" goes through the shared-account
-        // outbox, which does not exist yet.
-        throw AppError::state(u"ثبت نوبت در حساب مشترک هنوز ممکن نیست."_s);
+        // The server checks and books; nothing is checked or written here.
+        const Json data = {{"customer_id", customerId},
+                           {"staff_id", staffId},
+                           {"service_id", service.id() ? Json(*service.id()) : Json()},
+                           {"service_snapshot",
+                            {{"title", toStd(service.title())},
+                             {"price", service.price()},
+                             {"duration_minutes", service.durationMinutes()}}},
+                           {"start_at", toStd(isoLocalText(start))},
+                           {"end_at", toStd(isoLocalText(end))},
+                           {"note", toStd(note)},
+                           {"working_hours", true}};
+        return commandResultId(store().sharedServer().sendCommand(u"appointment.create"_s, data));
     }
     return database()->transaction([&](SqlExecutor& txn) {
         if (!(start > Clock::now())) {

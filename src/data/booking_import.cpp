@@ -13,6 +13,7 @@
 #include "data/inventory_accounting.h"
 #include "data/payments.h"
 #include "data/settings.h"
+#include "data/shared_server.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -276,8 +277,13 @@ Json BookingImport::onlineBookingStatusUpdates() {
 
 Json BookingImport::onlineBookingSnapshot() {
     if (mode() == AppMode::SharedAccount) {
-        // The server builds the shared account's snapshot ("/booking/snapshot" of the web session).
-        throw AppError::state(u"اطلاعات رزرو آنلاین حساب مشترک هنوز در این نسخه دریافت نمیشود."_s);
+        // The server builds the shared account's snapshot.
+        const Json reply = store().sharedServer().post(u"/booking/snapshot"_s, Json::object());
+        const auto snapshot = reply.find("snapshot");
+        if (snapshot == reply.end() || !snapshot->is_object()) {
+            throw AppError::type(u"پاسخ سرور اطلاعات رزرو آنلاین را نیاورده است."_s);
+        }
+        return *snapshot;
     }
     const auto db = database();
     const QDateTime now = Clock::now();

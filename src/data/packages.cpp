@@ -7,6 +7,7 @@
 #include "data/app_database.h"
 #include "data/catalogue.h"
 #include "data/payments.h"
+#include "data/shared_server.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -46,8 +47,16 @@ qint64 Catalogue::addPackage(const QString& title, qint64 price, qint64 validity
 
 qint64 Catalogue::sellPackage(const PackageSale& sale) {
     if (mode() == AppMode::SharedAccount) {
-        // The shared account sells through its command outbox ("package.sell"), payment included.
-        throw AppError::state(u"فروش پکیج در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
+        // The server records the sale and its payment in one step, at the price the screen showed.
+        const Json data = {{"customer_id", sale.customerId},
+                           {"package_id", sale.packageId},
+                           {"quote",
+                            {{"title", toStd(rowText(sale.quote, u"title"))},
+                             {"price", rowInt(sale.quote, u"price")},
+                             {"validity_days", rowInt(sale.quote, u"validity_days")}}},
+                           {"paid_now", sale.paidNow},
+                           {"method", toStd(sale.method)}};
+        return commandResultId(store().sharedServer().sendCommand(u"package.sell"_s, data));
     }
     return database()->transaction([&](SqlExecutor& txn) {
         const Rows rows = txn.rawQuery(

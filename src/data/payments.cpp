@@ -10,6 +10,7 @@
 #include "data/app_database.h"
 #include "data/inventory_accounting.h"
 #include "data/return_campaign.h"
+#include "data/shared_server.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -109,11 +110,19 @@ qint64 redeemLoyaltyOn(SqlExecutor& txn, qint64 customerId, qint64 appointmentId
     return discount;
 }
 
-// The shared account records payments through its command outbox ("payment.add").
-void refuseSharedPayment(AppMode mode) {
+// The shared account settles an appointment's bill with a command of its own ("invoice.settle").
+void refuseSharedSettlement(AppMode mode) {
     if (mode == AppMode::SharedAccount) {
-        throw AppError::state(u"ثبت پرداخت در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
+        throw AppError::state(u"تسویه صورتحساب در حساب مشترک هنوز در این نسخه فراهم نیست."_s);
     }
+}
+
+QString debtPaymentNote(const QString& sourceType) {
+    return u"تسویه بدهی "_s + (sourceType == u"package" ? u"پکیج"_s : u"خدمت"_s);
+}
+
+Json optionalId(const std::optional<qint64>& id) {
+    return id ? Json(*id) : Json();
 }
 
 }  // namespace
@@ -138,16 +147,39 @@ qint64 insertPayment(SqlExecutor& db, const PaymentEntry& payment) {
 
 qint64 PaymentLedger::addPayment(const PaymentEntry& payment) {
     checkMoneyAmount(payment.amount);
-    refuseSharedPayment(mode());
+    if (mode() == AppMode::SharedAccount) {
+        // paid_at is left out when the outbox compares a repeat with a kept command.
+        const Json data = {{"customer_id", payment.customerId},
+                           {"appointment_id", optionalId(payment.appointmentId)},
+                           {"amount", payment.amount},
+                           {"method", toStd(payment.method)},
+                           {"paid_at", toStd(isoLocalText(Clock::now()))},
+                           {"note", toStd(payment.note)},
+                           {"source_type", toStd(payment.sourceType)},
+                           {"source_id", optionalId(payment.sourceId)}};
+        return commandResultId(store().sharedServer().sendCommand(u"payment.add"_s, data));
+    }
     const auto db = database();
     return insertPayment(*db, payment);
 }
 
 void PaymentLedger::payDebtItem(const DebtPayment& payment) {
     checkMoneyAmount(payment.amount);
-    refuseSharedPayment(mode());
+    if (payment.amount < 1) {
+        throw AppError::state(u"مبلغ پرداخت باید بیشتر از صفر باشد."_s);
+    }
+    const PaymentEntry entry{.amount = payment.amount,
+                             .customerId = payment.customerId,
+                             .method = payment.method,
+                             .sourceType = payment.sourceType,
+                             .sourceId = payment.sourceId,
+                             .appointmentId = payment.appointmentId,
+                             .note = debtPaymentNote(payment.sourceType)};
+    if (mode() == AppMode::SharedAccount) {
+        addPayment(entry);  // the server keeps the debt; the command is its own record
+        return;
+    }
     const bool package = payment.sourceType == u"package";
-    const QString kind = package ? u"پکیج"_s : u"خدمت"_s;
     database()->transaction([&](SqlExecutor& txn) {
         // What the item still owes now, as the debt lists count it: the package at its catalogue
         // price, the appointment at its total, each less the payments made towards it.
@@ -163,19 +195,10 @@ void PaymentLedger::payDebtItem(const DebtPayment& payment) {
                           u"WHERE p.source_type = 'service' AND p.appointment_id = a.id) "
                           u"FROM appointments a WHERE a.id = ?"_s,
                           {orNull(payment.appointmentId)});
-        if (payment.amount < 1) {
-            throw AppError::state(u"مبلغ پرداخت باید بیشتر از صفر باشد."_s);
-        }
         if (remaining.isNull() || payment.amount > remaining.toLongLong()) {
             throw AppError::state(u"مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید."_s);
         }
-        insertPayment(txn, PaymentEntry{.amount = payment.amount,
-                                        .customerId = payment.customerId,
-                                        .method = payment.method,
-                                        .sourceType = payment.sourceType,
-                                        .sourceId = payment.sourceId,
-                                        .appointmentId = payment.appointmentId,
-                                        .note = u"تسویه بدهی "_s + kind});
+        insertPayment(txn, entry);
     });
 }
 
@@ -214,7 +237,7 @@ SettlementOutcome PaymentLedger::settleAppointment(const AppointmentSettlement& 
     if (payable < 0 || settlement.codeDiscount < 0 || settlement.pointsDiscount < 0) {
         throw AppError::argument(u"مبلغ صورتحساب معتبر نیست."_s);
     }
-    refuseSharedPayment(mode());
+    refuseSharedSettlement(mode());
     const qint64 id = settlement.appointmentId;
     return database()->transaction([&](SqlExecutor& txn) {
         // The bill was made from this balance; a payment or discount recorded since then makes it untrue.

@@ -4,6 +4,7 @@
 
 #include "core/app_error.h"
 #include "data/app_database.h"
+#include "data/shared_server.h"
 #include "platform/native_channel.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/booking_job_chain.h"
@@ -33,6 +34,22 @@ ModeContext& ownContext(AppMode mode) {
     return *shared;
 }
 
+// The shared store's commands go through the mode's outbox, its requests through the mode's session.
+class OutboxServer final : public SharedServer {
+public:
+    explicit OutboxServer(ModeContext& context) : m_context(context) {}
+
+    Json sendCommand(const QString& operation, const Json& data) override {
+        return m_context.sharedCommands().send(operation, data).result();
+    }
+    Json post(const QString& path, const Json& body) override {
+        return m_context.webSession().callBlocking(path, body);
+    }
+
+private:
+    ModeContext& m_context;
+};
+
 // Pool threads reach the running store through its own registration, renewed whenever the running
 // context changes.
 void registerRunningStore() {
@@ -50,10 +67,12 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
       m_bookingSync(std::make_unique<AutomaticBookingSyncService>(*this)) {
     if (m_mode == AppMode::SharedAccount) {
         m_store->setFactorySource([this] { return std::make_shared<RemoteDatabaseFactory>(webSession()); });
+        m_store->setSharedServer(std::make_shared<OutboxServer>(*this));
     }
 }
 
 WebSession& ModeContext::webSession() {
+    std::lock_guard lock(m_lazyMutex);
     if (!m_webSession) {
         m_webSession = WebSession::forInstallation(NativeChannel::running());
     }
@@ -61,11 +80,13 @@ WebSession& ModeContext::webSession() {
 }
 
 void ModeContext::setWebSession(std::unique_ptr<WebSession> session) {
+    std::lock_guard lock(m_lazyMutex);
     m_sharedCommands.reset();
     m_webSession = std::move(session);
 }
 
 SharedCommands& ModeContext::sharedCommands() {
+    std::lock_guard lock(m_lazyMutex);
     if (!m_sharedCommands) {
         m_sharedCommands =
             std::make_unique<SharedCommands>(webSession(), NativeChannel::running(), *m_sharedRevision);
@@ -73,13 +94,15 @@ SharedCommands& ModeContext::sharedCommands() {
     return *m_sharedCommands;
 }
 
-
-
 ModeContext::~ModeContext() {
     if (g_installed[slot(m_mode)] == this) {
         g_installed[slot(m_mode)] = nullptr;
         registerRunningStore();
     }
+    // The store's running work may still send commands: it ends before the outbox and the session.
+    m_bookingSync.reset();
+    m_bookingJobs.reset();
+    m_store.reset();
 }
 
 ModeContext& ModeContext::current() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 
 #include "core/app_mode.h"
 
@@ -64,4 +65,6 @@ private:
     std::unique_ptr<BookingJobChain> m_bookingJobs;
     std::unique_ptr<AutomaticBookingSyncService> m_bookingSync;
     std::unique_ptr<SharedCommands> m_sharedCommands;
+    // The session and the outbox are made on first use, which may be on a pool thread.
+    std::recursive_mutex m_lazyMutex;
 };

@@ -7,10 +7,15 @@
 #include "app/desktop_shell.h"
 #include "app/run_app.h"
 #include "app/vyr_mode_launcher.h"
+#include "app/web_account_gate.h"
 #include "platform/fake_native_channel.h"
+#include "platform/native_channel.h"
+#include "services/mode_context.h"
+#include "services/shared/web_session.h"
 #include "support/failing_database_factory.h"
 #include "support/recording_database_factory.h"
 #include "support/scoped_app_database.h"
+#include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 #include "ui/navigator.h"
 
@@ -89,16 +94,21 @@ private slots:
         ModeContext broken(AppMode::Local, blocker + QStringLiteral("/beauty_salon.db"));
         ModeContext::install(broken);
 
-        FakeNativeChannel channel;
+        SharedModeRig shared;
+        ModeContext::run(AppMode::Local);
+
         QWidget window;
-        runApp({}, channel, &window);
+        runApp({}, shared.account.channel, &window);
         VyrModeLauncher* launcher = nullptr;
         QTRY_VERIFY((launcher = window.findChild<VyrModeLauncher*>()) != nullptr);
         QVERIFY(!launcher->errorText().isEmpty());
 
         button(launcher, "sharedModeButton")->click();
         QTRY_COMPARE(launcher->mode(), AppMode::SharedAccount);
-        QVERIFY(launcher->app()->findChild<QLabel*>(QStringLiteral("sharedModeUnavailable")));
+        // No session on this computer yet: the shared account asks to sign in.
+        auto* gate = launcher->app()->findChild<WebAccountGate*>();
+        QVERIFY(gate);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
     }
 };
 

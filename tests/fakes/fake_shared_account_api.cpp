@@ -171,6 +171,14 @@ void FakeSharedAccountApi::setSession(const Json& state) {
     m_state->session = state;
 }
 
+void FakeSharedAccountApi::answerPost(const QString& apiPath, const Json& reply) {
+    const std::shared_ptr<State> state = m_state;
+    m_web.on("POST", path(apiPath), [state, reply](const FakeRequest&) {
+        std::lock_guard lock(state->mutex);
+        return state->ok(reply);
+    });
+}
+
 void FakeSharedAccountApi::setCookiesOnNextReply(QList<QByteArray> lines) {
     std::lock_guard lock(m_state->mutex);
     m_state->nextCookies = std::move(lines);

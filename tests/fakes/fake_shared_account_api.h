@@ -39,6 +39,9 @@ public:
 
     // The reply of GET "/session" from now on (ok true added).
     void setSession(const Json& state);
+    // The reply of POST apiPath from now on (ok true added): the sign-in steps, the record reads,
+    // the booking snapshot.
+    void answerPost(const QString& apiPath, const Json& reply);
     // Set-Cookie lines that the next reply of any path carries.
     void setCookiesOnNextReply(QList<QByteArray> lines);
     // Two valid cookie values (43 characters of the allowed set), different per seed.

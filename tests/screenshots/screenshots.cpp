@@ -27,6 +27,11 @@
 #include "app/desktop_shell.h"
 #include "app/run_app.h"
 #include "app/vyr_mode_launcher.h"
+#include "app/sign_in_page.h"
+#include "app/web_account_gate.h"
+#include "services/booking_notice.h"
+#include "services/shared/web_session.h"
+#include "support/shared_account_fixture.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/staff_contract.h"
@@ -1007,13 +1012,57 @@ int main(int argc, char** argv) {
     }
     // ---- end of settings and the release check
 
-    // Shared mode (its own theme): the place of the sign-in gate.
-    auto* shared = new BeautySalonApp(AppMode::SharedAccount);
-    shared->resize(1180, 700);
-    shared->show();
-    settle([] { return true; });
-    save(shared, QStringLiteral("shared_mode"));
-    delete shared;
+    // ---- shared account: each phase of the sign-in gate, then the shell under the account bar
+    {
+        SharedModeRig rig;
+        SharedAccountFixture& account = rig.account;
+        auto* shared = new BeautySalonApp(AppMode::SharedAccount);
+        shared->resize(1180, 700);
+        shared->show();
+        auto* gate = find<WebAccountGate>(shared);
+        save(shared, QStringLiteral("shared_loading"));
+        settle([&] { return gate->phase() == WebAccountGate::Phase::Login; });
+        typeText(gate->signInPage()->phoneField(), QStringLiteral("+98 912"));
+        find<QAbstractButton>(shared, "requestCodeButton")->click();
+        save(shared, QStringLiteral("shared_login_bad_phone"));
+        account.api.answerPost(QStringLiteral("/auth/request"), Json{{"challenge_id", "challenge-1"}});
+        gate->signInPage()->phoneField()->setText(QStringLiteral("۰۹۱۲ ۱۲۳ ۴۵۶۷"));
+        find<QAbstractButton>(shared, "requestCodeButton")->click();
+        settle([&] { return gate->phase() == WebAccountGate::Phase::Otp; });
+        typeText(gate->signInPage()->codeField(), QStringLiteral("۱۲۳۴۵"));
+        find<QAbstractButton>(shared, "enterButton")->click();
+        save(shared, QStringLiteral("shared_otp"));
+        shared->resize(700, 700);
+        settle([&] { return gate->width() == 700; });
+        save(shared, QStringLiteral("shared_otp_700"));
+        shared->resize(1180, 700);
+
+        // A kept command that cannot be read: the error phase with its way out.
+        account.channel.storedSlots.insert(QStringLiteral("command-pending"), QStringLiteral("[1]"));
+        account.api.setSession(Json{{"authenticated", true}, {"device_id", "device-1"}, {"server_instance", "s-1"},
+                                    {"database_generation", 1}, {"data_revision", 1}, {"phone", "09121234567"},
+                                    {"storage_epoch", std::string(32, 'e')}});
+        account.api.answerPost(QStringLiteral("/auth/complete"), Json::object());
+        gate->signInPage()->codeField()->setText(QStringLiteral("۱۲۳۴۵۶"));
+        find<QAbstractButton>(shared, "enterButton")->click();
+        settle([&] { return gate->phase() == WebAccountGate::Phase::Error; });
+        save(shared, QStringLiteral("shared_error"));
+
+        account.channel.storedSlots.remove(QStringLiteral("command-pending"));
+        find<QAbstractButton>(shared, "retryButton")->click();
+        settle([&] { return gate->phase() == WebAccountGate::Phase::Ready && gate->shell(); });
+        BookingNoticeBoard::instance().setNotice(
+            BookingNotice{QStringLiteral("رزرو آنلاین تازه"), QStringLiteral("Sara Ahmadi — فردا ساعت ۱۰:۳۰، کوتاهی مو")});
+        settle([] { return true; });
+        save(shared, QStringLiteral("shared_ready"));
+        shared->resize(700, 700);
+        settle([&] { return gate->width() == 700; });
+        save(shared, QStringLiteral("shared_ready_700"));
+        BookingNoticeBoard::instance().setNotice(std::nullopt);
+        delete shared;
+    }
+    NativeChannel::setRunning(&channel);
+    // ---- end of shared account
 
     return g_failures == 0 ? 0 : 1;
 }

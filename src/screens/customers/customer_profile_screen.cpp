@@ -22,6 +22,7 @@
 #include "screens/customers/crm_notes_dialog.h"
 #include "screens/customers/debt_chooser_dialog.h"
 #include "screens/customers/edit_customer_dialog.h"
+#include "screens/customers/shared_customer_editor.h"
 #include "screens/customers/sell_package_dialog.h"
 #include "screens/finance/debt_payment_dialog.h"
 #include "screens/unbuilt_section_page.h"
@@ -536,6 +537,11 @@ QCoro::Task<> CustomerProfileScreen::editCrm() {
 }
 
 QCoro::Task<> CustomerProfileScreen::edit() {
+    if (AppDatabase::instance().mode() == AppMode::SharedAccount) {
+        QCoro::Task<> editing = editShared();
+        co_await std::move(editing);
+        co_return;
+    }
     auto* dialog = new EditCustomerDialog(m_customer, this);
     QCoro::Task<bool> saved = accepted(this, dialog);
     // The dialog closes as accepted only once the record is written, so the profile never shows
@@ -544,6 +550,18 @@ QCoro::Task<> CustomerProfileScreen::edit() {
         co_return;
     }
     m_customer = dialog->saved();
+    showContact();
+    reload();
+}
+
+QCoro::Task<> CustomerProfileScreen::editShared() {
+    // Another device may edit the same customer: the editor saves against the record it read.
+    auto* editor = new SharedCustomerEditor(customerId(), this);
+    QCoro::Task<bool> saved = accepted(this, editor);
+    if (!co_await std::move(saved) || !editor->savedCustomer()) {
+        co_return;
+    }
+    m_customer = *editor->savedCustomer();
     showContact();
     reload();
 }

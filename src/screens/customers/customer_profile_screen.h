@@ -47,6 +47,7 @@ private:
     QCoro::Task<> settleDebt();
     QCoro::Task<> editCrm();
     QCoro::Task<> edit();
+    QCoro::Task<> editShared();
     QCoro::Task<> loyalty();
     QCoro::Task<> openInvoice();
 

@@ -1,0 +1,162 @@
+#include <QtTest>
+#include <functional>
+
+#include "core/app_error.h"
+#include "core/iso_time.h"
+#include "data/appointments.h"
+#include "data/booking_import.h"
+#include "data/catalogue.h"
+#include "data/payments.h"
+#include "platform/native_channel.h"
+#include "services/mode_context.h"
+#include "services/shared/web_session.h"
+#include "support/shared_account_fixture.h"
+#include "support/test_main.h"
+
+namespace {
+
+using Write = std::function<qint64(AppDatabase&)>;
+
+const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0));
+
+Json withoutPaidAt(Json data) {
+    data.erase("paid_at");
+    return data;
+}
+
+}  // namespace
+
+// The writes the server checks and applies go through the outbox as one command each; the rest of
+// the shared store's requests go to the web session.
+class SharedStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_rig = std::make_unique<SharedModeRig>();
+        m_rig->signIn(Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", std::string(32, 'e')}});
+    }
+    void cleanup() { m_rig.reset(); }
+
+    void writeIsOneCommandReplayedAfterALostAnswer_data() {
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("data");
+
+        QTest::newRow("appointment")
+            << Write([](AppDatabase& db) {
+                   const SalonService service("کوتاهی مو", "مو", 350000, 45, true, 9);
+                   return AppointmentBook(db).addAppointment(4, 2, service, kStart, kStart.addSecs(45 * 60),
+                                                             "Sara's note");
+               })
+            << "appointment.create"
+            << QByteArray::fromStdString(
+                   Json({{"customer_id", 4},
+                         {"staff_id", 2},
+                         {"service_id", 9},
+                         {"service_snapshot", {{"title", "کوتاهی مو"}, {"price", 350000}, {"duration_minutes", 45}}},
+                         {"start_at", isoLocalText(kStart).toStdString()},
+                         {"end_at", isoLocalText(kStart.addSecs(45 * 60)).toStdString()},
+                         {"note", "Sara's note"},
+                         {"working_hours", true}})
+                       .dump());
+        QTest::newRow("debt payment")
+            << Write([](AppDatabase& db) {
+                   PaymentLedger(db).payDebtItem(DebtPayment{.amount = 50000,
+                                                             .appointmentId = 7,
+                                                             .customerId = 4,
+                                                             .method = "card",
+                                                             .sourceType = "service",
+                                                             .sourceId = 7});
+                   return qint64(0);
+               })
+            << "payment.add"
+            << QByteArray::fromStdString(Json({{"customer_id", 4},
+                                               {"appointment_id", 7},
+                                               {"amount", 50000},
+                                               {"method", "card"},
+                                               {"note", "تسویه بدهی خدمت"},
+                                               {"source_type", "service"},
+                                               {"source_id", 7}})
+                                             .dump());
+        QTest::newRow("package sale")
+            << Write([](AppDatabase& db) {
+                   return Catalogue(db).sellPackage(
+                       PackageSale{.customerId = 4,
+                                   .packageId = 3,
+                                   .method = "cash",
+                                   .paidNow = 100000,
+                                   .quote = Row::of({{"title", "عروس"}, {"price", 900000}, {"validity_days", 30}})});
+               })
+            << "package.sell"
+            << QByteArray::fromStdString(
+                   Json({{"customer_id", 4},
+                         {"package_id", 3},
+                         {"quote", {{"title", "عروس"}, {"price", 900000}, {"validity_days", 30}}},
+                         {"paid_now", 100000},
+                         {"method", "cash"}})
+                       .dump());
+    }
+
+    void writeIsOneCommandReplayedAfterALostAnswer() {
+        QFETCH(Write, write);
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, data);
+        const bool returnsId = operation != "payment.add";
+        AppDatabase& store = m_rig->context.store();
+
+        const qint64 first = write(store);
+        QCOMPARE(first, returnsId ? 1 : 0);
+        QList<FakeSharedAccountApi::Applied> applied = m_rig->account.api.appliedCommands();
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied[0].operation, operation);
+        QCOMPARE(QByteArray::fromStdString(withoutPaidAt(applied[0].data).dump()), data);
+        if (operation == "payment.add") {
+            const QString paidAt = toQString(applied[0].data.at("paid_at").get<std::string>());
+            QCOMPARE(isoLocalText(parseIsoDateTime(paidAt)), paidAt);
+        }
+        // Nothing was written by the store itself.
+        QVERIFY(m_rig->account.api.requests("/database").isEmpty());
+
+        m_rig->account.api.dropNextCommandAnswer();
+        QVERIFY_THROWS_EXCEPTION(AppError, write(store));
+        const qint64 replayed = write(store);
+        QCOMPARE(replayed, returnsId ? 2 : 0);
+        applied = m_rig->account.api.appliedCommands();
+        QCOMPARE(applied.size(), 2);
+        const QList<FakeRequest> sent = m_rig->account.api.requests("/commands");
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[2].json->at("request_id"), sent[1].json->at("request_id"));
+    }
+
+    void snapshotComesFromTheServer_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("snapshot") << QByteArray(R"({"snapshot":{"services":[{"id":1}],"staff":[]}})")
+                                  << R"({"services":[{"id":1}],"staff":[]})";
+        QTest::newRow("no snapshot") << QByteArray(R"({"snapshot":[]})")
+                                     << "پاسخ سرور اطلاعات رزرو آنلاین را نیاورده است.";
+    }
+
+    void snapshotComesFromTheServer() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, outcome);
+        m_rig->account.api.answerPost("/booking/snapshot", Json::parse(reply.toStdString()));
+        QString got;
+        try {
+            got = toQString(BookingImport(m_rig->context.store()).onlineBookingSnapshot().dump());
+        } catch (const AppError& error) {
+            got = error.message();
+        }
+        QCOMPARE(got, outcome);
+        const QList<FakeRequest> sent = m_rig->account.api.requests("/booking/snapshot");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json->dump(), std::string(R"({"sync_protocol":2})"));
+    }
+
+private:
+    std::unique_ptr<SharedModeRig> m_rig;
+};
+
+VYR_TEST_MAIN(SharedStoreTest)
+#include "tst_shared_store.moc"
