@@ -7,7 +7,8 @@
 #include "core/iso_time.h"
 #include "data/appointments.h"
 #include "screens/commercial/reminders_screen.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/messaging/salon_sms_screen.h"
+#include "services/salon_sms.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -142,9 +143,10 @@ private slots:
         QTRY_COMPARE(currentSnackBarText(m_screen), QString("شماره موبایل معتبر ایران وارد کنید؛ مانند ۰۹۱۲۱۲۳۴۵۶۷."));
         QVERIFY(m_smsApp.opened.isEmpty());
 
-        sendBy("Sara", "پنل شخصی سالن");  // the panel takes the number as typed
-        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
-        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_salon->navigator()->currentPage()));
+        // The panel takes the number as typed; without the owner's account it closes again.
+        sendBy("Sara", "پنل شخصی سالن");
+        QTRY_COMPARE(currentSnackBarText(m_screen), SmsOwnerAccount::linkingSentence());
+        QTRY_COMPARE(m_salon->navigator()->depth(), 1);
     }
 };
 
