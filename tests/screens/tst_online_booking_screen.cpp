@@ -40,7 +40,7 @@ private:
     std::unique_ptr<BookingSyncRig> m_rig;
     std::unique_ptr<Navigator> m_navigator;
     OnlineBookingScreen* m_screen = nullptr;
-    UrlRecorder m_browser;
+    UrlRecorder m_browser{{"https", "ftp"}};
 
     void openScreen() {
         m_screen = new OnlineBookingScreen;
@@ -76,14 +76,6 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QDesktopServices::setUrlHandler("https", &m_browser, "open");
-        QDesktopServices::setUrlHandler("ftp", &m_browser, "open");
-    }
-    void cleanupTestCase() {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("ftp");
-    }
     void init() {
         m_rig = std::make_unique<BookingSyncRig>();
         m_browser.opened.clear();

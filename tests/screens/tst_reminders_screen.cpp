@@ -12,6 +12,7 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
+#include "support/url_recorder.h"
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
@@ -21,22 +22,13 @@ namespace {
 const QDateTime kNow(QDate(2025, 6, 1), QTime(12, 0));
 }  // namespace
 
-// Stands for the system's SMS application: records the links it is asked to open.
-class SmsApplication : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class RemindersScreenTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<SeededScreen> m_salon;
     RemindersScreen* m_screen = nullptr;
-    SmsApplication m_smsApp;
+    UrlRecorder m_smsApp{{"sms"}};
 
     // A reserved appointment at start with its reminder at remindAt; the reminder's id.
     qint64 reminder(const QString& name, const QString& phone, const QDateTime& start, const QDateTime& remindAt) {
@@ -68,8 +60,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("sms", &m_smsApp, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("sms"); }
     void init() {
         m_salon = std::make_unique<SeededScreen>(kNow);
         m_smsApp.opened.clear();

@@ -27,7 +27,7 @@ class ReturnCampaignScreenTest : public QObject {
 private:
     std::unique_ptr<SeededScreen> m_salon;
     ReturnCampaignScreen* m_screen = nullptr;
-    UrlRecorder m_smsApp;
+    UrlRecorder m_smsApp{{"sms"}};
 
     SqlDatabase& db() { return m_salon->seed().db(); }
     QString value(const QString& sql) { return db().rawQueryValue(sql).toString(); }
@@ -48,8 +48,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("sms", &m_smsApp, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("sms"); }
     void init() {
         m_salon = std::make_unique<SeededScreen>(kNow);
         m_smsApp.opened.clear();

@@ -973,7 +973,9 @@ int main(int argc, char** argv) {
         find<QLineEdit>(booking, "siteLink")->setText(QStringLiteral("ftp://rose.example/reserve"));
         find<QAbstractButton>(booking, "syncButton")->click();
         auto* scroll = booking->findChild<QScrollArea*>();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        // The refusal under the main button, and the deposit reports under it.
+        scroll->ensureWidgetVisible(find<QWidget>(booking, "syncButton"), 0, 40);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 250);
         settle([] { return true; });
         save(&window, QStringLiteral("online_booking_refused_1180"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

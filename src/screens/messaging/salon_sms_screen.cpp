@@ -122,7 +122,12 @@ SalonSmsScreen::SalonSmsScreen(const QString& recipients, const QString& message
     frame->addWidget(scroll, 1);
     auto* page = new QWidget(scroll->widget());
     page->setMaximumWidth(650);
-    outer->addWidget(page, 0, Qt::AlignHCenter);
+    // As wide as the window allows, up to the column's width, centred.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(page, 100);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     outer->addStretch(1);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
