@@ -4,27 +4,24 @@
 
 #include "core/app_error.h"
 #include "net/http_client.h"
-#include "net/installation_settings.h"
+#include "platform/native_channel.h"
 #include "services/mode_context.h"
+#include "services/native_backup_account.h"
 #include "services/shared/web_session.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The backup service's address without a linked owner: every action asks for the owner's number.
-class UnlinkedOwnerAccount : public SmsOwnerAccount {
+// The backup owner's account kept in the runner's protected slot.
+class BackupOwnerAccount : public SmsOwnerAccount {
 public:
-    QUrl endpoint() const override {
-        QUrl base = InstallationSettings::backupServiceOrigin();
-        base.setPath(u"/native-backup/"_s);
-        return base;
-    }
-    QString token() const override { throw AppError::state(linkingSentence()); }
+    QUrl endpoint() const override { return NativeBackupAccount::endpoint(); }
+    QString token() const override { return NativeBackupAccount::token(NativeChannel::running()); }
 };
 
 std::shared_ptr<SmsOwnerAccount>& ownerAccountSlot() {
-    static std::shared_ptr<SmsOwnerAccount> account = std::make_shared<UnlinkedOwnerAccount>();
+    static std::shared_ptr<SmsOwnerAccount> account = std::make_shared<BackupOwnerAccount>();
     return account;
 }
 
@@ -44,11 +41,11 @@ QString refusalOf(const Json& reply) {
 }  // namespace
 
 QString SmsOwnerAccount::linkingSentence() {
-    return u"ابتدا شمارهٔ صاحب سالن را در صفحهٔ پشتیبان با پیامک متصل کنید."_s;
+    return NativeBackupAccount::notLinkedSentence();
 }
 
 void SalonSms::setOwnerAccount(std::shared_ptr<SmsOwnerAccount> account) {
-    ownerAccountSlot() = account ? std::move(account) : std::make_shared<UnlinkedOwnerAccount>();
+    ownerAccountSlot() = account ? std::move(account) : std::make_shared<BackupOwnerAccount>();
 }
 
 SmsOwnerAccount& SalonSms::ownerAccount() {

@@ -34,7 +34,7 @@ public:
     // The reply as a JSON object; fails with the reply's message (or a fixed sentence) when refused.
     static QCoro::Task<Json> call(QString action, Json fields);
 
-    // The owner's account used from now on (the program's own until one is set; tests).
+    // The owner's account used from now on (the backup owner's account unless one is set; tests).
     static void setOwnerAccount(std::shared_ptr<SmsOwnerAccount> account);
     static SmsOwnerAccount& ownerAccount();
     // The client used from now on (the program's own when null; tests).

@@ -1,14 +1,17 @@
 #include <QDesktopServices>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
 #include "core/formatters.h"
 #include "core/iso_time.h"
 #include "data/appointments.h"
+#include "platform/fake_native_channel.h"
+#include "platform/native_channel.h"
 #include "screens/commercial/reminders_screen.h"
 #include "screens/messaging/salon_sms_screen.h"
-#include "services/salon_sms.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -133,10 +136,17 @@ private slots:
         QTRY_COMPARE(currentSnackBarText(m_screen), QString("شماره موبایل معتبر ایران وارد کنید؛ مانند ۰۹۱۲۱۲۳۴۵۶۷."));
         QVERIFY(m_smsApp.opened.isEmpty());
 
-        // The panel takes the number as typed; without the owner's account it closes again.
+        // The panel opens with the number as typed and first asks for the owner's account.
+        FakeNativeChannel channel;
+        NativeChannel::setRunning(&channel);
+        const auto unset = qScopeGuard([] { NativeChannel::setRunning(nullptr); });
         sendBy("Sara", "پنل شخصی سالن");
-        QTRY_COMPARE(currentSnackBarText(m_screen), SmsOwnerAccount::linkingSentence());
-        QTRY_COMPARE(m_salon->navigator()->depth(), 1);
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        auto* panel = qobject_cast<SalonSmsScreen*>(m_salon->navigator()->currentPage());
+        QVERIFY(panel);
+        QCOMPARE(panel->findChild<QPlainTextEdit*>("smsRecipients")->toPlainText(), QString("12345678"));
+        QVERIFY(waitForDialog(panel));  // linking the owner's number
+        m_salon.reset();
     }
 };
 

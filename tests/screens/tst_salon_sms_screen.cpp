@@ -6,8 +6,10 @@
 
 #include "fakes/fake_web_service.h"
 #include "fakes/test_certificates.h"
+#include "screens/backup/backup_account_dialog.h"
 #include "screens/messaging/salon_sms_screen.h"
 #include "services/salon_sms.h"
+#include "support/backup_fixture.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -62,8 +64,12 @@ private:
     std::unique_ptr<FakeWebService> m_service;
     SalonSmsScreen* m_screen = nullptr;
 
+    // The owner's account is linked (its own tests are the backup account's).
+    static SmsPanelGate linked() {
+        return [](QWidget*) -> QCoro::Task<bool> { co_return true; };
+    }
     void openScreen(const QString& recipients = {}, const QString& message = {}) {
-        m_screen = new SalonSmsScreen(recipients, message);
+        m_screen = new SalonSmsScreen(recipients, message, linked());
         QVERIFY(m_salon->show(m_screen, 900));
         QTRY_VERIFY(m_screen->isReady() && !m_screen->isBusy());
     }
@@ -202,25 +208,27 @@ private slots:
         QVERIFY(requests("send").isEmpty());
     }
 
-    void withoutTheOwnersAccountNothingIsSent() {
-        SalonSms::setOwnerAccount(nullptr);
-        auto* screen = new SalonSmsScreen({}, {});
-        Navigator* navigator = nullptr;
+    void declinedLinkingOfTheOwnerClosesThePanel() {
+        SalonSms::setOwnerAccount(nullptr);  // the backup owner's account, not linked
+        BackupFixture backup;
         QVERIFY(m_salon->show(new QWidget, 900));
-        navigator = m_salon->navigator();
-        startTask(navigator, [](Navigator* shell, QWidget* panel) -> QCoro::Task<> {
-            QCoro::Task<QVariant> shown = shell->push(panel);
+        Navigator* navigator = m_salon->navigator();
+        startTask(navigator, [](Navigator* shell) -> QCoro::Task<> {
+            QCoro::Task<QVariant> shown = shell->push(salonSmsScreen("09121234567", "سلام"));
             co_await std::move(shown);
-        }(navigator, screen));
-        QTRY_COMPARE(navigator->depth(), 1);  // the panel closed itself
-        QCOMPARE(currentSnackBarText(navigator), SmsOwnerAccount::linkingSentence());
+        }(navigator));
+        auto* linking = waitForDialog<BackupAccountDialog>(navigator);
+        QVERIFY(linking);
+        linking->reject();
+        QTRY_COMPARE(navigator->depth(), 1);
         QVERIFY(m_service->requests().isEmpty());
+        QVERIFY(backup.service.requests("salon-sms/status").isEmpty());
     }
 
     void plainHttpServiceIsRefused() {
         FakeWebService plain(FakeWebService::Transport::Http);
         SalonSms::setOwnerAccount(std::make_shared<LinkedOwner>(plain.url("/native-backup/")));
-        m_screen = new SalonSmsScreen({}, {});
+        m_screen = new SalonSmsScreen({}, {}, linked());
         QVERIFY(m_salon->show(m_screen, 900));
         QTRY_COMPARE(m_screen->info(), QString("Bad state: نشانی سرویس پنل پیامک امن نیست."));
         QVERIFY(plain.requests().isEmpty());

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_error.h"
+#include "screens/backup/backup_account_dialog.h"
 #include "services/mode_context.h"
 #include "services/salon_sms.h"
 #include "ui/app_bar.h"
@@ -96,16 +97,8 @@ SmsPanelGate defaultSmsPanelGate() {
         if (ModeContext::current().mode() == AppMode::SharedAccount) {
             co_return true;
         }
-        std::optional<QString> refusal;
-        try {
-            SalonSms::ownerAccount().token();
-        } catch (const std::exception& error) {
-            refusal = withoutLeading(errorText(error), u"Bad state: "_s);
-        }
-        if (refusal) {
-            showSnackBar(screen, *refusal);
-        }
-        co_return !refusal;
+        QCoro::Task<bool> asking = ensureBackupAccount(screen);
+        co_return co_await std::move(asking);
     };
 }
 
@@ -280,10 +273,19 @@ bool SalonSmsScreen::isConnected() const {
 
 QCoro::Task<> SalonSmsScreen::openGate() {
     QPointer<SalonSmsScreen> self(this);
-    QCoro::Task<bool> asking = m_gate(this);
-    const bool passed = co_await std::move(asking);
+    bool passed = false;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<bool> asking = m_gate(this);
+        passed = co_await std::move(asking);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
     if (!self) {
         co_return;
+    }
+    if (failure) {
+        showSnackBar(this, withoutLeading(*failure, u"Bad state: "_s));
     }
     if (!passed) {
         if (Navigator* navigator = Navigator::of(this); navigator && navigator->currentPage() == this) {
