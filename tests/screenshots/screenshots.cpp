@@ -1031,7 +1031,9 @@ int main(int argc, char** argv) {
             QUrl m_base;
         };
         SalonSms::setOwnerAccount(std::make_shared<ScreenshotOwner>(panel.url(QStringLiteral("/native-backup/"))));
-        auto* sms = new SalonSmsScreen(QStringLiteral("09121234567"), QStringLiteral("Sara جان، نوبت شما فردا ساعت ۱۰ است."));
+        // The owner's account counts as linked here; its own dialog belongs to the backup pages.
+        auto* sms = new SalonSmsScreen(QStringLiteral("09121234567"), QStringLiteral("Sara جان، نوبت شما فردا ساعت ۱۰ است."),
+                                       [](QWidget*) -> QCoro::Task<bool> { co_return true; });
         pushed.push_back(shootPushed(&window, shell, sms, QStringLiteral("salon_sms"),
                                      [&] { return sms->isConnected() && !sms->isBusy(); }));
         shootOpenedDialog(sms, find<QAbstractButton>(sms, "smsPreview"), QStringLiteral("salon_sms_send_dialog"),
