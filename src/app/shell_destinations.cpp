@@ -1,5 +1,6 @@
 #include "app/shell_destinations.h"
 
+#include "screens/booking/online_booking_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
@@ -39,7 +40,7 @@ const QList<ShellDestination>& shellDestinations() {
         {ShellSection::Accounting, u"حسابداری"_s, AppIconName::Wallet, [] { return new AccountingScreen; }},
         {ShellSection::Stock, u"مواد و موجودی"_s, AppIconName::Inventory, [] { return new InventoryScreen; }},
         {ShellSection::Reports, u"گزارشها"_s, AppIconName::BarChart, [] { return new ReportsScreen; }},
-        unbuilt(ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe),
+        {ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe, [] { return new OnlineBookingScreen; }},
         {ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles, [] { return new AdvisorScreen; }},
         unbuilt(ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup),
         {ShellSection::Settings, u"تنظیمات"_s, AppIconName::Settings, [] { return new SettingsScreen; }},

@@ -26,6 +26,7 @@ inline const QString cardNumber = QStringLiteral("booking_card_number");
 inline const QString accountNumber = QStringLiteral("booking_account_number");
 inline const QString iban = QStringLiteral("booking_iban");
 inline const QString accountHolder = QStringLiteral("booking_account_holder");
+inline const QString websiteUrl = QStringLiteral("booking_website_url");
 inline const QString publicProfile = QStringLiteral("booking_public_profile");
 // A JSON list: the deposit reports awaiting review, then the bookings whose import failed.
 inline const QString paymentReviews = QStringLiteral("booking_payment_reviews");

@@ -80,6 +80,7 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
+    m_buttons = buttons;
     buttons->addStretch();
     m_reject = new QPushButton(this);
     m_reject->setProperty("variant", u"text"_s);
@@ -137,6 +138,14 @@ void FormDialog::setButtons(const QString& acceptText, const QString& rejectText
     m_accept->setText(acceptText);
     m_reject->setText(rejectText);
     m_reject->setVisible(!rejectText.isEmpty());
+}
+
+QPushButton* FormDialog::addButton(const QString& text) {
+    auto* button = new QPushButton(text, this);
+    button->setProperty("variant", u"text"_s);
+    button->setAutoDefault(false);
+    m_buttons->insertWidget(m_buttons->indexOf(m_accept), button);
+    return button;
 }
 
 void FormDialog::setError(const QString& text) {

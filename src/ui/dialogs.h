@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,6 +33,8 @@ public:
     QLabel* addField(const QString& caption, QWidget* field);
     // Button texts; an empty reject text leaves that button out.
     void setButtons(const QString& acceptText, const QString& rejectText);
+    // A further text button between the reject and the accept button; the caller connects it.
+    QPushButton* addButton(const QString& text);
     // The step run on accept. It outlives nothing: check a QPointer to the dialog after awaiting.
     void setSubmit(std::function<QCoro::Task<bool>()> submit) { m_submit = std::move(submit); }
 
@@ -56,6 +59,7 @@ private:
     QLabel* m_error;
     QPushButton* m_accept;
     QPushButton* m_reject;
+    QHBoxLayout* m_buttons;
     std::function<QCoro::Task<bool>()> m_submit;
     bool m_busy = false;
 };

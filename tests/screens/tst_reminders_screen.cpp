@@ -1,16 +1,21 @@
 #include <QDesktopServices>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
 #include "core/formatters.h"
 #include "core/iso_time.h"
 #include "data/appointments.h"
+#include "platform/fake_native_channel.h"
+#include "platform/native_channel.h"
 #include "screens/commercial/reminders_screen.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/messaging/salon_sms_screen.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
+#include "support/url_recorder.h"
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
@@ -20,22 +25,13 @@ namespace {
 const QDateTime kNow(QDate(2025, 6, 1), QTime(12, 0));
 }  // namespace
 
-// Stands for the system's SMS application: records the links it is asked to open.
-class SmsApplication : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class RemindersScreenTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<SeededScreen> m_salon;
     RemindersScreen* m_screen = nullptr;
-    SmsApplication m_smsApp;
+    UrlRecorder m_smsApp{{"sms"}};
 
     // A reserved appointment at start with its reminder at remindAt; the reminder's id.
     qint64 reminder(const QString& name, const QString& phone, const QDateTime& start, const QDateTime& remindAt) {
@@ -67,8 +63,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("sms", &m_smsApp, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("sms"); }
     void init() {
         m_salon = std::make_unique<SeededScreen>(kNow);
         m_smsApp.opened.clear();
@@ -142,9 +136,17 @@ private slots:
         QTRY_COMPARE(currentSnackBarText(m_screen), QString("شماره موبایل معتبر ایران وارد کنید؛ مانند ۰۹۱۲۱۲۳۴۵۶۷."));
         QVERIFY(m_smsApp.opened.isEmpty());
 
-        sendBy("Sara", "پنل شخصی سالن");  // the panel takes the number as typed
+        // The panel opens with the number as typed and first asks for the owner's account.
+        FakeNativeChannel channel;
+        NativeChannel::setRunning(&channel);
+        const auto unset = qScopeGuard([] { NativeChannel::setRunning(nullptr); });
+        sendBy("Sara", "پنل شخصی سالن");
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
-        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_salon->navigator()->currentPage()));
+        auto* panel = qobject_cast<SalonSmsScreen*>(m_salon->navigator()->currentPage());
+        QVERIFY(panel);
+        QCOMPARE(panel->findChild<QPlainTextEdit*>("smsRecipients")->toPlainText(), QString("12345678"));
+        QVERIFY(waitForDialog(panel));  // linking the owner's number
+        m_salon.reset();
     }
 };
 

@@ -23,6 +23,12 @@
 #include <functional>
 #include <vector>
 
+#include "screens/booking/online_booking_screen.h"
+#include "screens/campaign/return_campaign_screen.h"
+#include "screens/messaging/salon_sms_screen.h"
+#include "services/salon_sms.h"
+#include "fakes/fake_web_service.h"
+#include "fakes/test_certificates.h"
 #include "app/beauty_salon_app.h"
 #include "app/desktop_shell.h"
 #include "app/run_app.h"
@@ -1011,6 +1017,87 @@ int main(int argc, char** argv) {
         QStandardPaths::setTestModeEnabled(false);
     }
     // ---- end of settings and the release check
+
+    // ==== Online booking, the return campaign and the salon's SMS panel ====
+    {
+        auto* booking = shootDestination<OnlineBookingScreen>(&window, shell, 10, QStringLiteral("online_booking"),
+                                                              [](OnlineBookingScreen* screen) { return screen->isLoaded(); });
+        find<QLineEdit>(booking, "salonName")->setText(QStringLiteral("Rose سالن زیبایی"));
+        find<QLineEdit>(booking, "deposit")->setText(QStringLiteral("۳۰۰٬۰۰۰"));
+        find<QLineEdit>(booking, "slug")->setText(QStringLiteral("a"));
+        find<QLineEdit>(booking, "siteLink")->setText(QStringLiteral("ftp://rose.example/reserve"));
+        find<QAbstractButton>(booking, "syncButton")->click();
+        auto* scroll = booking->findChild<QScrollArea*>();
+        // The refusal under the main button, and the deposit reports under it.
+        scroll->ensureWidgetVisible(find<QWidget>(booking, "syncButton"), 0, 40);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 250);
+        settle([] { return true; });
+        save(&window, QStringLiteral("online_booking_refused_1180"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle([] { return true; });
+        save(&window, QStringLiteral("online_booking_end_1180"));
+        if (auto* reject = booking->findChild<QAbstractButton*>(QStringLiteral("reject"))) {
+            shootOpenedDialog(booking, reject, QStringLiteral("online_booking_reject_dialog"));
+        }
+
+        auto* campaign = new ReturnCampaignScreen;
+        pushed.push_back(shootPushed(&window, shell, campaign, QStringLiteral("return_campaign"),
+                                     [&] { return !campaign->isLoading(); }));
+        shootOpenedDialog(campaign, find<QAbstractButton>(campaign, "campaignSettings"),
+                          QStringLiteral("return_campaign_settings"), [](FormDialog* dialog) {
+                              find<QLineEdit>(dialog, "campaignDiscount")->setText(QStringLiteral("۱۰۱"));
+                              dialog->acceptButton()->click();
+                          });
+        if (auto* preview = campaign->findChild<QAbstractButton*>(QStringLiteral("previewMessage"))) {
+            shootOpenedDialog(campaign, preview, QStringLiteral("return_campaign_preview"));
+        }
+        shell->navigator()->popToFirst();
+
+        TrustedTestRoot root;
+        FakeWebService panel(FakeWebService::Transport::Https);
+        const Json status = {{"ok", true},
+                             {"connected", true},
+                             {"username", "rose-salon"},
+                             {"sender", "3000123456"},
+                             {"message", "پنل متصل است."},
+                             {"logs", Json::array({Json{{"created_at", "1404/03/10 10:00"},
+                                                        {"count", 2},
+                                                        {"state", "finished"},
+                                                        {"results", Json::array({Json{{"recipient", "09121234567"},
+                                                                                      {"state", "accepted"}},
+                                                                                 Json{{"recipient", "09351234567"},
+                                                                                      {"state", "unknown"}}})}}})}};
+        panel.on("POST", QStringLiteral("/native-backup/salon-sms/status"), FakeReply::json(status));
+        panel.on("POST", QStringLiteral("/native-backup/salon-sms/prepare"),
+                 FakeReply::json(Json{{"ok", true},
+                                      {"id", "r-1"},
+                                      {"sender", "3000123456"},
+                                      {"count", 1},
+                                      {"recipients", Json::array({"09121234567"})},
+                                      {"text", "Sara جان، نوبت شما فردا ساعت ۱۰ است."},
+                                      {"message", "هزینه تقریبی: ۱ پیامک"}}));
+        class ScreenshotOwner : public SmsOwnerAccount {
+        public:
+            explicit ScreenshotOwner(QUrl base) : m_base(std::move(base)) {}
+            QUrl endpoint() const override { return m_base; }
+            QString token() const override { return QStringLiteral("screenshot-token"); }
+
+        private:
+            QUrl m_base;
+        };
+        SalonSms::setOwnerAccount(std::make_shared<ScreenshotOwner>(panel.url(QStringLiteral("/native-backup/"))));
+        // The owner's account counts as linked here; its own dialog belongs to the backup pages.
+        auto* sms = new SalonSmsScreen(QStringLiteral("09121234567"), QStringLiteral("Sara جان، نوبت شما فردا ساعت ۱۰ است."),
+                                       [](QWidget*) -> QCoro::Task<bool> { co_return true; });
+        pushed.push_back(shootPushed(&window, shell, sms, QStringLiteral("salon_sms"),
+                                     [&] { return sms->isConnected() && !sms->isBusy(); }));
+        shootOpenedDialog(sms, find<QAbstractButton>(sms, "smsPreview"), QStringLiteral("salon_sms_send_dialog"),
+                          [](FormDialog* dialog) { find<QCheckBox>(dialog, "smsConsent")->setChecked(true); });
+        shell->navigator()->popToFirst();
+        settle([] { return true; });
+        SalonSms::setOwnerAccount(nullptr);
+    }
+    // ==== end of online booking, the return campaign and the SMS panel ====
 
     // ---- shared account: each phase of the sign-in gate, then the shell under the account bar
     {

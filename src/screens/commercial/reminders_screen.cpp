@@ -13,7 +13,7 @@
 #include "core/iso_time.h"
 #include "core/sms_message.h"
 #include "data/appointments.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/messaging/salon_sms_screen.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
@@ -34,13 +34,6 @@ QDateTime timeOf(const Row& row, QStringView column) {
     } catch (const AppError&) {
         return {};
     }
-}
-
-// The salon's own SMS panel, given the recipients and the message to start with.
-QWidget* salonSmsScreen(const QString& recipients, const QString& message) {
-    Q_UNUSED(recipients);
-    Q_UNUSED(message);
-    return new UnbuiltSectionPage(u"پنل پیامک شخصی سالن"_s);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "screens/analytics/advanced_dashboard_screen.h"
+#include "screens/booking/online_booking_screen.h"
+#include "screens/campaign/return_campaign_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/commerce/commercial_management_screen.h"
 #include "screens/commercial/reminders_screen.h"
@@ -39,7 +41,7 @@ HomeModule unbuilt(const QString& title, AppIconName icon) {
 
 const QList<HomeModule>& homeModules() {
     static const QList<HomeModule> modules = {
-        unbuilt(u"رزرو آنلاین"_s, AppIconName::Globe),
+        module<OnlineBookingScreen>(u"رزرو آنلاین"_s, AppIconName::Globe),
         module<CalendarOverviewScreen>(u"تقویم هفتگی/ماهانه"_s, AppIconName::CalendarMonth),
         module<ServicesScreen>(u"خدمات"_s, AppIconName::Scissors),
         module<StaffScreen>(u"پرسنل"_s, AppIconName::Badge),
@@ -47,7 +49,7 @@ const QList<HomeModule>& homeModules() {
         module<StaffTimeOffScreen>(u"شیفت و مرخصی پرسنل"_s, AppIconName::Person),
         module<CommercialManagementScreen>(u"پکیج، تخفیف و باشگاه مشتریان"_s, AppIconName::Sparkles),
         module<CrmScreen>(u"CRM مشتریان"_s, AppIconName::People),
-        unbuilt(u"بازگشت مشتری"_s, AppIconName::Back),
+        module<ReturnCampaignScreen>(u"بازگشت مشتری"_s, AppIconName::Back),
         module<RemindersScreen>(u"یادآوری نوبتها"_s, AppIconName::Notification),
         module<AccountingScreen>(u"حسابداری"_s, AppIconName::Wallet),
         module<InventoryScreen>(u"مواد و موجودی"_s, AppIconName::Inventory),

@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "screens/settings/app_updates.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/messaging/salon_sms_screen.h"
 #include "ui/app_bar.h"
 #include "ui/figure_cards.h"
 #include "ui/list_tile.h"
@@ -18,11 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The salon's SMS panel, opened with no recipients and no message.
-QWidget* salonSmsPanel() {
-    return new UnbuiltSectionPage(SettingsScreen::smsPanelTitle());
-}
 
 ListTile* tile(const QString& title, const QString& subtitle, AppIconName icon) {
     auto* made = new ListTile;
@@ -73,7 +68,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
 
 QCoro::Task<> SettingsScreen::openSmsPanel() {
     if (Navigator* navigator = Navigator::of(this)) {
-        QCoro::Task<QVariant> closed = navigator->push(salonSmsPanel());
+        QCoro::Task<QVariant> closed = navigator->push(salonSmsScreen());
         co_await std::move(closed);
     }
 }

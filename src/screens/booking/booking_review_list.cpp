@@ -1,0 +1,111 @@
+#include "screens/booking/booking_review_list.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/card_parts.h"
+#include "ui/icons.h"
+#include "ui/right_to_left.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A member as the card shows it: a text as it is, a number as written, fallback when absent.
+QString member(const Json& entry, const char* name, const QString& fallback) {
+    const auto found = entry.find(name);
+    if (found == entry.end() || found->is_null()) {
+        return fallback;
+    }
+    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+}
+
+QToolButton* decisionButton(AppIconName icon, const QColor& color, const QString& tip, const QString& name,
+                            QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(appIcon(icon, color, 22));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+BookingReviewList::BookingReviewList(QWidget* parent) : QWidget(parent) {
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+    showEntries(Json::array());
+}
+
+QString BookingReviewList::emptySentence() {
+    return u"در حال حاضر پرداختی در انتظار تأیید وجود ندارد."_s;
+}
+
+void BookingReviewList::showEntries(const Json& entries) {
+    clearLayout(m_column);
+    if (entries.empty()) {
+        m_column->addWidget(textLabel(emptySentence(), this, "note"));
+        return;
+    }
+    for (const Json& entry : entries) {
+        m_column->addWidget(card(entry));
+    }
+    setBusy(m_busy);
+}
+
+QWidget* BookingReviewList::card(const Json& entry) {
+    QVBoxLayout* body = nullptr;
+    QFrame* frame = makeCard(this, &body);
+    frame->setObjectName(u"reviewCard"_s);
+    auto* row = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    const QString title =
+        member(entry, "customer_name", u"مشتری"_s) + u" • "_s + member(entry, "deposit_amount", u"0"_s) + u" تومان"_s;
+    QLabel* heading = boldLabel(rightToLeftText(title), frame);
+    heading->setObjectName(u"reviewTitle"_s);
+    heading->setProperty("title", title);
+    texts->addWidget(heading);
+    const QString method = member(entry, "payment_method", {}) == u"card"_s ? u"کارتبهکارت"_s : u"انتقال بانکی"_s;
+    QStringList lines = {u"روش پرداخت: "_s + method,
+                         u"شماره پیگیری مشتری: "_s + member(entry, "payment_tracking", u"-"_s),
+                         member(entry, "start_at", {})};
+    const bool importFailed = entry.contains("import_error") && !entry["import_error"].is_null();
+    if (importFailed) {
+        lines.append(u"ثبت در اپ ناموفق: "_s + member(entry, "import_error", {}));
+    }
+    texts->addWidget(textLabel(lines.join(u'\n'), frame, "note"));
+    row->addLayout(texts, 1);
+    const AppTheme& theme = AppTheme::current();
+    if (!importFailed) {
+        QToolButton* approve =
+            decisionButton(AppIconName::Verified, theme.primary, u"تأیید پرداخت و بررسی نوبت"_s, u"approve"_s, frame);
+        connect(approve, &QToolButton::clicked, this, [this, entry] { emit decisionAsked(entry, true); });
+        row->addWidget(approve, 0, Qt::AlignTop);
+    }
+    QToolButton* reject = decisionButton(AppIconName::Close, theme.error, u"رد و حذف درخواست"_s, u"reject"_s, frame);
+    connect(reject, &QToolButton::clicked, this, [this, entry] { emit decisionAsked(entry, false); });
+    row->addWidget(reject, 0, Qt::AlignTop);
+    body->addLayout(row);
+    return frame;
+}
+
+void BookingReviewList::setBusy(bool busy) {
+    m_busy = busy;
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        button->setEnabled(!busy);
+    }
+}
+
+QStringList BookingReviewList::titles() const {
+    QStringList found;
+    for (const QLabel* label : findChildren<QLabel*>(u"reviewTitle"_s)) {
+        found.append(label->property("title").toString());
+    }
+    return found;
+}

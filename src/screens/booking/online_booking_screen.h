@@ -1,0 +1,121 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core/json.h"
+#include "screens/booking/booking_settings_form.h"
+
+class BookingJobChain;
+class BookingReviewList;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+// The salon's page on the booking service: the booking settings with the public profile, saved on
+// their own 600 ms after the last edit once the salon has connected (and saved once more on
+// closing), the one action that saves, tests the connection and syncs, the booking links, the
+// deposit reports awaiting review and the connection status.
+class OnlineBookingScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kSaveDelay{600};
+
+    explicit OnlineBookingScreen(QWidget* parent = nullptr);
+    ~OnlineBookingScreen() override;
+
+    // What the form holds now, the text fields as typed.
+    BookingSettingsForm form() const;
+    bool isLoaded() const { return m_loaded; }
+    bool isBusy() const { return m_busy; }
+    // Automatic saves and saves on closing not yet done, of every screen (they outlive it).
+    static int savesUnderWay();
+    // The line under the main button (empty until the first save-and-sync).
+    QString message() const;
+    // The status card's title and text.
+    QString statusTitle() const;
+    QString statusText() const;
+
+private:
+    QWidget* buildForm();
+    QWidget* profileCard(QWidget* parent);
+    QWidget* linkCard(QWidget* parent);
+    QWidget* customerLinkCard(QWidget* parent);
+    QWidget* servicesSection(QWidget* parent);
+    QWidget* reviewCard(QWidget* parent);
+    QWidget* paymentCard(QWidget* parent);
+    QWidget* statusCard(QWidget* parent);
+    QLineEdit* addLine(QVBoxLayout* column, const QString& name, const QString& label, const QString& hint,
+                       bool leftToRight = false);
+    QCheckBox* addSwitch(QVBoxLayout* column, const QString& name, const QString& label, const QString& subtitle);
+
+    QCoro::Task<> load();
+    void showForm(const BookingSettingsForm& form);
+    void fillCities();
+    void showServices();
+    void showLinks();
+    void showPaymentFields();
+    void showStatus();
+    void setBusy(bool busy);
+
+    // Restarts the wait of the automatic save.
+    void changed();
+    void saveWhenDue();
+    // Whether an automatic save (or the save on closing) may write: connected, the link id unchanged
+    // and the salon placed when online booking is on.
+    bool mayAutoSave() const;
+    QCoro::Task<> saveLocalSettings(BookingSettingsForm form);
+    QCoro::Task<> sync();
+    QCoro::Task<> refreshStatus();
+    QCoro::Task<> decideBooking(Json entry, bool approve);
+    void openLink(const QString& link);
+    void shareLink();
+
+    BookingSettingsForm m_state;  // everything but the text fields
+    QList<QPair<qint64, QString>> m_activeServices;  // id, title with duration
+    QList<QLineEdit*> m_fields;
+    QComboBox* m_province = nullptr;
+    QComboBox* m_city = nullptr;
+    QComboBox* m_cancel = nullptr;
+    QCheckBox* m_enabled = nullptr;
+    QCheckBox* m_allServices = nullptr;
+    QCheckBox* m_payCard = nullptr;
+    QCheckBox* m_payBank = nullptr;
+    QCheckBox* m_payGateway = nullptr;
+    QWidget* m_cardFields = nullptr;
+    QWidget* m_bankFields = nullptr;
+    QVBoxLayout* m_serviceBoxes = nullptr;
+    QLabel* m_workerLink = nullptr;
+    QPushButton* m_openLink = nullptr;
+    QPushButton* m_shareLink = nullptr;
+    QWidget* m_customerCard = nullptr;
+    QLabel* m_customerLink = nullptr;
+    QPushButton* m_syncButton = nullptr;
+    QLabel* m_message = nullptr;
+    QToolButton* m_refreshReviews = nullptr;
+    BookingReviewList* m_reviews = nullptr;
+    QLabel* m_statusIcon = nullptr;
+    QLabel* m_statusTitle = nullptr;
+    QLabel* m_statusText = nullptr;
+    QTimer* m_saveTimer = nullptr;
+
+    bool m_loaded = false;
+    bool m_busy = false;
+    bool m_filling = false;  // controls set by the screen, not by the user
+    QString m_savedSlug;
+    std::optional<QString> m_lastSync;
+    std::optional<QString> m_lastResult;
+    std::optional<QString> m_lastError;
+    Json m_reviewList = Json::array();
+    // Outlives the screen: the save on closing lands after it has gone, behind earlier saves.
+    std::shared_ptr<BookingJobChain> m_saves;
+};

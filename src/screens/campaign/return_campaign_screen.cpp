@@ -1,0 +1,478 @@
+#include "screens/campaign/return_campaign_screen.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/formatters.h"
+#include "core/iso_time.h"
+#include "core/sms_message.h"
+#include "data/return_campaign.h"
+#include "ui/app_bar.h"
+#include "ui/card_parts.h"
+#include "ui/choice_chips.h"
+#include "ui/dialogs.h"
+#include "ui/figure_cards.h"
+#include "ui/icons.h"
+#include "ui/number_fields.h"
+#include "ui/placeholder_view.h"
+#include "ui/right_to_left.h"
+#include "ui/screen_tasks.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateTime storedTime(const Row& row, QStringView column) {
+    try {
+        return parseIsoDateTime(rowText(row, column));
+    } catch (const AppError&) {
+        return {};
+    }
+}
+
+QToolButton* barButton(AppIconName icon, const QString& tip, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(appIcon(icon, AppTheme::current().appBarText));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// The stage's template and discount as the user typed them, checked before the dialog closes.
+struct CampaignSettingsInput {
+    QString message;
+    qint64 discount = 0;
+};
+
+QCoro::Task<std::optional<CampaignSettingsInput>> askCampaignSettings(QWidget* screen, int stage,
+                                                                      const QString& message, qint64 discount) {
+    auto* dialog = new FormDialog(u"تنظیم کمپین "_s + QString::number(stage) + u" روزه"_s, screen);
+    dialog->setObjectName(u"campaignSettingsDialog"_s);
+    QPlainTextEdit* text = makeNoteField(4, dialog);
+    text->setObjectName(u"campaignMessage"_s);
+    text->setPlainText(message);
+    dialog->addField(u"متن پیام"_s, text);
+    dialog->body()->addWidget(textLabel(u"برای نام مشتری از {name} استفاده کنید"_s, dialog, "note"));
+    dialog->body()->addWidget(
+        textLabel(u"تخفیف با کد اختصاصی همان مشتری، یکبارمصرف و با اعتبار ۳۰ روز پس از ارسال اعمال میشود."_s, dialog));
+    auto* percent = new QLineEdit(QString::number(discount), dialog);
+    percent->setObjectName(u"campaignDiscount"_s);
+    percent->setInputMethodHints(Qt::ImhDigitsOnly);
+    dialog->addField(u"درصد تخفیف بازگشت"_s, percent);
+    dialog->setButtons(u"ذخیره"_s, u"انصراف"_s);
+    auto input = std::make_shared<CampaignSettingsInput>();
+    QPointer<FormDialog> guard(dialog);
+    dialog->setSubmit([guard, text, percent, input]() -> QCoro::Task<bool> {
+        if (text->toPlainText().trimmed().isEmpty()) {
+            guard->setError(u"متن پیام را وارد کنید."_s);
+            co_return false;
+        }
+        const std::optional<qint64> value = readWholeNumber(normalizeStaffNumber(percent->text()));
+        if (!value || *value < 0 || *value > 100) {
+            guard->setError(u"درصدی بین ۰ تا ۱۰۰ وارد کنید."_s);
+            co_return false;
+        }
+        input->message = text->toPlainText();
+        input->discount = *value;
+        co_return true;
+    });
+    QCoro::Task<bool> asking = accepted(screen, dialog);
+    const bool saved = co_await std::move(asking);
+    co_return saved ? std::optional<CampaignSettingsInput>(*input) : std::nullopt;
+}
+
+// The preview of a prepared message; true when the user opens it in the SMS application.
+QCoro::Task<bool> askToOpenMessage(QWidget* screen, const Row& draft) {
+    auto* dialog = new FormDialog(u"پیام به "_s + rowText(draft, PreparedDispatchColumn::name), screen);
+    dialog->setObjectName(u"campaignPreviewDialog"_s);
+    QLabel* phone = textLabel(rowText(draft, PreparedDispatchColumn::phone), dialog);
+    phone->setObjectName(u"previewPhone"_s);
+    phone->setLayoutDirection(Qt::LeftToRight);
+    phone->setAlignment(Qt::AlignLeft);
+    dialog->body()->addWidget(phone);
+    QLabel* text = textLabel(rightToLeftText(rowText(draft, PreparedDispatchColumn::messageText)), dialog);
+    text->setObjectName(u"previewText"_s);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dialog->body()->addWidget(text);
+    dialog->body()->addWidget(textLabel(
+        u"ارسال در برنامه پیامک گوشی انجام میشود. پس از بازگشت، نتیجه را ثبت کنید."_s, dialog, "note"));
+    dialog->setButtons(u"باز کردن پیامک"_s, u"انصراف"_s);
+    QCoro::Task<bool> asking = accepted(screen, dialog);
+    co_return co_await std::move(asking);
+}
+
+}  // namespace
+
+ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
+    QVBoxLayout* frame = addPageFrame(this, u"بازگشت مشتری"_s);
+    auto* bar = findChild<AppBar*>();
+    m_refresh = barButton(AppIconName::CloudDone, u"تازهسازی"_s, u"refreshCampaign"_s, this);
+    m_settings = barButton(AppIconName::Tune, u"تنظیم کمپین"_s, u"campaignSettings"_s, this);
+    bar->addAction(m_refresh);
+    bar->addAction(m_settings);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { startTask(this, load()); });
+    connect(m_settings, &QToolButton::clicked, this, [this] { startTask(this, editSettings()); });
+
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = scrollingColumn(this, &column, 10);
+    QWidget* page = scroll->widget();
+    frame->addWidget(scroll, 1);
+
+    QVBoxLayout* pendingBody = nullptr;
+    auto* pendingCard = makeCard(page, &pendingBody);
+    m_pendingCard = pendingCard;
+    m_pendingCard->setObjectName(u"pendingCard"_s);
+    m_pendingTitle = boldLabel({}, pendingCard);
+    pendingBody->addWidget(m_pendingTitle);
+    pendingBody->addWidget(textLabel(
+        u"بازشدن برنامه پیامک به معنی ارسال نیست. آیا خودتان پیام را ارسال کردید؟ تأیید شما رسید تحویل پیامک نیست."_s,
+        pendingCard));
+    auto* answers = new QHBoxLayout;
+    m_notSent = new QPushButton(u"ارسال نکردم"_s, pendingCard);
+    m_notSent->setProperty("variant", u"outlined"_s);
+    m_sent = new QPushButton(u"بله، ارسال کردم"_s, pendingCard);
+    connect(m_notSent, &QPushButton::clicked, this, [this] { startTask(this, confirm(false)); });
+    connect(m_sent, &QPushButton::clicked, this, [this] { startTask(this, confirm(true)); });
+    answers->addWidget(m_notSent);
+    answers->addWidget(m_sent);
+    answers->addStretch(1);
+    pendingBody->addLayout(answers);
+    m_pendingCard->hide();
+    column->addWidget(m_pendingCard);
+
+    m_figures = textLabel({}, page);
+    m_figures->setObjectName(u"campaignFigures"_s);
+    column->addWidget(m_figures);
+    column->addWidget(textLabel(
+        u"بازهها حداقل روزهای عدم مراجعهاند. مشتری دارای نوبت آینده نمایش داده نمیشود. پیام هر مرحله در هر دوره عدم مراجعه فقط یکبار ثبت میشود."_s,
+        page, "note"));
+    m_stages = new ChoiceChips(page);
+    m_stages->setObjectName(u"campaignStages"_s);
+    m_stages->addChoice(u"30"_s, u"۳۰ روز"_s);
+    m_stages->addChoice(u"60"_s, u"۶۰ روز"_s);
+    m_stages->addChoice(u"90"_s, u"۹۰ روز"_s);
+    m_stages->setSelected(u"30"_s);
+    connect(m_stages, &ChoiceChips::chosen, this, [this](const QString& key) {
+        m_stage = key.toInt();
+        startTask(this, load());
+    });
+    column->addWidget(m_stages);
+
+    m_view = new PlaceholderView(page);
+    auto* listPage = new QWidget;
+    m_list = new QVBoxLayout(listPage);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    m_view->setContent(listPage);
+    column->addWidget(m_view);
+    column->addStretch(1);
+
+    showFigures();
+    m_view->showProgress();
+    updateButtons();
+    startTask(this, load());
+}
+
+std::optional<qint64> ReturnCampaignScreen::pendingDispatch() const {
+    return m_pending ? std::optional<qint64>(m_pending->id) : std::nullopt;
+}
+
+QCoro::Task<> ReturnCampaignScreen::load() {
+    const quint64 ticket = ++m_requests;
+    const int stage = m_stage;
+    m_loading = true;
+    m_error.reset();
+    m_view->showProgress();
+    updateButtons();
+    QPointer<ReturnCampaignScreen> self(this);
+    AppDatabase& store = AppDatabase::instance();
+    // Five reads at once; only the latest load's answers are shown.
+    QFuture<Row> settings = store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignSettings(stage); });
+    QFuture<Rows> customers =
+        store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignCustomers(stage); });
+    QFuture<QMap<qint64, Row>> lastMessages =
+        store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignLastMessages(); });
+    QFuture<Row> report = store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignReport(); });
+    QFuture<std::optional<Row>> pending =
+        store.run([](AppDatabase& db) { return ReturnCampaign(db).pendingReturnCampaignMessage(); });
+    std::optional<QString> failure;
+    Row settingsRow;
+    Rows customerRows;
+    QMap<qint64, Row> messageRows;
+    Row reportRow;
+    std::optional<Row> pendingRow;
+    try {
+        settingsRow = co_await std::move(settings);
+        customerRows = co_await std::move(customers);
+        messageRows = co_await std::move(lastMessages);
+        reportRow = co_await std::move(report);
+        pendingRow = co_await std::move(pending);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self || m_requests != ticket) {
+        co_return;
+    }
+    m_loading = false;
+    if (failure) {
+        m_error = failure;
+    } else {
+        m_template = rowText(settingsRow, ReturnCampaignSettingsColumn::message);
+        m_discount = rowInt(settingsRow, ReturnCampaignSettingsColumn::discount);
+        m_customers = customerRows;
+        m_lastMessages = messageRows;
+        m_report = reportRow;
+        m_pending.reset();
+        if (pendingRow) {
+            m_pending = Pending{rowInt(*pendingRow, PendingDispatchColumn::id),
+                                rowText(*pendingRow, PendingDispatchColumn::name)};
+        }
+    }
+    show();
+}
+
+void ReturnCampaignScreen::show() {
+    showFigures();
+    showPendingCard();
+    updateButtons();
+    if (m_loading) {
+        m_view->showProgress();
+        return;
+    }
+    if (m_error) {
+        m_view->showError(u"دریافت اطلاعات انجام نشد: "_s + *m_error);
+        return;
+    }
+    clearLayout(m_list);
+    QWidget* parent = m_list->parentWidget();
+    QVBoxLayout* body = nullptr;
+    QFrame* stageCard = makeCard(parent, &body);
+    stageCard->setObjectName(u"stageCard"_s);
+    auto* header = new QHBoxLayout;
+    QLabel* discount = boldLabel(m_discount <= 0 ? u"بدون تخفیف"_s
+                                                 : u"تخفیف این کمپین: "_s + QString::number(m_discount) + u"٪"_s,
+                                 stageCard);
+    discount->setObjectName(u"stageDiscount"_s);
+    header->addWidget(discount, 1);
+    auto* edit = new QToolButton(stageCard);
+    edit->setObjectName(u"editStage"_s);
+    edit->setIcon(appIcon(AppIconName::Tune, AppTheme::current().primary, 20));
+    edit->setToolTip(u"تنظیم کمپین"_s);
+    edit->setAutoRaise(true);
+    edit->setEnabled(!m_busy && !m_pending);
+    connect(edit, &QToolButton::clicked, this, [this] { startTask(this, editSettings()); });
+    header->addWidget(edit);
+    body->addLayout(header);
+    body->addWidget(textLabel(rightToLeftText(m_template), stageCard, "note"));
+    m_list->addWidget(stageCard);
+    QLabel* count = boldLabel(QString::number(m_customers.size()) + u" مشتری برای پیگیری"_s, parent);
+    count->setObjectName(u"dueCount"_s);
+    m_list->addWidget(count);
+    if (m_customers.isEmpty()) {
+        m_list->addWidget(textLabel(u"مشتری نیازمند پیگیری در این مرحله وجود ندارد."_s, parent, "note"));
+    }
+    for (const Row& customer : m_customers) {
+        m_list->addWidget(customerCard(customer));
+    }
+    m_view->showContent();
+}
+
+QWidget* ReturnCampaignScreen::customerCard(const Row& customer) {
+    QWidget* parent = m_list->parentWidget();
+    QVBoxLayout* body = nullptr;
+    QFrame* card = makeCard(parent, &body);
+    card->setObjectName(u"dueCustomer"_s);
+    auto* row = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    QLabel* name = boldLabel(rightToLeftText(rowText(customer, ReturnCampaignCustomerColumn::name)), card);
+    name->setObjectName(u"customerName"_s);
+    texts->addWidget(name);
+    const QDateTime lastVisit = storedTime(customer, ReturnCampaignCustomerColumn::lastVisit);
+    QString lines = u"آخرین مراجعه: "_s + jalaliDate(lastVisit) + u" • "_s +
+                    QString::number(campaignDaysSince(lastVisit, Clock::now())) + u" روز قبل"_s + u'\n' +
+                    u"آخرین خدمت: "_s + rowText(customer, ReturnCampaignCustomerColumn::lastService);
+    const qint64 id = rowInt(customer, ReturnCampaignCustomerColumn::id);
+    if (m_lastMessages.contains(id)) {
+        lines += u"\nآخرین پیام: "_s + jalaliDate(storedTime(m_lastMessages.value(id), ReturnCampaignMessageColumn::sentAt));
+    }
+    QLabel* details = textLabel(lines, card, "note");
+    details->setObjectName(u"customerDetails"_s);
+    texts->addWidget(details);
+    row->addLayout(texts, 1);
+    auto* preview = new QPushButton(u"پیشنمایش پیام"_s, card);
+    preview->setObjectName(u"previewMessage"_s);
+    preview->setProperty("variant", u"outlined"_s);
+    preview->setIcon(appIcon(AppIconName::Send, AppTheme::current().primary, 18));
+    preview->setEnabled(!m_busy && !m_pending);
+    connect(preview, &QPushButton::clicked, this, [this, customer] { startTask(this, sms(customer)); });
+    row->addWidget(preview, 0, Qt::AlignVCenter);
+    body->addLayout(row);
+    return card;
+}
+
+void ReturnCampaignScreen::showFigures() {
+    m_figures->setText(u"ارسال با تأیید شما: "_s + QString::number(rowInt(m_report, ReturnCampaignReportColumn::sent)) +
+                       u"\nمشتریان بازگشته: "_s + QString::number(rowInt(m_report, ReturnCampaignReportColumn::returned)) +
+                       u"\nدریافتی خدمات پس از پیام: "_s + toman(rowInt(m_report, ReturnCampaignReportColumn::revenue)));
+}
+
+void ReturnCampaignScreen::showPendingCard() {
+    m_pendingCard->setVisible(m_pending.has_value());
+    if (m_pending) {
+        m_pendingTitle->setText(rightToLeftText(u"نتیجه پیام به "_s + m_pending->name));
+    }
+}
+
+void ReturnCampaignScreen::updateButtons() {
+    const bool pending = m_pending.has_value();
+    m_refresh->setEnabled(!m_busy && !pending);
+    m_settings->setEnabled(!m_busy && !m_loading && !pending);
+    m_notSent->setEnabled(!m_busy);
+    m_sent->setEnabled(!m_busy);
+    for (QPushButton* chip : m_stages->findChildren<QPushButton*>()) {
+        chip->setEnabled(!m_busy && !pending);
+    }
+    for (QWidget* button : m_list->parentWidget()->findChildren<QWidget*>()) {
+        if (button->objectName() == u"previewMessage"_s || button->objectName() == u"editStage"_s) {
+            button->setEnabled(!m_busy && !pending);
+        }
+    }
+}
+
+QCoro::Task<> ReturnCampaignScreen::sms(Row customer) {
+    if (m_busy || m_loading || m_pending) {
+        co_return;
+    }
+    m_busy = true;
+    updateButtons();
+    QPointer<ReturnCampaignScreen> self(this);
+    const qint64 customerId = rowInt(customer, ReturnCampaignCustomerColumn::id);
+    const int stage = m_stage;
+    std::optional<QString> failure;
+    try {
+        QFuture<Row> preparing = AppDatabase::instance().run(
+            [customerId, stage](AppDatabase& db) { return ReturnCampaign(db).prepareReturnCampaignMessage(customerId, stage); });
+        const Row draft = co_await std::move(preparing);
+        const qint64 dispatchId = rowInt(draft, PreparedDispatchColumn::id);
+        bool open = false;
+        if (self) {
+            QCoro::Task<bool> asking = askToOpenMessage(this, draft);
+            open = co_await std::move(asking);
+        }
+        if (!open) {
+            // The draft goes, and its code never becomes usable.
+            QFuture<void> cancelling = AppDatabase::instance().run(
+                [dispatchId](AppDatabase& db) { ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, false); });
+            co_await std::move(cancelling);
+        } else {
+            const QDateTime now = Clock::now();
+            QFuture<void> opening = AppDatabase::instance().run(
+                [dispatchId, now](AppDatabase& db) { ReturnCampaign(db).openReturnCampaignMessage(dispatchId, now); });
+            co_await std::move(opening);
+            if (self) {
+                m_pending = Pending{dispatchId, rowText(draft, PreparedDispatchColumn::name)};
+                showPendingCard();
+                updateButtons();
+            }
+            const QUrl link(smsMessageUri(rowText(draft, PreparedDispatchColumn::phone),
+                                          rowText(draft, PreparedDispatchColumn::messageText)));
+            if (!QDesktopServices::openUrl(link)) {
+                QFuture<void> cancelling = AppDatabase::instance().run(
+                    [dispatchId](AppDatabase& db) { ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, false); });
+                co_await std::move(cancelling);
+                if (self) {
+                    m_pending.reset();
+                    showPendingCard();
+                }
+                failure = u"برنامه پیامک باز نشد؛ هیچ ارسال موفقی ثبت نشده است."_s;
+            }
+        }
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        showError(*failure);
+    }
+    m_busy = false;
+    updateButtons();
+}
+
+QCoro::Task<> ReturnCampaignScreen::confirm(bool sent) {
+    if (!m_pending || m_busy) {
+        co_return;
+    }
+    m_busy = true;
+    updateButtons();
+    QPointer<ReturnCampaignScreen> self(this);
+    const qint64 dispatchId = m_pending->id;
+    std::optional<QString> failure;
+    try {
+        QFuture<void> finishing = AppDatabase::instance().run(
+            [dispatchId, sent](AppDatabase& db) { ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, sent); });
+        co_await std::move(finishing);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    m_busy = false;
+    if (failure) {
+        showError(*failure);
+        updateButtons();
+        co_return;
+    }
+    m_pending.reset();
+    showPendingCard();
+    startTask(this, load());
+}
+
+QCoro::Task<> ReturnCampaignScreen::editSettings() {
+    if (m_busy || m_loading || m_pending) {
+        co_return;
+    }
+    const int stage = m_stage;
+    QPointer<ReturnCampaignScreen> self(this);
+    QCoro::Task<std::optional<CampaignSettingsInput>> asking = askCampaignSettings(this, stage, m_template, m_discount);
+    const std::optional<CampaignSettingsInput> input = co_await std::move(asking);
+    if (!input || !self) {
+        co_return;
+    }
+    m_busy = true;
+    updateButtons();
+    const auto save = [stage, input = *input](AppDatabase& db) {
+        ReturnCampaign(db).saveReturnCampaignSettings(stage, input.message, input.discount);
+    };
+    QCoro::Task<std::optional<QString>> saving = writeThenReload(this, save, [] {});
+    const std::optional<QString> failure = co_await std::move(saving);
+    if (!self) {
+        co_return;
+    }
+    m_busy = false;
+    if (failure) {
+        showError(*failure);
+    }
+    startTask(this, load());
+}
+
+void ReturnCampaignScreen::showError(const QString& text) {
+    showSnackBar(this, withoutLeading(withoutLeading(text, u"Bad state: "_s), u"FormatException: "_s));
+}

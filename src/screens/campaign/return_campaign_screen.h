@@ -1,0 +1,71 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QMap>
+#include <QWidget>
+#include <optional>
+
+#include "core/row.h"
+
+class ChoiceChips;
+class PlaceholderView;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// Brings back customers who stopped coming: for a stage of 30, 60 or 90 days the customers due, a
+// personalised message (with a one-time code when the stage has a discount) opened in the SMS
+// application, and the user's own word on whether it went out. Only "sent" records the message and
+// makes its code usable. A message opened and not yet answered blocks new ones, across restarts.
+class ReturnCampaignScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReturnCampaignScreen(QWidget* parent = nullptr);
+
+    int stage() const { return m_stage; }
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+    // The id of the opened dispatch awaiting the user's answer.
+    std::optional<qint64> pendingDispatch() const;
+
+private:
+    struct Pending {
+        qint64 id = 0;
+        QString name;
+    };
+
+    QCoro::Task<> load();
+    QCoro::Task<> sms(Row customer);
+    QCoro::Task<> confirm(bool sent);
+    QCoro::Task<> editSettings();
+    void showError(const QString& text);
+    void show();
+    void showFigures();
+    void showPendingCard();
+    void updateButtons();
+    QWidget* customerCard(const Row& customer);
+
+    int m_stage = 30;
+    qint64 m_discount = 0;
+    QString m_template;
+    quint64 m_requests = 0;
+    bool m_loading = true;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    Rows m_customers;
+    QMap<qint64, Row> m_lastMessages;
+    Row m_report;
+    std::optional<Pending> m_pending;
+
+    QToolButton* m_refresh;
+    QToolButton* m_settings;
+    QWidget* m_pendingCard;
+    QLabel* m_pendingTitle;
+    QPushButton* m_notSent;
+    QPushButton* m_sent;
+    QLabel* m_figures;
+    ChoiceChips* m_stages;
+    PlaceholderView* m_view;
+    QVBoxLayout* m_list;
+};

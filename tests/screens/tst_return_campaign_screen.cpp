@@ -1,0 +1,152 @@
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include "data/sql/sql_database.h"
+#include "screens/campaign/return_campaign_screen.h"
+#include "support/screen_driver.h"
+#include "support/seeded_screen.h"
+#include "support/test_main.h"
+#include "support/url_recorder.h"
+#include "ui/dialogs.h"
+#include "ui/snack_bar.h"
+
+namespace {
+// The 31st, so that stage 30 reaches back to the 1st.
+const QDateTime kNow(QDate(2025, 3, 31), QTime(12, 0));
+}  // namespace
+
+class ReturnCampaignScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SeededScreen> m_salon;
+    ReturnCampaignScreen* m_screen = nullptr;
+    UrlRecorder m_smsApp{{"sms"}};
+
+    SqlDatabase& db() { return m_salon->seed().db(); }
+    QString value(const QString& sql) { return db().rawQueryValue(sql).toString(); }
+    void openScreen() {
+        m_screen = new ReturnCampaignScreen;
+        QVERIFY(m_salon->show(m_screen, 1000));
+        QTRY_VERIFY(!m_screen->isLoading());
+    }
+    QList<QWidget*> dueCards() { return m_screen->findChildren<QWidget*>("dueCustomer"); }
+    // Opens the preview of the first due customer and answers it.
+    void previewAndAnswer(const QString& answer) {
+        QTRY_VERIFY(!dueCards().isEmpty());
+        dueCards().first()->findChild<QPushButton*>("previewMessage")->click();
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>("previewPhone")->text(), QString("09121234567"));
+        QVERIFY(clickButton(dialog, answer));
+    }
+
+private slots:
+    void init() {
+        m_salon = std::make_unique<SeededScreen>(kNow);
+        m_smsApp.opened.clear();
+        MoneySeed& seed = m_salon->seed();
+        seed.setting("return_campaign_discount_30", "10");
+        const qint64 sara = seed.customer("Sara", "۰۹۱۲ ۱۲۳ ۴۵۶۷");
+        seed.appointment(sara, seed.staff("Mina"), "2025-03-01T18:00:00.000", "done", 100000);
+    }
+    void cleanup() { m_salon.reset(); }
+
+    void sentMessageActivatesItsCodeForThirtyDays() {
+        openScreen();
+        QCOMPARE(m_screen->findChild<QLabel*>("stageDiscount")->text(), QString("تخفیف این کمپین: 10٪"));
+        QCOMPARE(dueCards().size(), 1);
+        QVERIFY(dueCards().first()->findChild<QLabel*>("customerDetails")->text().contains(" • 30 روز قبل"));
+
+        previewAndAnswer("باز کردن پیامک");
+        QTRY_COMPARE(m_smsApp.opened.size(), 1);
+        QVERIFY(m_smsApp.opened.first().toString().startsWith("sms:09121234567?body="));
+        QVERIFY(m_screen->pendingDispatch());
+        QVERIFY(m_screen->findChild<QWidget*>("pendingCard")->isVisible());
+        QVERIFY(!m_screen->findChild<QToolButton*>("refreshCampaign")->isEnabled());
+        QVERIFY(!dueCards().first()->findChild<QPushButton*>("previewMessage")->isEnabled());
+        QCOMPARE(value("SELECT active FROM discount_codes"), QString("0"));
+
+        QVERIFY(clickButton(m_screen, "بله، ارسال کردم"));
+        QTRY_VERIFY(!m_screen->pendingDispatch() && !m_screen->isLoading());
+        QTRY_VERIFY(dueCards().isEmpty());
+        QCOMPARE(value("SELECT active || '|' || expires_at FROM discount_codes"),
+                 QString("1|2025-04-30T12:00:00.000"));
+        QVERIFY(m_screen->findChild<QLabel*>("campaignFigures")->text().startsWith("ارسال با تأیید شما: 1"));
+    }
+
+    void cancelledPreviewLeavesAnInactiveCode() {
+        openScreen();
+        previewAndAnswer("انصراف");
+        QTRY_COMPARE(value("SELECT status FROM return_campaign_dispatches"), QString("cancelled"));
+        QCOMPARE(value("SELECT active FROM discount_codes"), QString("0"));
+        QVERIFY(m_smsApp.opened.isEmpty());
+        QVERIFY(!m_screen->pendingDispatch());
+    }
+
+    void openedMessageWaitsForItsAnswerAcrossARestart() {
+        openScreen();
+        previewAndAnswer("باز کردن پیامک");
+        QTRY_VERIFY(m_screen->pendingDispatch());
+        QTRY_VERIFY(!m_screen->isBusy());
+
+        openScreen();  // the program started again
+        QVERIFY(m_screen->pendingDispatch());
+        QVERIFY(m_screen->findChild<QWidget*>("pendingCard")->isVisible());
+        QVERIFY(clickButton(m_screen, "ارسال نکردم"));
+        QTRY_VERIFY(!m_screen->pendingDispatch() && !m_screen->isLoading());
+        QCOMPARE(value("SELECT status FROM return_campaign_dispatches"), QString("cancelled"));
+        QCOMPARE(dueCards().size(), 1);  // still due
+    }
+
+    void stageSettingsAreCheckedInTheDialog_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("persian digits") << "{name} عزیز، دلمان تنگ شده" << "۲۰" << "";
+        QTest::newRow("blank template") << "   " << "20" << "متن پیام را وارد کنید.";
+        QTest::newRow("over 100") << "سلام {name}" << "101" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+        QTest::newRow("negative") << "سلام {name}" << "-1" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+        QTest::newRow("fraction") << "سلام {name}" << "12.5" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+        QTest::newRow("empty") << "سلام {name}" << "" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+    }
+    void stageSettingsAreCheckedInTheDialog() {
+        QFETCH(QString, message);
+        QFETCH(QString, discount);
+        QFETCH(QString, error);
+        openScreen();
+        m_screen->findChild<QToolButton*>("campaignSettings")->click();
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        dialog->findChild<QPlainTextEdit*>("campaignMessage")->setPlainText(message);
+        retype(dialog->findChild<QLineEdit*>("campaignDiscount"), discount);
+        dialog->acceptButton()->click();
+        if (!error.isEmpty()) {
+            QTRY_COMPARE(dialog->error(), error);
+            dialog->reject();
+            QCOMPARE(value("SELECT value FROM app_settings WHERE key = 'return_campaign_discount_30'"), QString("10"));
+            return;
+        }
+        QTRY_COMPARE(m_screen->findChild<QLabel*>("stageDiscount")->text(), QString("تخفیف این کمپین: 20٪"));
+        QCOMPARE(value("SELECT value FROM app_settings WHERE key = 'return_campaign_discount_30'"), QString("20"));
+    }
+
+    void latestStageWins() {
+        openScreen();
+        QVERIFY(clickButton(m_screen, "۶۰ روز"));
+        QVERIFY(clickButton(m_screen, "۹۰ روز"));
+        QVERIFY(clickButton(m_screen, "۳۰ روز"));
+        QTRY_VERIFY(!m_screen->isLoading());
+        QCOMPARE(m_screen->stage(), 30);
+        QCOMPARE(dueCards().size(), 1);
+    }
+};
+
+VYR_TEST_MAIN(ReturnCampaignScreenTest)
+#include "tst_return_campaign_screen.moc"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+#include "core/app_error.h"
+#include "fakes/fake_backup_service.h"
+#include "fakes/test_certificates.h"
+#include "net/http_client.h"
+#include "net/installation_settings.h"
+#include "platform/fake_native_channel.h"
+#include "services/device_identity.h"
+#include "services/native_backup_account.h"
+#include "support/scoped_installation_settings.h"
+
+// The fake backup service over HTTPS with the installation setting pointing at it, a runner channel
+// holding the protected slots and an HTTP client; link() saves an owner the service knows.
+class BackupFixture {
+public:
+    BackupFixture() {
+        settings.set(InstallationSettings::backupServiceOriginKey, service.origin().toString());
+        NativeChannel::setRunning(&channel);
+    }
+    ~BackupFixture() { NativeChannel::setRunning(nullptr); }
+
+    // Saves an account of phone as a completed linking would.
+    void link(const QString& phone = QStringLiteral("09121234567")) {
+        NativeBackupAccount::persist(channel, Json{{"ok", true},
+                                                   {"token", service.issueToken(phone).toStdString()},
+                                                   {"phone", phone.toStdString()}});
+    }
+
+    QString deviceId() const { return DeviceIdentity::localDeviceId(channel.machineId); }
+
+    // The task's error text, or nothing when it succeeded.
+    template <class T>
+    static std::optional<QString> failureOf(QCoro::Task<T> task) {
+        std::optional<QString> failure;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const std::exception& error) {
+                failure = errorText(error);
+            }
+        };
+        QCoro::waitFor(run());
+        return failure;
+    }
+
+    TrustedTestRoot trust;
+    ScopedInstallationSettings settings;
+    FakeBackupService service;
+    FakeNativeChannel channel;
+    HttpClient client;
+};
