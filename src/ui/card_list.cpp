@@ -31,7 +31,11 @@ void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySenten
     }
     column->addStretch();
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    delete m_scroll->takeWidget();
+    // The cards shown go on a later turn of the event loop, apart from the work of showing the new
+    // ones (and after whatever signal of theirs led here).
+    if (QWidget* shown = m_scroll->takeWidget()) {
+        shown->deleteLater();
+    }
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     showContent();

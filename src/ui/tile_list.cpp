@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QToolTip>
 
 #include "ui/delegate_layout.h"
@@ -251,12 +252,25 @@ public:
     }
 };
 
+// Freeing many thousands of cards holds the window up: a long list is let go on the thread pool.
+void letGo(QList<TileRow>&& rows) {
+    constexpr qsizetype kLongList = 2000;
+    if (rows.size() >= kLongList) {
+        QThreadPool::globalInstance()->start([going = std::move(rows)] {});
+    }
+}
+
 }  // namespace
+
+TileListModel::~TileListModel() {
+    letGo(std::move(m_rows));
+}
 
 void TileListModel::setRows(QList<TileRow> rows) {
     beginResetModel();
-    m_rows = std::move(rows);
+    QList<TileRow> shown = std::exchange(m_rows, std::move(rows));
     endResetModel();
+    letGo(std::move(shown));
 }
 
 int TileListModel::rowCount(const QModelIndex& parent) const {
@@ -458,6 +472,10 @@ void TileList::setRows(QList<TileRow> rows, const QString& emptySentence) {
     const int scrolled = m_view->verticalScrollBar()->value();
     m_view->tileModel()->setRows(std::move(rows));
     showContent();
-    m_view->doItemsLayout();
-    m_view->verticalScrollBar()->setValue(scrolled);
+    // Laid out at once only to scroll back; else when first shown (a list of many thousands takes a
+    // while).
+    if (scrolled > 0) {
+        m_view->doItemsLayout();
+        m_view->verticalScrollBar()->setValue(scrolled);
+    }
 }

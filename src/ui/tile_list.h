@@ -49,6 +49,7 @@ public:
     static constexpr int MenuTextRole = Qt::UserRole + 9;
 
     using QAbstractListModel::QAbstractListModel;
+    ~TileListModel() override;
 
     void setRows(QList<TileRow> rows);
     const TileRow& rowAt(int row) const { return m_rows.at(row); }

@@ -48,6 +48,7 @@ QWidget* twoByTwo(const QList<QWidget*>& boxes);
 // and the amount, then the service title (or "پرداخت"), and on a second line staffLead, the staff
 // name (or "-"), the method's label and the date.
 ListTile* paymentTile(const Row& payment, const QString& staffLead);
+// Its two texts, for lists that draw their cards.
 QString paymentTitle(const Row& payment);
 QString paymentSubtitle(const Row& payment, const QString& staffLead);
 
@@ -55,6 +56,7 @@ QString paymentSubtitle(const Row& payment, const QString& staffLead);
 // amount and the material-purchase mark, then the date and the trimmed note. Only an ordinary
 // expense (id above 0, no purchase) carries the reclassification menu, returned through menu.
 ListTile* expenseTile(const Row& expense, PopupMenuButton** menu);
+// Its two texts, for lists that draw their cards.
 QString expenseTitle(const Row& expense);
 QString expenseSubtitle(const Row& expense);
 // The label of the reclassification entry (its value is classifyEntry()); none for an expense that
