@@ -1,7 +1,7 @@
 // A year's financial report on the large generated salon: its three queries run straight one after
 // another (the floor), the time from choosing the year until the report shows, and the longest the
-// window's event loop is held up meanwhile (and while the list of payments grows as it scrolls).
-// Goals: shown within 1.5x the floor, and the window never held up for 100 ms or more.
+// window's event loop is held up meanwhile (and while the report and its list of payments scroll).
+// Goals: shown within 1.5x the floor, and the window never held up for 50 ms or more.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -23,11 +24,12 @@
 #include "screens/reports/reports_screen.h"
 #include "ui/card_list.h"
 #include "ui/list_tile.h"
+#include "ui/tile_list.h"
 #include "ui/theme.h"
 
 namespace {
 
-constexpr double kStallGoalMs = 100.0;
+constexpr double kStallGoalMs = 50.0;
 constexpr double kShownRatio = 1.5;
 
 // The longest gap between two turns of the event loop while it runs until done() or 120 s.
@@ -94,21 +96,32 @@ int main(int argc, char** argv) {
     const double loadStall = longestStallMs([&] { return periodTitle().startsWith(QStringLiteral("سال")); });
     const double shownMs = double(timer.nsecsElapsed()) / 1e6;
 
-    // Scrolling to the end a few times: each time the next payment cards are built.
+    // Scrolling the report to its end, then the payments a page at a time down their list.
     QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
-    double scrollStall = 0;
-    for (int i = 0; i < 20; ++i) {
-        bar->setValue(bar->maximum());
-        int turns = 0;
+    bar->setValue(bar->maximum());
+    int turns = 0;
+    double scrollStall = longestStallMs([&] { return ++turns > 20; });
+    auto* payments = screen.findChild<TileList*>(QStringLiteral("paymentList"));
+    QScrollBar* paymentBar = payments ? payments->view()->verticalScrollBar() : bar;
+    for (int i = 1; i <= 20; ++i) {
+        paymentBar->setValue(paymentBar->maximum() * i / 20);
+        turns = 0;
         scrollStall = std::max(scrollStall, longestStallMs([&] { return ++turns > 20; }));
     }
 
-    const bool met = shownMs <= kShownRatio * floorMs && loadStall < kStallGoalMs && scrollStall < kStallGoalMs;
+    // Back to the month: the year's report gives way with its many thousands of cards.
+    screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click();
+    const double leaveStall =
+        longestStallMs([&] { return !periodTitle().startsWith(QStringLiteral("سال")); });
+
+    const double longestStall = std::max({loadStall, scrollStall, leaveStall});
+    const bool met = shownMs <= kShownRatio * floorMs && longestStall < kStallGoalMs;
     std::printf(
         "\n| year report (%lld payments) | ours (ms) | floor (ms) | longest stall loading (ms) | longest stall "
-        "scrolling (ms) | goal | check |\n|---|---:|---:|---:|---:|---|---|\n"
-        "| shown | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls < %.0f ms | %s |\n",
-        details, shownMs, floorMs, loadStall, scrollStall, kShownRatio, kStallGoalMs, met ? "ok" : "MISSED");
+        "scrolling (ms) | longest stall leaving (ms) | goal | check |\n|---|---:|---:|---:|---:|---:|---|---|\n"
+        "| shown | %.1f | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls < %.0f ms | %s |\n",
+        details, shownMs, floorMs, loadStall, scrollStall, leaveStall, kShownRatio, kStallGoalMs,
+        met ? "ok" : "MISSED");
     AppDatabase::setInstance(nullptr);
     return met ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <functional>
 
 #include "ui/placeholder_view.h"
 
@@ -18,19 +17,6 @@ public:
     // there is none. The list takes the cards.
     void setCards(const QList<QWidget*>& cards, const QString& emptySentence);
 
-    // Builds the count cards that follow the ones shown a batch at a time, make(0) first, the next
-    // batch once the list is scrolled near its end, so a list of many thousands shows at once. The
-    // next setCards drops those not built yet.
-    using CardMaker = std::function<QWidget*(qsizetype index)>;
-    void setMoreCards(qsizetype count, CardMaker make);
-    // How many of them are not built yet.
-    qsizetype pendingCards() const { return m_moreCount - m_nextMore; }
-
 private:
-    void buildMore();
-
     QScrollArea* m_scroll;
-    CardMaker m_make;
-    qsizetype m_moreCount = 0;
-    qsizetype m_nextMore = 0;
 };

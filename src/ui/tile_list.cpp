@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QToolTip>
 
 #include "ui/delegate_layout.h"
@@ -34,8 +35,14 @@ constexpr int kChipHeight = 32;
 constexpr int kChipPadding = 12;
 constexpr int kBottomRoom = 88;  // under the last card, so the floating button does not cover it
 
-QRect cardRect(const QRect& row) {
-    return QRect(row.left() + kSide, row.top() + kGap, row.width() - 2 * kSide, kCardHeight);
+// From the view's edges to a card: none for a list inside a column of cards.
+int cardSide(const QWidget* view) {
+    const auto* list = qobject_cast<const TileListView*>(view);
+    return list && list->inColumn() ? 0 : kSide;
+}
+
+QRect cardRect(const QRect& row, int side) {
+    return QRect(row.left() + side, row.top() + kGap, row.width() - 2 * side, kCardHeight);
 }
 
 QFont chipFont(const QFont& base) {
@@ -54,8 +61,8 @@ QSize buttonSize(const QModelIndex& index, const QFont& font) {
     return {QFontMetrics(chipFont(font)).horizontalAdvance(text) + 2 * kChipPadding, kChipHeight};
 }
 
-QRect buttonRect(const QRect& row, Qt::LayoutDirection direction, QSize size) {
-    const QRect card = cardRect(row);
+QRect buttonRect(const QRect& row, int side, Qt::LayoutDirection direction, QSize size) {
+    const QRect card = cardRect(row, side);
     return fromStart(card, direction, card.width() - kEndPadding - size.width(), (kCardHeight - size.height()) / 2,
                      size.width(), size.height());
 }
@@ -75,7 +82,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const AppTheme& theme = AppTheme::current();
         const qreal ratio = painter->device()->devicePixelRatioF();
-        const QRect card = cardRect(option.rect);
+        const int side = cardSide(option.widget);
+        const QRect card = cardRect(option.rect, side);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath outline;
@@ -103,7 +111,7 @@ public:
         }
         int textEnd = kEndPadding;
         if (hasMenu(index)) {
-            const QRect button = buttonRect(option.rect, option.direction, buttonSize(index, option.font));
+            const QRect button = buttonRect(option.rect, side, option.direction, buttonSize(index, option.font));
             const auto* view = qobject_cast<const TileListView*>(option.widget);
             const bool hovered = view && button.contains(view->hoverPosition());
             const QString chip = index.data(TileListModel::MenuTextRole).toString();
@@ -233,7 +241,8 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
         if (event->type() == QEvent::ToolTip && hasMenu(index) &&
-            buttonRect(option.rect, option.direction, buttonSize(index, option.font)).contains(event->pos()) &&
+            buttonRect(option.rect, cardSide(view), option.direction, buttonSize(index, option.font))
+                .contains(event->pos()) &&
             index.data(TileListModel::MenuTextRole).toString().isEmpty()) {
             QToolTip::showText(event->globalPos(), u"گزینههای بیشتر"_s, view);
             return true;
@@ -243,12 +252,25 @@ public:
     }
 };
 
+// Freeing many thousands of cards holds the window up: a long list is let go on the thread pool.
+void letGo(QList<TileRow>&& rows) {
+    constexpr qsizetype kLongList = 2000;
+    if (rows.size() >= kLongList) {
+        QThreadPool::globalInstance()->start([going = std::move(rows)] {});
+    }
+}
+
 }  // namespace
+
+TileListModel::~TileListModel() {
+    letGo(std::move(m_rows));
+}
 
 void TileListModel::setRows(QList<TileRow> rows) {
     beginResetModel();
-    m_rows = std::move(rows);
+    QList<TileRow> shown = std::exchange(m_rows, std::move(rows));
     endResetModel();
+    letGo(std::move(shown));
 }
 
 int TileListModel::rowCount(const QModelIndex& parent) const {
@@ -298,6 +320,7 @@ TileListView::TileListView(QWidget* parent)
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // shown by updateGeometries()
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
@@ -317,7 +340,7 @@ QRect TileListView::menuButtonRect(int row) const {
     if (!hasMenu(index)) {
         return {};
     }
-    return buttonRect(visualRect(index), layoutDirection(), buttonSize(index, font()));
+    return buttonRect(visualRect(index), cardSide(this), layoutDirection(), buttonSize(index, font()));
 }
 
 void TileListView::openMenu(int row) {
@@ -355,7 +378,7 @@ void TileListView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
     const bool click = event->button() == Qt::LeftButton && index.isValid() && index == m_pressed &&
-                       cardRect(visualRect(index)).contains(at);
+                       cardRect(visualRect(index), cardSide(this)).contains(at);
     m_pressed = QModelIndex();
     QListView::mouseReleaseEvent(event);
     if (!click) {
@@ -406,12 +429,31 @@ bool TileListView::viewportEvent(QEvent* event) {
     return QListView::viewportEvent(event);
 }
 
+void TileListView::setInColumn(bool inColumn) {
+    m_inColumn = inColumn;
+    setViewportMargins(0, inColumn ? 0 : kGap, 0, 0);
+    scheduleDelayedItemsLayout();
+}
+
+int TileListView::heightForRows(int rows) const {
+    return (m_inColumn ? 0 : kGap + kBottomRoom) + rows * (kGap + kCardHeight);
+}
+
 void TileListView::updateGeometries() {
     QListView::updateGeometries();
-    // Room under the last card for the floating button.
-    const int content = m_model->rowCount() * (kGap + kCardHeight);
+    // The range holds the room under the last card, which the base's range leaves out. Were the bar
+    // shown as the base's range needs, it would hide where the cards fit but the room does not, ours
+    // would show it again, and each turn, changing the viewport's width, would lay the view out anew
+    // without end. It shows as our range needs: that depends on the viewport's height alone, which
+    // the bar leaves alone.
+    const int room = m_inColumn ? 0 : kBottomRoom;
+    const int maximum = std::max(0, m_model->rowCount() * (kGap + kCardHeight) + room - viewport()->height());
+    const Qt::ScrollBarPolicy policy = maximum > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy) {
+        setVerticalScrollBarPolicy(policy);
+    }
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, content + kBottomRoom - viewport()->height()));
+    bar->setRange(0, maximum);
     bar->setPageStep(viewport()->height());
 }
 
@@ -430,6 +472,10 @@ void TileList::setRows(QList<TileRow> rows, const QString& emptySentence) {
     const int scrolled = m_view->verticalScrollBar()->value();
     m_view->tileModel()->setRows(std::move(rows));
     showContent();
-    m_view->doItemsLayout();
-    m_view->verticalScrollBar()->setValue(scrolled);
+    // Laid out at once only to scroll back; else when first shown (a list of many thousands takes a
+    // while).
+    if (scrolled > 0) {
+        m_view->doItemsLayout();
+        m_view->verticalScrollBar()->setValue(scrolled);
+    }
 }

@@ -49,6 +49,7 @@ public:
     static constexpr int MenuTextRole = Qt::UserRole + 9;
 
     using QAbstractListModel::QAbstractListModel;
+    ~TileListModel() override;
 
     void setRows(QList<TileRow> rows);
     const TileRow& rowAt(int row) const { return m_rows.at(row); }
@@ -77,6 +78,12 @@ public:
     QMenu* rowMenu() const { return m_menu; }
     // The pointer's position over the viewport (outside it when it is elsewhere).
     QPoint hoverPosition() const { return m_hover; }
+    // A list inside a column of cards: its cards reach the view's sides, and the column keeps the
+    // room under the last one.
+    void setInColumn(bool inColumn);
+    bool inColumn() const { return m_inColumn; }
+    // The view's height that shows rows cards whole, with no more room.
+    int heightForRows(int rows) const;
 
 signals:
     void rowClicked(int row);
@@ -96,6 +103,7 @@ private:
     QPersistentModelIndex m_pressed;
     QPersistentModelIndex m_menuRow;
     QPoint m_hover{-1, -1};
+    bool m_inColumn = false;
 };
 
 // A page's scrolling list of cards (TileListView) or, in its place, the placeholder's progress

@@ -1,7 +1,5 @@
 #include <QAbstractButton>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include "core/calendar_periods.h"
@@ -14,8 +12,10 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/dialogs.h"
 #include "ui/grouped_bar_chart.h"
 #include "ui/list_tile.h"
+#include "ui/tile_list.h"
 
 class ReportsScreenTest : public QObject {
     Q_OBJECT
@@ -96,12 +96,9 @@ private slots:
         QVERIFY(chart);
         QCOMPARE(chart->labels(), (QStringList{"09", "14"}));
         QCOMPARE(chart->top(), 48000.0);
-        QStringList payments;
-        for (ListTile* tile : m_screen->findChildren<ListTile*>("paymentTile")) {
-            payments << tile->title();
-        }
-        QCOMPARE(payments, (QStringList{"Sara • 25,000 تومان", "Sara • 40,000 تومان"}));
-        QVERIFY(m_screen->findChildren<ListTile*>("paymentTile").first()->subtitle().contains(" • سایر • "));
+        auto* payments = m_screen->findChild<TileList*>("paymentList");
+        QCOMPARE(tileTitles(payments), (QStringList{"Sara • 25,000 تومان", "Sara • 40,000 تومان"}));
+        QVERIFY(tileSubtitle(payments, "Sara • 25,000 تومان").contains(" • سایر • "));
     }
 
     // Switching to the month keeps the selected day; a period without payments shows the empty card.
@@ -122,27 +119,45 @@ private slots:
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
     }
 
-    // Thousands of payments show at once: their cards are built as the list scrolls to its end.
-    void longDetailsGrowWhileScrolling() {
+    // Thousands of payments show at once, every one of them in the list.
+    void longDetailsShowAtOnce() {
         const qint64 mina = m_seed->customer("Mina");
         for (int i = 0; i < 400; ++i) {
             m_seed->payment(mina, std::nullopt, 1000,
                             QString("2025-03-10T15:%1:00.000").arg(i % 60, 2, 10, QChar('0')), "package");
         }
         openScreen();
-        auto* view = m_screen->findChild<CardList*>("reportView");
         QTRY_VERIFY(card("paymentsCheck"));
-        QVERIFY(view->pendingCards() > 0);
-        QVERIFY(m_screen->findChildren<ListTile*>("paymentTile").size() < 402);
-        QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
-        for (int i = 0; i < 100 && view->pendingCards() > 0; ++i) {
-            QTRY_VERIFY(bar->maximum() > 0);
-            bar->setValue(bar->maximum());
-            QCoreApplication::processEvents();
+        QCOMPARE(tileTitles(m_screen->findChild<TileList*>("paymentList")).size(), 402);
+        QVERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
+    }
+
+    // A payment's card opens its customer's profile.
+    void paymentOpensCustomer() {
+        openScreen();
+        QTRY_VERIFY(m_screen->findChild<TileList*>("paymentList"));
+        QVERIFY(clickTile(m_screen, "Sara • 40,000 تومان"));
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        QCOMPARE(topPageTitle(m_salon->navigator()), QString("Sara"));
+    }
+
+    // A cash-out's menu reclassifies that very expense; the report reads it again.
+    void expenseMenuReclassifies() {
+        for (const char* title : {"Light", "Rent"}) {
+            m_seed->db().rawInsert("INSERT INTO expenses(title, amount, expense_at, note) VALUES (?, ?, ?, ?)",
+                                   {title, 30000, "2025-03-10T10:00:00.000", " bill "});
         }
-        QCOMPARE(view->pendingCards(), qsizetype(0));
-        QCOMPARE(m_screen->findChildren<ListTile*>("paymentTile").size(), 402);
-        QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
+        openScreen();
+        QTRY_VERIFY(m_screen->findChild<TileList*>("expenseList"));
+        const RowMenu rent = menuOf(m_screen, "Rent • 30,000 تومان");
+        QCOMPARE(menuLabels(rent), QStringList{"این هزینه، پرداخت خرید مواد است"});
+        QVERIFY(tileSubtitle(m_screen, "Rent • 30,000 تومان").endsWith("bill"));
+        QVERIFY(chooseMenuEntry(rent, "classify"));
+        FormDialog* confirm = waitForDialog(m_screen);
+        QVERIFY(confirm);
+        QVERIFY(clickButton(confirm, "تأیید"));
+        QTRY_VERIFY(tileTitles(m_screen).contains("Rent • 30,000 تومان • پرداخت خرید مواد"));
+        QVERIFY(tileTitles(m_screen).contains("Light • 30,000 تومان"));
     }
 
     // A query that fails replaces the whole report with the error.

@@ -917,8 +917,18 @@ int main(int argc, char** argv) {
     find<QAbstractButton>(reports, "segment_year")->click();
     settle([&] { return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().startsWith(u"سال"); });
     showChart(QStringLiteral("reports_year_chart"));
+    const auto showDetails = [&](const QString& name) {
+        auto* payments = reports->findChild<QWidget*>(QStringLiteral("paymentList"));
+        if (payments) {
+            reports->findChild<QScrollArea*>()->ensureWidgetVisible(payments, 0, 80);
+        }
+        settle([] { return true; });
+        save(&window, name);
+    };
+    showDetails(QStringLiteral("reports_year_details"));
     window.resize(700, 700);
     showChart(QStringLiteral("reports_year_chart_700"));
+    showDetails(QStringLiteral("reports_year_details_700"));
     window.resize(1180, 700);
 
     // Real profit and service profitability, opened from the home page.

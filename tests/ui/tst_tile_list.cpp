@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +76,40 @@ private slots:
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 40, card.center().y()));
         QCOMPARE(clicked.size(), 1);
         QVERIFY(!view()->rowMenu()->isVisible());
+    }
+
+    // The list scrolls over the room under its last card; a list in a column of cards keeps none and
+    // shows the rows it is sized for whole. Where the cards fit but the room does not, the view
+    // settles instead of laying itself out again and again.
+    void scrollRange_data() {
+        QTest::addColumn<bool>("inColumn");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("maximum");
+        // Three cards of 74 pixels under an 8-pixel margin, then 88 pixels of room: 318 in all.
+        QTest::newRow("cards and room fit") << false << 400 << 0;
+        QTest::newRow("cards fit, the room does not") << false << 300 << 18;
+        QTest::newRow("taller than the viewport") << false << 200 << 118;
+        QTest::newRow("in a column, sized for three") << true << 3 * 74 << 0;
+        QTest::newRow("in a column, sized for two") << true << 2 * 74 << 74;
+    }
+    void scrollRange() {
+        QFETCH(bool, inColumn);
+        QFETCH(int, height);
+        QFETCH(int, maximum);
+        view()->setInColumn(inColumn);
+        m_list->resize(500, height);
+        QScrollBar* bar = view()->verticalScrollBar();
+        QTRY_COMPARE(bar->maximum(), maximum);
+        QTRY_COMPARE(bar->isVisible(), maximum > 0);
+        // Settled: further turns of the event loop lay nothing out again.
+        QSignalSpy layouts(bar, &QScrollBar::rangeChanged);
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(layouts.size(), 0);
+        if (inColumn) {
+            QCOMPARE(view()->heightForRows(height / 74), height);
+        }
     }
 };
 

@@ -137,43 +137,64 @@ QWidget* twoByTwo(const QList<QWidget*>& boxes) {
     return grid;
 }
 
+QString paymentTitle(const Row& payment) {
+    const QString customer = rowText(payment, RecentPaymentColumn::customerName);
+    return (customer.isEmpty() ? u"مشتری"_s : customer) + u" • "_s +
+           toman(rowInt(payment, RecentPaymentColumn::amount));
+}
+
+QString paymentSubtitle(const Row& payment, const QString& staffLead) {
+    const QString service = rowText(payment, RecentPaymentColumn::serviceTitle);
+    const QString staff = rowText(payment, RecentPaymentColumn::staffName);
+    return (service.isEmpty() ? u"پرداخت"_s : service) + u"\n"_s + staffLead + (staff.isEmpty() ? u"-"_s : staff) +
+           u" • "_s + moneyMethodLabel(rowText(payment, RecentPaymentColumn::method)) + u" • "_s +
+           storedJalaliDate(rowText(payment, RecentPaymentColumn::paidAt));
+}
+
 ListTile* paymentTile(const Row& payment, const QString& staffLead) {
     auto* tile = new ListTile;
     tile->setObjectName(u"paymentTile"_s);
     tile->setLeading(new Avatar(AppIconName::Payments));
-    const QString customer = rowText(payment, RecentPaymentColumn::customerName);
-    tile->setTitle((customer.isEmpty() ? u"مشتری"_s : customer) + u" • "_s +
-                   toman(rowInt(payment, RecentPaymentColumn::amount)));
-    const QString service = rowText(payment, RecentPaymentColumn::serviceTitle);
-    const QString staff = rowText(payment, RecentPaymentColumn::staffName);
-    tile->setSubtitle((service.isEmpty() ? u"پرداخت"_s : service) + u"\n"_s + staffLead +
-                      (staff.isEmpty() ? u"-"_s : staff) + u" • "_s +
-                      moneyMethodLabel(rowText(payment, RecentPaymentColumn::method)) + u" • "_s +
-                      storedJalaliDate(rowText(payment, RecentPaymentColumn::paidAt)));
+    tile->setTitle(paymentTitle(payment));
+    tile->setSubtitle(paymentSubtitle(payment, staffLead));
     return tile;
 }
 
-ListTile* expenseTile(const Row& expense, PopupMenuButton** menu) {
-    *menu = nullptr;
+QString expenseTitle(const Row& expense) {
     const bool marked = rowInt(expense, ExpenseColumn::materialPurchase) == 1;
-    auto* tile = new ListTile;
-    tile->setObjectName(u"expenseTile"_s);
-    tile->setLeading(new Avatar(AppIconName::Wallet));
-    tile->setTitle(rowText(expense, ExpenseColumn::title) + u" • "_s +
-                   toman(rowInt(expense, ExpenseColumn::amount)) +
-                   (marked ? u" • پرداخت خرید مواد"_s : QString()));
+    return rowText(expense, ExpenseColumn::title) + u" • "_s + toman(rowInt(expense, ExpenseColumn::amount)) +
+           (marked ? u" • پرداخت خرید مواد"_s : QString());
+}
+
+QString expenseSubtitle(const Row& expense) {
     QString subtitle = storedJalaliDate(rowText(expense, ExpenseColumn::expenseAt));
     const QString note = rowText(expense, ExpenseColumn::note).trimmed();
     if (!note.isEmpty()) {
         subtitle += u"\n"_s + note;
     }
-    tile->setSubtitle(subtitle);
+    return subtitle;
+}
+
+std::optional<QString> expenseMenuLabel(const Row& expense) {
     // Staff settlements (negative ids) and payments of a recorded purchase keep their kind.
-    if (rowInt(expense, ExpenseColumn::id) > 0 && expense.value(ExpenseColumn::purchaseId).isNull()) {
+    if (rowInt(expense, ExpenseColumn::id) <= 0 || !expense.value(ExpenseColumn::purchaseId).isNull()) {
+        return std::nullopt;
+    }
+    return rowInt(expense, ExpenseColumn::materialPurchase) == 1 ? u"تبدیل به هزینه عمومی"_s
+                                                                 : u"این هزینه، پرداخت خرید مواد است"_s;
+}
+
+ListTile* expenseTile(const Row& expense, PopupMenuButton** menu) {
+    *menu = nullptr;
+    auto* tile = new ListTile;
+    tile->setObjectName(u"expenseTile"_s);
+    tile->setLeading(new Avatar(AppIconName::Wallet));
+    tile->setTitle(expenseTitle(expense));
+    tile->setSubtitle(expenseSubtitle(expense));
+    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
         auto* button = new PopupMenuButton(tile);
         button->setObjectName(u"expenseMenu"_s);
-        button->addEntry(u"classify"_s,
-                         marked ? u"تبدیل به هزینه عمومی"_s : u"این هزینه، پرداخت خرید مواد است"_s);
+        button->addEntry(classifyEntry(), *label);
         tile->setTrailing(button);
         *menu = button;
     }

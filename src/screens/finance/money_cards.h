@@ -48,11 +48,23 @@ QWidget* twoByTwo(const QList<QWidget*>& boxes);
 // and the amount, then the service title (or "پرداخت"), and on a second line staffLead, the staff
 // name (or "-"), the method's label and the date.
 ListTile* paymentTile(const Row& payment, const QString& staffLead);
+// Its two texts, for lists that draw their cards.
+QString paymentTitle(const Row& payment);
+QString paymentSubtitle(const Row& payment, const QString& staffLead);
 
 // An expense card (a row of recentExpenses or of the summary's expense details): the title, the
 // amount and the material-purchase mark, then the date and the trimmed note. Only an ordinary
 // expense (id above 0, no purchase) carries the reclassification menu, returned through menu.
 ListTile* expenseTile(const Row& expense, PopupMenuButton** menu);
+// Its two texts, for lists that draw their cards.
+QString expenseTitle(const Row& expense);
+QString expenseSubtitle(const Row& expense);
+// The label of the reclassification entry (its value is classifyEntry()); none for an expense that
+// keeps its kind.
+std::optional<QString> expenseMenuLabel(const Row& expense);
+inline QString classifyEntry() {
+    return QStringLiteral("classify");
+}
 
 // Asks to move the expense in or out of the material-purchase payments and changes it; a refusal
 // or failure shows in a snack bar. True once changed (the caller reloads).

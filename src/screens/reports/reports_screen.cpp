@@ -30,18 +30,70 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A detail list shows this many cards, then scrolls inside the report.
+constexpr int kDetailRowsShown = 6;
+
+// One line per card: the row's line break reads as the separator.
+QString oneLine(const QString& text) {
+    return QString(text).replace(u'\n', u" • "_s);
+}
+
+TileRow paymentRow(const Row& payment) {
+    return TileRow{.title = paymentTitle(payment),
+                   .subtitle = oneLine(paymentSubtitle(payment, {})),
+                   .avatar = AppIconName::Payments};
+}
+
+TileRow expenseRow(const Row& expense) {
+    TileRow row{.title = expenseTitle(expense),
+                .subtitle = oneLine(expenseSubtitle(expense)),
+                .avatar = AppIconName::Wallet};
+    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
+        row.menu = {{classifyEntry(), *label}};
+    }
+    return row;
+}
+
+// The period's summary with the cards of its payments and cash-outs. A year holds many thousands
+// of payments: their cards are made here, and their rows, of which a card only needs the customer,
+// are let go here too rather than on the window's thread.
+FinancialReport readSummary(AppDatabase& db, const Period& period) {
+    FinancialReport read;
+    read.summary = CashFigures(db).financialSummary(period.from, period.to);
+    const Rows payments = std::exchange(read.summary.details, {});
+    read.paymentRows.reserve(payments.size());
+    read.paymentCustomers.reserve(payments.size());
+    for (const Row& payment : payments) {
+        read.paymentRows << paymentRow(payment);
+        read.paymentCustomers << rowInt(payment, FinancialPaymentColumn::customerId);
+    }
+    read.expenseRows.reserve(read.summary.expenseDetails.size());
+    for (const Row& expense : std::as_const(read.summary.expenseDetails)) {
+        read.expenseRows << expenseRow(expense);
+    }
+    return read;
+}
+
+TileList* detailList(const QString& name, QList<TileRow> rows) {
+    auto* list = new TileList;
+    list->setObjectName(name);
+    list->view()->setInColumn(true);
+    list->setFixedHeight(list->view()->heightForRows(std::min<int>(int(rows.size()), kDetailRowsShown)));
+    list->setRows(std::move(rows), {});
+    return list;
+}
+
 // The three queries of a report at once on the store's pool; the report once all have answered.
 QCoro::Task<FinancialReport> loadReport(Period period, QString mode) {
     AppDatabase& store = AppDatabase::instance();
-    QFuture<FinancialSummary> summary = store.run(
-        [period](AppDatabase& db) { return CashFigures(db).financialSummary(period.from, period.to); });
+    QFuture<FinancialReport> details =
+        store.run([period](AppDatabase& db) { return readSummary(db, period); });
     QFuture<Row> profit = store.run(
         [period](AppDatabase& db) { return ProfitAnalytics(db).realProfitReport(period.from, period.to); });
     QFuture<Rows> trend = store.run([period, mode](AppDatabase& db) {
         return CashFigures(db).financialTrend(period.from, period.to, mode);
     });
-    FinancialReport report;
-    report.summary = co_await std::move(summary);
+    FinancialReport report = co_await std::move(details);
     report.profit = co_await std::move(profit);
     report.trend = co_await std::move(trend);
     co_return report;
@@ -253,49 +305,37 @@ void ReportsScreen::showReport(const FinancialReport& report) {
         cards << tile;
     }
 
+    cards << detailCards(report);
     m_view->setCards(cards, {});
-    // A year holds many thousands of payments: their cards are built as the list scrolls.
-    const FinancialSummary summary = report.summary;  // shares the rows
-    const qsizetype paymentCards = std::max<qsizetype>(summary.details.size(), 1);
-    const qsizetype expenseCards = std::max<qsizetype>(summary.expenseDetails.size(), 1);
-    m_view->setMoreCards(2 + paymentCards + expenseCards, [this, summary, paymentCards](qsizetype index) {
-        return detailCard(summary, paymentCards, index);
-    });
 }
 
-QWidget* ReportsScreen::detailCard(const FinancialSummary& summary, qsizetype paymentCards, qsizetype index) {
-    if (index == 0) {
-        return sectionHeading(u"جزئیات دریافتها"_s);
+QList<QWidget*> ReportsScreen::detailCards(const FinancialReport& report) {
+    QList<QWidget*> cards;
+    cards << sectionHeading(u"جزئیات دریافتها"_s);
+    if (report.paymentRows.isEmpty()) {
+        cards << infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s);
+    } else {
+        TileList* payments = detailList(u"paymentList"_s, report.paymentRows);
+        connect(payments, &TileList::rowClicked, this, [this, customers = report.paymentCustomers](int row) {
+            // A payment without a customer opens nothing.
+            if (const qint64 customer = customers.at(row); customer > 0) {
+                startTask(this, openCustomer(customer));
+            }
+        });
+        cards << payments;
     }
-    if (index <= paymentCards) {
-        return summary.details.isEmpty() ? infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s)
-                                         : detailTile(summary.details.at(index - 1));
+    cards << sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s);
+    if (report.expenseRows.isEmpty()) {
+        cards << infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s);
+    } else {
+        TileList* expenses = detailList(u"expenseList"_s, report.expenseRows);
+        connect(expenses, &TileList::menuChosen, this,
+                [this, rows = report.summary.expenseDetails](int row, const QString&) {
+                    startTask(this, classify(rows.at(row)));
+                });
+        cards << expenses;
     }
-    if (index == paymentCards + 1) {
-        return sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s);
-    }
-    if (summary.expenseDetails.isEmpty()) {
-        return infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s);
-    }
-    const Row expense = summary.expenseDetails.at(index - paymentCards - 2);
-    PopupMenuButton* menu = nullptr;
-    ListTile* tile = expenseTile(expense, &menu);
-    if (menu) {
-        connect(menu, &PopupMenuButton::chosen, this,
-                [this, expense] { startTask(this, classify(expense)); });
-    }
-    return tile;
-}
-
-ListTile* ReportsScreen::detailTile(const Row& payment) {
-    ListTile* tile = paymentTile(payment, {});
-    const QVariant customer = payment.value(FinancialPaymentColumn::customerId);
-    if (!customer.isNull()) {
-        tile->setTrailing(chevron(tile));
-        const qint64 id = customer.toLongLong();
-        connect(tile, &ListTile::clicked, this, [this, id] { startTask(this, openCustomer(id)); });
-    }
-    return tile;
+    return cards;
 }
 
 QCoro::Task<> ReportsScreen::pick() {

@@ -7,16 +7,21 @@
 #include "core/calendar_periods.h"
 #include "core/row.h"
 #include "data/dashboard.h"
+#include "ui/tile_list.h"
 
 class LatestRequest;
-class ListTile;
 class CardList;
 
-// What one report shows: the period's cash summary, its real-profit figures and its trend.
+// What one report shows: the period's cash summary, its real-profit figures and its trend, with the
+// cards of the summary's payments and cash-outs, made with the read. The payments' rows give way to
+// their cards and the customer of each (0 for none).
 struct FinancialReport {
     FinancialSummary summary;
     Row profit;
     Rows trend;
+    QList<TileRow> paymentRows;
+    QList<qint64> paymentCustomers;
+    QList<TileRow> expenseRows;
 };
 
 // The salon's financial report for one day, Jalali month or Jalali year: payments by method with
@@ -41,10 +46,9 @@ public:
 private:
     QCoro::Task<> reload();
     void showReport(const FinancialReport& report);
-    // Card index of the details under the staff: the payments' heading, the payments (or the
-    // sentence saying there are none), the cash-outs' heading, the cash-outs (or their sentence).
-    QWidget* detailCard(const FinancialSummary& summary, qsizetype paymentCards, qsizetype index);
-    ListTile* detailTile(const Row& payment);
+    // The details under the staff: the payments' heading and list (or the sentence saying there
+    // are none), then the cash-outs' heading and list (or their sentence).
+    QList<QWidget*> detailCards(const FinancialReport& report);
     QCoro::Task<> pick();
     QCoro::Task<> classify(Row expense);
     QCoro::Task<> openCustomer(qint64 customerId);
