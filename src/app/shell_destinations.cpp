@@ -1,5 +1,6 @@
 #include "app/shell_destinations.h"
 
+#include "screens/backup/backup_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
@@ -40,7 +41,7 @@ const QList<ShellDestination>& shellDestinations() {
         {ShellSection::Reports, u"گزارشها"_s, AppIconName::BarChart, [] { return new ReportsScreen; }},
         unbuilt(ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe),
         {ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles, [] { return new AdvisorScreen; }},
-        unbuilt(ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup),
+        {ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup, [] { return makeBackupPage(); }},
         unbuilt(ShellSection::Settings, u"تنظیمات"_s, AppIconName::Settings),
     };
     return destinations;

@@ -100,18 +100,19 @@ FakeBackupService::FakeBackupService() : m_state(std::make_shared<State>()) {
                      }
                      const auto decoded = QByteArray::fromBase64Encoding(field(request, "file").toLatin1(),
                                                                          QByteArray::AbortOnBase64DecodingErrors);
-                     if (!decoded || decoded->isEmpty() || decoded->size() > kSizeLimit) {
+                     const QByteArray file = decoded ? *decoded : QByteArray();
+                     if (file.isEmpty() || file.size() > kSizeLimit) {
                          return refusal("فایل پذیرفته نشد.", 413);
                      }
                      QByteArray result;
                      if (opening) {
                          const QByteArray key = keyOf(device);
-                         if (!decoded->startsWith(kHeader + key.left(8))) {
+                         if (!file.startsWith(kHeader + key.left(8))) {
                              return refusal("این پشتیبان برای این دستگاه نیست.", 403);
                          }
-                         result = xored(decoded->mid(kHeader.size() + 8), key);
+                         result = xored(file.mid(kHeader.size() + 8), key);
                      } else {
-                         result = seal(*decoded, device);
+                         result = seal(file, device);
                      }
                      return FakeReply::json(Json{{"ok", true}, {"file", result.toBase64().toStdString()}});
                  });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/analytics/advanced_dashboard_screen.h"
+#include "screens/backup/backup_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/commerce/commercial_management_screen.h"
 #include "screens/commercial/reminders_screen.h"
@@ -57,7 +58,7 @@ const QList<HomeModule>& homeModules() {
         module<ServiceProfitabilityScreen>(u"سودآوری خدمات"_s, AppIconName::Scissors),
         module<AnalysisScreen>(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
         module<AdvisorScreen>(u"مشاور هوشمند"_s, AppIconName::Sparkles),
-        unbuilt(u"پشتیبانگیری"_s, AppIconName::Backup),
+        {u"پشتیبانگیری"_s, AppIconName::Backup, [] { return makeBackupPage(); }},
         unbuilt(u"تنظیمات"_s, AppIconName::Settings),
     };
     return modules;
