@@ -129,9 +129,9 @@ void BackupScreen::setBusy(bool busy) {
 
 QCoro::Task<> BackupScreen::loadLatest() {
     QPointer<BackupScreen> self(this);
-    BackupService service = BackupService::running();
     std::optional<QFileInfo> latest;
     try {
+        BackupService service = BackupService::running();
         QCoro::Task<std::optional<QFileInfo>> finding = service.latestAutomaticBackup();
         latest = co_await std::move(finding);
     } catch (const std::exception&) {
