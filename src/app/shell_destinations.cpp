@@ -1,6 +1,7 @@
 #include "app/shell_destinations.h"
 
 #include "screens/booking/online_booking_screen.h"
+#include "screens/backup/backup_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/appointments_screen.h"
@@ -13,18 +14,8 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/stock/inventory_screen.h"
 #include "screens/staff/staff_screen.h"
-#include "screens/unbuilt_section_page.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Sections whose screens are not built yet show their label and a sentence saying so.
-ShellDestination unbuilt(ShellSection section, const QString& label, AppIconName icon) {
-    return {section, label, icon, [label] { return new UnbuiltSectionPage(label); }};
-}
-
-}  // namespace
 
 const QList<ShellDestination>& shellDestinations() {
     static const QList<ShellDestination> destinations = {
@@ -42,7 +33,7 @@ const QList<ShellDestination>& shellDestinations() {
         {ShellSection::Reports, u"گزارشها"_s, AppIconName::BarChart, [] { return new ReportsScreen; }},
         {ShellSection::OnlineBooking, u"رزرو آنلاین"_s, AppIconName::Globe, [] { return new OnlineBookingScreen; }},
         {ShellSection::Advisor, u"مشاور هوشمند"_s, AppIconName::Sparkles, [] { return new AdvisorScreen; }},
-        unbuilt(ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup),
+        {ShellSection::Backup, u"پشتیبانگیری"_s, AppIconName::Backup, [] { return makeBackupPage(); }},
         {ShellSection::Settings, u"تنظیمات"_s, AppIconName::Settings, [] { return new SettingsScreen; }},
     };
     return destinations;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/app_mode.h"
+#include "data/operation_gate.h"
 #include "data/run_on_pool.h"
 
 class DatabaseFactory;
@@ -56,6 +57,11 @@ public:
     // Runs work(AppDatabase&) on the database pool; its result or exception arrives in the future.
     template <class Work>
     auto run(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>>;
+    // As run(), but alone: work starts once every running operation has ended, and the operations
+    // asked for meanwhile (screens, the booking sync, reminders) wait until it ends. For the steps
+    // that read or swap the whole file: snapshots and restores. Never call run() from inside it.
+    template <class Work>
+    auto runExclusive(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>>;
 
     // The open database, opened (created, upgraded) on first use and kept until close().
     std::shared_ptr<SqlDatabase> database();
@@ -84,11 +90,24 @@ private:
     // Held while the connection is opened, closed or swapped by a restore.
     std::mutex m_openMutex;
     std::shared_ptr<SqlDatabase> m_database;
+    // Shared by every operation, held alone by runExclusive().
+    OperationGate m_gate;
     // Last, so that it is destroyed first: it waits for running work, which uses the members above.
     QThreadPool m_pool;
 };
 
 template <class Work>
 auto AppDatabase::run(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>> {
-    return runOnPool(m_pool, [this, work = std::forward<Work>(work)]() mutable { return work(*this); });
+    return runOnPool(m_pool, [this, work = std::forward<Work>(work)]() mutable {
+        OperationGate::Shared gate(m_gate);
+        return work(*this);
+    });
+}
+
+template <class Work>
+auto AppDatabase::runExclusive(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>> {
+    return runOnPool(m_pool, [this, work = std::forward<Work>(work)]() mutable {
+        OperationGate::Alone gate(m_gate);
+        return work(*this);
+    });
 }

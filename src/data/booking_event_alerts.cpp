@@ -5,7 +5,11 @@
 using namespace Qt::StringLiterals;
 
 void BookingEventAlerts::prepare() {
-    database()->execute(
+    createTable(*database());
+}
+
+void BookingEventAlerts::createTable(SqlExecutor& db) {
+    db.execute(
         u"CREATE TABLE IF NOT EXISTS booking_event_alerts(event_key TEXT PRIMARY KEY, delivered_at TEXT NOT NULL)"_s);
 }
 

@@ -5,6 +5,8 @@
 
 #include "data/store_part.h"
 
+class SqlExecutor;
+
 // The booking events (deposit reports) the salon has been told about: the table
 // booking_event_alerts, kept outside the versioned schema and made on first use. Rows are never
 // deleted, so an event is announced once for good.
@@ -14,6 +16,8 @@ public:
 
     // Makes the table when it is missing.
     void prepare();
+    // The table the alerts keep, made on first use rather than by the versioned schema.
+    static void createTable(SqlExecutor& db);
     // The keys that have no row, in their order.
     QStringList unannounced(const QStringList& eventKeys);
     // Records the keys as announced at the moment (kept as UTC text ending in "Z"), in one

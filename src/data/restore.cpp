@@ -2,20 +2,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <exception>
 #include <filesystem>
 
-#include <fcntl.h>
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "data/app_database.h"
+#include "data/booking_event_alerts.h"
+#include "data/durable_files.h"
 #include "data/schema.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sql_database.h"
@@ -27,33 +23,6 @@ const QString kScratchMark = QStringLiteral(".restore-");
 
 std::filesystem::path filePath(const QString& path) {
     return {path.toStdU16String()};
-}
-
-// Flushes the file's data to disk, so that a rename after it never shows a file whose bytes a power
-// cut could still lose. Qt writes through the system's cache and offers no such call.
-bool flushFile(const QString& path) {
-#ifdef Q_OS_WIN
-    const int fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-        return false;
-    }
-    const bool flushed = _commit(fd) == 0;
-    return _close(fd) == 0 && flushed;
-#else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool flushed = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && flushed;
-#endif
-}
-
-// Makes a rename in the folder last through a power cut (POSIX keeps it in the folder's own data).
-void flushFolder([[maybe_unused]] const QString& folder) {
-#ifndef Q_OS_WIN
-    flushFile(folder);
-#endif
 }
 
 // Writes a new file to with the bytes of from and the given permissions, flushed to disk.
@@ -128,8 +97,54 @@ void removeScratch(const QString& path) {
     }
 }
 
-// The checks a backup must pass: a sound file of a known version with the core tables.
-void checkCandidate(DatabaseFactory& factory, const QString& copy) {
+struct SchemaEntry {
+    QString type;
+    QString sql;
+};
+
+// The schema objects of a database by name, SQLite's own ("sqlite_…") left out.
+QHash<QString, SchemaEntry> schemaObjects(SqlDatabase& db) {
+    QHash<QString, SchemaEntry> objects;
+    for (const Row& row : db.rawQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master"))) {
+        const QString name = rowText(row, u"name");
+        if (!name.startsWith(QLatin1String("sqlite_"))) {
+            objects.insert(name, {rowText(row, u"type"), rowText(row, u"sql")});
+        }
+    }
+    return objects;
+}
+
+// Every object this program makes: those of a new database of the current schema, made at path.
+QHash<QString, SchemaEntry> programObjects(DatabaseFactory& factory, const QString& path,
+                                           DatabaseOpenOptions options) {
+    options.singleInstance = false;
+    const std::shared_ptr<SqlDatabase> db = factory.openDatabase(path, options);
+    BookingEventAlerts::createTable(*db);
+    QHash<QString, SchemaEntry> objects = schemaObjects(*db);
+    db->close();
+    return objects;
+}
+
+// Restored data must not bring code with it: each table, index and view must be one of the
+// program's own (an older file may lack some, and older views read differently), and each trigger
+// exactly the program's, since triggers write.
+bool holdsOnlyProgramObjects(SqlDatabase& candidate, const QHash<QString, SchemaEntry>& known) {
+    const QHash<QString, SchemaEntry> objects = schemaObjects(candidate);
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const auto own = known.constFind(it.key());
+        if (own == known.cend() || own->type != it->type) {
+            return false;
+        }
+        if (it->type == QLatin1String("trigger") && own->sql != it->sql) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The checks a backup must pass: a sound file of a known version with the core tables and nothing
+// but the program's own schema objects.
+void checkCandidate(DatabaseFactory& factory, const QString& copy, const QHash<QString, SchemaEntry>& known) {
     DatabaseOpenOptions options;
     options.singleInstance = false;
     const std::shared_ptr<SqlDatabase> db = factory.openDatabase(copy, options);  // closes when dropped
@@ -141,11 +156,11 @@ void checkCandidate(DatabaseFactory& factory, const QString& copy) {
     }
     const bool sound = integrity.size() == 1 && integrity.first().size() == 1 &&
                        integrity.first().begin()->second.toString() == QLatin1String("ok");
-    const bool known = version >= 1 && version <= schema::kVersion;
+    const bool knownVersion = version >= 1 && version <= schema::kVersion;
     const bool complete = tables.contains(QStringLiteral("customers")) &&
                           tables.contains(QStringLiteral("appointments")) &&
                           tables.contains(QStringLiteral("app_settings"));
-    if (!sound || !known || !complete) {
+    if (!sound || !knownVersion || !complete || !holdsOnlyProgramObjects(*db, known)) {
         throw AppError::state(QStringLiteral("این فایل، پشتیبان سالم و سازگار ژوک نیست."));
     }
     db->close();
@@ -178,6 +193,7 @@ void AppDatabase::restoreFrom(const QString& candidateFile) {
         livePath + kScratchMark + QString::number(Clock::now().toMSecsSinceEpoch() * 1000);
     const QString safetyScratch = workingCopy + QStringLiteral(".safety");
     const QString backScratch = workingCopy + QStringLiteral(".back");
+    const QString referenceScratch = workingCopy + QStringLiteral(".reference");
     struct Cleanup {
         QStringList paths;
         ~Cleanup() {
@@ -185,11 +201,11 @@ void AppDatabase::restoreFrom(const QString& candidateFile) {
                 removeScratch(path);
             }
         }
-    } cleanup{{workingCopy, safetyScratch, backScratch}};
+    } cleanup{{workingCopy, safetyScratch, backScratch, referenceScratch}};
 
     writeCopy(candidateFile, workingCopy, livePermissions);
     const std::shared_ptr<DatabaseFactory> factory = DatabaseFactory::defaultFactory();
-    checkCandidate(*factory, workingCopy);
+    checkCandidate(*factory, workingCopy, programObjects(*factory, referenceScratch, openOptions()));
     // Upgrade the copy as the live file would be opened: a backup that passes the checks but
     // cannot be opened never replaces the live file.
     DatabaseOpenOptions options = openOptions();

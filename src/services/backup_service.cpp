@@ -1,5 +1,211 @@
 #include "services/backup_service.h"
 
-QFuture<QString> BackupService::createAutomaticBackupIfNeeded() {
-    return QtFuture::makeReadyFuture(QString());
+#include <qcoro/qcorofuture.h>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/app_error.h"
+#include "core/backup_filename.h"
+#include "core/clock.h"
+#include "data/app_database.h"
+#include "data/durable_files.h"
+#include "data/sql/sql_database.h"
+#include "net/http_client.h"
+#include "platform/native_channel.h"
+#include "services/device_backup_transport.h"
+#include "services/native_backup_account.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(backups, "vyr.backups")
+
+const QString kAutomaticPrefix = u"sealed_auto_"_s;
+
+// A private folder (owner only) in the system's temporary folder, removed with its contents when
+// the operation that made it ends, whatever its outcome.
+std::unique_ptr<QTemporaryDir> privateFolder(const QString& prefix) {
+    auto folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(prefix + u"XXXXXX"_s));
+    if (!folder->isValid()) {
+        throw AppError::state(u"پوشهٔ موقت پشتیبان ساخته نشد: "_s + folder->errorString());
+    }
+    return folder;
+}
+
+// The whole file, or the first limit + 1 bytes of a larger one: enough for the size check.
+QByteArray readBounded(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError::state(u"فایل پشتیبان خوانده نشد: "_s + file.errorString());
+    }
+    return file.read(DeviceBackupTransport::sizeLimit + 1);
+}
+
+// The owner's automatic backups in folder, newest first.
+QFileInfoList ownersBackups(const QString& folder, const QString& ownerTag) {
+    QFileInfoList owners;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (BackupService::isOwnersAutomaticBackup(entry.fileName(), ownerTag)) {
+            owners.append(entry);
+        }
+    }
+    std::stable_sort(owners.begin(), owners.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+    return owners;
+}
+
+}  // namespace
+
+BackupService::BackupService(AppDatabase& database, NativeChannel& channel, HttpClient& client,
+                             QString documentsFolder)
+    : m_database(&database), m_channel(&channel), m_client(&client), m_documents(std::move(documentsFolder)) {
+    if (m_documents.isEmpty()) {
+        m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+}
+
+BackupService BackupService::running() {
+    return {AppDatabase::instance(), NativeChannel::running(), HttpClient::instance()};
+}
+
+QString BackupService::folder(const QString& name) const {
+    const QString path = QDir(m_documents).filePath(name);
+    if (!QDir().mkpath(path)) {
+        throw AppError::state(u"پوشهٔ پشتیبان ساخته نشد: "_s + path);
+    }
+    return path;
+}
+
+QString BackupService::automaticFolder() const {
+    return folder(u"automatic_backups"_s);
+}
+
+QString BackupService::dayKey(const QDate& date) {
+    return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+bool BackupService::isOwnersAutomaticBackup(const QString& fileName, const QString& ownerTag) {
+    return fileName.startsWith(kAutomaticPrefix + ownerTag + u'_') && fileName.endsWith(u".db"_s);
+}
+
+QCoro::Task<QString> BackupService::createAutomaticBackupIfNeeded() {
+    if (m_database->mode() != AppMode::Local) {
+        // Shared-account mode: the server keeps the backups; its daily one is one request,
+        // "/backup/automatic", that comes with the shared-account backups (so do the download,
+        // which must get an inactivity limit and a size bound, and the server restore).
+        co_return QString();
+    }
+    const QString folder = automaticFolder();
+    const QString tag = NativeBackupAccount::ownerTag(*m_channel);
+    const QString target =
+        QDir(folder).filePath(kAutomaticPrefix + tag + u'_' + dayKey(Clock::now().date()) + u".db"_s);
+    if (QFileInfo::exists(target)) {
+        co_return target;
+    }
+    QCoro::Task<QString> sealing = sealedSnapshotTo(target);
+    co_await std::move(sealing);
+    const QFileInfoList owners = ownersBackups(folder, tag);
+    for (qsizetype i = keptAutomaticBackups; i < owners.size(); ++i) {
+        QFile::remove(owners[i].absoluteFilePath());  // a file that stays is removed another day
+    }
+    co_return target;
+}
+
+void BackupService::startAutomaticBackup() {
+    []() -> QCoro::Task<> {
+        try {
+            BackupService service = running();
+            QCoro::Task<QString> making = service.createAutomaticBackupIfNeeded();
+            co_await std::move(making);
+        } catch (const std::exception& error) {
+            qCInfo(backups).noquote() << "automatic backup skipped:" << errorText(error);
+        }
+    }();
+}
+
+QCoro::Task<std::optional<QFileInfo>> BackupService::latestAutomaticBackup() {
+    QString tag;
+    try {
+        tag = NativeBackupAccount::ownerTag(*m_channel);
+    } catch (const std::exception&) {
+        // No owner: no backup of theirs to show.
+    }
+    if (tag.isEmpty()) {
+        co_return std::nullopt;
+    }
+    const QFileInfoList owners = ownersBackups(automaticFolder(), tag);
+    if (owners.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return owners.first();
+}
+
+QCoro::Task<QString> BackupService::createBackup(QString name) {
+    const QString fileName = backupFileName(name);
+    QTemporaryDir exportFolder(QDir(folder(u"manual_backups"_s)).filePath(u"export_XXXXXX"_s));
+    if (!exportFolder.isValid()) {
+        throw AppError::state(u"پوشهٔ پشتیبان ساخته نشد: "_s + exportFolder.errorString());
+    }
+    exportFolder.setAutoRemove(false);  // the user's copy stays
+    QCoro::Task<QString> sealing = sealedSnapshotTo(QDir(exportFolder.path()).filePath(fileName));
+    co_return co_await std::move(sealing);
+}
+
+QCoro::Task<QString> BackupService::sealedSnapshotTo(QString target) {
+    const std::unique_ptr<QTemporaryDir> scratch = privateFolder(u"vyr-private-backup-"_s);
+    const QString snapshot = scratch->filePath(u"snapshot.db"_s);
+    QFuture<QByteArray> snapshotting = m_database->runExclusive([snapshot](AppDatabase& db) {
+        snapshotTo(db, snapshot);
+        return readBounded(snapshot);
+    });
+    QByteArray plain = co_await std::move(snapshotting);
+    QCoro::Task<QByteArray> sealing = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(plain), false);
+    const QByteArray sealed = co_await std::move(sealing);
+    QFuture<void> writing = QtConcurrent::run([target, sealed] { writeFileDurably(target, sealed); });
+    co_await std::move(writing);
+    co_return target;
+}
+
+void BackupService::snapshotTo(AppDatabase& database, const QString& target) {
+    const std::filesystem::path targetPath(target.toStdU16String());
+    std::error_code ignored;
+    std::filesystem::remove(targetPath, ignored);
+    try {
+        database.database()->execute(u"VACUUM INTO ?"_s, {target});
+        return;
+    } catch (const std::exception& error) {
+        qCInfo(backups).noquote() << "VACUUM INTO failed, copying the closed file:" << errorText(error);
+    }
+    const QString live = database.databasePath();
+    database.close();
+    std::error_code copyError;
+    std::filesystem::remove(targetPath, ignored);
+    std::filesystem::copy_file(std::filesystem::path(live.toStdU16String()), targetPath, copyError);
+    database.database();
+    if (copyError) {
+        throw AppError::state(u"رونوشت پایگاه داده ساخته نشد: "_s + QString::fromStdString(copyError.message()));
+    }
+}
+
+QCoro::Task<void> BackupService::restore(QString file) {
+    QFuture<QByteArray> reading = QtConcurrent::run([file] { return readBounded(file); });
+    QByteArray sealed = co_await std::move(reading);
+    QCoro::Task<QByteArray> opening = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(sealed), true);
+    const QByteArray image = co_await std::move(opening);
+    const std::unique_ptr<QTemporaryDir> scratch = privateFolder(u"vyr-private-restore-"_s);
+    const QString candidate = scratch->filePath(u"restore.db"_s);
+    QFuture<void> writing = QtConcurrent::run([candidate, image] { writeFileDurably(candidate, image); });
+    co_await std::move(writing);
+    QFuture<void> restoring = m_database->runExclusive([candidate](AppDatabase& db) { db.restoreFrom(candidate); });
+    co_await std::move(restoring);
 }

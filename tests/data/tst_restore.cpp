@@ -166,6 +166,21 @@ private slots:
         QTest::newRow("version 0") << legacy::scriptUpTo(13) << 0 << kNotABackup;
         QTest::newRow("version 15") << legacy::scriptUpTo(13) << 15 << kNotABackup;
         QTest::newRow("without app_settings") << legacy::scriptUpTo(1) << 1 << kNotABackup;
+        // Restored data brings no code: objects the program never makes are refused.
+        const QString release13 = legacy::scriptUpTo(13);
+        QTest::newRow("extra trigger")
+            << release13 + "CREATE TRIGGER wipe AFTER INSERT ON customers BEGIN DELETE FROM payments; END;" << 13
+            << kNotABackup;
+        QTest::newRow("program trigger with another body")
+            << release13 +
+                   "CREATE TRIGGER money_payment_insert AFTER INSERT ON payments BEGIN DELETE FROM customers; END;"
+            << 13 << kNotABackup;
+        QTest::newRow("extra view") << release13 + "CREATE VIEW spy AS SELECT * FROM customers;" << 13 << kNotABackup;
+        QTest::newRow("extra table") << release13 + "CREATE TABLE stash (x);" << 13 << kNotABackup;
+        QTest::newRow("extra index") << release13 + "CREATE INDEX idx_spy ON customers(lower(name));" << 13
+                                     << kNotABackup;
+        QTest::newRow("program view made a table") << release13 + "CREATE TABLE money_by_hour_change (x);" << 13
+                                                   << kNotABackup;
         QTest::newRow("passes the checks but fails to upgrade")
             << legacy::scriptUpTo(13) + "DROP TABLE inventory_moves;" << 13
             << "DatabaseException(no such table: inventory_moves";

@@ -312,6 +312,18 @@ private slots:
                                  rowsFromQueryResult(Json::parse(R"({"columns":["a"],"rows":[[1,2]]})")));
     }
 
+    // A file may come from elsewhere: its schema is neither editable by statements nor trusted to
+    // run functions with side effects.
+    void filesAreOpenedDefensively() {
+        const auto db = m_sqlite->openDatabase(m_dir.filePath("defensive.db"));
+        db->execute("CREATE TABLE t (x)");
+        QCOMPARE(db->rawQueryValue("PRAGMA trusted_schema").toInt(), 0);
+        db->execute("PRAGMA writable_schema = ON");
+        QVERIFY_THROWS_EXCEPTION(AppError, db->execute("UPDATE sqlite_master SET sql = 'CREATE TABLE t (y)'"));
+        QCOMPARE(db->rawQueryValue("SELECT sql FROM sqlite_master WHERE name = 't'").toString(),
+                 QString("CREATE TABLE t (x)"));
+    }
+
     void databaseErrorRendersItsPrefix() {
         auto db = openTable(QStringLiteral("errors.db"));
         try {

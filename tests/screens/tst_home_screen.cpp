@@ -5,11 +5,11 @@
 
 #include "core/formatters.h"
 #include "data/customers.h"
+#include "screens/backup/backup_screen.h"
 #include "screens/customers/crm_screen.h"
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/module_grid.h"
-#include "screens/unbuilt_section_page.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -147,8 +147,8 @@ private slots:
 
         clickOn(moduleTile("پشتیبانگیری"));
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
-        QVERIFY(qobject_cast<UnbuiltSectionPage*>(m_salon->navigator()->currentPage()));
-        QCOMPARE(topPageTitle(m_salon->navigator()), QString("پشتیبانگیری"));
+        QVERIFY(qobject_cast<BackupScreen*>(m_salon->navigator()->currentPage()));
+        QCOMPARE(topPageTitle(m_salon->navigator()), QString("پشتیبانگیری و بازیابی"));
     }
 };
 

@@ -46,6 +46,9 @@
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "platform/fake_native_channel.h"
+#include "screens/backup/backup_account_dialog.h"
+#include "screens/backup/backup_name_dialog.h"
+#include "screens/backup/backup_screen.h"
 #include "screens/catalogue/service_materials_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
@@ -1108,6 +1111,29 @@ int main(int argc, char** argv) {
         SalonSms::setOwnerAccount(nullptr);
     }
     // ==== end of online booking, the return campaign and the SMS panel ====
+
+    // ---- Backup: the page, the owner's number dialog and the backup name dialog ----
+    {
+        auto* backup = shootDestination<BackupScreen>(&window, shell, int(ShellSection::Backup),
+                                                      QStringLiteral("backup"), [](BackupScreen*) { return true; });
+        shootOpenedDialog(backup, backup->ownerButton(), QStringLiteral("backup_owner_refused"), [](FormDialog* dialog) {
+            auto* owner = static_cast<BackupAccountDialog*>(dialog);
+            owner->phoneField()->setText(QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
+            owner->acceptButton()->click();
+            settle([owner] { return !owner->error().isEmpty(); });
+        });
+        auto* name = new BackupNameDialog(QStringLiteral("پشتیبان ژوک 1404-09-23"), backup);
+        shootDialog(name, QStringLiteral("backup_name"));
+        auto* refused = new BackupNameDialog(QStringLiteral("Salon: March?"), backup);
+        refused->open();
+        refused->acceptButton()->click();
+        settle([refused] { return !refused->error().isEmpty(); });
+        save(refused, QStringLiteral("backup_name_refused"));
+        refused->reject();
+        refused->deleteLater();
+        shell->navigator()->popToFirst();
+    }
+    // ---- end of backup
 
     // ---- shared account: each phase of the sign-in gate, then the shell under the account bar
     {

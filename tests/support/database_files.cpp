@@ -4,19 +4,27 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "data/sql/sql_database.h"
-#include "data/sql/sqlite_database_factory.h"
 
 void writeDatabaseFile(const QString& path, const QString& script, int userVersion) {
-    auto factory = std::make_shared<SqliteDatabaseFactory>(QFileInfo(path).absolutePath());
-    DatabaseOpenOptions options;
-    options.singleInstance = false;
-    const auto db = factory->openDatabase(path, options);
-    if (!script.isEmpty()) {
-        db->execute(script);
+    // Straight through SQLite, as another program would: the program's own connections refuse
+    // the schema edits some damaged fixtures need.
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        qFatal("cannot open %s", qPrintable(path));
     }
-    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
-    db->close();
+    const QByteArray sql = (script + QStringLiteral(";PRAGMA user_version = %1;").arg(userVersion)).toUtf8();
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(message);
+        sqlite3_free(message);
+        sqlite3_close(db);
+        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
+    }
+    sqlite3_close(db);
 }
 
 QByteArray fileBytes(const QString& path) {

@@ -336,6 +336,13 @@ Json SqliteDatabaseFactory::open(const Json& arguments) {
     sqlite3_busy_handler(opened->db, &Connection::waitForLock, opened.get());
     int enabled = 0;
     sqlite3_db_config(opened->db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &enabled);
+    // A file may come from elsewhere (a restored backup): its schema may not corrupt the file on
+    // purpose, nor run functions with side effects from its views and triggers.
+    if (sqlite3_db_config(opened->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(opened->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {
+        const AppError error = sqliteError(opened->db);
+        throw error;
+    }
     const qint64 id = m_nextId++;
     m_connections.emplace(id, std::move(opened));
     return id;

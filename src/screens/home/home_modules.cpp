@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/analytics/advanced_dashboard_screen.h"
+#include "screens/backup/backup_screen.h"
 #include "screens/booking/online_booking_screen.h"
 #include "screens/campaign/return_campaign_screen.h"
 #include "screens/catalogue/services_screen.h"
@@ -22,7 +23,6 @@
 #include "screens/staff/staff_profitability_screen.h"
 #include "screens/staff/staff_screen.h"
 #include "screens/stock/inventory_screen.h"
-#include "screens/unbuilt_section_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +31,6 @@ namespace {
 template <class Screen>
 HomeModule module(const QString& title, AppIconName icon) {
     return {title, icon, [] { return new Screen; }};
-}
-
-HomeModule unbuilt(const QString& title, AppIconName icon) {
-    return {title, icon, [title] { return new UnbuiltSectionPage(title); }};
 }
 
 }  // namespace
@@ -60,7 +56,7 @@ const QList<HomeModule>& homeModules() {
         module<ServiceProfitabilityScreen>(u"سودآوری خدمات"_s, AppIconName::Scissors),
         module<AnalysisScreen>(u"تحلیل کسبوکار"_s, AppIconName::BarChart),
         module<AdvisorScreen>(u"مشاور هوشمند"_s, AppIconName::Sparkles),
-        unbuilt(u"پشتیبانگیری"_s, AppIconName::Backup),
+        {u"پشتیبانگیری"_s, AppIconName::Backup, [] { return makeBackupPage(); }},
         module<SettingsScreen>(u"تنظیمات"_s, AppIconName::Settings),
     };
     return modules;

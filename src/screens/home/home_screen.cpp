@@ -177,7 +177,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     AutomaticBookingSyncService::instance().start();
     AppointmentNotificationService::instance().rescheduleAll();
     // Runs whether or not the home page is still shown then.
-    QTimer::singleShot(kDelayedStartMs, qApp, [] { BackupService::createAutomaticBackupIfNeeded(); });
+    QTimer::singleShot(kDelayedStartMs, qApp, [] { BackupService::startAutomaticBackup(); });
 }
 
 QWidget* HomeScreen::buildQuickActions() {

@@ -1,0 +1,300 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+
+#include "core/clock.h"
+#include "data/settings.h"
+#include "data/sql/sql_database.h"
+#include "data/sql/sqlite_database_factory.h"
+#include "services/backup_service.h"
+#include "services/device_backup_transport.h"
+#include "support/backup_fixture.h"
+#include "support/salon_fixture.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNotABackup = u"Bad state: این فایل، پشتیبان سالم و سازگار ژوک نیست."_s;
+
+// The SQLite factory refusing one statement, as a disk or a version without it would.
+class NoVacuumFactory : public DatabaseFactory {
+public:
+    explicit NoVacuumFactory(std::shared_ptr<DatabaseFactory> inner) : m_inner(std::move(inner)) {}
+    Json invokeMethod(const QString& method, const Json& arguments) override {
+        if (arguments.contains("sql") && arguments["sql"].get<std::string>().starts_with("VACUUM")) {
+            throw AppError::database(u"no VACUUM here"_s);
+        }
+        return m_inner->invokeMethod(method, arguments);
+    }
+    void queryEach(const Json& arguments, const RowSink& onRow) override { m_inner->queryEach(arguments, onRow); }
+
+private:
+    std::shared_ptr<DatabaseFactory> m_inner;
+};
+
+QStringList customerNamesIn(const QString& path) {
+    auto factory = std::make_shared<SqliteDatabaseFactory>(QFileInfo(path).absolutePath());
+    DatabaseOpenOptions plain;
+    plain.singleInstance = false;
+    QStringList names;
+    for (const Row& row : factory->openDatabase(path, plain)->rawQuery("SELECT name FROM customers ORDER BY id")) {
+        names << rowText(row, u"name");
+    }
+    return names;
+}
+
+void setModified(const QString& path, const QDateTime& moment) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(moment, QFileDevice::FileModificationTime));
+}
+
+void touch(const QString& path, const QDateTime& modified) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    setModified(path, modified);
+}
+
+// One salon, the fake backup service and a documents folder; the system's temporary folder moved
+// into the test's own, so what the operations leave there is seen.
+class BackupRig {
+public:
+    explicit BackupRig(const SalonFixture::FactoryWrapper& wrap = {}) : salon(wrap) {
+        m_oldTemp = qgetenv("TMPDIR");
+        QDir(m_base.path()).mkpath("tmp");
+        qputenv("TMPDIR", QFile::encodeName(m_base.filePath("tmp")));
+        salon.addCustomer(u"Sara Ahmadi"_s);
+    }
+    ~BackupRig() { qputenv("TMPDIR", m_oldTemp); }
+
+    BackupService service() { return {salon.db(), fixture.channel, fixture.client, m_base.filePath("documents")}; }
+    QString documents() const { return m_base.filePath("documents"); }
+    QString automatic() const { return m_base.filePath("documents/automatic_backups"); }
+    QStringList leftInTemp() const { return QDir(m_base.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    QString make() {
+        BackupService backups = service();
+        return QCoro::waitFor(backups.createAutomaticBackupIfNeeded());
+    }
+
+    std::optional<QString> restore(const QString& file) {
+        BackupService backups = service();
+        return BackupFixture::failureOf(backups.restore(file));
+    }
+
+    // A sealed file of a copy of the live database changed by script.
+    QString sealedCopy(const QString& script) {
+        const QString plain = m_base.filePath("plain.db");
+        QFile::remove(plain);
+        BackupService::snapshotTo(salon.db(), plain);
+        {
+            auto factory = std::make_shared<SqliteDatabaseFactory>(m_base.path());
+            DatabaseOpenOptions options;
+            options.singleInstance = false;
+            factory->openDatabase(plain, options)->execute(script);
+        }
+        QFile file(plain);
+        file.open(QIODevice::ReadOnly);
+        const QString sealed = m_base.filePath("sealed.db");
+        QFile out(sealed);
+        out.open(QIODevice::WriteOnly);
+        out.write(FakeBackupService::seal(file.readAll(), fixture.deviceId()));
+        return sealed;
+    }
+
+    BackupFixture fixture;
+    SalonFixture salon;
+
+private:
+    QTemporaryDir m_base;
+    QByteArray m_oldTemp;
+};
+
+}  // namespace
+
+class TestBackupService : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One sealed file a day; the next day's makes a new one and keeps the owner's seven newest.
+    void dailyBackupIsMadeOnceAndPrunedToSeven() {
+        BackupRig rig;
+        rig.fixture.link();
+        const QString tag = NativeBackupAccount::ownerTag(rig.fixture.channel);
+        std::optional<PinnedClock> clock(std::in_place, QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+
+        const QString first = rig.make();
+        QCOMPARE(first, rig.automatic() + "/sealed_auto_" + tag + "_2025-03-01.db");
+        {
+            QFile file(first);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(DeviceBackupTransport::isSealed(file.readAll()));
+        }
+        QCOMPARE(rig.make(), first);
+        QCOMPARE(rig.fixture.service.requests(u"seal"_s).size(), 1);
+
+        // Six older of this owner, one of another owner and one whose extension is in capitals.
+        const QDateTime old(QDate(2025, 1, 1), QTime(8, 0));
+        for (int day = 1; day <= 6; ++day) {
+            touch(rig.automatic() + QStringLiteral("/sealed_auto_%1_2025-02-%2.db").arg(tag).arg(day, 2, 10, QChar('0')),
+                  old.addDays(day));
+        }
+        const QString others = rig.automatic() + "/sealed_auto_0123456789abcdef_2024-01-01.db";
+        const QString capitals = rig.automatic() + "/sealed_auto_" + tag + "_2024-01-02.DB";
+        touch(others, old.addYears(-1));
+        touch(capitals, old.addYears(-1));
+        setModified(first, old.addDays(20));
+
+        clock.emplace(QDateTime(QDate(2025, 3, 2), QTime(9, 0)));
+        const QString second = rig.make();
+        QCOMPARE(QFileInfo(second).fileName(), "sealed_auto_" + tag + "_2025-03-02.db");
+        QCOMPARE(rig.fixture.service.requests(u"seal"_s).size(), 2);
+        QStringList owners;
+        for (const QString& name : QDir(rig.automatic()).entryList(QDir::Files, QDir::Name)) {
+            if (BackupService::isOwnersAutomaticBackup(name, tag)) {
+                owners << name;
+            }
+        }
+        QCOMPARE(owners.size(), 7);
+        QVERIFY(!owners.contains("sealed_auto_" + tag + "_2025-02-01.db"));  // the oldest went
+        QVERIFY(QFile::exists(others));
+        QVERIFY(QFile::exists(capitals));
+        QCOMPARE(QCoro::waitFor(rig.service().latestAutomaticBackup())->absoluteFilePath(), second);
+        QVERIFY(rig.leftInTemp().isEmpty());
+    }
+
+    void withoutOwnerNothingIsMade() {
+        BackupRig rig;
+        BackupService backups = rig.service();
+        QCOMPARE(BackupFixture::failureOf(backups.createAutomaticBackupIfNeeded()),
+                 std::optional<QString>(u"Bad state: ابتدا شمارهٔ صاحب سالن را در صفحهٔ پشتیبان با پیامک متصل کنید."_s));
+        QVERIFY(!QCoro::waitFor(backups.latestAutomaticBackup()));
+        QVERIFY(QDir(rig.automatic()).isEmpty());
+        QVERIFY(rig.fixture.service.web().requests().isEmpty());
+    }
+
+    // A refused seal leaves no file: neither the backup nor its pending file, nor the plain snapshot.
+    void refusedSealLeavesNoFile() {
+        BackupRig rig;
+        rig.fixture.link();
+        rig.fixture.service.web().on("POST", u"/native-backup/seal"_s,
+                                     FakeReply::json(Json{{"ok", false}, {"message", "نه"}}, 403));
+        BackupService backups = rig.service();
+        QCOMPARE(BackupFixture::failureOf(backups.createBackup(u"پشتیبان"_s)), std::optional<QString>(u"Bad state: نه"_s));
+        const QStringList exports = QDir(rig.documents() + "/manual_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(exports.size(), 1);
+        QVERIFY(exports.first().startsWith("export_"));
+        QVERIFY(QDir(rig.documents() + "/manual_backups/" + exports.first()).isEmpty());
+        QVERIFY(rig.leftInTemp().isEmpty());
+    }
+
+    // A manual backup restored after the data changed brings the data back; no plain copy stays.
+    void restoreBringsTheBackupBack() {
+        BackupRig rig;
+        rig.fixture.link();
+        BackupService backups = rig.service();
+        const QString made = QCoro::waitFor(backups.createBackup(u"My backup.DB"_s));
+        QCOMPARE(QFileInfo(made).fileName(), u"My backup.db"_s);
+        QVERIFY(QFileInfo(made).absolutePath().startsWith(rig.documents() + "/manual_backups/export_"));
+
+        rig.salon.addCustomer(u"Later"_s);
+        QCOMPARE(rig.restore(made), std::nullopt);
+        QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id"), QStringList{u"Sara Ahmadi"_s});
+        QVERIFY(rig.leftInTemp().isEmpty());
+        const QString live = rig.salon.db().databasePath();
+        QVERIFY(!QFile::exists(live + "-journal"));
+        QVERIFY(!QFile::exists(live + "-wal"));
+    }
+
+    void restoreRefuses_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("extra trigger")
+            << "CREATE TRIGGER wipe AFTER INSERT ON payments BEGIN DELETE FROM customers; END;" << kNotABackup;
+        QTest::newRow("extra view") << "CREATE VIEW spy AS SELECT name FROM customers;" << kNotABackup;
+    }
+
+    void restoreRefuses() {
+        QFETCH(QString, script);
+        QFETCH(QString, error);
+        BackupRig rig;
+        rig.fixture.link();
+        const QString sealed = rig.sealedCopy(script);
+        rig.salon.addCustomer(u"Kept"_s);
+        QCOMPARE(rig.restore(sealed), std::optional<QString>(error));
+        QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id"), QStringList({u"Sara Ahmadi"_s, u"Kept"_s}));
+        QVERIFY(rig.leftInTemp().isEmpty());
+    }
+
+    // Operations asked for while a restore runs wait for it and then write to the restored file:
+    // none fails, and every one that saw the restored data is in it.
+    void restoreWhileOthersWriteLosesNothing() {
+        BackupRig rig;
+        rig.fixture.link();
+        const QString sealed = rig.sealedCopy("INSERT INTO app_settings(key, value) VALUES('restored', '1')");
+        AppDatabase& store = rig.salon.db();
+        std::atomic<bool> restoring{true};
+        // The booking sync's way: one write after the other, each through the store's runner.
+        QList<QFuture<bool>> writes;
+        QFuture<void> writer = QtConcurrent::run([&] {
+            int afterwards = 0;
+            for (int i = 0; restoring || afterwards++ < 5; ++i) {
+                writes.append(store.run([i](AppDatabase& db) {
+                    SalonSettings settings(db);
+                    const bool afterRestore = settings.setting("restored") == "1";
+                    settings.saveSetting(QStringLiteral("probe_%1").arg(i), afterRestore ? "after" : "before");
+                    return afterRestore;
+                }));
+                writes.last().waitForFinished();
+            }
+        });
+        QCOMPARE(rig.restore(sealed), std::nullopt);
+        restoring = false;
+        writer.waitForFinished();
+        int after = 0;
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            writes[i].waitForFinished();
+            if (writes[i].result()) {
+                ++after;
+                QCOMPARE(SalonSettings(store).setting(QStringLiteral("probe_%1").arg(i)), u"after"_s);
+            }
+        }
+        QVERIFY(after >= 5);
+        QCOMPARE(rig.salon.value("PRAGMA integrity_check").toString(), u"ok"_s);
+    }
+
+    // The snapshot binds its target: a quote in the path is no problem. Without VACUUM INTO the
+    // closed file is copied and the database opened again.
+    void snapshotReachesAnyPath_data() {
+        QTest::addColumn<bool>("vacuum");
+        QTest::newRow("VACUUM INTO") << true;
+        QTest::newRow("copy of the closed file") << false;
+    }
+
+    void snapshotReachesAnyPath() {
+        QFETCH(bool, vacuum);
+        SalonFixture::FactoryWrapper wrap;
+        if (!vacuum) {
+            wrap = [](std::shared_ptr<DatabaseFactory> inner) { return std::make_shared<NoVacuumFactory>(inner); };
+        }
+        BackupRig rig(wrap);
+        QTemporaryDir folder;
+        const QString target = folder.filePath("it's a backup.db");
+        QFile::remove(target);
+        touch(target, QDateTime::currentDateTime());  // replaced
+        rig.salon.db().runExclusive([&](AppDatabase& db) { BackupService::snapshotTo(db, target); }).waitForFinished();
+        QCOMPARE(customerNamesIn(target), QStringList{u"Sara Ahmadi"_s});
+        rig.salon.addCustomer(u"After"_s);  // open again
+        QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id").size(), 2);
+    }
+};
+
+VYR_TEST_MAIN(TestBackupService)
+#include "tst_backup_service.moc"
