@@ -8,15 +8,17 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "core/row.h"
 
 class DueTimer;
 class NativeChannel;
 
-// The desktop reminders before the coming appointments (local mode): one timer per pending
-// reminder, a balloon through the runner's notify when it falls due, and the ids already shown kept
+// The desktop reminders before the coming appointments (local mode): the pending reminders planned
+// by their moments under one timer for the earliest, a balloon through the runner's notify when it falls due, and the ids already shown kept
 // in the setting notification_known_reminders so that each shows once, also across restarts. A
 // reminder switched off or marked done is no longer pending, so it never shows. In shared-account
 // mode nothing is planned.
@@ -32,13 +34,14 @@ public:
     // recorded, so the reminders show once a channel is there).
     void setChannel(NativeChannel* channel) { m_channel = channel; }
 
-    // Queues one planning run behind the ones under way; completes when it has ended. Never fails.
+    // Queues one planning run behind the one under way (a run still waiting to start serves every
+    // later call); completes when it has ended. Never fails.
     QFuture<void> rescheduleAll();
     // The planned reminders' ids with their moments (tests).
     QHash<qint64, QDateTime> plannedReminders() const;
-    // Every planned timer looks at the clock now (tests; a wake of the machine does it within a step).
+    // The timer looks at the clock now (tests; a wake of the machine does it within a step).
     void checkTimers();
-    // Cancels every planned timer (the end of a test).
+    // Cancels every planned reminder (the end of a test).
     void cancelAll();
 
     // The known ids of a stored value: a JSON list whose entries read as decimal integers; anything
@@ -63,8 +66,14 @@ private:
     QCoro::Task<bool> showIfDue(Row row);
     QCoro::Task<QSet<qint64>> knownIds();
     bool notify(const QString& title, const QString& body);
+    // Shows the reminders whose moment has come, then waits for the next.
+    void showDue();
+    void armTimer();
 
     NativeChannel* m_channel = nullptr;
-    QHash<qint64, DueTimer*> m_timers;
+    // The planned reminders' rows by their moments (ties by id).
+    std::map<std::pair<QDateTime, qint64>, Row> m_planned;
+    DueTimer* m_timer = nullptr;
     QFuture<void> m_chain = QtFuture::makeReadyFuture();
+    bool m_runWaiting = false;
 };
