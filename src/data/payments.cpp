@@ -283,15 +283,20 @@ qint64 PaymentLedger::loyaltyPoints(qint64 customerId) {
 QList<LoyaltyMember> PaymentLedger::loyaltyMembers() {
     const auto db = database();
     const qint64 spend = rowInt(loyaltySettingsOn(*db), u"spend");
+    // The local file's list index holds the customers in order with their phones; left to itself
+    // the planner walks the name index and looks every customer up in the table, several times slower.
+    const QString customers =
+        mode() == AppMode::Local ? u"customers c INDEXED BY idx_customers_list"_s : u"customers c"_s;
     QList<LoyaltyMember> members;
+    members.reserve(db->rawQueryValue(u"SELECT COUNT(*) FROM customers"_s).toLongLong());  // one per customer
     db->rawQueryEach(
         uR"sql(
 SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(l.used, 0) AS used
-FROM customers c
-LEFT JOIN %1 p ON p.customer_id = c.id
+FROM %1
+LEFT JOIN %2 p ON p.customer_id = c.id
 LEFT JOIN (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger
            WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id
-ORDER BY c.name, c.id)sql"_s.arg(paidPerCustomerSql(mode())),
+ORDER BY c.name, c.id)sql"_s.arg(customers, paidPerCustomerSql(mode())),
         {}, [&members, spend](Row&& row) {
             members.append(LoyaltyMember{.customerId = rowInt(row, u"id"),
                                          .name = rowText(row, u"name"),
