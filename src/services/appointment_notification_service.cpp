@@ -41,6 +41,7 @@ std::optional<qint64> idOf(const Json& entry) {
 struct PendingReminder {
     qint64 id;
     QDateTime remindAt;
+    qint64 remindAtMs;
     Row row;
 };
 
@@ -52,7 +53,7 @@ QList<PendingReminder> upcoming(const Rows& rows, const QDateTime& now) {
         const std::optional<QDateTime> remindAt = timeOf(row, PendingReminderColumn::remindAt);
         const std::optional<QDateTime> start = timeOf(row, PendingReminderColumn::startAt);
         if (remindAt && start && *start > now) {
-            reminders.append({rowInt(row, PendingReminderColumn::id), *remindAt, row});
+            reminders.append({rowInt(row, PendingReminderColumn::id), *remindAt, remindAt->toMSecsSinceEpoch(), row});
         }
     }
     return reminders;
@@ -117,13 +118,14 @@ QCoro::Task<> AppointmentNotificationService::reschedule() {
     if (&AppDatabase::instance() != store) {
         co_return;
     }
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     QList<Row> dueNow;
     for (const PendingReminder& reminder : reminders) {
         if (known.contains(reminder.id)) {
             continue;
         }
-        if (reminder.remindAt > now) {
-            m_planned.emplace(std::pair(reminder.remindAt, reminder.id), reminder.row);
+        if (reminder.remindAtMs > nowMs) {
+            m_planned.emplace(std::pair(reminder.remindAtMs, reminder.id), Planned{reminder.remindAt, reminder.row});
         } else {
             dueNow.append(reminder.row);
         }
@@ -140,15 +142,15 @@ void AppointmentNotificationService::armTimer() {
     if (m_planned.empty()) {
         return;
     }
-    m_timer = new DueTimer(m_planned.begin()->first.first, this);
+    m_timer = new DueTimer(m_planned.begin()->second.remindAt, this);
     connect(m_timer, &DueTimer::fired, this, &AppointmentNotificationService::showDue);
 }
 
 void AppointmentNotificationService::showDue() {
-    const QDateTime now = Clock::now();
+    const qint64 now = Clock::now().toMSecsSinceEpoch();
     QList<Row> due;
     while (!m_planned.empty() && m_planned.begin()->first.first <= now) {
-        due.append(std::move(m_planned.begin()->second));
+        due.append(std::move(m_planned.begin()->second.row));
         m_planned.erase(m_planned.begin());
     }
     // The timer that fired goes later: this runs inside its signal.
@@ -232,8 +234,8 @@ bool AppointmentNotificationService::notify(const QString& title, const QString&
 
 QHash<qint64, QDateTime> AppointmentNotificationService::plannedReminders() const {
     QHash<qint64, QDateTime> planned;
-    for (const auto& [key, row] : m_planned) {
-        planned.insert(key.second, key.first);
+    for (const auto& [key, reminder] : m_planned) {
+        planned.insert(key.second, reminder.remindAt);
     }
     return planned;
 }

@@ -71,8 +71,13 @@ private:
     void armTimer();
 
     NativeChannel* m_channel = nullptr;
-    // The planned reminders' rows by their moments (ties by id).
-    std::map<std::pair<QDateTime, qint64>, Row> m_planned;
+    struct Planned {
+        QDateTime remindAt;
+        Row row;
+    };
+    // The planned reminders by their moments in milliseconds since the epoch (ties by id): ordering
+    // local times would convert both at every comparison.
+    std::map<std::pair<qint64, qint64>, Planned> m_planned;
     DueTimer* m_timer = nullptr;
     QFuture<void> m_chain = QtFuture::makeReadyFuture();
     bool m_runWaiting = false;
