@@ -347,21 +347,7 @@ int main(int argc, char** argv) {
          }},
         // Every customer with their club points: the screen opens on it, so well under a second.
         {"loyaltyMembers (all customers)", [&] { return qint64(PaymentLedger(store).loyaltyMembers().size()); },
-         [&] {
-             return plain.query("SELECT key, value FROM app_settings WHERE key = 'loyalty_spend_per_point'") +
-                    plain.query(
-                        "SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) - COALESCE(r.paid, 0), "
-                        "COALESCE(l.used, 0) FROM customers c "
-                        "LEFT JOIN (SELECT customer_id, SUM(amount) AS paid FROM payments "
-                        "WHERE customer_id IS NOT NULL GROUP BY customer_id) p ON p.customer_id = c.id "
-                        "LEFT JOIN (SELECT p.customer_id, SUM(p.amount) AS paid "
-                        "FROM staff s CROSS JOIN appointments a ON a.staff_id = s.id "
-                        "CROSS JOIN payments p ON p.appointment_id = a.id "
-                        "WHERE s.work_type = 'rent' AND p.customer_id IS NOT NULL "
-                        "GROUP BY p.customer_id) r ON r.customer_id = c.id "
-                        "LEFT JOIN (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger "
-                        "WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id ORDER BY c.name, c.id");
-         },
+         replayedFloor(plain, folder, path, [](AppDatabase& db) { PaymentLedger(db).loyaltyMembers(); }),
          400.0},
         // The advanced dashboard: opening reads every figure one after the other; a period chip
         // reads again all but the debt and the campaign's result, which no period changes.

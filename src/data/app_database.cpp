@@ -135,7 +135,7 @@ DatabaseOpenOptions AppDatabase::openOptions() const {
         // its own schema.
         options.onOpen = [](SqlDatabase& db) {
             schema::createLookupIndexes(db);
-            schema::ensureMoneyByHour(db);
+            schema::ensureKeptFigures(db);
         };
     }
     return options;

@@ -184,17 +184,30 @@ std::optional<Row> AppointmentBook::appointmentReminder(qint64 appointmentId) {
     return rows.first();
 }
 
+namespace {
+
+// Unsent reminders of reserved appointments, with the filter given on the reminder r.
+QString pendingRemindersSql(const QString& filter) {
+    return u"WITH pending AS ("
+           "SELECT r.*, c.name AS customer_name, c.phone AS phone, a.start_at AS start_at "
+           "FROM appointment_reminders r JOIN appointments a ON a.id=r.appointment_id "
+           "LEFT JOIN customers c ON c.id=a.customer_id WHERE r.sent=0 AND a.status='reserved' AND %1), "
+           "titles AS (SELECT appointment_id, MIN(id) AS first_line, title_snapshot FROM appointment_services "
+           "WHERE appointment_id IN (SELECT appointment_id FROM pending) GROUP BY appointment_id) "
+           "SELECT pending.*, COALESCE(titles.title_snapshot, 'خدمت') AS service_title "
+           "FROM pending LEFT JOIN titles ON titles.appointment_id=pending.appointment_id "
+           "ORDER BY pending.remind_at, pending.id"_s.arg(filter);
+}
+
+}  // namespace
+
 Rows AppointmentBook::pendingReminders() {
-    return database()->rawQuery(
-        u"WITH pending AS ("
-        "SELECT r.*, c.name AS customer_name, c.phone AS phone, a.start_at AS start_at "
-        "FROM appointment_reminders r JOIN appointments a ON a.id=r.appointment_id "
-        "LEFT JOIN customers c ON c.id=a.customer_id WHERE r.sent=0 AND a.status='reserved'), "
-        "titles AS (SELECT appointment_id, MIN(id) AS first_line, title_snapshot FROM appointment_services "
-        "WHERE appointment_id IN (SELECT appointment_id FROM pending) GROUP BY appointment_id) "
-        "SELECT pending.*, COALESCE(titles.title_snapshot, 'خدمت') AS service_title "
-        "FROM pending LEFT JOIN titles ON titles.appointment_id=pending.appointment_id "
-        "ORDER BY pending.remind_at, pending.id"_s);
+    return database()->rawQuery(pendingRemindersSql(u"1"_s));
+}
+
+std::optional<Row> AppointmentBook::pendingReminder(qint64 reminderId) {
+    const Rows rows = database()->rawQuery(pendingRemindersSql(u"r.id=?"_s), {reminderId});
+    return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
 void AppointmentBook::ensureAutomaticReminders() {

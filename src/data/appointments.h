@@ -114,6 +114,8 @@ public:
     std::optional<Row> appointmentReminder(qint64 appointmentId);
     // Unsent reminders of reserved appointments by remind_at (columns: see PendingReminderColumn).
     Rows pendingReminders();
+    // The reminder as pendingReminders() reads it; nothing once it is no longer pending.
+    std::optional<Row> pendingReminder(qint64 reminderId);
     // Gives every reserved appointment of the next 7 days that never had a reminder an automatic
     // one. Local mode only.
     void ensureAutomaticReminders();

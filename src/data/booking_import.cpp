@@ -97,15 +97,15 @@ void applyRemoteUpdate(SqlExecutor& txn, const Json& entry) {
 }
 
 // Customers' club points as the booking page shows them, keyed by the phone's digits.
+// Local mode only.
 Json loyaltyEntries(SqlExecutor& db, qint64 spend) {
     const Rows rows = db.rawQuery(
-        u"WITH paid AS (SELECT customer_id, SUM(amount) AS paid FROM salon_payments "
-        "WHERE customer_id IS NOT NULL GROUP BY customer_id), "
+        u"WITH paid AS (SELECT customer_id, paid FROM %1), "
         "used AS (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger WHERE points<0 "
         "GROUP BY customer_id) "
         "SELECT c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(u.used, 0) AS used FROM customers c "
         "LEFT JOIN paid p ON p.customer_id=c.id LEFT JOIN used u ON u.customer_id=c.id "
-        "WHERE trim(c.phone)<>'' ORDER BY c.id"_s);
+        "WHERE trim(c.phone)<>'' ORDER BY c.id"_s.arg(paidPerCustomerSql(AppMode::Local)));
     Json entries = Json::array();
     for (const Row& row : rows) {
         QString digits;

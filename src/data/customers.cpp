@@ -150,6 +150,9 @@ QList<Customer> CustomerStore::customers(const QString& query) {
     QList<Customer> customers;
     const auto add = [&customers](Row&& row) { customers.append(Customer::fromMap(row)); };
     if (query.trimmed().isEmpty()) {
+        // Room for the whole list up front: grown row by row, a list of a hundred thousand
+        // customers is copied into ever larger blocks, which costs more than reading it.
+        customers.reserve(db->rawQueryValue(u"SELECT COUNT(*) FROM customers"_s).toLongLong());
         db->rawQueryEach(columns + order, {}, add);
     } else {
         db->rawQueryEach(

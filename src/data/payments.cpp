@@ -306,25 +306,20 @@ qint64 PaymentLedger::loyaltyPoints(qint64 customerId) {
 QList<LoyaltyMember> PaymentLedger::loyaltyMembers() {
     const auto db = database();
     const qint64 spend = rowInt(loyaltySettingsOn(*db), u"spend");
-    // The sums are grouped once over their tables, not looked up per customer. What the salon
-    // received is every payment less those of chair-rent staff's appointments (as in
-    // salon_payments): the few rent staff lead to their payments, so no payment is checked one by one.
+    // The local file's list index holds the customers in order with their phones; left to itself
+    // the planner walks the name index and looks every customer up in the table, several times slower.
+    const QString customers =
+        mode() == AppMode::Local ? u"customers c INDEXED BY idx_customers_list"_s : u"customers c"_s;
     QList<LoyaltyMember> members;
+    members.reserve(db->rawQueryValue(u"SELECT COUNT(*) FROM customers"_s).toLongLong());  // one per customer
     db->rawQueryEach(
         uR"sql(
-SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) - COALESCE(r.paid, 0) AS paid,
-       COALESCE(l.used, 0) AS used
-FROM customers c
-LEFT JOIN (SELECT customer_id, SUM(amount) AS paid FROM payments
-           WHERE customer_id IS NOT NULL GROUP BY customer_id) p ON p.customer_id = c.id
-LEFT JOIN (SELECT p.customer_id, SUM(p.amount) AS paid
-           FROM staff s CROSS JOIN appointments a ON a.staff_id = s.id
-           CROSS JOIN payments p ON p.appointment_id = a.id
-           WHERE s.work_type = 'rent' AND p.customer_id IS NOT NULL
-           GROUP BY p.customer_id) r ON r.customer_id = c.id
+SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(l.used, 0) AS used
+FROM %1
+LEFT JOIN %2 p ON p.customer_id = c.id
 LEFT JOIN (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger
            WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id
-ORDER BY c.name, c.id)sql"_s,
+ORDER BY c.name, c.id)sql"_s.arg(customers, paidPerCustomerSql(mode())),
         {}, [&members, spend](Row&& row) {
             members.append(LoyaltyMember{.customerId = rowInt(row, u"id"),
                                          .name = rowText(row, u"name"),
@@ -332,6 +327,22 @@ ORDER BY c.name, c.id)sql"_s,
                                          .points = pointBalanceOf(rowInt(row, u"paid"), rowInt(row, u"used"), spend)});
         });
     return members;
+}
+
+QString paidPerCustomerSql(AppMode mode) {
+    if (mode == AppMode::Local) {
+        return u"customer_paid"_s;
+    }
+    // Grouped once over the payments: every payment less those of chair-rent staff's appointments
+    // (as in salon_payments), the few rent staff leading to theirs, so no payment is checked alone.
+    return uR"sql((SELECT c.customer_id, c.paid - COALESCE(r.paid, 0) AS paid
+ FROM (SELECT customer_id, SUM(amount) AS paid FROM payments
+       WHERE customer_id IS NOT NULL GROUP BY customer_id) c
+ LEFT JOIN (SELECT p.customer_id, SUM(p.amount) AS paid
+            FROM staff s CROSS JOIN appointments a ON a.staff_id = s.id
+            CROSS JOIN payments p ON p.appointment_id = a.id
+            WHERE s.work_type = 'rent' AND p.customer_id IS NOT NULL
+            GROUP BY p.customer_id) r ON r.customer_id = c.customer_id))sql"_s;
 }
 
 Rows PaymentLedger::discountCodes() {

@@ -138,6 +138,10 @@ Row loyaltySettingsOn(SqlExecutor& db);
 // of the negative ledger rows); never negative, and 0 when spend is below 1.
 qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend);
 
+// A subquery of what each customer paid the salon (columns customer_id, paid; salon_payments' rows
+// summed): the kept totals of the local file, summed afresh elsewhere.
+QString paidPerCustomerSql(AppMode mode);
+
 // Writes the payment on db (an open transaction included), paid now; returns its id.
 qint64 insertPayment(SqlExecutor& db, const PaymentEntry& payment);
 

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <span>
 
 #include "core/app_error.h"
 #include "data/sql/sql_database.h"
@@ -299,8 +300,7 @@ WHERE ss.kind <> 'rent')sql"},
     {"idx_appointments_customer_start", "INDEX", "ON appointments(customer_id, start_at)"},
     {"idx_payments_paid_at", "INDEX", "ON payments(paid_at)"},
     {"idx_payments_appointment", "INDEX", "ON payments(appointment_id)"},
-    {"idx_payments_customer", "INDEX", "ON payments(customer_id)"},
-    // Every customer's payments summed from the index alone (the loyalty club list).
+    // A customer's payments, and their sum from the index alone.
     {"idx_payments_customer_amount", "INDEX", "ON payments(customer_id, amount)"},
     {"idx_appointment_reminders_appointment", "INDEX", "ON appointment_reminders(appointment_id)"},
     // What overlaps a day (appointments of a staff member or customer, time off) is found from the
@@ -448,6 +448,100 @@ END)sql"},
     INSERT INTO money_by_hour_change VALUES (substr(OLD.expense_at, 1, 13), 0, -OLD.amount, -1);
     INSERT INTO money_by_hour_change VALUES (substr(NEW.expense_at, 1, 13), 0, NEW.amount, 1);
 END)sql"},
+    // What each customer paid the salon (salon_payments' rows of the customer), kept up to date by
+    // triggers like money_by_hour, so the club list reads one row per customer instead of every
+    // payment. A customer whose payments are all gone keeps a row of 0.
+    {"customer_paid", "TABLE", R"sql((
+    customer_id INTEGER PRIMARY KEY,
+    paid INTEGER NOT NULL DEFAULT 0
+))sql"},
+    // Rows inserted here are added to their customer; a row without a customer is passed over.
+    {"customer_paid_change", "VIEW", "AS SELECT customer_id, paid FROM customer_paid WHERE 0"},
+    {"customer_paid_apply", "TRIGGER", R"sql(INSTEAD OF INSERT ON customer_paid_change
+WHEN NEW.customer_id IS NOT NULL
+BEGIN
+    INSERT OR IGNORE INTO customer_paid(customer_id) VALUES (NEW.customer_id);
+    UPDATE customer_paid SET paid = paid + NEW.paid WHERE customer_id = NEW.customer_id;
+END)sql"},
+    // A payment counts unless its appointment's staff member pays chair rent.
+    {"customer_paid_payment_insert", "TRIGGER", R"sql(AFTER INSERT ON payments
+WHEN NEW.customer_id IS NOT NULL
+    AND NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                    WHERE a.id = NEW.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change VALUES (NEW.customer_id, NEW.amount);
+END)sql"},
+    {"customer_paid_payment_delete", "TRIGGER", R"sql(AFTER DELETE ON payments
+WHEN OLD.customer_id IS NOT NULL
+    AND NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                    WHERE a.id = OLD.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change VALUES (OLD.customer_id, -OLD.amount);
+END)sql"},
+    {"customer_paid_payment_update_old", "TRIGGER", R"sql(AFTER UPDATE OF customer_id, appointment_id, amount
+ON payments
+WHEN OLD.customer_id IS NOT NULL
+    AND NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                    WHERE a.id = OLD.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change VALUES (OLD.customer_id, -OLD.amount);
+END)sql"},
+    {"customer_paid_payment_update_new", "TRIGGER", R"sql(AFTER UPDATE OF customer_id, appointment_id, amount
+ON payments
+WHEN NEW.customer_id IS NOT NULL
+    AND NOT EXISTS (SELECT 1 FROM appointments a JOIN staff s ON s.id = a.staff_id
+                    WHERE a.id = NEW.appointment_id AND s.work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change VALUES (NEW.customer_id, NEW.amount);
+END)sql"},
+    // An appointment that comes to or leaves a renter takes its payments out of the totals or back.
+    {"customer_paid_appointment_insert", "TRIGGER", R"sql(AFTER INSERT ON appointments
+WHEN EXISTS (SELECT 1 FROM staff WHERE id = NEW.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change SELECT customer_id, -SUM(amount)
+        FROM payments WHERE appointment_id = NEW.id GROUP BY customer_id;
+END)sql"},
+    {"customer_paid_appointment_delete", "TRIGGER", R"sql(AFTER DELETE ON appointments
+WHEN EXISTS (SELECT 1 FROM staff WHERE id = OLD.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change SELECT customer_id, SUM(amount)
+        FROM payments WHERE appointment_id = OLD.id GROUP BY customer_id;
+END)sql"},
+    {"customer_paid_appointment_update_old", "TRIGGER", R"sql(AFTER UPDATE OF id, staff_id ON appointments
+WHEN (NEW.id IS NOT OLD.id OR NEW.staff_id IS NOT OLD.staff_id)
+    AND EXISTS (SELECT 1 FROM staff WHERE id = OLD.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change SELECT customer_id, SUM(amount)
+        FROM payments WHERE appointment_id = OLD.id GROUP BY customer_id;
+END)sql"},
+    {"customer_paid_appointment_update_new", "TRIGGER", R"sql(AFTER UPDATE OF id, staff_id ON appointments
+WHEN (NEW.id IS NOT OLD.id OR NEW.staff_id IS NOT OLD.staff_id)
+    AND EXISTS (SELECT 1 FROM staff WHERE id = NEW.staff_id AND work_type = 'rent')
+BEGIN
+    INSERT INTO customer_paid_change SELECT customer_id, -SUM(amount)
+        FROM payments WHERE appointment_id = NEW.id GROUP BY customer_id;
+END)sql"},
+    // A staff member's work type decides over the payments of their appointments.
+    {"customer_paid_staff_insert", "TRIGGER", R"sql(AFTER INSERT ON staff WHEN NEW.work_type = 'rent' BEGIN
+    INSERT INTO customer_paid_change SELECT p.customer_id, -SUM(p.amount)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE a.staff_id = NEW.id GROUP BY p.customer_id;
+END)sql"},
+    {"customer_paid_staff_delete", "TRIGGER", R"sql(AFTER DELETE ON staff WHEN OLD.work_type = 'rent' BEGIN
+    INSERT INTO customer_paid_change SELECT p.customer_id, SUM(p.amount)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE a.staff_id = OLD.id GROUP BY p.customer_id;
+END)sql"},
+    {"customer_paid_staff_update", "TRIGGER", R"sql(AFTER UPDATE OF id, work_type ON staff
+WHEN NEW.id IS NOT OLD.id OR NEW.work_type IS NOT OLD.work_type
+BEGIN
+    INSERT INTO customer_paid_change SELECT p.customer_id, SUM(p.amount)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE OLD.work_type = 'rent' AND a.staff_id = OLD.id GROUP BY p.customer_id;
+    INSERT INTO customer_paid_change SELECT p.customer_id, -SUM(p.amount)
+        FROM appointments a JOIN payments p ON p.appointment_id = a.id
+        WHERE NEW.work_type = 'rent' AND a.staff_id = NEW.id GROUP BY p.customer_id;
+END)sql"},
 };
 
 // Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
@@ -558,54 +652,74 @@ WHERE type = 'out' AND reason = 'legacy'
                  {idStart, idStart, idStart, note});
 }
 
-// The hourly money and every object that keeps it, in creation order.
-constexpr std::string_view kMoneyByHour[] = {
-    "money_by_hour",
-    "money_by_hour_change",
-    "money_by_hour_apply",
-    "money_payment_insert",
-    "money_payment_delete",
-    "money_payment_update_old",
-    "money_payment_update_new",
-    "money_appointment_insert",
-    "money_appointment_delete",
-    "money_appointment_update_old",
-    "money_appointment_update_new",
-    "money_staff_insert",
-    "money_staff_delete",
-    "money_staff_update",
-    "money_settlement_insert",
-    "money_settlement_delete",
-    "money_settlement_update",
-    "money_expense_insert",
-    "money_expense_delete",
-    "money_expense_update",
+// A table of figures kept up to date by triggers: its objects in creation order (the table first,
+// then the view its triggers insert changes into, then the triggers) and the statement that fills
+// the table afresh from the base tables.
+struct KeptFigures {
+    std::span<const std::string_view> objects;
+    std::string_view fill;
 };
 
-// Makes the hourly money afresh from the two views, with the triggers that keep it.
-void rebuildMoneyByHour(SqlExecutor& db) {
-    // Triggers go with their table; the view goes by itself.
-    db.execute(QStringLiteral("DROP VIEW IF EXISTS money_by_hour_change"));
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS money_by_hour"));
-    for (const std::string_view name : kMoneyByHour) {
-        const SchemaObject& entry = object(name);
-        if (entry.kind == "TRIGGER") {
-            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(text(name)));
-        }
-    }
-    create(db, object("money_by_hour"), false);
-    db.execute(QStringLiteral(R"sql(INSERT INTO money_by_hour(hour, income, expense, entries)
+constexpr std::string_view kMoneyByHourObjects[] = {"money_by_hour", "money_by_hour_change", "money_by_hour_apply", "money_payment_insert",
+     "money_payment_delete", "money_payment_update_old", "money_payment_update_new",
+     "money_appointment_insert", "money_appointment_delete", "money_appointment_update_old",
+     "money_appointment_update_new", "money_staff_insert", "money_staff_delete", "money_staff_update",
+     "money_settlement_insert", "money_settlement_delete", "money_settlement_update", "money_expense_insert",
+     "money_expense_delete", "money_expense_update"};
+
+// The money of the two views per hour.
+constexpr KeptFigures kMoneyByHour{kMoneyByHourObjects, R"sql(INSERT INTO money_by_hour(hour, income, expense, entries)
 SELECT hour, SUM(income), SUM(expense), COUNT(*) FROM (
     SELECT substr(paid_at, 1, 13) AS hour, amount AS income, 0 AS expense FROM salon_payments
     UNION ALL
     SELECT substr(expense_at, 1, 13), 0, amount FROM salon_expenses)
-WHERE hour IS NOT NULL GROUP BY hour)sql"));
-    for (const std::string_view name : kMoneyByHour) {
-        if (name != "money_by_hour") {
-            create(db, object(name), false);
+WHERE hour IS NOT NULL GROUP BY hour)sql"};
+
+constexpr std::string_view kCustomerPaidObjects[] = {"customer_paid", "customer_paid_change", "customer_paid_apply", "customer_paid_payment_insert",
+     "customer_paid_payment_delete", "customer_paid_payment_update_old", "customer_paid_payment_update_new",
+     "customer_paid_appointment_insert", "customer_paid_appointment_delete",
+     "customer_paid_appointment_update_old", "customer_paid_appointment_update_new",
+     "customer_paid_staff_insert", "customer_paid_staff_delete", "customer_paid_staff_update"};
+
+// What each customer paid the salon.
+constexpr KeptFigures kCustomerPaid{kCustomerPaidObjects, R"sql(INSERT INTO customer_paid(customer_id, paid)
+SELECT customer_id, SUM(amount) FROM salon_payments WHERE customer_id IS NOT NULL
+GROUP BY customer_id)sql"};
+
+constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid};
+
+// Makes the figures afresh from the base tables, with the triggers that keep them.
+void rebuild(SqlExecutor& db, const KeptFigures& figures) {
+    // Last made, first dropped: the triggers, the view, then the table.
+    for (auto name = figures.objects.rbegin(); name != figures.objects.rend(); ++name) {
+        const SchemaObject& entry = object(*name);
+        db.execute(QStringLiteral("DROP %1 IF EXISTS %2").arg(text(entry.kind), text(*name)));
+    }
+    for (const std::string_view name : figures.objects) {
+        create(db, object(name), false);
+        if (name == figures.objects.front()) {
+            db.execute(text(figures.fill));
         }
     }
 }
+
+// Whether every object of the figures exists.
+bool complete(SqlExecutor& db, const KeptFigures& figures) {
+    QStringList marks;
+    QVariantList names;
+    for (const std::string_view name : figures.objects) {
+        marks << QStringLiteral("?");
+        names << text(name);
+    }
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (%1)")
+                              .arg(marks.join(QLatin1Char(',')));
+    return db.rawQueryValue(count, names).toLongLong() == names.size();
+}
+
+// Lookup indexes that a later one made redundant.
+constexpr std::string_view kRetiredIndexes[] = {
+    "idx_payments_customer",  // idx_payments_customer_amount starts with the same column
+};
 
 }  // namespace
 
@@ -633,7 +747,9 @@ void createSchema(SqlExecutor& db) {
     createReturnCampaign(db);
     createInventoryAccounting(db, false);
     createLookupIndexes(db);
-    rebuildMoneyByHour(db);
+    for (const KeptFigures* figures : kKeptFigures) {
+        rebuild(db, *figures);
+    }
 }
 
 void createObjects(SqlExecutor& db, std::initializer_list<std::string_view> names) {
@@ -691,34 +807,28 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 
 void createLookupIndexes(SqlExecutor& db) {
     createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
-                       "idx_payments_paid_at", "idx_payments_appointment", "idx_payments_customer",
+                       "idx_payments_paid_at", "idx_payments_appointment",
                        "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
                        "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
                        "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
                        "idx_payments_customer_amount"});
+    for (const std::string_view name : kRetiredIndexes) {
+        db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
+    }
 }
 
-void ensureMoneyByHour(SqlDatabase& db) {
-    QStringList marks;
-    QVariantList names;
-    for (const std::string_view name : kMoneyByHour) {
-        marks << QStringLiteral("?");
-        names << text(name);
-    }
-    const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (%1)")
-                              .arg(marks.join(QLatin1Char(',')));
-    const auto complete = [&](SqlExecutor& executor) {
-        return executor.rawQueryValue(count, names).toLongLong() == names.size();
-    };
-    if (complete(db)) {
-        return;
-    }
-    // A file from before the hourly money, or one that lost a part of it: made afresh in one go.
-    db.runTransaction(QStringLiteral("BEGIN IMMEDIATE"), [&](SqlExecutor& txn) {
-        if (!complete(txn)) {
-            rebuildMoneyByHour(txn);
+void ensureKeptFigures(SqlDatabase& db) {
+    for (const KeptFigures* figures : kKeptFigures) {
+        if (complete(db, *figures)) {
+            continue;
         }
-    });
+        // A file from before these figures, or one that lost a part of them: made afresh in one go.
+        db.runTransaction(QStringLiteral("BEGIN IMMEDIATE"), [figures](SqlExecutor& txn) {
+            if (!complete(txn, *figures)) {
+                rebuild(txn, *figures);
+            }
+        });
+    }
 }
 
 }  // namespace schema

@@ -35,12 +35,14 @@ void createReturnCampaign(SqlExecutor& db);
 void createInventoryAccounting(SqlExecutor& db, bool upgrading);
 
 // Indexes that only speed up reads; created with a new file and, where missing, at every open, so
-// files made before them gain them without a new schema version.
+// files made before them gain them without a new schema version. Those a later index made
+// redundant are dropped the same way.
 void createLookupIndexes(SqlExecutor& db);
 
-// The money of salon_payments and salon_expenses summed per hour (money_by_hour), kept by triggers;
-// made with a new file and, where it or a part of it is missing, at every open (in a transaction of
-// its own), so the figures of older files agree from their first open.
-void ensureMoneyByHour(SqlDatabase& db);
+// The figures kept up to date by triggers: the money of salon_payments and salon_expenses summed per
+// hour (money_by_hour) and what each customer paid (customer_paid); made with a new file and, where
+// one or a part of it is missing, at every open (in a transaction of its own), so the figures of
+// older files agree from their first open.
+void ensureKeptFigures(SqlDatabase& db);
 
 }  // namespace schema

@@ -14,6 +14,10 @@ NativeChannel& NativeChannel::running() {
     return *g_running;
 }
 
+bool NativeChannel::isRunning() {
+    return g_running != nullptr;
+}
+
 void NativeChannel::setRunning(NativeChannel* channel) {
     g_running = channel;
 }

@@ -17,6 +17,7 @@ public:
     // The channel to the runner of this process: runApp puts it in place, tests put a fake. Services
     // that need the runner (device identity, notifications, protected slots) reach it here.
     static NativeChannel& running();
+    static bool isRunning();
     static void setRunning(NativeChannel* channel);
 };
 

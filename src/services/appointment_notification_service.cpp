@@ -38,6 +38,27 @@ std::optional<qint64> idOf(const Json& entry) {
     return ok ? std::optional(id) : std::nullopt;
 }
 
+struct PendingReminder {
+    qint64 id;
+    QDateTime remindAt;
+    qint64 remindAtMs;
+    Row row;
+};
+
+// The pending reminders whose appointment is still ahead, their times read off the UI thread: a
+// large salon has thousands.
+QList<PendingReminder> upcoming(const Rows& rows, const QDateTime& now) {
+    QList<PendingReminder> reminders;
+    for (const Row& row : rows) {
+        const std::optional<QDateTime> remindAt = timeOf(row, PendingReminderColumn::remindAt);
+        const std::optional<QDateTime> start = timeOf(row, PendingReminderColumn::startAt);
+        if (remindAt && start && *start > now) {
+            reminders.append({rowInt(row, PendingReminderColumn::id), *remindAt, remindAt->toMSecsSinceEpoch(), row});
+        }
+    }
+    return reminders;
+}
+
 }  // namespace
 
 AppointmentNotificationService& AppointmentNotificationService::instance() {
@@ -49,10 +70,14 @@ QFuture<void> AppointmentNotificationService::rescheduleAll() {
     if (AppDatabase::instance().mode() != AppMode::Local) {
         return QtFuture::makeReadyFuture();  // the shared account raises no desktop reminders
     }
+    if (m_runWaiting) {
+        return m_chain;  // that run starts after this call and reads everything afresh
+    }
     const QFuture<void> previous = m_chain;
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     m_chain = done->future();
+    m_runWaiting = true;
     // runAfter() never fails, so its task may go unawaited.
     [](AppointmentNotificationService* service, QFuture<void> before,
        std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<> {
@@ -65,11 +90,12 @@ QFuture<void> AppointmentNotificationService::rescheduleAll() {
 
 QCoro::Task<> AppointmentNotificationService::runAfter(QFuture<void> previous) {
     co_await previous;
+    m_runWaiting = false;
     try {
         QCoro::Task<> run = reschedule();
         co_await std::move(run);
     } catch (...) {
-        // a failed run ends silently; the timers planned before the failure stay
+        // a failed run ends silently; the reminders planned before the failure stay
     }
 }
 
@@ -83,35 +109,58 @@ QCoro::Task<> AppointmentNotificationService::reschedule() {
     if (&AppDatabase::instance() != store) {
         co_return;
     }
-    auto reading = AppDatabase::instance().run([](AppDatabase& db) { return AppointmentBook(db).pendingReminders(); });
-    const Rows rows = co_await reading;
+    const QDateTime now = Clock::now();
+    auto reading = AppDatabase::instance().run(
+        [now](AppDatabase& db) { return upcoming(AppointmentBook(db).pendingReminders(), now); });
+    const QList<PendingReminder> reminders = co_await reading;
     QCoro::Task<QSet<qint64>> knowing = knownIds();
     const QSet<qint64> known = co_await std::move(knowing);
     if (&AppDatabase::instance() != store) {
         co_return;
     }
-    const QDateTime now = Clock::now();
-    for (const Row& row : rows) {
-        const qint64 id = rowInt(row, PendingReminderColumn::id);
-        const std::optional<QDateTime> remindAt = timeOf(row, PendingReminderColumn::remindAt);
-        const std::optional<QDateTime> start = timeOf(row, PendingReminderColumn::startAt);
-        if (known.contains(id) || !remindAt || !start || *start <= now) {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    QList<Row> dueNow;
+    for (const PendingReminder& reminder : reminders) {
+        if (known.contains(reminder.id)) {
             continue;
         }
-        if (*remindAt > now) {
-            auto* timer = new DueTimer(*remindAt, this);
-            m_timers.insert(id, timer);
-            connect(timer, &DueTimer::fired, this, [this, id, timer, row] {
-                if (m_timers.value(id) == timer) {
-                    m_timers.remove(id);
-                }
-                timer->deleteLater();
-                show(row);  // never fails
-            });
+        if (reminder.remindAtMs > nowMs) {
+            m_planned.emplace(std::pair(reminder.remindAtMs, reminder.id), Planned{reminder.remindAt, reminder.row});
         } else {
-            QCoro::Task<> showing = show(row);
-            co_await std::move(showing);
+            dueNow.append(reminder.row);
         }
+    }
+    armTimer();
+    for (const Row& row : dueNow) {
+        QCoro::Task<> showing = show(row);
+        co_await std::move(showing);
+    }
+}
+
+void AppointmentNotificationService::armTimer() {
+    delete std::exchange(m_timer, nullptr);
+    if (m_planned.empty()) {
+        return;
+    }
+    m_timer = new DueTimer(m_planned.begin()->second.remindAt, this);
+    connect(m_timer, &DueTimer::fired, this, &AppointmentNotificationService::showDue);
+}
+
+void AppointmentNotificationService::showDue() {
+    const qint64 now = Clock::now().toMSecsSinceEpoch();
+    QList<Row> due;
+    while (!m_planned.empty() && m_planned.begin()->first.first <= now) {
+        due.append(std::move(m_planned.begin()->second.row));
+        m_planned.erase(m_planned.begin());
+    }
+    // The timer that fired goes later: this runs inside its signal.
+    if (m_timer) {
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+    armTimer();
+    for (const Row& row : due) {
+        show(row);  // never fails
     }
 }
 
@@ -128,19 +177,20 @@ QCoro::Task<> AppointmentNotificationService::show(Row row) {
 }
 
 QCoro::Task<bool> AppointmentNotificationService::showIfDue(Row row) {
+    if (!NativeChannel::isRunning()) {
+        co_return false;  // nowhere to show it, so nothing to read
+    }
     const qint64 id = rowInt(row, PendingReminderColumn::id);
     const AppDatabase* store = &AppDatabase::instance();
     // Only a reminder still pending as it was planned shows: one marked done, switched off, moved or
     // whose appointment is no longer reserved does not.
-    auto reading = AppDatabase::instance().run([](AppDatabase& db) { return AppointmentBook(db).pendingReminders(); });
-    const Rows rows = co_await reading;
-    const auto fresh = std::find_if(rows.begin(), rows.end(), [&](const Row& candidate) {
-        return rowInt(candidate, PendingReminderColumn::id) == id &&
-               rowText(candidate, PendingReminderColumn::remindAt) == rowText(row, PendingReminderColumn::remindAt) &&
-               rowText(candidate, PendingReminderColumn::startAt) == rowText(row, PendingReminderColumn::startAt);
-    });
-    const std::optional<QDateTime> start =
-        fresh == rows.end() ? std::nullopt : timeOf(*fresh, PendingReminderColumn::startAt);
+    auto reading =
+        AppDatabase::instance().run([id](AppDatabase& db) { return AppointmentBook(db).pendingReminder(id); });
+    const std::optional<Row> fresh = co_await reading;
+    const bool unchanged =
+        fresh && rowText(*fresh, PendingReminderColumn::remindAt) == rowText(row, PendingReminderColumn::remindAt) &&
+        rowText(*fresh, PendingReminderColumn::startAt) == rowText(row, PendingReminderColumn::startAt);
+    const std::optional<QDateTime> start = unchanged ? timeOf(*fresh, PendingReminderColumn::startAt) : std::nullopt;
     QCoro::Task<QSet<qint64>> knowing = knownIds();
     const QSet<qint64> known = co_await std::move(knowing);
     if (&AppDatabase::instance() != store || !start || *start <= Clock::now() || known.contains(id)) {
@@ -181,22 +231,21 @@ bool AppointmentNotificationService::notify(const QString& title, const QString&
 
 QHash<qint64, QDateTime> AppointmentNotificationService::plannedReminders() const {
     QHash<qint64, QDateTime> planned;
-    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-        planned.insert(it.key(), it.value()->due());
+    for (const auto& [key, reminder] : m_planned) {
+        planned.insert(key.second, reminder.remindAt);
     }
     return planned;
 }
 
 void AppointmentNotificationService::checkTimers() {
-    const QList<DueTimer*> timers = m_timers.values();
-    for (DueTimer* timer : timers) {
-        timer->check();
+    if (m_timer) {
+        m_timer->check();
     }
 }
 
 void AppointmentNotificationService::cancelAll() {
-    qDeleteAll(m_timers);
-    m_timers.clear();
+    delete std::exchange(m_timer, nullptr);
+    m_planned.clear();
 }
 
 QSet<qint64> AppointmentNotificationService::knownIdsFrom(const std::optional<QString>& stored) {

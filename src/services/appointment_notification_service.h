@@ -8,14 +8,16 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "core/row.h"
 
 class DueTimer;
 
-// The desktop reminders before the coming appointments (local mode): one timer per pending
-// reminder, a balloon through the runner's notify when it falls due, and the ids already shown kept
+// The desktop reminders before the coming appointments (local mode): the pending reminders planned
+// by their moments under one timer for the earliest, a balloon through the runner's notify when it falls due, and the ids already shown kept
 // in the setting notification_known_reminders so that each shows once, also across restarts. A
 // reminder switched off or marked done is no longer pending, so it never shows. In shared-account
 // mode nothing is planned.
@@ -29,13 +31,14 @@ public:
     // so the reminders show once a channel is there).
     static AppointmentNotificationService& instance();
 
-    // Queues one planning run behind the ones under way; completes when it has ended. Never fails.
+    // Queues one planning run behind the one under way (a run still waiting to start serves every
+    // later call); completes when it has ended. Never fails.
     QFuture<void> rescheduleAll();
     // The planned reminders' ids with their moments (tests).
     QHash<qint64, QDateTime> plannedReminders() const;
-    // Every planned timer looks at the clock now (tests; a wake of the machine does it within a step).
+    // The timer looks at the clock now (tests; a wake of the machine does it within a step).
     void checkTimers();
-    // Cancels every planned timer (the end of a test).
+    // Cancels every planned reminder (the end of a test).
     void cancelAll();
 
     // The known ids of a stored value: a JSON list whose entries read as decimal integers; anything
@@ -60,7 +63,18 @@ private:
     QCoro::Task<bool> showIfDue(Row row);
     QCoro::Task<QSet<qint64>> knownIds();
     bool notify(const QString& title, const QString& body);
+    // Shows the reminders whose moment has come, then waits for the next.
+    void showDue();
+    void armTimer();
 
-    QHash<qint64, DueTimer*> m_timers;
+    struct Planned {
+        QDateTime remindAt;
+        Row row;
+    };
+    // The planned reminders by their moments in milliseconds since the epoch (ties by id): ordering
+    // local times would convert both at every comparison.
+    std::map<std::pair<qint64, qint64>, Planned> m_planned;
+    DueTimer* m_timer = nullptr;
     QFuture<void> m_chain = QtFuture::makeReadyFuture();
+    bool m_runWaiting = false;
 };

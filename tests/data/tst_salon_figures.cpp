@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "data/analytics.h"
 #include "data/dashboard.h"
+#include "data/payments.h"
 #include "support/database_files.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
@@ -279,6 +280,18 @@ const QList<MoneyWrite>& moneyWrites() {
                  "payments",
                  Row::of({{"customer_id", s.zahra}, {"amount", 0}, {"paid_at", "2025-05-21T23:59:59.999"}}));
          }},
+        {"a payment moves to another customer",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET customer_id = ? WHERE id = ?", {s.zahra, s.p1});
+         }},
+        {"a payment loses its customer",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET customer_id = NULL WHERE id = ?", {s.p7});
+         }},
+        {"the renter's payment moves to another customer",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET customer_id = ? WHERE appointment_id = ?", {s.sara, s.a3});
+         }},
         {"a staff member without settlements goes",
          [](Salon& s, SqlDatabase& db) {
              const qint64 gone = db.insert("staff", Row::of({{"name", "موقت"}, {"work_type", "rent"}}));
@@ -322,6 +335,16 @@ QStringList fields(const Rows& rows, const QStringList& keys) {
         texts << parts.join('|');
     }
     return texts;
+}
+
+// What each customer paid as kept by the local file, and as summed afresh from the view.
+QStringList keptPaid(SalonFixture& fx) {
+    return fx.column("SELECT customer_id || '|' || paid FROM customer_paid WHERE paid <> 0 ORDER BY customer_id");
+}
+QStringList summedPaid(SalonFixture& fx) {
+    return fx.column(
+        "SELECT customer_id || '|' || SUM(amount) FROM salon_payments WHERE customer_id IS NOT NULL "
+        "GROUP BY customer_id HAVING SUM(amount) <> 0 ORDER BY customer_id");
 }
 
 }  // namespace
@@ -461,33 +484,65 @@ private slots:
         }
     }
 
-    // A file made before the hourly money, or one that lost a part of it, has it rebuilt at open.
-    void hourlyMoneyIsRebuiltAtOpen_data() {
+    // The club list reads what each customer paid as kept by the local file; the sums over the
+    // view and the shared account's list (the same file through the views alone) must agree.
+    void clubTotalsFollowEveryWrite_data() { trendFollowsEveryWrite_data(); }
+
+    void clubTotalsFollowEveryWrite() {
+        QFETCH(int, write);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        fx.sql().rawUpdate("UPDATE app_settings SET value = '1' WHERE key = 'loyalty_spend_per_point'");
+        if (write >= 0) {
+            moneyWrites()[write].apply(s, fx.sql());
+        }
+        QCOMPARE(keptPaid(fx), summedPaid(fx));
+        AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
+        const auto points = [](AppDatabase& store) {
+            QStringList texts;
+            for (const LoyaltyMember& member : PaymentLedger(store).loyaltyMembers()) {
+                texts << QString("%1|%2").arg(member.customerId).arg(member.points);
+            }
+            return texts;
+        };
+        QCOMPARE(points(fx.db()), points(viewsOnly));
+    }
+
+    // A file made before the kept figures, or one that lost a part of them, has them rebuilt at open.
+    void keptFiguresAreRebuiltAtOpen_data() {
         QTest::addColumn<bool>("everything");
         QTest::newRow("a file from before it") << true;
         QTest::newRow("a lost trigger") << false;
     }
 
-    void hourlyMoneyIsRebuiltAtOpen() {
+    void keptFiguresAreRebuiltAtOpen() {
         QFETCH(bool, everything);
         PinnedClock clock(kNow);
         SalonFixture fx;
         Salon s(fx);
         if (everything) {
-            for (const QString& trigger :
-                 fx.column("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'money%'")) {
+            for (const QString& trigger : fx.column("SELECT name FROM sqlite_master WHERE type = 'trigger' "
+                                                    "AND (name LIKE 'money%' OR name LIKE 'customer_paid%')")) {
                 fx.sql().execute("DROP TRIGGER \"" + trigger + "\"");
             }
-            fx.sql().execute("DROP VIEW money_by_hour_change");
-            fx.sql().execute("DROP TABLE money_by_hour");
+            for (const char* view : {"money_by_hour_change", "customer_paid_change"}) {
+                fx.sql().execute(QString("DROP VIEW ") + view);
+            }
+            for (const char* table : {"money_by_hour", "customer_paid"}) {
+                fx.sql().execute(QString("DROP TABLE ") + table);
+            }
         } else {
             fx.sql().execute("DROP TRIGGER money_payment_update_new");
+            fx.sql().execute("DROP TRIGGER customer_paid_payment_update_new");
         }
         fx.sql().rawUpdate("UPDATE payments SET amount = 900000 WHERE id = ?", {s.p2});
         fx.db().close();
         QCOMPARE(fields(CashFigures(fx.db()).financialTrend(kMonth.from, kMonth.to, "year"),
                         {"bucket", "income", "expense"}),
                  QStringList({"2025-04|7800000|11100000", "2025-05|500000|0"}));
+        QCOMPARE(keptPaid(fx), QStringList({QString("%1|4300000").arg(s.sara), QString("%1|1400000").arg(s.maryam),
+                                            QString("%1|100000").arg(s.zahra)}));
     }
 
     void recentMoneyInAndOut() {

@@ -67,6 +67,7 @@ private slots:
                                                      "commercial_packages",
                                                      "customer_crm",
                                                      "customer_packages",
+                                                     "customer_paid",
                                                      "customers",
                                                      "discount_codes",
                                                      "expense_categories",
@@ -105,7 +106,6 @@ private slots:
                                                      "idx_inventory_moves_item_date",
                                                      "idx_inventory_reversal",
                                                      "idx_payments_appointment",
-                                                     "idx_payments_customer",
                                                      "idx_payments_customer_amount",
                                                      "idx_payments_paid_at",
                                                      "idx_return_campaign_customer_sent",
@@ -114,7 +114,7 @@ private slots:
                                                      "idx_staff_settlements_paid_at",
                                                      "idx_staff_time_off_staff_end"}));
         QCOMPARE(namesOf(*db, "view"),
-                 QStringList({"money_by_hour_change", "salon_expenses", "salon_payments"}));
+                 QStringList({"customer_paid_change", "money_by_hour_change", "salon_expenses", "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
             {"loyalty_spend_per_point", "100000"},
@@ -157,7 +157,6 @@ private slots:
                                   "idx_appointments_customer_start",
                                   "idx_payments_paid_at",
                                   "idx_payments_appointment",
-                                  "idx_payments_customer",
                                   "idx_appointment_reminders_appointment",
                                   "idx_appointments_staff_end",
                                   "idx_customers_list",
@@ -172,6 +171,8 @@ private slots:
             for (const QString& index : lookups) {
                 db->execute("DROP INDEX " + index);
             }
+            // An index of older files that a later one made redundant.
+            db->execute("CREATE INDEX idx_payments_customer ON payments(customer_id)");
         }
         AppDatabase store(path);
         const auto db = store.database();
@@ -179,6 +180,7 @@ private slots:
         for (const QString& index : lookups) {
             QVERIFY2(namesOf(*db, "index").contains(index), qPrintable(index));
         }
+        QVERIFY(!namesOf(*db, "index").contains("idx_payments_customer"));
     }
 
     void upgradeReachesTheNewSchema_data() {

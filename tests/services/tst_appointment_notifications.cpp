@@ -155,6 +155,32 @@ private slots:
         QVERIFY(service().plannedReminders().isEmpty());
     }
 
+    // Reminders wait under one timer: each shows at its own moment, those of one moment together.
+    void remindersShowAtTheirMoments() {
+        const QDateTime first = kNow.addSecs(3600);
+        const QDateTime second = kNow.addSecs(2 * 3600);
+        reminder(kNow.addDays(1), first);
+        reminder(kNow.addDays(1), first, "Mina");
+        const qint64 late = reminder(kNow.addDays(1), second, "Leila");
+        plan();
+        QCOMPARE(service().plannedReminders().size(), 3);
+        QSignalSpy settled(&service(), &Service::settled);
+
+        pin(first);
+        service().checkTimers();
+        QTRY_COMPARE(settled.count(), 2);
+        QStringList titles = balloonTitles();
+        titles.sort();
+        QCOMPARE(titles, QStringList({"یادآوری نوبت Mina", "یادآوری نوبت Sara"}));
+        QCOMPARE(service().plannedReminders().keys(), QList<qint64>{late});
+
+        pin(second);
+        service().checkTimers();
+        QTRY_COMPARE(settled.count(), 3);
+        QCOMPARE(balloonTitles().last(), QString("یادآوری نوبت Leila"));
+        QVERIFY(service().plannedReminders().isEmpty());
+    }
+
     void dueTimerSteps() {
         DueTimer timer(kNow.addDays(40));
         QSignalSpy fired(&timer, &DueTimer::fired);

@@ -187,6 +187,7 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     });
     connect(m_addButton, &QPushButton::clicked, this, [this] { startTask(this, add()); });
     connect(m_refresh, &QTimer::timeout, this, &AppointmentsScreen::refreshIfShown);
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
     rebuild();
 }
 
@@ -213,7 +214,6 @@ void AppointmentsScreen::rebuild() {
     m_pastHint->setVisible(past);
     m_addButton->setVisible(!past);
     startTask(this, reload());
-    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QCoro::Task<> AppointmentsScreen::reload() {
