@@ -13,6 +13,7 @@
 #include "data/customers.h"
 #include "data/sql/sql_database.h"
 #include "data/staff_records.h"
+#include "screens/customers/customer_profile_screen.h"
 #include "screens/front_desk/appointment_day_history.h"
 #include "screens/front_desk/appointment_details_dialog.h"
 #include "screens/front_desk/appointments_screen.h"
@@ -328,6 +329,23 @@ private slots:
         QCOMPARE(day->day(), kToday.addDays(-1));
         navigator.pop();
         QTRY_COMPARE(navigator.currentPage(), static_cast<QWidget*>(history));
+    }
+
+    // A past appointment's details lead to its customer's profile.
+    void historyDetailsOpenTheCustomerProfile() {
+        addRow(on(kToday.addDays(-1), "09:00"), "done");
+        auto* history = new AppointmentDayHistory;
+        Navigator navigator;
+        navigator.replaceAll(history);
+        navigator.show();
+        history->showDay(kToday.addDays(-1));
+        QTRY_COMPARE(tiles(history).size(), 1);
+        clickOn(tiles(history)[0]);
+        auto* details = waitForDialog<AppointmentDetailsDialog>(history);
+        QVERIFY(details);
+        details->acceptButton()->click();
+        CustomerProfileScreen* profile = nullptr;
+        QTRY_VERIFY((profile = qobject_cast<CustomerProfileScreen*>(navigator.currentPage())));
     }
 
     void pastBookingDay_data() {

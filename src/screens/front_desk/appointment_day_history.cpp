@@ -10,9 +10,9 @@
 #include "data/app_database.h"
 #include "data/appointments.h"
 #include "data/customers.h"
+#include "screens/customers/customer_profile_screen.h"
 #include "screens/front_desk/appointment_details_dialog.h"
 #include "screens/front_desk/appointments_screen.h"
-#include "screens/unbuilt_section_page.h"
 #include "ui/card_list.h"
 #include "ui/label_tables.h"
 #include "ui/latest_request.h"
@@ -123,9 +123,8 @@ QCoro::Task<> showAppointmentHistoryDetails(QWidget* context, Row appointment) {
         showSnackBar(context, u"مشتری پیدا نشد."_s);
         co_return;
     }
-    // The customer profile is not built yet: its page carries the customer's name as its title.
     if (Navigator* navigator = Navigator::of(context)) {
-        QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(customer->name()));
+        QCoro::Task<QVariant> closed = navigator->push(new CustomerProfileScreen(*customer));
         co_await std::move(closed);
     }
 }
