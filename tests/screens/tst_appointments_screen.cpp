@@ -92,6 +92,15 @@ private:
                !m_screen->findChild<QLabel*>("pastDayHint")->isVisible();
     }
 
+    // Yesterday in the past-day history, shown on navigator.
+    static AppointmentDayHistory* showYesterdaysHistory(Navigator& navigator) {
+        auto* history = new AppointmentDayHistory;
+        navigator.replaceAll(history);
+        navigator.show();
+        history->showDay(kToday.addDays(-1));
+        return history;
+    }
+
 private slots:
     void init() {
         m_clock = std::make_unique<PinnedClock>(kNow);
@@ -316,11 +325,8 @@ private slots:
 
     void historyListOpensTheDay() {
         addRow(on(kToday.addDays(-1), "09:00"), "cancelled");
-        auto* history = new AppointmentDayHistory;
         Navigator navigator;
-        navigator.replaceAll(history);
-        navigator.show();
-        history->showDay(kToday.addDays(-1));
+        AppointmentDayHistory* history = showYesterdaysHistory(navigator);
         QTRY_COMPARE(tileTitles(history), QStringList{"09:00 تا 10:00 • مریم"});
         QCOMPARE(tiles(history)[0]->subtitle(), QString("کوتاهی\nنیلو • لغو شده"));
         clickOn(tiles(history)[0]->findChild<QWidget*>("openDayButton"));
@@ -334,11 +340,8 @@ private slots:
     // A past appointment's details lead to its customer's profile.
     void historyDetailsOpenTheCustomerProfile() {
         addRow(on(kToday.addDays(-1), "09:00"), "done");
-        auto* history = new AppointmentDayHistory;
         Navigator navigator;
-        navigator.replaceAll(history);
-        navigator.show();
-        history->showDay(kToday.addDays(-1));
+        AppointmentDayHistory* history = showYesterdaysHistory(navigator);
         QTRY_COMPARE(tiles(history).size(), 1);
         clickOn(tiles(history)[0]);
         auto* details = waitForDialog<AppointmentDetailsDialog>(history);
