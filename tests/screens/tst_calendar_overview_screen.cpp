@@ -9,7 +9,7 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
-#include "ui/list_tile.h"
+#include "ui/tile_list.h"
 
 namespace {
 const QDateTime kWednesday(QDate(2025, 10, 1), QTime(15, 0));
@@ -79,13 +79,17 @@ private slots:
         QCOMPARE(headers.last()->text(), jalaliDate(at(2025, 10, 4)) + " • 1 نوبت");
         QVERIFY(headers.first()->isChecked());  // open in the weekly view
         QStringList subtitles;
-        for (ListTile* line : screen->findChildren<ListTile*>("calendarLine")) {
-            subtitles << line->subtitle();
+        const auto days = screen->findChildren<TileListView*>();
+        for (TileListView* day : days) {
+            for (int row = 0; row < day->tileModel()->rowCount(); ++row) {
+                subtitles << day->tileModel()->rowAt(row).subtitle;
+            }
         }
         QCOMPARE(subtitles, QStringList({"09:00 • Nazi • انجام شده", "10:00 • Nazi • عدم مراجعه",
                                          "11:00 • Nazi • لغو شده", "23:30 • Nazi • رزرو شده"}));
+        QVERIFY(days.last()->tileModel()->rowAt(0).title.startsWith("Sara • "));
 
-        clickOn(screen->findChildren<ListTile*>("calendarLine").last());
+        QVERIFY(clickTile(days.last(), 0));
         QTRY_COMPARE(salon.navigator()->depth(), 2);
         auto* day = qobject_cast<AppointmentsScreen*>(salon.navigator()->currentPage());
         QVERIFY(day);

@@ -18,7 +18,6 @@
 #include "ui/card_list.h"
 #include "ui/label_tables.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
@@ -144,25 +143,47 @@ QList<Rows> CalendarOverviewScreen::byDay(const Rows& rows) {
     return grouped;
 }
 
+QList<CalendarDay> CalendarOverviewScreen::calendarDays(const Rows& rows) {
+    QList<CalendarDay> days;
+    for (const Rows& dayRows : byDay(rows)) {
+        const QDateTime first = *startOf(dayRows.first());
+        CalendarDay day{.date = first.date(),
+                        .heading = jalaliDate(first) + u" • "_s + QString::number(dayRows.size()) + u" نوبت"_s,
+                        .lines = {}};
+        day.lines.reserve(dayRows.size());
+        for (const Row& row : dayRows) {
+            day.lines.append(TileRow{
+                .title = rowText(row, AppointmentColumn::customerName) + u" • "_s +
+                         rowText(row, AppointmentColumn::serviceTitle),
+                .subtitle = timeOfDay(*startOf(row)) + u" • "_s + rowText(row, AppointmentColumn::staffName) +
+                            u" • "_s + appointmentStatusLabel(rowText(row, AppointmentColumn::status)),
+                .avatar = AppIconName::EventNote});
+        }
+        days.append(std::move(day));
+    }
+    return days;
+}
+
 QCoro::Task<> CalendarOverviewScreen::reload() {
     m_title->setText(rangeTitle());
     const QDateTime from = range(m_focus, m_month).first;
     const QDateTime to = range(m_focus, m_month).second;
     // The list shown stays until the new rows arrive; a failed read shows the empty sentence.
     return loadLatestOrEmpty(
-        m_request, [from, to](AppDatabase& db) { return AppointmentBook(db).appointmentsRange(from, to); },
-        [this](const Rows& rows) { showRows(rows); });
+        m_request,
+        [from, to](AppDatabase& db) { return calendarDays(AppointmentBook(db).appointmentsRange(from, to)); },
+        [this](const QList<CalendarDay>& days) { showDays(days); });
 }
 
-void CalendarOverviewScreen::showRows(const Rows& rows) {
+void CalendarOverviewScreen::showDays(const QList<CalendarDay>& days) {
     QList<QWidget*> cards;
-    for (const Rows& day : byDay(rows)) {
+    for (const CalendarDay& day : days) {
         cards.append(daySection(day));
     }
     m_list->setCards(cards, emptySentence());
 }
 
-QWidget* CalendarOverviewScreen::daySection(const Rows& day) {
+QWidget* CalendarOverviewScreen::daySection(const CalendarDay& day) {
     auto* section = new QFrame;
     section->setObjectName(u"daySection"_s);
     section->setProperty("role", u"card"_s);
@@ -171,7 +192,7 @@ QWidget* CalendarOverviewScreen::daySection(const Rows& day) {
     lines->setSpacing(0);
     auto* header = new QToolButton(section);
     header->setObjectName(u"dayHeader"_s);
-    header->setText(jalaliDate(*startOf(day.first())) + u" • "_s + QString::number(day.size()) + u" نوبت"_s);
+    header->setText(day.heading);
     header->setCheckable(true);
     header->setChecked(!m_month);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -180,25 +201,13 @@ QWidget* CalendarOverviewScreen::daySection(const Rows& day) {
     bold.setBold(true);
     header->setFont(bold);
     lines->addWidget(header);
-    auto* body = new QWidget(section);
-    auto* bodyLines = new QVBoxLayout(body);
-    bodyLines->setContentsMargins(0, 0, 0, 0);
-    bodyLines->setSpacing(0);
-    for (const Row& row : day) {
-        auto* line = new ListTile(body);
-        line->setObjectName(u"calendarLine"_s);
-        const QDateTime start = *startOf(row);
-        line->setTitle(rowText(row, AppointmentColumn::customerName) + u" • "_s +
-                       rowText(row, AppointmentColumn::serviceTitle));
-        line->setSubtitle(timeOfDay(start) + u" • "_s + rowText(row, AppointmentColumn::staffName) + u" • "_s +
-                          appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
-        auto* history = new QLabel;
-        history->setPixmap(appIconPixmap(AppIconName::EventNote, AppTheme::current().onSurfaceVariant, 20,
-                                         history->devicePixelRatioF()));
-        line->setTrailing(history);
-        connect(line, &ListTile::clicked, this, [this, start] { startTask(this, openDay(start)); });
-        bodyLines->addWidget(line);
-    }
+    // One view for the day's lines, drawn by its delegate: a widget per line froze a busy week.
+    auto* body = new TileList(section);
+    body->setObjectName(u"dayLines"_s);
+    body->view()->setInColumn(true);
+    body->setFixedHeight(body->view()->heightForRows(int(day.lines.size())));
+    body->setRows(day.lines, {});
+    connect(body, &TileList::rowClicked, this, [this, date = day.date] { startTask(this, openDay(date)); });
     body->setVisible(header->isChecked());
     header->setArrowType(header->isChecked() ? Qt::UpArrow : Qt::DownArrow);
     connect(header, &QToolButton::toggled, body, [header, body](bool open) {
@@ -209,13 +218,13 @@ QWidget* CalendarOverviewScreen::daySection(const Rows& day) {
     return section;
 }
 
-QCoro::Task<> CalendarOverviewScreen::openDay(QDateTime start) {
+QCoro::Task<> CalendarOverviewScreen::openDay(QDate date) {
     QPointer<CalendarOverviewScreen> self(this);
     Navigator* navigator = Navigator::of(this);
     if (!navigator) {
         co_return;
     }
-    auto* day = new AppointmentsScreen(start.date());
+    auto* day = new AppointmentsScreen(date);
     day->setLayoutDirection(Qt::RightToLeft);
     QCoro::Task<QVariant> closed = navigator->push(day);
     co_await std::move(closed);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/row.h"
+#include "ui/tile_list.h"
 
 class CardList;
 class LatestRequest;
@@ -14,6 +15,13 @@ class QPushButton;
 
 // The appointments of one week (Sunday to Saturday) or one month, grouped by day, every status
 // included; an appointment opens the appointments screen on its day.
+// One day of the view: its heading ("date • n نوبت") and a card per appointment.
+struct CalendarDay {
+    QDate date;
+    QString heading;
+    QList<TileRow> lines;
+};
+
 class CalendarOverviewScreen : public QWidget {
     Q_OBJECT
 public:
@@ -33,13 +41,15 @@ public:
     static QDateTime stepped(const QDateTime& focus, bool month, int direction);
     // The rows grouped by the day of their start, days ascending, each day's rows in the order read.
     static QList<Rows> byDay(const Rows& rows);
+    // The days of the rows as shown, built off the UI thread: a busy month holds thousands of lines.
+    static QList<CalendarDay> calendarDays(const Rows& rows);
     static QString emptySentence();
 
 private:
     QCoro::Task<> reload();
-    void showRows(const Rows& rows);
-    QWidget* daySection(const Rows& day);
-    QCoro::Task<> openDay(QDateTime start);
+    void showDays(const QList<CalendarDay>& days);
+    QWidget* daySection(const CalendarDay& day);
+    QCoro::Task<> openDay(QDate day);
 
     QDateTime m_focus;
     bool m_month = false;
