@@ -28,6 +28,7 @@ constexpr int kStartPadding = 16;
 constexpr int kEndPadding = 8;
 constexpr int kSpacing = 16;
 constexpr int kAvatar = 40;
+constexpr int kEndIcon = 20;
 constexpr int kButton = 40;
 constexpr int kMenuIcon = 24;
 constexpr int kLeadingBox = 64;   // the time box's width
@@ -131,6 +132,16 @@ public:
                 paintChip(*painter, option, button, chip, hovered);
             }
             textEnd += button.width() + kSpacing;
+        }
+
+        const QVariant endIcon = index.data(TileListModel::EndIconRole);
+        if (!endIcon.isNull()) {
+            const int top = (kCardHeight - kEndIcon) / 2;
+            painter->drawPixmap(
+                fromStart(card, option.direction, card.width() - textEnd - kEndIcon, top, kEndIcon, kEndIcon)
+                    .topLeft(),
+                appIconPixmap(AppIconName(endIcon.toInt()), theme.onSurfaceVariant, kEndIcon, ratio));
+            textEnd += kEndIcon + kSpacing;
         }
 
         textEnd += paintTrailing(*painter, option, index, card, textEnd);
@@ -299,6 +310,8 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.menuText;
         case AvatarRole:
             return row.avatar ? QVariant(int(*row.avatar)) : QVariant();
+        case EndIconRole:
+            return row.endIcon ? QVariant(int(*row.endIcon)) : QVariant();
         case MenuValuesRole:
         case MenuLabelsRole: {
             QStringList texts;

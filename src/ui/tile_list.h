@@ -20,8 +20,8 @@ struct TileMenuEntry {
 
 // One card of a TileList: an optional round avatar or a leading bold text over a small note (a time
 // box), the title over a subtitle (plain text, one line each), at the end edge an optional bold figure
-// over a small note, and, when it has entries, the "more" button with its menu — drawn as a chip with
-// menuText when that is set.
+// over a small note, an optional small icon, and, when it has entries, the "more" button with its
+// menu — drawn as a chip with menuText when that is set.
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -32,6 +32,7 @@ struct TileRow {
     QString leading{};
     QString leadingNote{};
     QString menuText{};
+    std::optional<AppIconName> endIcon{};
 };
 
 // The cards of a TileList.
@@ -47,6 +48,7 @@ public:
     static constexpr int LeadingRole = Qt::UserRole + 7;
     static constexpr int LeadingNoteRole = Qt::UserRole + 8;
     static constexpr int MenuTextRole = Qt::UserRole + 9;
+    static constexpr int EndIconRole = Qt::UserRole + 10;  // the AppIconName as an int; none when null
 
     using QAbstractListModel::QAbstractListModel;
     ~TileListModel() override;

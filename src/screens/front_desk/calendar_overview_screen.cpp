@@ -157,7 +157,7 @@ QList<CalendarDay> CalendarOverviewScreen::calendarDays(const Rows& rows) {
                          rowText(row, AppointmentColumn::serviceTitle),
                 .subtitle = timeOfDay(*startOf(row)) + u" • "_s + rowText(row, AppointmentColumn::staffName) +
                             u" • "_s + appointmentStatusLabel(rowText(row, AppointmentColumn::status)),
-                .avatar = AppIconName::EventNote});
+                .endIcon = AppIconName::EventNote});
         }
         days.append(std::move(day));
     }
