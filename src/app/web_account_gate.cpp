@@ -66,11 +66,7 @@ QWidget* centredPage(QWidget* parent, const QList<QWidget*>& items) {
 
 // The reply's challenge_id as text; empty when absent.
 QString challengeOf(const Json& reply) {
-    const auto found = reply.find("challenge_id");
-    if (found == reply.end() || found->is_null()) {
-        return {};
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(reply, "challenge_id").value_or(QString());
 }
 
 }  // namespace

@@ -79,3 +79,14 @@ Json jsonFromRows(const Rows& rows) {
     }
     return list;
 }
+
+std::optional<QString> jsonMemberText(const Json& object, const char* key) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) {
+        return std::nullopt;
+    }
+    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+}

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/row.h"
 
@@ -23,6 +24,10 @@ Json jsonFromValue(const QVariant& value);
 // The reverse: integers as qint64, reals as double, texts as QString, binary as QByteArray.
 // Arrays and objects are refused: a stored value never holds them.
 QVariant valueFromJson(const Json& value);
+
+// A member of a reply as text: a string as it is, any other value as its JSON text (a number as
+// written); nothing when the member is absent or null, or object is not an object.
+std::optional<QString> jsonMemberText(const Json& object, const char* key);
 
 // A row as a JSON object with its columns in order, and rows as a list of such objects.
 Json jsonFromRow(const Row& row);

@@ -25,11 +25,7 @@ constexpr qint64 kSnapshotDays = 60;
 // A value of a reply entry as text: a text as is, a number or other value as its JSON text, nothing
 // (missing or null) as empty text.
 QString textOf(const Json& entry, const char* key) {
-    const auto found = entry.find(key);
-    if (found == entry.end() || found->is_null()) {
-        return {};
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(entry, key).value_or(QString());
 }
 
 // A time the entry carries (not null), read as local time.

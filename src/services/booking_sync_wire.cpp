@@ -54,11 +54,7 @@ QString reasonText(const std::exception& error) {
 }
 
 std::optional<QString> entryText(const Json& entry, const char* key) {
-    const auto found = entry.find(key);
-    if (found == entry.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(entry, key);
 }
 
 qint64 entryLocalId(const Json& entry, const char* key, const QString& refusal) {

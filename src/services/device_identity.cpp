@@ -13,11 +13,7 @@ constexpr char kIdentityPrefix[] = "vyr|windows|";
 
 // The session's device_id as text; empty when the session names none.
 QString sessionDeviceId(const Json& state) {
-    const auto found = state.find("device_id");
-    if (found == state.end() || found->is_null()) {
-        return {};
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(state, "device_id").value_or(QString());
 }
 }  // namespace
 

@@ -17,11 +17,7 @@ namespace {
 
 // A member as the card shows it: a text as it is, a number as written, fallback when absent.
 QString member(const Json& entry, const char* name, const QString& fallback) {
-    const auto found = entry.find(name);
-    if (found == entry.end() || found->is_null()) {
-        return fallback;
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(entry, name).value_or(fallback);
 }
 
 QToolButton* decisionButton(AppIconName icon, const QColor& color, const QString& tip, const QString& name,

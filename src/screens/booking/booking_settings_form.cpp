@@ -25,11 +25,7 @@ QString flag(bool on) {
 }
 
 QString jsonText(const Json& object, const char* member) {
-    const auto found = object.find(member);
-    if (found == object.end() || found->is_null()) {
-        return {};
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(object, member).value_or(QString());
 }
 
 // Province, city and the six public texts of booking_public_profile; an unreadable profile leaves

@@ -22,11 +22,7 @@ namespace {
 
 // A value of the record as text: empty when absent or null.
 QString textOf(const Json& record, const char* key) {
-    const auto found = record.find(key);
-    if (found == record.end() || found->is_null()) {
-        return {};
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(record, key).value_or(QString());
 }
 
 Row rowOf(const Json& record) {

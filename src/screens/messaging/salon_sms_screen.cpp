@@ -34,14 +34,7 @@ constexpr int kMessageLimit = 1000;
 
 // A reply member as text: a text as it is, anything else as written, empty when absent.
 QString text(const Json& object, const char* member) {
-    if (!object.is_object()) {
-        return {};
-    }
-    const auto found = object.find(member);
-    if (found == object.end() || found->is_null()) {
-        return {};
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(object, member).value_or(QString());
 }
 
 QString requestState(const QString& state) {

@@ -5,11 +5,7 @@
 namespace {
 
 std::optional<QString> textOf(const Json& session, const char* key) {
-    const auto found = session.find(key);
-    if (found == session.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(session, key);
 }
 
 std::optional<qint64> wholeNumberOf(const Json& session, const char* key) {

@@ -12,11 +12,7 @@ AppError invalidReply() {
 }
 
 QString textOrEmpty(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) {
-        return {};
-    }
-    return found->is_string() ? toQString(found->get<std::string>()) : toQString(found->dump());
+    return jsonMemberText(object, key).value_or(QString());
 }
 
 
