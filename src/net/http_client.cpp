@@ -57,9 +57,19 @@ HttpResponse responseOf(QNetworkReply& reply) {
     return response;
 }
 
-void complete(QPromise<HttpResponse>& promise, QNetworkReply& reply, bool timedOut) {
+// Why the client itself aborted a reply, if it did.
+enum class Abort { None, Timeout, TooLarge };
+
+AppError tooLargeError() {
+    return {AppError::Kind::State, QStringLiteral("پاسخ سرور از اندازهٔ مجاز بزرگتر است."),
+            QLatin1String(HttpClient::tooLargeCode)};
+}
+
+void complete(QPromise<HttpResponse>& promise, QNetworkReply& reply, Abort abort) {
     const QNetworkReply::NetworkError error = reply.error();
-    if (timedOut || error == QNetworkReply::TimeoutError) {
+    if (abort == Abort::TooLarge) {
+        promise.setException(std::make_exception_ptr(tooLargeError()));
+    } else if (abort == Abort::Timeout || error == QNetworkReply::TimeoutError) {
         promise.setException(std::make_exception_ptr(timeoutError()));
     } else if (isTransportError(error) ||
                !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
@@ -170,19 +180,49 @@ void HttpClient::start(const HttpRequest& request, const std::shared_ptr<QPromis
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
 
-    auto timedOut = std::make_shared<bool>(false);
+    auto aborted = std::make_shared<Abort>(Abort::None);
+    auto abortFor = [reply, aborted](Abort why) {
+        if (*aborted == Abort::None) {
+            *aborted = why;
+            reply->abort();
+        }
+    };
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
+    QObject::connect(timer, &QTimer::timeout, reply, [abortFor] { abortFor(Abort::Timeout); });
     if (request.timeout > HttpRequest::noTimeout) {
         timer->start(request.timeout);
     }
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, promise, timedOut] {
+    auto* idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    if (request.idleTimeout > HttpRequest::noTimeout) {
+        QObject::connect(idle, &QTimer::timeout, reply, [abortFor] { abortFor(Abort::Timeout); });
+        // Any sign of life (request bytes leaving, headers or body bytes arriving) starts it afresh.
+        auto alive = [idle] { idle->start(); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, idle, alive);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, alive);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, idle, alive);
+        idle->start(request.idleTimeout);
+    }
+    if (request.maxBodyBytes > 0) {
+        // The declared length refuses early; the count refuses a body that runs past what it declared.
+        const qint64 limit = request.maxBodyBytes;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, abortFor, limit] {
+            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit) {
+                abortFor(Abort::TooLarge);
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [abortFor, limit](qint64 received, qint64 total) {
+                             if (received > limit || total > limit) {
+                                 abortFor(Abort::TooLarge);
+                             }
+                         });
+    }
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, idle, promise, aborted] {
         timer->stop();
-        complete(*promise, *reply, *timedOut);
+        idle->stop();
+        complete(*promise, *reply, *aborted);
         reply->deleteLater();
     });
 }

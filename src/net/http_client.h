@@ -39,6 +39,14 @@ struct HttpRequest {
         return *this;
     }
 
+    // For long downloads in place of a whole-exchange limit: fail when nothing arrives for idle, and
+    // when the body would grow past maxBytes (0: no bound), before more of it is held in memory.
+    HttpRequest& boundDownload(std::chrono::milliseconds idle, qint64 maxBytes) {
+        idleTimeout = idle;
+        maxBodyBytes = maxBytes;
+        return *this;
+    }
+
     static constexpr std::chrono::milliseconds noTimeout{0};
 
     QByteArray method;
@@ -46,6 +54,8 @@ struct HttpRequest {
     HttpHeaders headers;
     QByteArray body;
     std::chrono::milliseconds timeout;
+    std::chrono::milliseconds idleTimeout = noTimeout;
+    qint64 maxBodyBytes = 0;
 };
 
 // Any answer the server gave, whatever its status: a 4xx or 5xx reply is a response, not a failure.
@@ -61,8 +71,9 @@ struct HttpResponse {
 };
 
 // One QNetworkAccessManager on a network thread of its own. send() may be called from any thread; the
-// future fails with AppError of kind Timeout when the time limit passes, and of kind Network when no
-// connection could be made, the TLS handshake failed or the connection broke before the answer.
+// future fails with AppError of kind Timeout when the time limit (or the inactivity limit) passes, of
+// kind Network when no connection could be made, the TLS handshake failed or the connection broke
+// before the answer, and of kind State with the code tooLargeCode when the body passes its bound.
 // Redirects are never followed and no cookie jar is used: cookies are the caller's business.
 class HttpClient {
 public:
@@ -73,6 +84,8 @@ public:
 
     // The program's default client, shut down with the application object.
     static HttpClient& instance();
+
+    static constexpr char tooLargeCode[] = "RESPONSE_TOO_LARGE";
 
     QFuture<HttpResponse> send(HttpRequest request);
 

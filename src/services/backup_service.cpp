@@ -20,6 +20,7 @@
 #include "platform/native_channel.h"
 #include "services/device_backup_transport.h"
 #include "services/native_backup_account.h"
+#include "services/shared/shared_backup_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,15 +40,6 @@ std::unique_ptr<QTemporaryDir> privateFolder(const QString& prefix) {
     return folder;
 }
 
-// The whole file, or the first limit + 1 bytes of a larger one: enough for the size check.
-QByteArray readBounded(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError::state(u"فایل پشتیبان خوانده نشد: "_s + file.errorString());
-    }
-    return file.read(DeviceBackupTransport::sizeLimit + 1);
-}
-
 // The owner's automatic backups in folder, newest first.
 QFileInfoList ownersBackups(const QString& folder, const QString& ownerTag) {
     QFileInfoList owners;
@@ -63,6 +55,14 @@ QFileInfoList ownersBackups(const QString& folder, const QString& ownerTag) {
 }
 
 }  // namespace
+
+QByteArray BackupService::readBackupFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError::state(u"فایل پشتیبان خوانده نشد: "_s + file.errorString());
+    }
+    return file.read(DeviceBackupTransport::sizeLimit + 1);
+}
 
 BackupService::BackupService(AppDatabase& database, NativeChannel& channel, HttpClient& client,
                              QString documentsFolder)
@@ -99,10 +99,10 @@ bool BackupService::isOwnersAutomaticBackup(const QString& fileName, const QStri
 }
 
 QCoro::Task<QString> BackupService::createAutomaticBackupIfNeeded() {
-    if (m_database->mode() != AppMode::Local) {
-        // Shared-account mode: the server keeps the backups; its daily one is one request,
-        // "/backup/automatic", that comes with the shared-account backups (so do the download,
-        // which must get an inactivity limit and a size bound, and the server restore).
+    if (m_database->mode() == AppMode::SharedAccount) {
+        SharedBackupService server = SharedBackupService::running();
+        QCoro::Task<void> asking = server.requestAutomaticBackup();
+        co_await std::move(asking);
         co_return QString();
     }
     const QString folder = automaticFolder();
@@ -166,7 +166,7 @@ QCoro::Task<QString> BackupService::sealedSnapshotTo(QString target) {
     const QString snapshot = scratch->filePath(u"snapshot.db"_s);
     QFuture<QByteArray> snapshotting = m_database->runExclusive([snapshot](AppDatabase& db) {
         snapshotTo(db, snapshot);
-        return readBounded(snapshot);
+        return readBackupFile(snapshot);
     });
     QByteArray plain = co_await std::move(snapshotting);
     QCoro::Task<QByteArray> sealing = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(plain), false);
@@ -198,7 +198,7 @@ void BackupService::snapshotTo(AppDatabase& database, const QString& target) {
 }
 
 QCoro::Task<void> BackupService::restore(QString file) {
-    QFuture<QByteArray> reading = QtConcurrent::run([file] { return readBounded(file); });
+    QFuture<QByteArray> reading = QtConcurrent::run([file] { return readBackupFile(file); });
     QByteArray sealed = co_await std::move(reading);
     QCoro::Task<QByteArray> opening = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(sealed), true);
     const QByteArray image = co_await std::move(opening);

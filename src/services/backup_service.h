@@ -16,6 +16,7 @@ class NativeChannel;
 // "manual_backups"; a restore opens a sealed file and puts it in place of the live database. The
 // plain snapshot only ever exists inside a private temporary folder that is always removed.
 // A value type: keep it alive (a local of the awaiting coroutine) until its task ends.
+// The shared account's backups are the server's: SharedBackupService.
 class BackupService {
 public:
     static constexpr int keptAutomaticBackups = 7;
@@ -26,7 +27,8 @@ public:
     static BackupService running();
 
     // Today's automatic backup (made when missing, then older ones of the owner pruned); fails
-    // without a linked owner.
+    // without a linked owner. Shared-account mode: the server's automatic backup is asked for (it
+    // keeps one a day) and the result is empty.
     QCoro::Task<QString> createAutomaticBackupIfNeeded();
     // The home page's start: the automatic backup, any failure swallowed (no owner yet, offline).
     static void startAutomaticBackup();
@@ -42,6 +44,10 @@ public:
     // A plain copy of the live database at target: "VACUUM INTO" the bound path, else a copy of the
     // closed file. Run it alone on the store (AppDatabase::runExclusive).
     static void snapshotTo(AppDatabase& database, const QString& target);
+
+    // The whole backup file, or its first DeviceBackupTransport::sizeLimit + 1 bytes when larger:
+    // enough to refuse it.
+    static QByteArray readBackupFile(const QString& path);
 
     // "automatic_backups" of the documents folder, created when missing.
     QString automaticFolder() const;

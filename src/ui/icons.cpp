@@ -322,6 +322,12 @@ void draw(QPainter& p, AppIconName name) {
             drawCalendarFrame(p);
             p.fillRect(QRectF(13.5, 13, 4, 4), p.pen().color());
             break;
+        case AppIconName::Download:
+            p.drawLine(QPointF(12, 3.5), QPointF(12, 15));
+            p.drawPolyline(QPolygonF({QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5)}));
+            p.drawPolyline(QPolygonF(
+                {QPointF(4.5, 15.5), QPointF(4.5, 19.5), QPointF(19.5, 19.5), QPointF(19.5, 15.5)}));
+            break;
     }
 }
 

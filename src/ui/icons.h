@@ -48,6 +48,7 @@ enum class AppIconName {
     SystemUpdate,
     SupportAgent,
     CalendarToday,
+    Download,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -140,9 +140,30 @@ private:
             case FakeReply::Delivery::Answer:
                 break;
         }
-        QTimer::singleShot(reply.delay, socket, [socket, bytes = serialize(reply)] {
-            socket->write(bytes);
+        QTimer::singleShot(reply.delay, socket, [socket, reply] {
+            const QByteArray bytes = serialize(reply);
+            const qsizetype head = bytes.size() - reply.body.size();
+            if (reply.stallAt >= 0) {
+                socket->write(bytes.left(head + reply.stallAt));
+            } else if (reply.chunkBytes > 0) {
+                socket->write(bytes.left(head));
+                writeInPieces(socket, reply.body, reply.chunkBytes, reply.chunkGap);
+            } else {
+                socket->write(bytes);
+                socket->disconnectFromHost();
+            }
+        });
+    }
+
+    static void writeInPieces(QTcpSocket* socket, const QByteArray& rest, qsizetype chunk,
+                              std::chrono::milliseconds gap) {
+        socket->write(rest.left(chunk));
+        if (rest.size() <= chunk) {
             socket->disconnectFromHost();
+            return;
+        }
+        QTimer::singleShot(gap, socket, [socket, rest = rest.mid(chunk), chunk, gap] {
+            writeInPieces(socket, rest, chunk, gap);
         });
     }
 
@@ -207,6 +228,17 @@ FakeReply& FakeReply::withCookie(QByteArray line) {
 
 FakeReply& FakeReply::after(std::chrono::milliseconds wait) {
     delay = wait;
+    return *this;
+}
+
+FakeReply& FakeReply::stallAfter(qsizetype bodyBytes) {
+    stallAt = bodyBytes;
+    return *this;
+}
+
+FakeReply& FakeReply::trickle(qsizetype chunk, std::chrono::milliseconds gap) {
+    chunkBytes = chunk;
+    chunkGap = gap;
     return *this;
 }
 

@@ -37,6 +37,9 @@ struct FakeReply {
     QByteArray body;
     std::chrono::milliseconds delay{0};
     Delivery delivery = Delivery::Answer;
+    qsizetype stallAt = -1;  // body bytes sent before falling silent, the connection left open
+    qsizetype chunkBytes = 0;
+    std::chrono::milliseconds chunkGap{0};
 
     static FakeReply json(const Json& value, int status = 200);
     static FakeReply text(QByteArray body, int status = 200,
@@ -51,6 +54,10 @@ struct FakeReply {
     // One Set-Cookie line; several calls give several lines.
     FakeReply& withCookie(QByteArray line);
     FakeReply& after(std::chrono::milliseconds wait);
+    // The headers and the body's first bodyBytes, then silence (a server that stalls mid-answer).
+    FakeReply& stallAfter(qsizetype bodyBytes);
+    // The body in pieces of chunk bytes, gap apart (a slow but living download).
+    FakeReply& trickle(qsizetype chunk, std::chrono::milliseconds gap);
 };
 
 // An in-process web service on 127.0.0.1 with a free port, plain HTTP or TLS with the test

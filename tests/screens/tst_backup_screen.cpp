@@ -10,16 +10,21 @@
 #include "screens/backup/backup_account_dialog.h"
 #include "screens/backup/backup_name_dialog.h"
 #include "screens/backup/backup_screen.h"
+#include "screens/backup/shared_backup_screen.h"
 #include "services/backup_service.h"
 #include "services/device_backup_transport.h"
 #include "support/backup_fixture.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 #include "ui/file_chooser.h"
+#include "ui/navigator.h"
 #include "ui/snack_bar.h"
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
@@ -75,6 +80,66 @@ public:
     QString choose;
     QList<FileRequest> asked;
 };
+
+// The shared account's backup page against the fake shared-account API; file dialogs answered by
+// choose.
+class SharedBackupPage {
+public:
+    SharedBackupPage() : clock(QDateTime(QDate(2025, 3, 21), QTime(10, 0))) {
+        rig.signIn(
+            Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", std::string(32, 'e')}});
+        FileChooser::setAnswer([this](const FileRequest& request) {
+            asked.append(request);
+            return choose;
+        });
+    }
+    ~SharedBackupPage() {
+        navigator.reset();
+        FileChooser::setAnswer({});
+    }
+
+    SharedBackupScreen* open() {
+        page = qobject_cast<SharedBackupScreen*>(makeBackupPage());
+        navigator = std::make_unique<Navigator>();
+        navigator->replaceAll(page);
+        navigator->resize(1180, 700);
+        navigator->show();
+        return page && QTest::qWaitForWindowExposed(navigator.get()) ? page : nullptr;
+    }
+    FakeSharedAccountApi& api() { return rig.account.api; }
+    // How often the shared store has opened its database on the server.
+    qsizetype openings() const {
+        qsizetype count = 0;
+        for (const FakeRequest& request : rig.account.api.requests("/database")) {
+            if (request.json && request.json->value("method", "") == "openDatabase") {
+                ++count;
+            }
+        }
+        return count;
+    }
+    // A backup file of size bytes to choose.
+    void chooseFileOf(qsizetype size) {
+        choose = folder.filePath("salon.sqlite");
+        writeFile(choose, QByteArray("SQLite format 3\0", 16) + QByteArray(size - 16, 'x'));
+    }
+
+    SharedModeRig rig;
+    PinnedClock clock;
+    QTemporaryDir folder;
+    std::unique_ptr<Navigator> navigator;
+    SharedBackupScreen* page = nullptr;
+    QString choose;
+    QList<FileRequest> asked;
+};
+
+bool showsText(QWidget* root, const QString& text) {
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -247,9 +312,160 @@ private slots:
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, u"بازیابی"_s));
         QTRY_COMPARE(currentSnackBarText(page),
-                     u"عملیات پشتیبان انجام نشد: Bad state: این پشتیبان قدیمی یا بدون قفل دستگاه است؛ انتقال آن فقط با "
+                     u"عملیات پشتیبان انجام نشد: Bad state: این پشتیبان قدیمی یا بدون قفل دستگاه است؛ انتقال "
+                     u"آن فقط با "
                      u"تأیید پشتیبانی انجام میشود."_s);
         QCOMPARE(customerNames(rig.screen.store()), QStringList{u"Sara Ahmadi"_s});
+    }
+    // The server's preview makes the question; yes restores the same file with the preview's
+    // revision as the server gave it, and the store opens the restored data afresh.
+    void sharedRestoreAfterThePreview() {
+        SharedBackupPage rig;
+        SharedBackupScreen* page = rig.open();
+        QVERIFY(page);
+        rig.api().answerPost(
+            "/backup/preview",
+            Json{{"counts", {{"customers", 12}, {"appointments", 340}, {"staff", 3}}}, {"revision", "r-77"}});
+        rig.api().answerPost("/backup/restore", Json::object());
+        rig.chooseFileOf(4096);
+        AppDatabase::instance().database();
+        QCOMPARE(rig.openings(), 1);
+
+        page->restoreButton()->click();
+        auto* confirm = waitForDialog<FormDialog>(page);
+        QVERIFY(confirm);
+        QCOMPARE(rig.asked.size(), 1);
+        QCOMPARE(rig.asked.first().kind, FileRequest::Kind::Open);
+        QCOMPARE(rig.asked.first().typeLabel, u"پشتیبان ژوک"_s);
+        QCOMPARE(rig.asked.first().extensions, QStringList({u"db"_s, u"sqlite"_s}));
+        QCOMPARE(confirm->windowTitle(), u"جایگزینی اطلاعات مشترک سالن"_s);
+        QVERIFY(showsText(
+            confirm,
+            u"این فایل 12 مشتری، 340 نوبت و 3 پرسنل دارد. اطلاعات فعلی این حساب در همه دستگاهها با فایل انتخابی جایگزین میشود. سرور پیش از جایگزینی یک پشتیبان میگیرد. ادامه میدهید؟"_s));
+        QVERIFY(buttonWithText(confirm, u"انصراف"_s));
+        // Busy while the question is open: a second press of either button starts nothing.
+        QVERIFY(page->isBusy());
+        QVERIFY(!page->restoreButton()->isEnabled());
+        QVERIFY(!page->downloadButton()->isEnabled());
+        page->downloadButton()->click();
+        page->restoreButton()->click();
+        QCOMPARE(rig.asked.size(), 1);
+
+        QVERIFY(clickButton(confirm, u"بازیابی اطلاعات"_s));
+        QTRY_COMPARE(page->message(),
+                     u"بازیابی انجام شد. برای نمایش اطلاعات تازه، برنامه را ببندید و دوباره باز کنید."_s);
+        QVERIFY(!page->isBusy());
+        QVERIFY(page->restoreButton()->isEnabled());
+        const QByteArray file = contentOf(rig.choose).toBase64();
+        const QList<FakeRequest> previews = rig.api().requests("/backup/preview");
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(previews.first().json->dump(),
+                 Json({{"file", file.toStdString()}, {"sync_protocol", 2}}).dump());
+        const QList<FakeRequest> restores = rig.api().requests("/backup/restore");
+        QCOMPARE(restores.size(), 1);
+        QCOMPARE(restores.first().json->dump(),
+                 Json({{"file", file.toStdString()}, {"revision", "r-77"}, {"sync_protocol", 2}}).dump());
+        AppDatabase::instance().database();
+        QCOMPARE(rig.openings(), 2);
+    }
+
+    // Without a yes, or when the file or the preview is refused, nothing is restored or closed; a
+    // refusal is shown as its error renders itself.
+    void sharedRestoreStopsShortOfTheServer_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<FakeReply>("preview");
+        QTest::addColumn<bool>("answer");  // whether the question shows and is answered no
+        QTest::addColumn<int>("previews");
+        QTest::addColumn<QString>("message");
+        const FakeReply counted =
+            FakeReply::json(Json{{"ok", true},
+                                 {"counts", {{"customers", 1}, {"appointments", 2}, {"staff", 1}}},
+                                 {"revision", 5}});
+        QTest::newRow("answered no") << qsizetype(4096) << counted << true << 1 << QString();
+        QTest::newRow("largest restorable, refused by the server")
+            << qsizetype(DeviceBackupTransport::sizeLimit)
+            << FakeReply::json(Json{{"ok", false},
+                                    {"message", "این فایل پشتیبان سالن نیست."},
+                                    {"error", "INVALID_BACKUP"}},
+                               422)
+            << false << 1 << u"این فایل پشتیبان سالن نیست."_s;
+        QTest::newRow("too large") << qsizetype(DeviceBackupTransport::sizeLimit + 1) << counted << false << 0
+                                   << u"Bad state: حجم پشتیبان باید حداکثر ۱۷ مگابایت باشد."_s;
+        QTest::newRow("preview without its counts")
+            << qsizetype(4096) << FakeReply::json(Json{{"ok", true}, {"revision", 5}}) << false << 1
+            << u"پاسخ سرور معتبر نیست؛ دوباره تلاش کنید."_s;
+    }
+
+    void sharedRestoreStopsShortOfTheServer() {
+        QFETCH(qsizetype, size);
+        QFETCH(FakeReply, preview);
+        QFETCH(bool, answer);
+        QFETCH(int, previews);
+        QFETCH(QString, message);
+        SharedBackupPage rig;
+        SharedBackupScreen* page = rig.open();
+        QVERIFY(page);
+        rig.api().web().on("POST", FakeSharedAccountApi::path("/backup/preview"), preview);
+        rig.chooseFileOf(size);
+        AppDatabase::instance().database();
+
+        page->restoreButton()->click();
+        if (answer) {
+            auto* confirm = waitForDialog<FormDialog>(page);
+            QVERIFY(confirm);
+            QVERIFY(clickButton(confirm, u"انصراف"_s));
+        }
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(page->message(), message);
+        QCOMPARE(rig.api().requests("/backup/preview").size(), previews);
+        QVERIFY(rig.api().requests("/backup/restore").isEmpty());
+        QCOMPARE(rig.openings(), 1);
+        QVERIFY(page->restoreButton()->isEnabled());
+    }
+
+    // The save dialog proposes the day's name; the message says the download began, also after a
+    // cancelled dialog, which sends nothing; a refusal replaces it with the error.
+    void sharedDownload_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("saved");  // empty: the chosen file is left as it was
+        QTest::newRow("saved") << true
+                               << FakeReply::text("SQLite format 3 and more", 200, "application/octet-stream")
+                               << u"دانلود فایل پشتیبان آغاز شد. فایل را در جای امن نگه دارید."_s
+                               << QByteArray("SQLite format 3 and more");
+        QTest::newRow("cancelled") << false << FakeReply::text("unused")
+                                   << u"دانلود فایل پشتیبان آغاز شد. فایل را در جای امن نگه دارید."_s
+                                   << QByteArray();
+        QTest::newRow("refused") << true << FakeReply::json(Json{{"ok", false}}, 404)
+                                 << u"Bad state: دریافت پشتیبان انجام نشد؛ دوباره تلاش کنید."_s
+                                 << QByteArray();
+    }
+
+    void sharedDownload() {
+        QFETCH(bool, choose);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, saved);
+        SharedBackupPage rig;
+        SharedBackupScreen* page = rig.open();
+        QVERIFY(page);
+        rig.api().web().on("GET", FakeSharedAccountApi::path("/backup/download"), reply);
+        const QString target = rig.folder.filePath("kept.db");
+        writeFile(target, "an older file");
+        rig.choose = choose ? target : QString();
+
+        page->downloadButton()->click();
+        QTRY_COMPARE(page->message(), message);
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(rig.asked.size(), 1);
+        QCOMPARE(rig.asked.first().kind, FileRequest::Kind::Save);
+        QCOMPARE(rig.asked.first().typeLabel, u"پشتیبان ژوک"_s);
+        QCOMPARE(rig.asked.first().extensions, QStringList{u"db"_s});
+        QCOMPARE(rig.asked.first().proposedName, u"Vyr-Shared-Backup-2025-03-21.db"_s);
+        QCOMPARE(rig.api().requests("/backup/download").size(), choose ? 1 : 0);
+        QCOMPARE(contentOf(target), saved.isEmpty() ? QByteArray("an older file") : saved);
+        QCOMPARE(QDir(rig.folder.path()).entryList(QDir::Files), QStringList{u"kept.db"_s});
     }
 };
 

@@ -16,13 +16,17 @@
 #include "screens/home/home_modules.h"
 #include "screens/settings/app_updates.h"
 #include "screens/settings/settings_screen.h"
+#include "services/change_counter.h"
+#include "services/mode_context.h"
 #include "services/release_check.h"
 #include "support/scoped_installation_settings.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
+#include "ui/navigator.h"
 #include "ui/snack_bar.h"
 
 using namespace std::chrono_literals;
@@ -129,6 +133,22 @@ private slots:
         QVERIFY(clickTile(m_screen, "پنل پیامک شخصی سالن"));
         QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("پنل پیامک شخصی سالن"));
         QCOMPARE(m_salon->navigator()->depth(), 2);
+    }
+
+    // In shared-account mode a change of the account's data rebuilds the page, so its date tile
+    // shows the day of that change; the page left alone keeps the day it was built on.
+    void sharedChangeTakesTheDateAfresh() {
+        SharedModeRig rig;
+        Navigator navigator;
+        auto* page = new SettingsScreen;
+        navigator.replaceAll(page);
+        navigator.resize(1180, 700);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        m_salon->pinClock(kNow.addDays(1));
+        QCOMPARE(tileSubtitle(page, "تاریخ امروز"), QString("1403/12/25"));
+        ModeContext::current().sharedRevision().publish();
+        QTRY_COMPARE(tileSubtitle(page, "تاریخ امروز"), QString("1403/12/26"));
     }
 
     void isTheSettingsSectionAndHomeTile() {

@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "core/clock.h"
 #include "data/settings.h"
@@ -11,11 +13,16 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "services/backup_service.h"
 #include "services/device_backup_transport.h"
+#include "services/shared/shared_backup_service.h"
 #include "support/backup_fixture.h"
 #include "support/salon_fixture.h"
+#include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
@@ -115,6 +122,34 @@ public:
 private:
     QTemporaryDir m_base;
     QByteArray m_oldTemp;
+};
+
+// The messages logged while it lives: the only trace of work started and never awaited.
+class LogCapture {
+public:
+    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() {
+        qInstallMessageHandler(s_previous);
+        std::lock_guard lock(s_mutex);
+        s_lines.clear();
+    }
+    bool contains(const QString& text) const {
+        std::lock_guard lock(s_mutex);
+        return std::any_of(s_lines.cbegin(), s_lines.cend(),
+                           [&](const QString& line) { return line.contains(text); });
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        {
+            std::lock_guard lock(s_mutex);
+            s_lines.append(message);
+        }
+        s_previous(type, context, message);
+    }
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
 };
 
 }  // namespace
@@ -293,6 +328,85 @@ private slots:
         QCOMPARE(customerNamesIn(target), QStringList{u"Sara Ahmadi"_s});
         rig.salon.addCustomer(u"After"_s);  // open again
         QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id").size(), 2);
+    }
+
+    // In shared-account mode the automatic backup is the server's: one request, no owner account
+    // and no file here. A refusal reaches the caller; the home page's start only logs it.
+    void sharedAutomaticBackupIsTheServers_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("made") << FakeReply::json(Json{{"ok", true}}) << QString();
+        QTest::newRow("refused") << FakeReply::json(Json{{"ok", false}, {"message", "فعلاً نه"}}, 503)
+                                 << u"فعلاً نه"_s;
+    }
+
+    void sharedAutomaticBackupIsTheServers() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        QTemporaryDir documents;
+        SharedModeRig rig;
+        rig.account.api.web().on("POST", FakeSharedAccountApi::path("/backup/automatic"), reply);
+        BackupService backups(AppDatabase::instance(), rig.account.channel, HttpClient::instance(),
+                              documents.path());
+        QCOMPARE(BackupFixture::failureOf(backups.createAutomaticBackupIfNeeded()),
+                 error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        const QList<FakeRequest> sent = rig.account.api.requests("/backup/automatic");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json->dump(), Json({{"sync_protocol", 2}}).dump());
+        QVERIFY(QDir(documents.path()).isEmpty());
+        if (error.isEmpty()) {
+            return;
+        }
+        LogCapture log;
+        BackupService::startAutomaticBackup();
+        QTRY_VERIFY(log.contains(u"automatic backup skipped: "_s + error));
+        QCOMPARE(rig.account.api.requests("/backup/automatic").size(), 2);
+    }
+
+    // The download lands whole at the chosen path or not at all: through a pending file, ended by a
+    // stalled server (not by a slow one) and refused past what a restore accepts.
+    void sharedDownloadIsWholeOrNothing_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("error");  // empty: the body is the file now
+        const QByteArray backup = "SQLite format 3" + QByteArray(4000, 'b');
+        const QByteArray bound(DeviceBackupTransport::sizeLimit, 'b');
+        const QString failed = u"Bad state: دریافت پشتیبان انجام نشد؛ دوباره تلاش کنید."_s;
+        const QString stalled = u"TimeoutException: پاسخ سرور در زمان مقرر نرسید؛ دوباره تلاش کنید."_s;
+        auto file = [](const QByteArray& body, int status = 200) {
+            return FakeReply::text(body, status, "application/octet-stream");
+        };
+        QTest::newRow("whole file, its offered name ignored")
+            << file(backup).withHeader("Content-Disposition", R"(attachment; filename="../escaped.db")")
+            << QString();
+        QTest::newRow("slow but never silent for long") << file(backup).trickle(100, 50ms) << QString();
+        QTest::newRow("as large as a restore accepts") << file(bound) << QString();
+        QTest::newRow("larger") << file(bound + 'b')
+                                << u"Bad state: حجم پشتیبان باید حداکثر ۱۷ مگابایت باشد."_s;
+        QTest::newRow("refused") << FakeReply::json(Json{{"ok", false}, {"message", "نه"}}, 403) << failed;
+        QTest::newRow("created, not 200") << file(backup, 201) << failed;
+        QTest::newRow("stalls mid-body") << file(backup).stallAfter(1000) << stalled;
+        QTest::newRow("never answers") << FakeReply::neverAnswer() << stalled;
+    }
+
+    void sharedDownloadIsWholeOrNothing() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        SharedModeRig rig;
+        rig.account.api.web().on("GET", FakeSharedAccountApi::path("/backup/download"), reply);
+        QTemporaryDir outside;
+        QDir(outside.path()).mkdir("chosen");
+        const QString target = outside.filePath("chosen/backup.db");
+        touch(target, QDateTime::currentDateTime());
+
+        SharedBackupService server(rig.context.webSession());
+        QCOMPARE(BackupFixture::failureOf(server.download(target, 1500ms)),
+                 error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), error.isEmpty() ? reply.body : QByteArray("x"));
+        QCOMPARE(QDir(outside.filePath("chosen")).entryList(QDir::Files), QStringList{u"backup.db"_s});
+        QVERIFY(!QFile::exists(outside.filePath("escaped.db")));
+        QCOMPARE(rig.account.api.requests("/backup/download").size(), 1);
     }
 };
 

@@ -18,7 +18,8 @@
 #include "data/durable_files.h"
 #include "screens/backup/backup_account_dialog.h"
 #include "screens/backup/backup_name_dialog.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/backup/backup_page_parts.h"
+#include "screens/backup/shared_backup_screen.h"
 #include "services/backup_service.h"
 #include "ui/app_bar.h"
 #include "ui/card_parts.h"
@@ -36,18 +37,6 @@ namespace {
 
 const QString kBackupFailed = u"عملیات پشتیبان انجام نشد: "_s;
 const QString kFileType = u"SQLite backup"_s;
-
-QPushButton* actionButton(const QString& text, AppIconName icon, const char* variant, const char* name,
-                          QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    if (variant) {
-        button->setProperty("variant", QLatin1String(variant));
-    }
-    const AppTheme& theme = AppTheme::current();
-    button->setIcon(appIcon(icon, variant ? theme.primary : theme.onPrimary));
-    return button;
-}
 
 // The created backup put at the place the user chose, replacing a file that is there.
 void copyTo(const QString& created, const QString& chosen) {
@@ -68,8 +57,8 @@ BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* column = nullptr;
     page->addWidget(scrollingColumn(this, &column, 12));
 
-    m_owner = actionButton(u"اتصال یا تغییر شمارهٔ صاحب پشتیبان"_s, AppIconName::Verified, "text", "ownerButton",
-                           this);
+    m_owner = backupActionButton(u"اتصال یا تغییر شمارهٔ صاحب پشتیبان"_s, AppIconName::Verified, "text",
+                                 "ownerButton", this);
     column->addWidget(m_owner, 0, Qt::AlignLeading);
 
     QVBoxLayout* card = nullptr;
@@ -88,10 +77,12 @@ BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent) {
     m_latest->setObjectName(u"latestBackup"_s);
     card->addWidget(m_latest);
 
-    m_manual = actionButton(u"ساخت و ذخیره فایل پشتیبان خارج از کامپیوتر"_s, AppIconName::Share, nullptr,
-                            "manualButton", this);
-    m_restore = actionButton(u"بازیابی از فایل پشتیبان"_s, AppIconName::Back, "outlined", "restoreButton", this);
-    m_automatic = actionButton(u"بررسی پشتیبان خودکار امروز"_s, AppIconName::Backup, "text", "automaticButton", this);
+    m_manual = backupActionButton(u"ساخت و ذخیره فایل پشتیبان خارج از کامپیوتر"_s, AppIconName::Share,
+                                  nullptr, "manualButton", this);
+    m_restore = backupActionButton(u"بازیابی از فایل پشتیبان"_s, AppIconName::Back, "outlined",
+                                   "restoreButton", this);
+    m_automatic = backupActionButton(u"بررسی پشتیبان خودکار امروز"_s, AppIconName::Backup, "text",
+                                     "automaticButton", this);
     for (QPushButton* button : {m_manual, m_restore, m_automatic}) {
         column->addWidget(button);
     }
@@ -253,9 +244,8 @@ QCoro::Task<> BackupScreen::restore() {
 }
 
 QWidget* makeBackupPage() {
-    if (AppDatabase::instance().mode() == AppMode::Local) {
-        return new BackupScreen;
+    if (AppDatabase::instance().mode() == AppMode::SharedAccount) {
+        return new SharedBackupScreen;
     }
-    // The shared account's page (download and server restore) comes with the shared-account backups.
-    return new UnbuiltSectionPage(u"پشتیبانگیری"_s);
+    return new BackupScreen;
 }

@@ -46,6 +46,6 @@ private:
     bool m_busy = false;
 };
 
-// The backup page of the running mode: this one in local mode; the shared account's page comes with
-// the shared-account backups.
+// The backup page of the running mode: this one in local mode, SharedBackupScreen in shared-account
+// mode.
 QWidget* makeBackupPage();

@@ -6,13 +6,14 @@
 
 #include "core/clock.h"
 #include "core/formatters.h"
-#include "screens/settings/app_updates.h"
 #include "screens/messaging/salon_sms_screen.h"
+#include "screens/settings/app_updates.h"
 #include "ui/app_bar.h"
 #include "ui/figure_cards.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -61,9 +62,14 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
     connect(release, &ListTile::clicked, this, [this] { startTask(this, AppUpdates::check(this, true)); });
     column->addWidget(release);
 
-    column->addWidget(infoTile(u"اطلاعات پشتیبانی"_s, u"اتصال به پنل مرکزی دوموار"_s, AppIconName::SupportAgent));
-    column->addWidget(infoTile(u"تاریخ امروز"_s, jalaliDate(Clock::now()), AppIconName::CalendarToday));
+    column->addWidget(
+        infoTile(u"اطلاعات پشتیبانی"_s, u"اتصال به پنل مرکزی دوموار"_s, AppIconName::SupportAgent));
+    ListTile* today = infoTile(u"تاریخ امروز"_s, jalaliDate(Clock::now()), AppIconName::CalendarToday);
+    column->addWidget(today);
     column->addStretch(1);
+    // The date is the only thing the page computes: a change of the shared account's data takes it
+    // afresh, as the page's rebuild does.
+    SharedRefresh::attach(this, [today] { today->setSubtitle(jalaliDate(Clock::now())); });
 }
 
 QCoro::Task<> SettingsScreen::openSmsPanel() {

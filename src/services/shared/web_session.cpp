@@ -5,11 +5,11 @@
 #include "data/run_on_pool.h"
 #include "net/installation_settings.h"
 
-namespace {
-
-AppError invalidReply() {
+AppError invalidApiReply() {
     return {AppError::Kind::WebApi, QStringLiteral("پاسخ سرور معتبر نیست؛ دوباره تلاش کنید.")};
 }
+
+namespace {
 
 QString textOrEmpty(const Json& object, const char* key) {
     return jsonMemberText(object, key).value_or(QString());
@@ -22,7 +22,7 @@ Json webApiResult(const HttpResponse& response) {
     const Json reply = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
                                    nullptr, false);
     if (reply.is_discarded() || !reply.is_object()) {
-        throw invalidReply();
+        throw invalidApiReply();
     }
     const auto ok = reply.find("ok");
     const bool refused = ok != reply.end() && ok->is_boolean() && !ok->get<bool>();

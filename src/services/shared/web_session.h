@@ -64,6 +64,9 @@ private:
     QThreadPool m_pool;
 };
 
+// The refusal of a reply that is not what the API promises (not a JSON object, a member missing).
+AppError invalidApiReply();
+
 // The reply rules of the shared-account API applied to one response: the JSON object, or the
 // WebApiException it stands for.
 Json webApiResult(const HttpResponse& response);
