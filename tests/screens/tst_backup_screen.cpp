@@ -369,56 +369,66 @@ private slots:
         QCOMPARE(rig.openings(), 2);
     }
 
-    // Without a yes, or when the file or the preview is refused, nothing is restored or closed; a
+    // Without a yes, or when the file, the preview or the restore is refused, nothing is closed; a
     // refusal is shown as its error renders itself.
     void sharedRestoreStopsShortOfTheServer_data() {
         QTest::addColumn<qsizetype>("size");
         QTest::addColumn<FakeReply>("preview");
-        QTest::addColumn<bool>("answer");  // whether the question shows and is answered no
+        QTest::addColumn<QString>("answer");  // the question's button pressed; empty: no question
         QTest::addColumn<int>("previews");
+        QTest::addColumn<int>("restores");
         QTest::addColumn<QString>("message");
         const FakeReply counted =
             FakeReply::json(Json{{"ok", true},
                                  {"counts", {{"customers", 1}, {"appointments", 2}, {"staff", 1}}},
                                  {"revision", 5}});
-        QTest::newRow("answered no") << qsizetype(4096) << counted << true << 1 << QString();
+        QTest::newRow("answered no") << qsizetype(4096) << counted << u"انصراف"_s << 1 << 0 << QString();
+        QTest::newRow("restore refused") << qsizetype(4096) << counted << u"بازیابی اطلاعات"_s << 1 << 1
+                                         << u"نسخهٔ اطلاعات تغییر کرده است."_s;
         QTest::newRow("largest restorable, refused by the server")
             << qsizetype(DeviceBackupTransport::sizeLimit)
             << FakeReply::json(Json{{"ok", false},
                                     {"message", "این فایل پشتیبان سالن نیست."},
                                     {"error", "INVALID_BACKUP"}},
                                422)
-            << false << 1 << u"این فایل پشتیبان سالن نیست."_s;
-        QTest::newRow("too large") << qsizetype(DeviceBackupTransport::sizeLimit + 1) << counted << false << 0
-                                   << u"Bad state: حجم پشتیبان باید حداکثر ۱۷ مگابایت باشد."_s;
+            << QString() << 1 << 0 << u"این فایل پشتیبان سالن نیست."_s;
+        QTest::newRow("too large") << qsizetype(DeviceBackupTransport::sizeLimit + 1) << counted << QString() << 0
+                                   << 0 << u"Bad state: حجم پشتیبان باید حداکثر ۱۷ مگابایت باشد."_s;
         QTest::newRow("preview without its counts")
-            << qsizetype(4096) << FakeReply::json(Json{{"ok", true}, {"revision", 5}}) << false << 1
+            << qsizetype(4096) << FakeReply::json(Json{{"ok", true}, {"revision", 5}}) << QString() << 1 << 0
             << u"پاسخ سرور معتبر نیست؛ دوباره تلاش کنید."_s;
     }
 
     void sharedRestoreStopsShortOfTheServer() {
         QFETCH(qsizetype, size);
         QFETCH(FakeReply, preview);
-        QFETCH(bool, answer);
+        QFETCH(QString, answer);
         QFETCH(int, previews);
+        QFETCH(int, restores);
         QFETCH(QString, message);
         SharedBackupPage rig;
         SharedBackupScreen* page = rig.open();
         QVERIFY(page);
         rig.api().web().on("POST", FakeSharedAccountApi::path("/backup/preview"), preview);
+        rig.api().web().on("POST", FakeSharedAccountApi::path("/backup/restore"),
+                           FakeReply::json(Json{{"ok", false},
+                                                {"message", "نسخهٔ اطلاعات تغییر کرده است."},
+                                                {"error", "REVISION_CHANGED"}},
+                                           409));
         rig.chooseFileOf(size);
         AppDatabase::instance().database();
 
         page->restoreButton()->click();
-        if (answer) {
+        if (!answer.isEmpty()) {
             auto* confirm = waitForDialog<FormDialog>(page);
             QVERIFY(confirm);
-            QVERIFY(clickButton(confirm, u"انصراف"_s));
+            QVERIFY(clickButton(confirm, answer));
         }
         QTRY_VERIFY(!page->isBusy());
         QCOMPARE(page->message(), message);
         QCOMPARE(rig.api().requests("/backup/preview").size(), previews);
-        QVERIFY(rig.api().requests("/backup/restore").isEmpty());
+        QCOMPARE(rig.api().requests("/backup/restore").size(), restores);
+        AppDatabase::instance().database();
         QCOMPARE(rig.openings(), 1);
         QVERIFY(page->restoreButton()->isEnabled());
     }
