@@ -20,6 +20,7 @@
 #include "screens/commerce/packages_tab.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
@@ -44,10 +45,11 @@ class CommercialManagementScreenTest : public QObject {
 
 private:
     std::unique_ptr<SeededScreen> m_salon;
+    std::unique_ptr<SharedSeededScreen> m_shared;
     CommercialManagementScreen* m_screen = nullptr;
 
-    MoneySeed& seed() { return m_salon->seed(); }
-    AppDatabase& store() { return m_salon->store(); }
+    MoneySeed& seed() { return m_shared ? m_shared->seed() : m_salon->seed(); }
+    AppDatabase& store() { return m_shared ? m_shared->store() : m_salon->store(); }
     qint64 count(const QString& sql) { return seed().db().rawQueryValue(sql).toLongLong(); }
 
     void openScreen(int tab = 0) {
@@ -80,7 +82,10 @@ private slots:
         seed().service("Cut", 300000);
         seed().service("Color", 900000);
     }
-    void cleanup() { m_salon.reset(); }
+    void cleanup() {
+        m_salon.reset();
+        m_shared.reset();
+    }
 
     void newPackageReadsWhatIsTyped_data() {
         QTest::addColumn<QString>("title");
@@ -268,6 +273,50 @@ private slots:
         const Row saved = SalonSettings(store()).loyaltySettings();
         QCOMPARE(rowInt(saved, LoyaltySettingsColumn::spend), 0);
         QCOMPARE(rowInt(saved, LoyaltySettingsColumn::value), 2000);
+    }
+
+    // In the shared account the writes are the store's own statements on the server, and every tab
+    // reads again when the shared data changes.
+    void sharedTabsFollowTheServer() {
+        m_salon.reset();
+        m_shared = std::make_unique<SharedSeededScreen>(kNow);
+        const qint64 sara = seed().customer("Sara");
+        m_screen = new CommercialManagementScreen;
+        QVERIFY(m_shared->show(m_screen, 900, 700));
+        auto* packages = m_screen->findChild<QWidget*>("packageList");
+        auto* codes = m_screen->findChild<QWidget*>("discountCodeList");
+        QTRY_COMPARE(qobject_cast<PlaceholderView*>(packages)->message(), PackagesTab::emptySentence());
+
+        FormDialog* dialog = press("newPackageButton");
+        QVERIFY(dialog);
+        fill(dialog, "packageTitle", "Glow");
+        fill(dialog, "packagePrice", "1500000");
+        accept(dialog);
+        FormDialog* contents = nullptr;
+        QTRY_VERIFY((contents = m_screen->findChild<PackageContentsDialog*>()) && contents->isVisible());
+        contents->reject();
+        QTRY_COMPARE(tileTitles(packages), QStringList{"Glow"});
+        const Json insert = m_shared->statement("insert", "INSERT INTO commercial_packages");
+        QVERIFY(!insert.is_null());
+        QVERIFY(insert.dump().find("Glow") != std::string::npos);
+        QVERIFY(insert.at("sql").get<std::string>().find("Glow") ==
+                std::string::npos);  // bound, never pasted
+        QVERIFY(m_shared->api().requests("/commands").isEmpty());
+
+        // Another device adds a package, a code and a payment: each tab reads again, the hidden ones
+        // once shown, and the club shows the new balance.
+        Catalogue(store()).addPackage("Gold", 20000, 30);
+        PaymentLedger(store()).addDiscountCode("vip20", "percent", 20, 0);
+        seed().payment(sara, std::nullopt, 300000);
+        m_shared->publishRevision();
+        QTRY_COMPARE(tileTitles(packages), (QStringList{"Gold", "Glow"}));
+        m_screen->tabs()->setCurrentIndex(1);
+        QTRY_COMPARE(tileTitles(codes), QStringList{"VIP20"});
+        m_screen->tabs()->setCurrentIndex(2);
+        QTRY_COMPARE(points(), QStringList{"Sara 3 امتیاز"});
+        seed().payment(sara, std::nullopt, 200000);
+        m_shared->publishRevision();
+        QTRY_COMPARE(points(), QStringList{"Sara 5 امتیاز"});
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/clock.h"
 #include "core/formatters.h"
@@ -16,6 +17,7 @@
 #include "screens/finance/debt_payment_dialog.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
@@ -37,7 +39,26 @@ private:
     qint64 m_sara = 0;
     qint64 m_visit = 0;
 
-    MoneySeed& seed() { return m_salon->seed(); }
+    // Shared-account mode: the data on the fake server.
+    std::unique_ptr<SharedSeededScreen> m_shared;
+
+    MoneySeed& seed() { return m_shared ? m_shared->seed() : m_salon->seed(); }
+
+    // From here on the shared account runs, Sara seeded on its server, and her profile shows.
+    void openSharedProfile() {
+        m_salon.reset();
+        m_shared = std::make_unique<SharedSeededScreen>(kNow);
+        seedSara();
+        const std::optional<Customer> sara = CustomerStore(m_shared->store()).customerById(m_sara);
+        QVERIFY(sara);
+        m_screen = new CustomerProfileScreen(*sara);
+        QVERIFY(m_shared->show(m_screen, 900, 900));
+    }
+    QList<FakeSharedAccountApi::Applied> applied() { return m_shared->api().appliedCommands(); }
+    bool sellDialogShown() {
+        const QList<SellPackageDialog*> dialogs = m_screen->findChildren<SellPackageDialog*>();
+        return std::any_of(dialogs.cbegin(), dialogs.cend(), [](QWidget* d) { return d->isVisible(); });
+    }
 
     // Sara: a done visit of 9,000 with 4,000 paid, a cancelled one of 3,000 unpaid, the package
     // Gold (20,000) with 5,000 paid, one point per 1,000 toman and an allergy note.
@@ -88,7 +109,10 @@ private slots:
         m_salon = std::make_unique<SeededScreen>(kNow);
         seedSara();
     }
-    void cleanup() { m_salon.reset(); }
+    void cleanup() {
+        m_salon.reset();
+        m_shared.reset();
+    }
 
     void sectionsOfACustomerWithHistory() {
         openProfile(m_sara);
@@ -352,6 +376,109 @@ private slots:
         QCOMPARE(text->text(),
                  QString("امتیاز فعلی: 9\n\nبه ازای هر 1,000 تومان پرداخت، ۱ امتیاز بهصورت خودکار ثبت "
                          "میشود.\nارزش هر امتیاز هنگام استفاده: 1,000 تومان"));
+    }
+
+    // The shared account sells through the outbox's "package.sell", one sale at a time per profile.
+    void sharedSaleIsOneCommand() {
+        openSharedProfile();
+        const qint64 gold = count("SELECT id FROM commercial_packages WHERE title = 'Gold'");
+        QWidget* sell = m_screen->findChild<QWidget*>("sellPackageButton");
+        clickOn(sell);
+        clickOn(sell);  // dropped: the first sale is still reading the packages
+        auto* dialog = waitForDialog<SellPackageDialog>(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(m_screen->findChildren<SellPackageDialog*>().size(), 1);
+        retype(dialog->findChild<QLineEdit*>("paymentAmount"), "5,000");
+        accept(dialog);
+        clickOn(sell);  // dropped: the server is still being asked
+        QTRY_VERIFY(!m_screen->isSelling());
+        QVERIFY(!sellDialogShown());
+        QCOMPARE(applied().size(), 1);
+        QCOMPARE(applied()[0].operation, QString("package.sell"));
+        QCOMPARE(applied()[0].data.dump(),
+                 Json({{"customer_id", m_sara},
+                       {"package_id", gold},
+                       {"quote", {{"title", "Gold"}, {"price", 20000}, {"validity_days", 30}}},
+                       {"paid_now", 5000},
+                       {"method", "cash"}})
+                     .dump());
+        // No SQL of its own: the server records the sale and its payment.
+        QCOMPARE(count("SELECT COUNT(*) FROM customer_packages"), qint64(1));
+        QVERIFY(currentSnackBarText(m_screen).isEmpty());
+
+        // Free again once answered.
+        clickOn(sell);
+        QVERIFY(waitForDialog<SellPackageDialog>(m_screen));
+    }
+
+    void sharedSaleFailureShowsItsOwnText_data() {
+        QTest::addColumn<QString>("code");  // empty: the answer is lost
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("pending");  // commands kept for a later send
+        QTest::newRow("answer lost") << QString()
+                                     << "Bad state: نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، "
+                                        "همان عملیات بررسی میشود؛ پرداخت تازه ثبت نکنید."
+                                     << 1;
+        QTest::newRow("unlisted code")
+            << "SERVER_BUSY"
+            << "Bad state: نتیجهٔ ذخیره هنوز تأیید نشده است. عملیات محفوظ است و با همان شناسه بررسی میشود؛ آن "
+               "را دوباره بهعنوان پرداخت تازه ثبت نکنید."
+            << 1;
+        QTest::newRow("refused") << "INVALID_ARGUMENT"
+                                 << "پکیج دیگر فروخته نمیشود." << 0;
+    }
+    void sharedSaleFailureShowsItsOwnText() {
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        QFETCH(int, pending);
+        openSharedProfile();
+        if (code.isEmpty()) {
+            m_shared->api().dropNextCommandAnswer();
+        } else {
+            m_shared->api().refuseNextCommand(code, "پکیج دیگر فروخته نمیشود.");
+        }
+        auto* dialog = press<SellPackageDialog>("sellPackageButton");
+        QVERIFY(dialog);
+        accept(dialog);
+        QTRY_COMPARE(currentSnackBarText(m_screen), shown);
+        QVERIFY(!m_screen->isSelling());
+        QCOMPARE(
+            m_shared->rig().account.channel.storedSlots.value("command-pending").contains("package.sell"),
+            pending == 1);
+    }
+
+    // A debt payment whose answer was lost says so in its own words, and the same payment typed
+    // again settles the kept command instead of paying twice.
+    void sharedSettlementNotYetConfirmed() {
+        openSharedProfile();
+        m_shared->api().dropNextCommandAnswer();
+        accept(press("settleDebtButton"));
+        auto* dialog = waitForDialog<DebtPaymentDialog>(m_screen);
+        QVERIFY(dialog);
+        accept(dialog);
+        QTRY_VERIFY(!dialog->error().isEmpty());
+        QCOMPARE(dialog->error(),
+                 QString("نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، همان عملیات "
+                         "بررسی میشود؛ پرداخت تازه ثبت نکنید."));
+        QVERIFY(dialog->isVisible());
+
+        accept(dialog);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(applied().size(), 1);
+        QCOMPARE(applied()[0].operation, QString("payment.add"));
+        const QList<FakeRequest> sent = m_shared->api().requests("/commands");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].json->at("request_id").dump(), sent[0].json->at("request_id").dump());
+    }
+
+    void sharedRevisionReloadsTheProfile() {
+        openSharedProfile();
+        QTRY_COMPARE(labelText("paidTile"), QString("9,000 تومان"));
+        // Another device takes a payment towards the package.
+        seed().payment(m_sara, std::nullopt, 3000, "2025-03-01T10:00:00.000", "package", 1);
+        m_shared->publishRevision();
+        QTRY_COMPARE(labelText("paidTile"), QString("12,000 تومان"));
+        QTRY_COMPARE(m_screen->findChildren<ListTile*>("paymentTile").size(), 3);
     }
 };
 

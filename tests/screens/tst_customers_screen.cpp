@@ -12,6 +12,7 @@
 #include "screens/unbuilt_section_page.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
@@ -248,6 +249,24 @@ private slots:
         // Reloaded with the search unchanged: shown only when it matches.
         QTRY_COMPARE(shownNames().contains(stored), stored.contains("A"));
         QCOMPARE(searchField()->text(), QString("A"));
+    }
+
+    // The shared account lists at every width and reads again when the shared data changes.
+    void sharedListAtEveryWidth() {
+        m_db.reset();
+        SharedSeededScreen shared(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        CustomerStore(shared.store()).addCustomer(Customer("مریم احمدی", "09121234567", {}));
+        m_screen = new CustomersScreen;
+        QVERIFY(shared.show(m_screen, 1180));
+        QTRY_COMPARE(shownNames(), QStringList{"مریم احمدی"});
+        QVERIFY(!m_screen->showsTable());
+        QVERIFY(list()->isVisible());
+
+        // Another device adds a customer.
+        CustomerStore(shared.store()).addCustomer(Customer("سارا رضایی", "09351112233", {}));
+        shared.publishRevision();
+        QTRY_COMPARE(shownNames(), (QStringList{"سارا رضایی", "مریم احمدی"}));
+        QVERIFY(!m_screen->showsTable());
     }
 };
 

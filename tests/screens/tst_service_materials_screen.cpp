@@ -5,6 +5,7 @@
 #include "screens/catalogue/service_materials_screen.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
 #include "ui/list_tile.h"
@@ -21,35 +22,40 @@ class ServiceMaterialsScreenTest : public QObject {
 
 private:
     std::unique_ptr<SeededScreen> m_salon;
+    std::unique_ptr<SharedSeededScreen> m_shared;
     ServiceMaterialsScreen* m_screen = nullptr;
     qint64 m_service = 0;
 
+    MoneySeed& seed() { return m_shared ? m_shared->seed() : m_salon->seed(); }
+
     qint64 material(const QString& title, double buyPrice, bool active = true) {
-        return m_salon->seed().db().rawInsert(
+        return seed().db().rawInsert(
             "INSERT INTO inventory_items(title, unit, stock, min_stock, buy_price, active) VALUES (?, 'گرم', "
             "12.5, 0, ?, ?)",
             {title, buyPrice, active ? 1 : 0});
     }
     void use(qint64 item, double quantity) {
-        m_salon->seed().db().execute(
-            "INSERT INTO service_materials(service_id, item_id, quantity) VALUES (?, ?, ?)",
-            {m_service, item, quantity});
+        seed().db().execute("INSERT INTO service_materials(service_id, item_id, quantity) VALUES (?, ?, ?)",
+                            {m_service, item, quantity});
     }
     QVariant stored(qint64 item) {
-        return m_salon->seed().db().rawQueryValue(
+        return seed().db().rawQueryValue(
             "SELECT quantity FROM service_materials WHERE service_id = ? AND item_id = ?", {m_service, item});
     }
     void open() {
         m_screen = new ServiceMaterialsScreen(m_service, "رنگ مو");
-        QVERIFY(m_salon->show(m_screen, 1000));
+        QVERIFY(m_shared ? m_shared->show(m_screen, 1000) : m_salon->show(m_screen, 1000));
     }
 
 private slots:
     void init() {
         m_salon = std::make_unique<SeededScreen>(kNow);
-        m_service = m_salon->seed().service("رنگ مو", 400000);
+        m_service = seed().service("رنگ مو", 400000);
     }
-    void cleanup() { m_salon.reset(); }
+    void cleanup() {
+        m_salon.reset();
+        m_shared.reset();
+    }
 
     void emptyWithoutActiveMaterials() {
         use(material("قدیمی", 100, false), 3);
@@ -123,6 +129,31 @@ private slots:
             QTRY_COMPARE(currentSnackBarText(m_screen), expectedSnack);
             QCOMPARE(stored(item), expectedStored);
         }
+    }
+
+    // In the shared account a saved quantity is the store's own statement on the server, and the list
+    // reads again when the shared data changes.
+    void sharedFollowsTheServer() {
+        m_salon.reset();
+        m_shared = std::make_unique<SharedSeededScreen>(kNow);
+        m_service = seed().service("رنگ مو", 400000);
+        const qint64 dye = material("رنگ", 1000);
+        open();
+        QTRY_COMPARE(tiles(m_screen).size(), 1);
+        clickOn(tiles(m_screen)[0]);
+        auto* dialog = waitForDialog<MaterialQuantityDialog>(m_screen);
+        QVERIFY(dialog);
+        retype(dialog->findChild<QLineEdit*>("quantityField"), "3");
+        QVERIFY(clickButton(dialog, "ذخیره"));
+        QTRY_VERIFY(tiles(m_screen).value(0) &&
+                    tiles(m_screen)[0]->subtitle().startsWith("مصرف هر خدمت: 3.0 گرم"));
+        QCOMPARE(stored(dye), QVariant(3.0));
+        QVERIFY(m_shared->api().requests("/commands").isEmpty());
+
+        // Another device adds a material.
+        material("اکسیدان", 500);
+        m_shared->publishRevision();
+        QTRY_COMPARE(tiles(m_screen).size(), 2);
     }
 };
 

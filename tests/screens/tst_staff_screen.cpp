@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/clock.h"
@@ -9,6 +11,7 @@
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "data/staff_accounting.h"
 #include "data/staff_records.h"
 #include "screens/staff/staff_account_screen.h"
 #include "screens/staff/staff_commission_screen.h"
@@ -17,6 +20,7 @@
 #include "support/salon_fixture.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
 #include "ui/jalali_date_picker.h"
@@ -41,10 +45,16 @@ class StaffScreenTest : public QObject {
 private:
     std::unique_ptr<PinnedClock> m_clock;
     std::unique_ptr<ScopedAppDatabase> m_db;
+    std::unique_ptr<SharedSeededScreen> m_shared;
     std::unique_ptr<Navigator> m_navigator;
     StaffScreen* m_screen = nullptr;
 
-    AppDatabase& db() { return m_db->store(); }
+    AppDatabase& db() { return m_shared ? m_shared->store() : m_db->store(); }
+    // From here on the shared account runs, its data on the fake server.
+    void useSharedAccount() {
+        m_db.reset();
+        m_shared = std::make_unique<SharedSeededScreen>(kNow);
+    }
     SqlDatabase& sql() { return *db().database(); }
 
     void openScreen() {
@@ -79,6 +89,7 @@ private slots:
     }
     void cleanup() {
         m_navigator.reset();
+        m_shared.reset();
         m_db.reset();
         m_clock.reset();
     }
@@ -292,6 +303,119 @@ private slots:
         QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
         QVERIFY(!m_screen->findChild<FormDialog*>());
         QCOMPARE(contracts("الهام").size(), type == "percent" ? 0 : 1);
+    }
+
+    // The shared account edits a member's details and pay; its list follows the server's data.
+    void sharedEditAndRefresh() {
+        useSharedAccount();
+        addStaff("الهام", "percent", 30);
+        const qint64 fixed = addStaff("بهار", "fixed", 5000000);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"الهام", "بهار"}));
+        QCOMPARE(menuLabels(menuOf("الهام")),
+                 (QStringList{"ویرایش پرسنل", "حساب و تسویه", "پورسانت اختصاصی خدمات", "غیرفعال کردن"}));
+        QCOMPARE(menuLabels(menuOf("بهار")), (QStringList{"ویرایش پرسنل", "حساب و تسویه", "غیرفعال کردن"}));
+
+        QVERIFY(chooseMenuEntry(menuOf("الهام"), "edit"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("ویرایش پرسنل"));
+        QCOMPARE(dialog->findChild<QLineEdit*>("staffAmount")->text(), QString("30.0"));
+        QVERIFY(!dialog->findChild<QWidget*>("pickChangeDate"));
+        retype(dialog->findChild<QLineEdit*>("staffName"), " الهام رضایی ");
+        retype(dialog->findChild<QLineEdit*>("staffAmount"), "۴۲٫۵");
+        QVERIFY(clickButton(dialog, "ذخیره تغییرات"));
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"الهام رضایی", "بهار"}));
+        QCOMPARE(tileSubtitle(m_screen, "الهام رضایی"), QString("پورسانت 42.5٪"));
+
+        // A new amount for an active salaried member starts a new contract from the change day.
+        QVERIFY(chooseMenuEntry(menuOf("بهار"), "edit"));
+        dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>("changeDate")->text(), QString("اعمال مبلغ جدید از: 1404/01/05"));
+        retype(dialog->findChild<QLineEdit*>("staffAmount"), "6000000");
+        QVERIFY(clickButton(dialog, "ذخیره تغییرات"));
+        QTRY_COMPARE(tileSubtitle(m_screen, "بهار"), QString("حقوق ثابت 6000000 تومان"));
+        const Rows stored = sql().rawQuery(
+            "SELECT monthly_amount, start_at, end_at FROM staff_contracts "
+            "WHERE staff_id = ? ORDER BY start_at",
+            {fixed});
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(rowText(stored.at(0), u"end_at"), isoDay(2025, 3, 25));
+        QCOMPARE(rowInt(stored.at(1), u"monthly_amount"), qint64(6000000));
+        QVERIFY(stored.at(1).value(u"end_at").isNull());
+
+        // Another device adds a member: the list reloads on the shared revision.
+        addStaff("آوا", "percent", 10);
+        m_shared->publishRevision();
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"آوا", "الهام رضایی", "بهار"}));
+    }
+
+    void sharedEditRefused_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("percent above 100") << "percent"
+                                           << "الهام"
+                                           << "150"
+                                           << "درصد باید بین صفر و ۱۰۰ باشد.";
+        QTest::newRow("salary with a fraction") << "fixed"
+                                                << "الهام"
+                                                << "12.5"
+                                                << "مبلغ معتبر و بدون اعشار وارد کنید.";
+        QTest::newRow("store: empty name") << "percent"
+                                           << "  "
+                                           << "20"
+                                           << "نام، درصد (۰ تا ۱۰۰) یا مبلغ پرسنل نامعتبر است.";
+        QTest::newRow("store: contract starts later")
+            << "rent"
+            << "الهام"
+            << "900000"
+            << "قرارداد آینده ثبت شده است؛ تاریخ تغییر را پس از شروع آن انتخاب کنید.";
+    }
+    void sharedEditRefused() {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        useSharedAccount();
+        // A contract that starts after today: a new amount cannot apply from today.
+        StaffRoster(db()).addStaff(newStaffMember("الهام", type, 20, QDate(2025, 4, 10).startOfDay()));
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), QStringList{"الهام"});
+        const Row before = staffRow("الهام");
+
+        QVERIFY(chooseMenuEntry(menuOf("الهام"), "edit"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        retype(dialog->findChild<QLineEdit*>("staffName"), name);
+        retype(dialog->findChild<QLineEdit*>("staffAmount"), amount);
+        QVERIFY(clickButton(dialog, "ذخیره تغییرات"));
+        QTRY_COMPARE(dialog->error(), message);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->acceptButton()->isEnabled());
+        QCOMPARE(dialog->findChild<QLineEdit*>("staffAmount")->text(), amount);
+        QCOMPARE(staffRow("الهام"), before);
+    }
+
+    // The account keeps the statement it read: the shared revision redraws it without reading it again.
+    void sharedAccountKeepsItsStatement() {
+        useSharedAccount();
+        const qint64 id = addStaff("پریا", "rent", 1000000);
+        auto* account = new StaffAccountScreen(id, "پریا");
+        m_navigator = std::make_unique<Navigator>();
+        m_navigator->replaceAll(account);
+        m_navigator->show();
+        QTRY_VERIFY(account->findChild<QWidget*>("balanceCard"));
+        const QPointer<QWidget> shown = account->findChild<QWidget*>("balanceCard");
+        const QString figure = shown->findChild<QLabel*>("figure")->text();
+
+        // Another device receives part of the rent that fell due at the end of Esfand.
+        StaffAccounting(db()).settleStaff(id, 100000, "cash", "");
+        m_shared->publishRevision();
+        QTRY_VERIFY(!shown);  // redrawn
+        QCOMPARE(account->findChild<QWidget*>("balanceCard")->findChild<QLabel*>("figure")->text(), figure);
     }
 };
 

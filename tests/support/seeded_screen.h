@@ -10,6 +10,15 @@
 #include "support/scoped_app_database.h"
 #include "ui/navigator.h"
 
+// Shows page as the only page of a new navigator of the given size; false when it never shows.
+inline bool showAsOnlyPage(std::unique_ptr<Navigator>& navigator, QWidget* page, int width, int height) {
+    navigator = std::make_unique<Navigator>();
+    navigator->replaceAll(page);
+    navigator->resize(width, height);
+    navigator->show();
+    return QTest::qWaitForWindowExposed(navigator.get());
+}
+
 // For the GUI tests of one screen: the clock pinned, a fresh running store with the seeding
 // short-hands, and a navigator that shows the screen under test. The store opens through factory
 // when one is given (to record or fail its calls).
@@ -33,11 +42,7 @@ public:
 
     // Shows page as the only page of a new navigator of the given size; false when it never shows.
     bool show(QWidget* page, int width, int height = 700) {
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->replaceAll(page);
-        m_navigator->resize(width, height);
-        m_navigator->show();
-        return QTest::qWaitForWindowExposed(m_navigator.get());
+        return showAsOnlyPage(m_navigator, page, width, height);
     }
 
 private:

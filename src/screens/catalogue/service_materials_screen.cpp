@@ -17,6 +17,7 @@
 #include "ui/list_tile.h"
 #include "ui/number_fields.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -49,6 +50,7 @@ ServiceMaterialsScreen::ServiceMaterialsScreen(qint64 serviceId, const QString& 
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString ServiceMaterialsScreen::emptySentence() {

@@ -8,6 +8,8 @@
 #include "screens/commerce/loyalty_club_screen.h"
 #include "screens/commerce/packages_tab.h"
 #include "ui/app_bar.h"
+#include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +19,17 @@ CommercialManagementScreen::CommercialManagementScreen(QWidget* parent) : QWidge
     m_tabs->setObjectName(u"commerceTabs"_s);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(true);
-    m_tabs->addTab(new PackagesTab, u"پکیجها"_s);
-    m_tabs->addTab(new DiscountCodesTab, u"کدهای تخفیف"_s);
+    auto* packages = new PackagesTab;
+    auto* codes = new DiscountCodesTab;
+    m_tabs->addTab(packages, u"پکیجها"_s);
+    m_tabs->addTab(codes, u"کدهای تخفیف"_s);
     auto* club = new LoyaltyClubScreen;
     club->hideAppBar();
     m_tabs->addTab(club, u"باشگاه مشتریان"_s);
     layout->addWidget(m_tabs, 1);
+    // The club tab watches for itself: the screen's own reloads leave it alone.
+    SharedRefresh::attach(this, [packages, codes] {
+        startTask(packages, packages->reload());
+        startTask(codes, codes->reload());
+    });
 }

@@ -15,6 +15,7 @@
 #include "ui/latest_request.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/typed_amount.h"
@@ -63,6 +64,7 @@ LoyaltyClubScreen::LoyaltyClubScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_placeholder, 1);
 
     m_request = new LatestRequest(this);
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 void LoyaltyClubScreen::hideAppBar() {

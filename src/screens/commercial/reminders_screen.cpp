@@ -21,6 +21,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -46,6 +47,7 @@ RemindersScreen::RemindersScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString RemindersScreen::emptySentence() {

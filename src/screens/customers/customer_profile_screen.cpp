@@ -466,12 +466,55 @@ void CustomerProfileScreen::showPayments(const Rows& payments) {
 }
 
 QCoro::Task<> CustomerProfileScreen::sellPackage() {
+    if (AppDatabase::instance().mode() != AppMode::SharedAccount) {
+        QCoro::Task<std::optional<PackageSale>> asked = askPackageSale(true);
+        const std::optional<PackageSale> sold = co_await std::move(asked);
+        if (sold) {
+            reload();
+        }
+        co_return;
+    }
+    // One sale at a time while the server is asked; the button stays enabled and a tap meanwhile
+    // does nothing.
+    if (m_selling) {
+        co_return;
+    }
+    QPointer<CustomerProfileScreen> self(this);
+    m_selling = true;
+    bool sold = false;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<std::optional<PackageSale>> asked = askPackageSale(false);
+        const std::optional<PackageSale> sale = co_await std::move(asked);
+        if (sale) {
+            // The server records the sale and the amount paid now together.
+            QFuture<qint64> sending = AppDatabase::instance().run(
+                [sale = *sale](AppDatabase& db) { return Catalogue(db).sellPackage(sale); });
+            co_await std::move(sending);
+            sold = true;
+        }
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    m_selling = false;
+    // Every failure as its own text: a sale the server may have recorded must not read as unsaved.
+    if (failure) {
+        showSnackBar(this, *failure);
+    } else if (sold) {
+        reload();
+    }
+}
+
+QCoro::Task<std::optional<PackageSale>> CustomerProfileScreen::askPackageSale(bool writes) {
     QPointer<CustomerProfileScreen> self(this);
     QFuture<Rows> reading =
         AppDatabase::instance().run([](AppDatabase& db) { return Catalogue(db).packages(); });
     const Rows packages = co_await std::move(reading);
     if (!self) {
-        co_return;
+        co_return std::nullopt;
     }
     Rows active;
     for (const Row& package : packages) {
@@ -481,12 +524,14 @@ QCoro::Task<> CustomerProfileScreen::sellPackage() {
     }
     if (active.isEmpty()) {
         showSnackBar(this, u"ابتدا یک پکیج خدمات بسازید."_s);
-        co_return;
+        co_return std::nullopt;
     }
-    QCoro::Task<bool> sold = accepted(this, new SellPackageDialog(customerId(), active, this));
-    if (co_await std::move(sold)) {
-        reload();
+    auto* dialog = new SellPackageDialog(customerId(), active, writes, this);
+    QCoro::Task<bool> asked = accepted(this, dialog);
+    if (!co_await std::move(asked)) {
+        co_return std::nullopt;
     }
+    co_return dialog->sale();
 }
 
 QCoro::Task<> CustomerProfileScreen::settleDebt() {

@@ -6,6 +6,7 @@
 
 #include "core/records.h"
 #include "core/row.h"
+#include "data/catalogue.h"
 
 class AppBar;
 class LatestRequest;
@@ -32,6 +33,8 @@ public:
 
     // Reads every section again.
     void reload();
+    // Shared-account mode: a package sale is running (a tap on the sale meanwhile does nothing).
+    bool isSelling() const { return m_selling; }
 
 private:
     void showContact();
@@ -44,6 +47,9 @@ private:
     void showPayments(const Rows& payments);
 
     QCoro::Task<> sellPackage();
+    // Reads the active packages and asks for a sale: the accepted one (already written when the
+    // dialog writes), or nothing.
+    QCoro::Task<std::optional<PackageSale>> askPackageSale(bool writes);
     QCoro::Task<> settleDebt();
     QCoro::Task<> editCrm();
     QCoro::Task<> edit();
@@ -71,4 +77,6 @@ private:
     QVBoxLayout* m_history;
     QVBoxLayout* m_payments;
     QList<LatestRequest*> m_requests;
+    // Shared-account mode: a package sale is running.
+    bool m_selling = false;
 };

@@ -15,6 +15,7 @@
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/new_customer_dialog.h"
+#include "services/mode_context.h"
 #include "ui/app_bar.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
@@ -114,8 +115,10 @@ void CustomersScreen::showEvent(QShowEvent* event) {
 }
 
 void CustomersScreen::updateLayout() {
-    // The breakpoint is the window's width, not this column's.
-    m_views->setCurrentWidget(window()->width() >= kTableFrom ? static_cast<QWidget*>(m_table) : m_list);
+    // The breakpoint is the window's width, not this column's; the shared account lists at every width.
+    const bool table =
+        ModeContext::current().mode() != AppMode::SharedAccount && window()->width() >= kTableFrom;
+    m_views->setCurrentWidget(table ? static_cast<QWidget*>(m_table) : m_list);
 }
 
 QCoro::Task<> CustomersScreen::reload() {

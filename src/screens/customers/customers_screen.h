@@ -16,9 +16,9 @@ class QListView;
 class QStackedWidget;
 class QTableView;
 
-// The salon's customer list: a search by name or phone, the customers as a list (or, when the
-// window is at least 720 pixels wide, a table), each opening the customer's profile, and the
-// new-customer dialog.
+// The salon's customer list: a search by name or phone, the customers as a list (or, in local mode
+// when the window is at least 720 pixels wide, a table), each opening the customer's profile, and
+// the new-customer dialog.
 class CustomersScreen : public QWidget {
     Q_OBJECT
 public:

@@ -11,8 +11,12 @@
 
 using namespace Qt::StringLiterals;
 
-SellPackageDialog::SellPackageDialog(qint64 customerId, const Rows& activePackages, QWidget* parent)
-    : FormDialog(u"فروش پکیج"_s, parent), m_customerId(customerId), m_packages(activePackages) {
+SellPackageDialog::SellPackageDialog(qint64 customerId, const Rows& activePackages, bool writes,
+                                     QWidget* parent)
+    : FormDialog(u"فروش پکیج"_s, parent),
+      m_customerId(customerId),
+      m_writes(writes),
+      m_packages(activePackages) {
     setObjectName(u"sellPackageDialog"_s);
     m_package = new QComboBox(this);
     m_package->setObjectName(u"packageChoice"_s);
@@ -45,10 +49,18 @@ QCoro::Task<bool> SellPackageDialog::submit() {
         setError(invalidAmountSentence());
         co_return false;
     }
-    const PackageSale sale{.customerId = m_customerId,
-                           .packageId = rowInt(package, PackageColumn::id),
-                           .method = m_method->currentData().toString(),
-                           .paidNow = *amount};
+    m_sale =
+        PackageSale{.customerId = m_customerId,
+                    .packageId = rowInt(package, PackageColumn::id),
+                    .method = m_method->currentData().toString(),
+                    .paidNow = *amount,
+                    .quote = Row::of({{u"title"_s, package.value(PackageColumn::title)},
+                                      {u"price"_s, package.value(PackageColumn::price)},
+                                      {u"validity_days"_s, package.value(PackageColumn::validityDays)}})};
+    if (!m_writes) {
+        co_return true;
+    }
+    const PackageSale sale = m_sale;
     QCoro::Task<bool> written =
         writeInDialog(this, [sale](AppDatabase& db) { Catalogue(db).sellPackage(sale); });
     co_return co_await std::move(written);

@@ -24,6 +24,7 @@
 #include "ui/list_tile.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/typed_amount.h"
@@ -92,6 +93,13 @@ StaffAccountScreen::StaffAccountScreen(qint64 staffId, const QString& name, QWid
     m_request = new LatestRequest(this);
     m_placeholder->showProgress();
     startTask(this, reload());
+    // A change of the shared data redraws the statement already read; a fresh one comes only after
+    // an action here or when the account is opened again.
+    SharedRefresh::attach(this, [this] {
+        if (m_statement) {
+            showStatement(*m_statement);
+        }
+    });
 }
 
 QString StaffAccountScreen::balanceTitle(qint64 balance, bool rent) {
@@ -108,7 +116,10 @@ QCoro::Task<> StaffAccountScreen::reload() {
     const qint64 staffId = m_staffId;
     return loadLatest(
         m_request, [staffId](AppDatabase& db) { return StaffAccounting(db).staffAccount(staffId); },
-        [this](const StaffStatement& statement) { showStatement(statement); },
+        [this](const StaffStatement& statement) {
+            m_statement = statement;
+            showStatement(statement);
+        },
         [this](const QString& failure) { m_placeholder->showError(u"خطا در دریافت حساب: "_s + failure); });
 }
 

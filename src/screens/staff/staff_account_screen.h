@@ -4,6 +4,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "data/staff_accounting.h"
 
@@ -42,5 +43,6 @@ private:
     QScrollArea* m_scroll;
     LatestRequest* m_request;
     QList<QPushButton*> m_actions;
+    std::optional<StaffStatement> m_statement;  // the one shown
     bool m_busy = false;
 };

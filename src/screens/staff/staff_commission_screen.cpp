@@ -17,6 +17,7 @@
 #include "ui/list_tile.h"
 #include "ui/number_fields.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -39,6 +40,7 @@ StaffCommissionScreen::StaffCommissionScreen(qint64 staffId, const QString& name
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString StaffCommissionScreen::emptySentence() {

@@ -10,7 +10,9 @@
 #include "screens/staff/new_staff_dialog.h"
 #include "screens/staff/staff_account_screen.h"
 #include "screens/staff/staff_commission_screen.h"
+#include "screens/staff/staff_edit_dialog.h"
 #include "screens/staff/staff_performance_screen.h"
+#include "services/mode_context.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
@@ -80,8 +82,14 @@ void StaffScreen::showStaff(const Rows& staff) {
     m_staff = staff;
     QList<TileRow> rows;
     rows.reserve(staff.size());
+    // Only the shared account edits a member's details and pay.
+    const bool editable = ModeContext::current().mode() == AppMode::SharedAccount;
     for (const Row& member : staff) {
-        QList<TileMenuEntry> menu{{u"account"_s, u"حساب و تسویه"_s}};
+        QList<TileMenuEntry> menu;
+        if (editable) {
+            menu.append({u"edit"_s, u"ویرایش پرسنل"_s});
+        }
+        menu.append({u"account"_s, u"حساب و تسویه"_s});
         if (rowText(member, StaffColumn::workType) == WorkType::percent) {
             menu.append({u"commission"_s, u"پورسانت اختصاصی خدمات"_s});
         }
@@ -96,7 +104,9 @@ void StaffScreen::open(const Row& member) {
 }
 
 void StaffScreen::choose(const Row& member, const QString& value) {
-    if (value == u"account"_s) {
+    if (value == u"edit"_s) {
+        startTask(this, edit(member));
+    } else if (value == u"account"_s) {
         startTask(this, openAccount(member));
     } else if (value == u"commission"_s) {
         startTask(this, openCommission(member));
@@ -127,6 +137,15 @@ QCoro::Task<> StaffScreen::add() {
     }
     if (failure && self) {
         showSnackBar(this, u"ثبت انجام نشد: "_s + *failure);
+    }
+}
+
+QCoro::Task<> StaffScreen::edit(Row staff) {
+    QPointer<StaffScreen> self(this);
+    // The dialog saves before it closes as accepted.
+    QCoro::Task<bool> saved = accepted(this, new StaffEditDialog(staff, this));
+    if (co_await std::move(saved) && self) {
+        startTask(this, reload());
     }
 }
 

@@ -10,8 +10,9 @@ class TileList;
 
 // The staff list, inactive members included: one card per member with the pay model, the
 // new-staff dialog (commission, fixed salary or chair rent, the monthly ones with their first
-// contract), and per member a menu with the account, the per-service commissions (commission staff)
-// and activation. A card opens the member's performance.
+// contract), and per member a menu with, in shared-account mode, the edit of the member's details
+// and pay, then the account, the per-service commissions (commission staff) and activation. A card
+// opens the member's performance.
 class StaffScreen : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ private:
     void open(const Row& member);
     void choose(const Row& member, const QString& value);
     QCoro::Task<> add();
+    // Shared-account mode only.
+    QCoro::Task<> edit(Row staff);
     QCoro::Task<> toggle(Row staff);
     QCoro::Task<> openAccount(Row staff);
     QCoro::Task<> openCommission(Row staff);
