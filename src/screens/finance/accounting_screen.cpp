@@ -22,6 +22,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -125,6 +126,7 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     showPayments({});
     showExpenses({});
     reload();
+    SharedRefresh::attach(this, [this] { reload(); });
 }
 
 Period AccountingScreen::monthPeriod() {
