@@ -63,7 +63,7 @@ private:
         if (!QTest::qWaitFor([&] { return debtCards(m_screen) == QStringList{"Sara • Color"}; })) {
             return nullptr;
         }
-        if (!clickTile(m_screen->findChild<TileList*>("debtTiles")->view(), 0)) {
+        if (!clickRowButton(m_screen->findChild<TileList*>("debtTiles")->view(), 0)) {
             return nullptr;
         }
         return waitForDialog<DebtPaymentDialog>(m_screen);

@@ -74,7 +74,7 @@ TileRow debtCard(const Row& row) {
                             rowText(row, ReceivableColumn::serviceTitle),
                    .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
                    .trailing = toman(remainingDebtOf(row)),
-                   .trailingNote = u"دریافت"_s};
+                   .menuText = u"دریافت"_s};
 }
 
 QWidget* emptyCard(const QString& sentence) {
@@ -210,11 +210,14 @@ void AccountingScreen::showDebts(Rows rows, QList<TileRow> cards) {
     list->view()->setInColumn(true);
     list->setFixedHeight(list->view()->heightForRows(std::min<int>(int(cards.size()), kDebtRowsShown)));
     list->setRows(std::move(cards), {});
-    connect(list, &TileList::rowClicked, this, [this](int row) {
+    const auto receive = [this](int row) {
         if (row >= 0 && row < m_debtRows.size()) {
             startTask(this, payDebt(m_debtRows.at(row)));
         }
-    });
+    };
+    // The card's "دریافت" chip; Enter on the current card does the same from the keyboard.
+    connect(list, &TileList::buttonClicked, this, receive);
+    connect(list, &TileList::rowClicked, this, receive);
     replaceContent(m_debts, {list});
 }
 
