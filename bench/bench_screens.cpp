@@ -41,8 +41,9 @@ constexpr double kStallGoalMs = 50.0;
 constexpr double kFirstRowsGoalMs = 100.0;
 // A screen counts as opened once no database call has run for this long (its answers shown).
 constexpr qint64 kQuietMs = 400;
-// A screen whose loads run longer is reported as such, its stall so far beside it.
-constexpr qint64 kOpenLimitMs = 8000;
+// A screen whose loads run longer is reported as such, its stall so far beside it. The limit leaves
+// room for the slow open-debts read, so that the stall of showing its answer is measured too.
+constexpr qint64 kOpenLimitMs = 30000;
 
 // Passes every call on to the SQLite factory and notes whether one is under way and when the
 // last one ended, so the watch knows when a screen's loads are over.

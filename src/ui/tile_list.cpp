@@ -72,6 +72,11 @@ bool hasMenu(const QModelIndex& index) {
     return !index.data(TileListModel::MenuValuesRole).toStringList().isEmpty();
 }
 
+// The card's end button: its "more" menu, or a chip of its own without a menu.
+bool hasButton(const QModelIndex& index) {
+    return hasMenu(index) || !index.data(TileListModel::MenuTextRole).toString().isEmpty();
+}
+
 class TileDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -111,7 +116,7 @@ public:
             textStart += kAvatar + kSpacing;
         }
         int textEnd = kEndPadding;
-        if (hasMenu(index)) {
+        if (hasButton(index)) {
             const QRect button = buttonRect(option.rect, side, option.direction, buttonSize(index, option.font));
             const auto* view = qobject_cast<const TileListView*>(option.widget);
             const bool hovered = view && button.contains(view->hoverPosition());
@@ -350,7 +355,7 @@ TileListView::TileListView(QWidget* parent)
 
 QRect TileListView::menuButtonRect(int row) const {
     const QModelIndex index = m_model->index(row);
-    if (!hasMenu(index)) {
+    if (!hasButton(index)) {
         return {};
     }
     return buttonRect(visualRect(index), cardSide(this), layoutDirection(), buttonSize(index, font()));
@@ -397,10 +402,12 @@ void TileListView::mouseReleaseEvent(QMouseEvent* event) {
     if (!click) {
         return;
     }
-    if (menuButtonRect(index.row()).contains(at)) {
+    if (!menuButtonRect(index.row()).contains(at)) {
+        emit rowClicked(index.row());
+    } else if (hasMenu(index)) {
         openMenu(index.row());
     } else {
-        emit rowClicked(index.row());
+        emit buttonClicked(index.row());
     }
 }
 
@@ -474,6 +481,7 @@ TileList::TileList(QWidget* parent) : PlaceholderView(parent), m_view(new TileLi
     setContent(m_view);
     connect(m_view, &TileListView::rowClicked, this, &TileList::rowClicked);
     connect(m_view, &TileListView::menuChosen, this, &TileList::menuChosen);
+    connect(m_view, &TileListView::buttonClicked, this, &TileList::buttonClicked);
 }
 
 void TileList::setRows(QList<TileRow> rows, const QString& emptySentence) {

@@ -21,7 +21,8 @@ struct TileMenuEntry {
 // One card of a TileList: an optional round avatar or a leading bold text over a small note (a time
 // box), the title over a subtitle (plain text, one line each), at the end edge an optional bold figure
 // over a small note, an optional small icon, and, when it has entries, the "more" button with its
-// menu — drawn as a chip with menuText when that is set.
+// menu — drawn as a chip with menuText when that is set. A chip without entries is a button of its
+// own (buttonClicked()).
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -73,7 +74,7 @@ public:
     explicit TileListView(QWidget* parent = nullptr);
 
     TileListModel* tileModel() const { return m_model; }
-    // The row's "more" button in viewport coordinates; empty when the row has no menu.
+    // The row's "more" button (or chip) in viewport coordinates; empty when the row has neither.
     QRect menuButtonRect(int row) const;
     // Opens the row's menu under its button.
     void openMenu(int row);
@@ -90,6 +91,8 @@ public:
 signals:
     void rowClicked(int row);
     void menuChosen(int row, const QString& value);
+    // The chip of a row without menu entries was clicked.
+    void buttonClicked(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -123,6 +126,7 @@ public:
 signals:
     void rowClicked(int row);
     void menuChosen(int row, const QString& value);
+    void buttonClicked(int row);
 
 private:
     TileListView* m_view;

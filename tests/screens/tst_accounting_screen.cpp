@@ -12,6 +12,7 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/list_tile.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -19,6 +20,18 @@ QStringList texts(QWidget* root, const char* name) {
     QStringList found;
     for (QLabel* label : root->findChildren<QLabel*>(name)) {
         found << label->text();
+    }
+    return found;
+}
+
+// The debt cards' titles (or trailing amounts).
+QStringList debtCards(QWidget* root, bool amounts = false) {
+    QStringList found;
+    if (auto* list = root->findChild<TileList*>("debtTiles")) {
+        for (int row = 0; row < list->view()->tileModel()->rowCount(); ++row) {
+            const TileRow& card = list->view()->tileModel()->rowAt(row);
+            found << (amounts ? card.trailing : card.title);
+        }
     }
     return found;
 }
@@ -47,11 +60,12 @@ private:
     }
     qint64 count(const QString& sql) { return m_seed->db().rawQueryValue(sql).toLongLong(); }
     FormDialog* openDebtDialog() {
-        if (!QTest::qWaitFor([&] { return titles(m_screen, "debtTile") == QStringList{"Sara • Color"}; })) {
+        if (!QTest::qWaitFor([&] { return debtCards(m_screen) == QStringList{"Sara • Color"}; })) {
             return nullptr;
         }
-        auto* receive = m_screen->findChild<QPushButton*>("receiveButton");
-        receive->click();
+        if (!clickRowButton(m_screen->findChild<TileList*>("debtTiles")->view(), 0)) {
+            return nullptr;
+        }
         return waitForDialog<DebtPaymentDialog>(m_screen);
     }
     FormDialog* openExpenseDialog() {
@@ -105,7 +119,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLineEdit*>("paymentAmount")->text(), QString("100000"));
         retype(dialog->findChild<QLineEdit*>("paymentAmount"), "۵۰٬۰۰۰");
         QVERIFY(clickButton(dialog, "ثبت"));
-        QTRY_COMPARE(texts(m_screen, "remainingAmount"), QStringList{"50,000 تومان"});
+        QTRY_COMPARE(debtCards(m_screen, true), QStringList{"50,000 تومان"});
         QTRY_COMPARE(titles(m_screen, "paymentTile").size(), 3);
         QCOMPARE(m_seed->db()
                      .rawQueryValue("SELECT amount || '|' || note FROM payments ORDER BY id DESC LIMIT 1")

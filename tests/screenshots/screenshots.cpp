@@ -868,10 +868,10 @@ int main(int argc, char** argv) {
     auto* accounting = shootDestination<AccountingScreen>(&window, shell, 7, QStringLiteral("accounting"),
                                                           [](AccountingScreen* screen) {
         return !screen->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
-               !screen->findChildren<ListTile*>(QStringLiteral("debtTile")).isEmpty();
+               screen->findChild<TileList*>(QStringLiteral("debtTiles"));
     });
     if (FormDialog* dialog = openedDialog(
-            accounting, [&] { find<QAbstractButton>(accounting, "receiveButton")->click(); },
+            accounting, [&] { clickTile(find<TileList>(accounting, "debtTiles")->view(), 0); },
             [](FormDialog* opened) {
                 find<QLineEdit>(opened, "paymentAmount")->setText(QStringLiteral("۵۰۰٬۰۰۰٬۰۰۰"));
                 opened->acceptButton()->click();

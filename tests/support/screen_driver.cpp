@@ -212,6 +212,19 @@ bool clickTile(TileListView* view, int row) {
     return true;
 }
 
+bool clickRowButton(TileListView* view, int row) {
+    if (!view || row < 0 || row >= view->model()->rowCount()) {
+        return false;
+    }
+    view->scrollTo(view->model()->index(row, 0));
+    const QRect button = view->menuButtonRect(row);
+    if (button.isEmpty()) {
+        return false;
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    return true;
+}
+
 QStringList menuLabels(const RowMenu& menu) {
     const Card card = cardTitled(menu.root, menu.title);
     if (card.tile) {

@@ -70,6 +70,8 @@ bool chooseMenuEntry(const RowMenu& menu, const QString& value);
 bool chooseMenuEntry(TileListView* view, int row, const QString& value);
 // Clicks the middle of the card at row of view (scrolled to first); false when there is none.
 bool clickTile(TileListView* view, int row);
+// Clicks the row's end chip (a button of its own when the row has no menu).
+bool clickRowButton(TileListView* view, int row);
 // The labels of the card's menu in menu order; none when there is no such card.
 QStringList menuLabels(const RowMenu& menu);
 // The bill lines under root (billLine()), each "label | value", with " (b)" after a bold value.

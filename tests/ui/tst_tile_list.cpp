@@ -78,6 +78,26 @@ private slots:
         QVERIFY(!view()->rowMenu()->isVisible());
     }
 
+    // A chip without menu entries is a button of its own: it acts, the rest of the card opens the row.
+    void chipWithoutMenu() {
+        m_list->setRows({TileRow{.title = "A", .trailing = "50,000 تومان", .menuText = "دریافت"}}, "none");
+        const QRect button = view()->menuButtonRect(0);
+        QVERIFY(!button.isEmpty());
+        QSignalSpy clicked(m_list.get(), &TileList::rowClicked);
+        QSignalSpy pressed(m_list.get(), &TileList::buttonClicked);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.at(0).at(0).toInt(), 0);
+        QCOMPARE(clicked.size(), 0);
+        QVERIFY(!view()->rowMenu()->isVisible());
+
+        const QRect card = view()->visualRect(view()->model()->index(0, 0));
+        const int away = button.center().x() < card.center().x() ? card.right() - 40 : card.left() + 40;
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(away, card.center().y()));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(pressed.size(), 1);
+    }
+
     // The list scrolls over the room under its last card; a list in a column of cards keeps none and
     // shows the rows it is sized for whole. Where the cards fit but the room does not, the view
     // settles instead of laying itself out again and again.

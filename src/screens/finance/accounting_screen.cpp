@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/formatters.h"
@@ -22,7 +24,9 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,17 @@ ListTile* linkCard(const QString& title, const QString& subtitle, AppIconName ic
                                      card->devicePixelRatioF()));
     card->setTrailing(chevron);
     return card;
+}
+
+// The debt cards shown at once; more scroll inside the list.
+constexpr int kDebtRowsShown = 6;
+
+TileRow debtCard(const Row& row) {
+    return TileRow{.title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
+                            rowText(row, ReceivableColumn::serviceTitle),
+                   .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
+                   .trailing = toman(remainingDebtOf(row)),
+                   .menuText = u"دریافت"_s};
 }
 
 QWidget* emptyCard(const QString& sentence) {
@@ -121,10 +136,11 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     m_expenseRequest = new LatestRequest(this);
     // Until the answers come: zeros and the empty sentences.
     showMonth({});
-    showDebts({});
+    showDebts({}, {});
     showPayments({});
     showExpenses({});
     reload();
+    SharedRefresh::attach(this, [this] { reload(); });
 }
 
 Period AccountingScreen::monthPeriod() {
@@ -150,9 +166,20 @@ void AccountingScreen::reload() {
                         m_monthRequest,
                         [month](AppDatabase& db) { return CashFigures(db).dashboard(month.from, month.to); },
                         [this](const Row& figures) { showMonth(figures); }));
+    // The cards' texts are made with the read, off the screen's thread.
     startTask(this, loadLatestOrEmpty(
-                        m_debtRequest, [](AppDatabase& db) { return CustomerStore(db).receivables(); },
-                        [this](const Rows& rows) { showDebts(rows); }));
+                        m_debtRequest,
+                        [](AppDatabase& db) {
+                            std::pair<Rows, QList<TileRow>> read{CustomerStore(db).receivables(), {}};
+                            read.second.reserve(read.first.size());
+                            for (const Row& row : std::as_const(read.first)) {
+                                read.second.append(debtCard(row));
+                            }
+                            return read;
+                        },
+                        [this](std::pair<Rows, QList<TileRow>> read) {
+                            showDebts(std::move(read.first), std::move(read.second));
+                        }));
     startTask(this, loadLatestOrEmpty(
                         m_paymentRequest, [](AppDatabase& db) { return CashFigures(db).recentPayments(); },
                         [this](const Rows& rows) { showPayments(rows); }));
@@ -170,35 +197,28 @@ void AccountingScreen::showMonth(const Row& figures) {
                    })});
 }
 
-void AccountingScreen::showDebts(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& row : rows) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"debtTile"_s);
-        tile->setProperty("clickable", false);
-        tile->setTitle(rowText(row, ReceivableColumn::customerName) + u" • "_s +
-                       rowText(row, ReceivableColumn::serviceTitle));
-        tile->setSubtitle(storedJalaliDate(rowText(row, ReceivableColumn::startAt)));
-        auto* end = new QWidget;
-        auto* endColumn = new QVBoxLayout(end);
-        endColumn->setContentsMargins(0, 0, 0, 0);
-        endColumn->setSpacing(2);
-        QLabel* amount = textLine(toman(remainingDebtOf(row)));
-        amount->setObjectName(u"remainingAmount"_s);
-        amount->setWordWrap(false);
-        endColumn->addWidget(amount);
-        auto* receive = new QPushButton(u"دریافت"_s);
-        receive->setObjectName(u"receiveButton"_s);
-        receive->setProperty("variant", u"text"_s);
-        endColumn->addWidget(receive);
-        tile->setTrailing(end);
-        connect(receive, &QPushButton::clicked, this, [this, row] { startTask(this, payDebt(row)); });
-        cards << tile;
-    }
+void AccountingScreen::showDebts(Rows rows, QList<TileRow> cards) {
+    m_debtRows = std::move(rows);
     if (cards.isEmpty()) {
-        cards << emptyCard(noDebtSentence());
+        replaceContent(m_debts, {emptyCard(noDebtSentence())});
+        return;
     }
-    replaceContent(m_debts, cards);
+    // One view for every debt, drawn by its delegate and scrolled on its own: a salon may be owed
+    // by thousands, which as a widget each froze the page.
+    auto* list = new TileList;
+    list->setObjectName(u"debtTiles"_s);
+    list->view()->setInColumn(true);
+    list->setFixedHeight(list->view()->heightForRows(std::min<int>(int(cards.size()), kDebtRowsShown)));
+    list->setRows(std::move(cards), {});
+    const auto receive = [this](int row) {
+        if (row >= 0 && row < m_debtRows.size()) {
+            startTask(this, payDebt(m_debtRows.at(row)));
+        }
+    };
+    // The card's "دریافت" chip; Enter on the current card does the same from the keyboard.
+    connect(list, &TileList::buttonClicked, this, receive);
+    connect(list, &TileList::rowClicked, this, receive);
+    replaceContent(m_debts, {list});
 }
 
 void AccountingScreen::showPayments(const Rows& rows) {

@@ -8,11 +8,12 @@
 
 class LatestRequest;
 class QVBoxLayout;
+struct TileRow;
 
 // The salon's accounting page: the cash figures of the current Jalali month, links to the full
-// report and to the material purchases, the customers' open debts (each with a payment dialog), the
-// ten latest payments and cash-outs (an old expense can be reclassified as a material-purchase
-// payment or back) and a button that records a new expense. Each part loads on its own; until it
+// report and to the material purchases, the customers' open debts (a card opens its payment
+// dialog), the ten latest payments and cash-outs (an old expense can be reclassified as a
+// material-purchase payment or back) and a button that records a new expense. Each part loads on its own; until it
 // answers, and when it fails, the figures read 0 and a list shows its empty sentence.
 class AccountingScreen : public QWidget {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
 private:
     void reload();
     void showMonth(const Row& figures);
-    void showDebts(const Rows& rows);
+    void showDebts(Rows rows, QList<TileRow> cards);
     void showPayments(const Rows& rows);
     void showExpenses(const Rows& rows);
     QCoro::Task<> payDebt(Row receivable);
@@ -46,4 +47,5 @@ private:
     LatestRequest* m_debtRequest;
     LatestRequest* m_paymentRequest;
     LatestRequest* m_expenseRequest;
+    Rows m_debtRows;  // the debts shown, one a card
 };

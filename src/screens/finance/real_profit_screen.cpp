@@ -13,6 +13,7 @@
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
 #include "ui/segmented_choice.h"
+#include "ui/shared_refresh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,7 @@ RealProfitScreen::RealProfitScreen(QWidget* parent) : QWidget(parent) {
     m_request = new LatestRequest(this);
     m_view->showProgress();
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 Period RealProfitScreen::periodOf(const QString& key) {

@@ -13,6 +13,7 @@
 #include "ui/latest_request.h"
 #include "ui/screen_tasks.h"
 #include "ui/segmented_choice.h"
+#include "ui/shared_refresh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,7 @@ ServiceProfitabilityScreen::ServiceProfitabilityScreen(QWidget* parent) : QWidge
     frame->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 Period ServiceProfitabilityScreen::periodOf(const QString& key) {

@@ -24,6 +24,7 @@
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/segmented_choice.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -146,6 +147,7 @@ ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent), m_selected(Cloc
     m_request = new LatestRequest(this);
     m_view->showProgress();
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 Period ReportsScreen::reportPeriod(const QString& mode, const QDateTime& selected) {

@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/latest_request.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,7 @@ InventoryPurchasesScreen::InventoryPurchasesScreen(QWidget* parent) : QWidget(pa
     frame->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString InventoryPurchasesScreen::emptySentence() {

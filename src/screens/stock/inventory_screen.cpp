@@ -17,6 +17,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,7 @@ InventoryScreen::InventoryScreen(QWidget* parent) : QWidget(parent) {
 
     m_request = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString InventoryScreen::emptySentence() {
