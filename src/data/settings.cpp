@@ -35,6 +35,27 @@ std::optional<QString> SalonSettings::setting(const QString& key) {
     return rowText(rows.first(), u"value");
 }
 
+QHash<QString, QString> SalonSettings::settingsFor(const QStringList& keys) {
+    QHash<QString, QString> found;
+    if (keys.isEmpty()) {
+        return found;
+    }
+    QStringList marks;
+    QVariantList arguments;
+    for (const QString& key : keys) {
+        marks << QStringLiteral("?");
+        arguments << key;
+    }
+    const Rows rows =
+        database()->rawQuery(QStringLiteral("SELECT key, value FROM app_settings WHERE key IN (") +
+                                 marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                             arguments);
+    for (const Row& row : rows) {
+        found.insert(rowText(row, u"key"), rowText(row, u"value"));
+    }
+    return found;
+}
+
 void SalonSettings::saveSetting(const QString& key, const QString& value) {
     if (mode() == AppMode::SharedAccount) {
         saveSettings({{key, value}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -39,6 +40,9 @@ public:
 
     // The stored text, or nothing when the key has no row.
     std::optional<QString> setting(const QString& key);
+    // The stored texts of several keys read in one query (one request in shared-account mode); a key
+    // without a row is absent.
+    QHash<QString, QString> settingsFor(const QStringList& keys);
     void saveSetting(const QString& key, const QString& value);
     // One statement for all entries, in their order; an unchanged value is not written.
     void saveSettings(const QList<std::pair<QString, QString>>& entries);

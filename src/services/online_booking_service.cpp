@@ -1,6 +1,8 @@
 #include "services/online_booking_service.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <optional>
 
@@ -21,6 +23,7 @@
 #include "services/change_counter.h"
 #include "services/device_identity.h"
 #include "services/mode_context.h"
+#include "services/shared/web_session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -223,13 +226,68 @@ QUrl OnlineBookingService::bookingLink(const QString& slug) {
     if (!isValidBookingSlug(cleaned)) {
         throw AppError::state(u"شناسه لینک رزرو آنلاین معتبر نیست."_s);
     }
-    const QUrl origin = InstallationSettings::webOrigin();
+    const QUrl origin = bookingOrigin();
     QUrl link;
     link.setScheme(origin.scheme());
     link.setHost(origin.host());
     link.setPort(origin.port());
     link.setPath(u"/book/"_s + cleaned);
     return link;
+}
+
+QUrl OnlineBookingService::bookingOrigin() {
+    ModeContext& tree = ModeContext::current();
+    const QUrl base = tree.mode() == AppMode::SharedAccount ? tree.webSession().apiBase()
+                                                            : InstallationSettings::webOrigin();
+    QUrl origin;
+    origin.setScheme(base.scheme());
+    origin.setHost(base.host());
+    origin.setPort(base.port());
+    return origin;
+}
+
+QCoro::Task<Json> OnlineBookingService::paymentInbox() {
+    if (m_tree.mode() != AppMode::SharedAccount) {
+        throw AppError::state(u"صندوق پرداختها فقط در حساب مشترک است."_s);
+    }
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QCoro::Task<QString> identifying = deviceId();
+    const QString device = co_await std::move(identifying);
+    Json body = Json::object();
+    body["device_id"] = toStd(device);
+    body["sync_protocol"] = 2;
+    WebSession& session = m_tree.webSession();
+    const QUrl address(session.apiBase().resolved(QUrl(u"booking"_s)).toString() + u"/app/inbox"_s);
+    HttpRequest request =
+        HttpRequest::post(address, QByteArray::fromStdString(body.dump()), std::chrono::seconds(20));
+    request.addHeader("Content-Type", "application/json");
+    // The session client blocks; it sends from a pool thread.
+    QFuture<HttpResponse> sending = QtConcurrent::run(
+        [&client = session.client(), request]() mutable { return client.send(std::move(request)); });
+    const HttpResponse response = co_await std::move(sending);
+    const Json reply = acceptedDecisionReply(response, u"فهرست پرداختها دریافت نشد؛ دوباره تلاش کنید."_s);
+
+    Json reviews = replyList(reply, "payment_reviews");
+    QFuture<Json> storing = m_tree.store().run([reviews,
+                                                elapsed = stopwatch.elapsed()](AppDatabase& db) mutable {
+        SalonSettings settings(db);
+        const std::optional<QString> stored = settings.setting(BookingSettingKey::paymentReviews);
+        const Json kept = stored ? Json::parse(toStd(*stored), nullptr, false) : Json::array();
+        if (kept.is_array()) {
+            for (const Json& entry : kept) {
+                if (entry.is_object() && entry.contains("import_error") && !entry["import_error"].is_null()) {
+                    reviews.push_back(entry);
+                }
+            }
+        }
+        settings.saveSettings({{BookingSettingKey::paymentReviews, toQString(reviews.dump())},
+                               {u"booking_last_inbox_ms"_s, QString::number(elapsed)}});
+        return reviews;
+    });
+    Json merged = co_await std::move(storing);
+    publishChange();
+    co_return merged;
 }
 
 QCoro::Task<HttpResponse> OnlineBookingService::post(QString path, Json body) {
@@ -245,8 +303,8 @@ QCoro::Task<HttpResponse> OnlineBookingService::post(QString path, Json body) {
 }
 
 QCoro::Task<QString> OnlineBookingService::deviceId() {
-    // The shared account takes the session's device id instead.
-    const DeviceIdentity identity(NativeChannel::running());
+    const DeviceIdentity identity(NativeChannel::running(),
+                                  m_tree.mode() == AppMode::SharedAccount ? &m_tree.webSession() : nullptr);
     QCoro::Task<QString> identifying = identity.deviceId();
     co_return co_await std::move(identifying);
 }

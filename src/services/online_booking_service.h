@@ -40,9 +40,17 @@ public:
     // Sends the approval of one deposit report; result: the booking service's reply.
     QCoro::Task<Json> reviewPayment(QString remoteId);
 
+    // Shared-account mode: fetches the deposit reports awaiting review from the booking service,
+    // stores them followed by the stored failed imports (with booking_last_inbox_ms), publishes a
+    // booking-sync change and returns the stored list. Not chained: it may run beside a sync.
+    QCoro::Task<Json> paymentInbox();
+
     // The public booking page of the link id: the booking service's origin, "/book/" and the id.
     // Only an http or https page of a valid link id; anything else is refused.
     static QUrl bookingLink(const QString& slug);
+    // The origin the booking pages live on: the product's web origin; in shared-account mode that
+    // of the session's API base.
+    static QUrl bookingOrigin();
 
 private:
     QCoro::Task<Json> recordedSync(BookingSyncRequest request);

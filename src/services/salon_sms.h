@@ -33,6 +33,9 @@ public:
 
     // The reply as a JSON object; fails with the reply's message (or a fixed sentence) when refused.
     static QCoro::Task<Json> call(QString action, Json fields);
+    // Shared-account mode: the signed-in salon account is all the panel needs, so this answers true.
+    // (Local mode's panel asks for the backup owner's account instead.)
+    static bool ensure() { return true; }
 
     // The owner's account used from now on (the backup owner's account unless one is set; tests).
     static void setOwnerAccount(std::shared_ptr<SmsOwnerAccount> account);

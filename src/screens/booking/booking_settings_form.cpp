@@ -8,7 +8,7 @@
 #include "core/money_limit.h"
 #include "data/booking_import.h"
 #include "data/iran_locations.h"
-#include "net/installation_settings.h"
+#include "services/online_booking_service.h"
 #include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
@@ -197,13 +197,12 @@ QString storedDeposit(const QString& typed) {
 QString workerLink(const QString& typedSlug) {
     QUrl origin;
     try {
-        origin = InstallationSettings::webOrigin();
+        origin = OnlineBookingService::bookingOrigin();
     } catch (const AppError&) {
         return {};
     }
+    // Also a link id too short for the booking service shows the address it would have.
     origin.setPath(u"/book/"_s + cleanSlug(typedSlug));
-    origin.setQuery(QString());
-    origin.setFragment(QString());
     return origin.toString();
 }
 

@@ -37,6 +37,8 @@ struct BookingSettingsForm {
     QList<qint64> selectedIds;  // insertion order, each once
     qint64 cancelMinutes = 120;
 
+    bool operator==(const BookingSettingsForm&) const = default;
+
     // The form as the stored settings fill it, given the active services' ids in their order. A
     // stored service list with a part that is not a whole number fails with AppError::format.
     static BookingSettingsForm fromSettings(const BookingSettings& settings, const QList<qint64>& activeIds);
@@ -57,7 +59,7 @@ QString cleanSlug(const QString& typed);
 // typed when it does not read as a whole toman amount (the save-and-sync refuses it).
 QString storedDeposit(const QString& typed);
 
-// The salon's booking page on the product's web origin (empty when the installation has none).
+// The salon's booking page on the booking pages' origin (empty when the installation has none).
 QString workerLink(const QString& typedSlug);
 // The page customers reach from the salon's own site: that link when it is a web address, else the
 // direct link. Another scheme is never offered to a browser.

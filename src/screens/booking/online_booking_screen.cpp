@@ -14,17 +14,18 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "data/booking_import.h"
 #include "data/catalogue.h"
 #include "data/iran_locations.h"
 #include "data/settings.h"
+#include "screens/booking/booking_review_list.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/booking_job_chain.h"
 #include "services/change_counter.h"
 #include "services/mode_context.h"
 #include "services/online_booking_service.h"
-#include "screens/booking/booking_review_list.h"
 #include "ui/app_bar.h"
 #include "ui/card_parts.h"
 #include "ui/dialogs.h"
@@ -32,6 +33,7 @@
 #include "ui/icons.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -75,16 +77,21 @@ QCoro::Task<> saveOnChain(std::shared_ptr<BookingJobChain> chain, QList<std::pai
 // value again.
 int g_savesUnderWay = 0;
 
-QCoro::Task<> saveThenRequestSync(std::shared_ptr<BookingJobChain> chain, QList<std::pair<QString, QString>> entries) {
+QCoro::Task<> saveThenRequestSync(std::shared_ptr<BookingJobChain> chain,
+                                  QList<std::pair<QString, QString>> entries,
+                                  std::function<void()> saved = {}) {
     ++g_savesUnderWay;
-    bool saved = true;
+    bool written = true;
     try {
         QCoro::Task<> saving = saveOnChain(std::move(chain), std::move(entries));
         co_await std::move(saving);
     } catch (const std::exception&) {
-        saved = false;
+        written = false;
     }
-    if (saved) {
+    if (written) {
+        if (saved) {
+            saved();
+        }
         AutomaticBookingSyncService::instance().requestSoon();
     }
     --g_savesUnderWay;
@@ -117,6 +124,7 @@ OnlineBookingScreen::OnlineBookingScreen(QWidget* parent)
     connect(m_fields[SalonName], &QLineEdit::textChanged, this, &OnlineBookingScreen::showLinks);
     connect(&bookingSyncRevision(), &ChangeCounter::changed, this,
             [this] { startTask(this, refreshStatus()); });
+    SharedRefresh::attach(this, [this] { sharedChanged(); });
     showLinks();
     showStatus();
     startTask(this, load());
@@ -356,7 +364,9 @@ QWidget* OnlineBookingScreen::reviewCard(QWidget* parent) {
     m_refreshReviews->setToolTip(u"بهروزرسانی پرداختها"_s);
     m_refreshReviews->setAutoRaise(true);
     // Local mode has no inbox of its own: the save-and-sync brings the reports.
-    connect(m_refreshReviews, &QToolButton::clicked, this, [this] { startTask(this, sync()); });
+    connect(m_refreshReviews, &QToolButton::clicked, this, [this] {
+        startTask(this, ModeContext::current().mode() == AppMode::SharedAccount ? refreshPayments() : sync());
+    });
     header->addWidget(m_refreshReviews);
     body->addLayout(header);
     body->addWidget(
@@ -482,6 +492,9 @@ QCoro::Task<> OnlineBookingScreen::load() {
     if (!self || !loaded) {
         co_return;
     }
+    if (m_loaded && (m_busy || isEditPending())) {
+        co_return;  // edited while it was read again: the edit stays
+    }
     QList<qint64> activeIds;
     m_activeServices.clear();
     for (const SalonService& service : loaded->first) {
@@ -514,8 +527,20 @@ QCoro::Task<> OnlineBookingScreen::load() {
         m_reviewList = reviewList(reviews);
     }
     showForm(*filled);
+    m_stored = form();
     m_savedSlug = m_fields[Slug]->text();
     m_loaded = true;
+}
+
+void OnlineBookingScreen::sharedChanged() {
+    if (m_loaded && (m_busy || isEditPending())) {
+        return;  // the pending edit is saved with the whole form; reading now would undo it
+    }
+    startTask(this, load());
+}
+
+bool OnlineBookingScreen::isEditPending() const {
+    return m_loaded && form() != m_stored;
 }
 
 void OnlineBookingScreen::showForm(const BookingSettingsForm& form) {
@@ -637,6 +662,11 @@ void OnlineBookingScreen::changed() {
 
 bool OnlineBookingScreen::mayAutoSave() const {
     const BookingSettingsForm current = form();
+    // In shared-account mode another device may have changed the settings since this screen read
+    // them: an unedited form written back would put the stale values over theirs.
+    if (ModeContext::current().mode() == AppMode::SharedAccount && current == m_stored) {
+        return false;
+    }
     return current.placed() && !m_savedSlug.isEmpty() && cleanSlug(current.slug) == m_savedSlug;
 }
 
@@ -649,7 +679,13 @@ void OnlineBookingScreen::saveWhenDue() {
     if (!mayAutoSave()) {
         return;
     }
-    startTask(nullptr, saveThenRequestSync(m_saves, form().entries()));
+    const BookingSettingsForm saving = form();
+    QPointer<OnlineBookingScreen> self(this);
+    startTask(nullptr, saveThenRequestSync(m_saves, saving.entries(), [self, saving] {
+                  if (self) {
+                      self->m_stored = saving;
+                  }
+              }));
 }
 
 QCoro::Task<> OnlineBookingScreen::saveLocalSettings(BookingSettingsForm form) {
@@ -677,6 +713,7 @@ QCoro::Task<> OnlineBookingScreen::sync() {
         co_await std::move(saving);
         if (self) {
             m_savedSlug = cleanSlug(current.slug);
+            m_stored = current;
         }
         QFuture<void> syncing = AutomaticBookingSyncService::instance().syncNow(true);
         co_await std::move(syncing);
@@ -702,23 +739,52 @@ QCoro::Task<> OnlineBookingScreen::sync() {
 
 QCoro::Task<> OnlineBookingScreen::refreshStatus() {
     QPointer<OnlineBookingScreen> self(this);
-    using Status = QList<std::optional<QString>>;
-    QFuture<Status> reading = AppDatabase::instance().run([](AppDatabase& db) {
-        SalonSettings settings(db);
-        return Status{settings.setting(BookingSettingKey::lastAutoSync),
-                      settings.setting(BookingSettingKey::lastAutoSyncResult),
-                      settings.setting(BookingSettingKey::lastAutoSyncError),
-                      settings.setting(BookingSettingKey::paymentReviews)};
+    // One query: in shared-account mode every read is a request to the server.
+    QFuture<QHash<QString, QString>> reading = AppDatabase::instance().run([](AppDatabase& db) {
+        return SalonSettings(db).settingsFor(
+            {BookingSettingKey::lastAutoSync, BookingSettingKey::lastAutoSyncResult,
+             BookingSettingKey::lastAutoSyncError, BookingSettingKey::paymentReviews});
     });
-    const Status status = co_await std::move(reading);
+    const QHash<QString, QString> status = co_await std::move(reading);
     if (!self) {
         co_return;
     }
-    m_lastSync = status[0];
-    m_lastResult = status[1];
-    m_lastError = status[2];
-    m_reviewList = reviewList(status[3]);
+    const auto stored = [&status](const QString& key) {
+        const auto found = status.constFind(key);
+        return found == status.cend() ? std::nullopt : std::optional<QString>(*found);
+    };
+    m_lastSync = stored(BookingSettingKey::lastAutoSync);
+    m_lastResult = stored(BookingSettingKey::lastAutoSyncResult);
+    m_lastError = stored(BookingSettingKey::lastAutoSyncError);
+    m_reviewList = reviewList(stored(BookingSettingKey::paymentReviews));
     showStatus();
+}
+
+QCoro::Task<> OnlineBookingScreen::refreshPayments() {
+    if (m_busy) {
+        co_return;
+    }
+    setBusy(true);
+    QPointer<OnlineBookingScreen> self(this);
+    std::optional<Json> fetched;
+    QString failure;
+    try {
+        OnlineBookingService service(ModeContext::current());
+        QCoro::Task<Json> fetching = service.paymentInbox();
+        fetched = co_await std::move(fetching);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (fetched) {
+        m_reviewList = *fetched;
+        m_reviews->showEntries(m_reviewList);
+    } else {
+        showSnackBar(this, failure);
+    }
+    setBusy(false);
 }
 
 QCoro::Task<> OnlineBookingScreen::decideBooking(Json entry, bool approve) {

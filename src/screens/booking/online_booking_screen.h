@@ -24,7 +24,9 @@ class QVBoxLayout;
 // The salon's page on the booking service: the booking settings with the public profile, saved on
 // their own 600 ms after the last edit once the salon has connected (and saved once more on
 // closing), the one action that saves, tests the connection and syncs, the booking links, the
-// deposit reports awaiting review and the connection status.
+// deposit reports awaiting review and the connection status. In shared-account mode another device
+// may change the settings: a change of the shared account reloads the form unless an edit is
+// pending, and closing writes only a pending edit, so stale values never overwrite the other's.
 class OnlineBookingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +46,8 @@ public:
     // The status card's title and text.
     QString statusTitle() const;
     QString statusText() const;
+    // Whether the form holds an edit not yet written (or still being written).
+    bool isEditPending() const;
 
 private:
     QWidget* buildForm();
@@ -59,6 +63,8 @@ private:
     QCheckBox* addSwitch(QVBoxLayout* column, const QString& name, const QString& label, const QString& subtitle);
 
     QCoro::Task<> load();
+    // The shared account's data changed: the form is read again unless an edit is pending.
+    void sharedChanged();
     void showForm(const BookingSettingsForm& form);
     void fillCities();
     void showServices();
@@ -71,16 +77,20 @@ private:
     void changed();
     void saveWhenDue();
     // Whether an automatic save (or the save on closing) may write: connected, the link id unchanged
-    // and the salon placed when online booking is on.
+    // and the salon placed when online booking is on; in shared-account mode also edited.
     bool mayAutoSave() const;
     QCoro::Task<> saveLocalSettings(BookingSettingsForm form);
     QCoro::Task<> sync();
     QCoro::Task<> refreshStatus();
+    // Shared-account mode: the deposit reports from the booking service's inbox; saves no setting.
+    QCoro::Task<> refreshPayments();
     QCoro::Task<> decideBooking(Json entry, bool approve);
     void openLink(const QString& link);
     void shareLink();
 
     BookingSettingsForm m_state;  // everything but the text fields
+    // The form as last read or written successfully.
+    BookingSettingsForm m_stored;
     QList<QPair<qint64, QString>> m_activeServices;  // id, title with duration
     QList<QLineEdit*> m_fields;
     QComboBox* m_province = nullptr;

@@ -29,6 +29,7 @@
 #include "ui/placeholder_view.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
@@ -186,6 +187,13 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     m_view->showProgress();
     updateButtons();
     startTask(this, load());
+    // Another device's change shows at once; not in the middle of a message, whose pending
+    // dispatch a read started before it was opened would hide.
+    SharedRefresh::attach(this, [this] {
+        if (!m_busy) {
+            startTask(this, load());
+        }
+    });
 }
 
 std::optional<qint64> ReturnCampaignScreen::pendingDispatch() const {

@@ -88,7 +88,7 @@ QCoro::Task<bool> askToSend(QWidget* screen, const Json& prepared) {
 SmsPanelGate defaultSmsPanelGate() {
     return [](QWidget* screen) -> QCoro::Task<bool> {
         if (ModeContext::current().mode() == AppMode::SharedAccount) {
-            co_return true;
+            co_return SalonSms::ensure();
         }
         QCoro::Task<bool> asking = ensureBackupAccount(screen);
         co_return co_await std::move(asking);
