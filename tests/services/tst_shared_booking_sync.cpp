@@ -279,6 +279,8 @@ private slots:
         QCOMPARE(rig.setting(BookingSettingKey::lastAutoSyncError), QString(""));
         QCOMPARE(rig.column("SELECT remote_id FROM online_booking_imports ORDER BY remote_id"),
                  QStringList({"b-1", "b-2"}));
+        // The shared account raises no appointment reminders.
+        QCOMPARE(rig.column("SELECT COUNT(*) FROM appointment_reminders"), QStringList{"0"});
         const QList<FakeRequest> acks = rig.booking.acks();
         QCOMPARE(acks.size(), 1);
         QCOMPARE(acks.first().header("X-App-Secret"), QByteArray("web-session"));
