@@ -33,6 +33,12 @@ inline const QString paymentReviews = QStringLiteral("booking_payment_reviews");
 inline const QString lastAutoSync = QStringLiteral("booking_last_auto_sync");
 inline const QString lastAutoSyncResult = QStringLiteral("booking_last_auto_sync_result");
 inline const QString lastAutoSyncError = QStringLiteral("booking_last_auto_sync_error");
+// Shared account: the step durations of the last successful sync in milliseconds (a JSON object),
+// whether the booking server registered the push token ("1" or "0"), and how long the last
+// successful payment-inbox fetch took in milliseconds.
+inline const QString lastSyncProfile = QStringLiteral("booking_last_sync_profile");
+inline const QString pushRegistered = QStringLiteral("booking_push_registered");
+inline const QString lastInboxMs = QStringLiteral("booking_last_inbox_ms");
 }  // namespace BookingSettingKey
 
 // A pending booking of the online booking page, as the booking sync hands it over for import.

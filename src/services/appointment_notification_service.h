@@ -41,6 +41,11 @@ public:
     // Cancels every planned reminder (the end of a test).
     void cancelAll();
 
+    // Shared account, when no push channel shows a booking alert: puts it on the booking notice
+    // board (the banner over the account's shell) and sends it to the runner's notify; true only
+    // when the runner showed it.
+    bool showBookingAlert(const QString& title, const QString& body);
+
     // The known ids of a stored value: a JSON list whose entries read as decimal integers; anything
     // unreadable counts as none.
     static QSet<qint64> knownIdsFrom(const std::optional<QString>& stored);

@@ -67,13 +67,24 @@ void AutomaticBookingSyncService::stop() {
 }
 
 QFuture<void> AutomaticBookingSyncService::syncNow(bool allowDisabled) {
-    // The shared account cancels a pending requestSoon() on a forced run and queues at most one
-    // follow-up for all forced callers during a run; it branches here on m_tree.mode().
+    const bool shared = m_tree.mode() == AppMode::SharedAccount;
+    if (shared && allowDisabled) {
+        delete m_soon;
+    }
     if (!m_running) {
         return startRun(allowDisabled);
     }
     if (!allowDisabled) {
         return *m_running;
+    }
+    if (shared) {
+        // Every forcing caller during the run waits for the same single follow-up.
+        if (!m_followUp) {
+            auto done = startedPromise();
+            m_followUp = done->future();
+            runAfter(*m_running, done);
+        }
+        return *m_followUp;
     }
     auto done = startedPromise();
     const QFuture<void> handle = done->future();
@@ -86,7 +97,10 @@ void AutomaticBookingSyncService::requestSoon() {
     m_soon = new QTimer(this);
     m_soon->setSingleShot(true);
     connect(m_soon, &QTimer::timeout, this, [this] {
-        m_soon->deleteLater();
+        // Forgotten before the run, which would otherwise cancel the very timer that fired.
+        QTimer* fired = m_soon;
+        m_soon = nullptr;
+        fired->deleteLater();
         syncNow(true);
     });
     m_soon->start(m_timing.soonDelay);
@@ -118,6 +132,7 @@ QCoro::Task<> AutomaticBookingSyncService::runAfter(QFuture<void> running,
     QPointer<AutomaticBookingSyncService> self(this);
     co_await std::move(running);
     if (self) {
+        m_followUp.reset();
         QFuture<void> next = syncNow(true);
         co_await std::move(next);
     }

@@ -17,7 +17,8 @@ class QTimer;
 // second after the last of a burst of edits. A run reads the online-booking settings, turns them
 // into a sync of the booking service and, in local mode, re-plans the reminders after a successful
 // sync. Never two runs at once: a caller joins the run under way, or, forcing a run, chains one
-// more after it. Every error inside a run is swallowed (the sync stores its own).
+// more after it (the shared account queues one follow-up that every forcing caller of the run
+// waits for). Every error inside a run is swallowed (the sync stores its own).
 // The mode context outlives its driver's runs: the program keeps it for good, tests wait for
 // isRunning() to turn false.
 class AutomaticBookingSyncService : public QObject {
@@ -44,7 +45,9 @@ public:
     // under way and the runs chained after it go on.
     void stop();
     // Starts a run, or joins the one under way; with allowDisabled a run goes ahead with online
-    // booking off, and a call during a run chains one more run after it. The future never fails.
+    // booking off, and a call during a run chains one more run after it (shared account: joins the
+    // one follow-up queued behind the run, and drops a pending requestSoon() run, which the forced
+    // run covers). The future never fails.
     QFuture<void> syncNow(bool allowDisabled = false);
     // One run with allowDisabled, a second after the last of a burst of requests.
     void requestSoon();
@@ -53,6 +56,8 @@ public:
     // Whether a requestSoon() run is still waiting for its timer.
     bool isRunRequested() const { return !m_soon.isNull(); }
     bool isRunning() const { return m_running.has_value(); }
+    // Whether a follow-up run waits behind the run under way (shared account).
+    bool isFollowUpQueued() const { return m_followUp.has_value(); }
 
 private:
     QFuture<void> startRun(bool allowDisabled);
@@ -65,6 +70,7 @@ private:
     QPointer<QTimer> m_periodic;
     QPointer<QTimer> m_soon;
     std::optional<QFuture<void>> m_running;
+    std::optional<QFuture<void>> m_followUp;
 };
 
 // The running mode's booking sync change counter: raised after every sync that reached the booking

@@ -8,7 +8,11 @@
 #include "data/app_database.h"
 #include "data/booking_event_alerts.h"
 #include "platform/native_channel.h"
+#include "services/appointment_notification_service.h"
 #include "services/booking_sync_wire.h"
+#include "services/mode_context.h"
+#include "services/shared/booking_push_service.h"
+#include "services/shared/web_session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,8 +109,12 @@ bool BookingEventNotifications::windowsNotify(const QString& title, const QStrin
 }
 
 QCoro::Task<> BookingEventNotifications::deliver(QString slug, Json pendingBookings, Json reviews) {
-    // The shared account announces through the push channel and keys its events by the session's
-    // device; it branches here on m_db.mode().
+    if (m_db.mode() == AppMode::SharedAccount) {
+        QCoro::Task<> delivering =
+            deliverShared(std::move(slug), std::move(pendingBookings), std::move(reviews));
+        co_await std::move(delivering);
+        co_return;
+    }
     try {
         QFuture<QList<BookingAlert>> reading = m_db.run([slug, pendingBookings, reviews](AppDatabase& db) {
             BookingEventAlerts log(db);
@@ -132,6 +140,66 @@ QCoro::Task<> BookingEventNotifications::deliver(QString slug, Json pendingBooki
                         BookingEventAlerts(db).recordAnnounced(keys, at);
                     });
                 co_await std::move(recording);
+            }
+        }
+    } catch (...) {
+        // An alert that was not recorded comes again with the next sync.
+    }
+}
+
+QCoro::Task<> BookingEventNotifications::deliverShared(QString slug, Json pendingBookings, Json reviews) {
+    try {
+        QList<BookingAlert> alerts = bookingAlerts(slug, pendingBookings, reviews);
+        if (!alerts.isEmpty()) {
+            // Every device of the salon is told of an event once.
+            const QString device = jsonMemberText(ModeContext::current().webSession().state(), "device_id")
+                                       .value_or(u"session"_s);
+            for (BookingAlert& alert : alerts) {
+                alert.eventKey = device + u'|' + alert.eventKey;
+            }
+            QFuture<QStringList> reading = m_db.run([keys = eventKeysOf(alerts)](AppDatabase& db) {
+                BookingEventAlerts log(db);
+                log.prepare();
+                return log.unannounced(keys);
+            });
+            const QStringList unrecordedKeys = co_await std::move(reading);
+            const QSet<QString> unrecorded(unrecordedKeys.begin(), unrecordedKeys.end());
+
+            BookingPushService push = BookingPushService::running();
+            QStringList shownByPlatform;
+            QList<BookingAlert> fresh;
+            for (const BookingAlert& alert : alerts) {
+                if (push.wasShown(alert.eventKey)) {
+                    shownByPlatform.append(alert.eventKey);
+                } else if (unrecorded.contains(alert.eventKey)) {
+                    fresh.append(alert);
+                }
+            }
+            if (!shownByPlatform.isEmpty()) {
+                QFuture<void> recording =
+                    m_db.run([keys = shownByPlatform, at = Clock::now()](AppDatabase& db) {
+                        BookingEventAlerts log(db);
+                        for (const QString& key : keys) {
+                            log.recordAnnounced(key, at);
+                        }
+                    });
+                co_await std::move(recording);
+            }
+            if (!fresh.isEmpty()) {
+                const BookingAlertNotice notice = bookingAlertNotice(fresh);
+                std::optional<bool> shown = push.show(eventKeysOf(fresh), notice.title, notice.body);
+                if (!shown) {
+                    // No push channel on this platform: the banner and the desktop notification.
+                    shown = AppointmentNotificationService::instance().showBookingAlert(notice.title,
+                                                                                        notice.body);
+                }
+                if (*shown) {
+                    QFuture<void> recording =
+                        m_db.run([keys = eventKeysOf(fresh), at = Clock::now()](AppDatabase& db) {
+                            BookingEventAlerts(db).recordAnnounced(keys, at);
+                        });
+                    co_await std::move(recording);
+                }
             }
         }
     } catch (...) {

@@ -31,10 +31,12 @@ BookingAlertNotice bookingAlertNotice(const QList<BookingAlert>& fresh);
 
 // Raises at most one desktop notification per sync for the deposit reports the salon has not been
 // told about, and records them once it was shown; a refused notification records nothing, so the
-// next sync announces them again.
+// next sync announces them again. The shared account keys the events by the session's device (each
+// device of the salon is told once), asks the push channel first and falls back to the booking
+// notice and the runner's notify.
 class BookingEventNotifications {
 public:
-    // Shows a notification; true only when it was shown.
+    // Shows a notification (local mode); true only when it was shown.
     using Notify = std::function<bool(const QString& title, const QString& body)>;
 
     explicit BookingEventNotifications(AppDatabase& db, Notify notify = windowsNotify);
@@ -46,6 +48,8 @@ public:
     static bool windowsNotify(const QString& title, const QString& body);
 
 private:
+    QCoro::Task<> deliverShared(QString slug, Json pendingBookings, Json reviews);
+
     AppDatabase& m_db;
     Notify m_notify;
 };

@@ -79,7 +79,9 @@ Json bookingSyncBody(const BookingSyncRequest& request, const QString& deviceId,
     body["app_key"] = kBookingAppKey;
     body["device_id"] = toStd(deviceId);
     body["slug"] = toStd(request.slug);
-    // The shared account sends its push token here.
+    if (inputs.pushToken) {
+        body["push_token"] = toStd(*inputs.pushToken);
+    }
     body["salon_name"] = toStd(request.salonName);
     body["enabled"] = request.enabled;
     body["online_service_ids"] = Json::array();
@@ -109,6 +111,11 @@ Json bookingAckBody(const QString& deviceId, const QStringList& bookingIds) {
         ids.push_back(toStd(id));
     }
     return Json{{"app_key", kBookingAppKey}, {"device_id", toStd(deviceId)}, {"booking_ids", std::move(ids)}};
+}
+
+Json withSyncProtocol(Json body) {
+    body["sync_protocol"] = 2;
+    return body;
 }
 
 Json acceptedSyncReply(const HttpResponse& response, const QString& base) {

@@ -28,6 +28,7 @@ struct BookingSyncInputs {
     Json snapshot = Json::object();  // the free-time snapshot the booking page is built from
     Json statusUpdates = Json::array();
     std::optional<QString> publicProfile;  // the stored JSON text, when the setting exists
+    std::optional<QString> pushToken;      // shared account: the push channel's token, when it has one
 };
 
 // The booking service knows this product by this key.
@@ -40,6 +41,9 @@ Json bookingSyncBody(const BookingSyncRequest& request, const QString& deviceId,
                      const BookingSyncInputs& inputs);
 // The body of "/app/ack".
 Json bookingAckBody(const QString& deviceId, const QStringList& bookingIds);
+// The body as the shared-account API takes it: sync_protocol 2 as its last key (a value already
+// there is replaced in its place).
+Json withSyncProtocol(Json body);
 
 // The reply of "/app/sync" when the booking service accepted the exchange: a JSON object with a 2xx
 // status and ok true. Otherwise a state error that names the status, base + "/app/sync" and the

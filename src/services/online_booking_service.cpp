@@ -2,7 +2,6 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QElapsedTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <optional>
 
@@ -23,17 +22,36 @@
 #include "services/change_counter.h"
 #include "services/device_identity.h"
 #include "services/mode_context.h"
+#include "services/shared/booking_push_service.h"
 #include "services/shared/web_session.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
-// The booking service's address: the product's web origin. The shared account reaches the same
-// operations under its API's booking path instead.
-QString bookingBase() {
-    return InstallationSettings::webOrigin().toString(QUrl::StripTrailingSlash);
+// The stored review list; an empty list when there is none.
+Json storedReviewList(SalonSettings& settings) {
+    const std::optional<QString> stored = settings.setting(BookingSettingKey::paymentReviews);
+    return stored ? Json::parse(toStd(*stored)) : Json::array();
 }
+
+// The shared account's step durations: each mark keeps the whole milliseconds since the one before.
+class StepTimes {
+public:
+    explicit StepTimes(bool measured) : m_measured(measured) { m_timer.start(); }
+    void mark(const char* step) {
+        if (m_measured) {
+            m_marks[step] = m_timer.restart();
+        }
+    }
+    const Json& marks() const { return m_marks; }
+
+private:
+    bool m_measured;
+    QElapsedTimer m_timer;
+    Json m_marks = Json::object();
+};
 
 QString reasonOf(const std::exception_ptr& failure) {
     try {
@@ -49,10 +67,8 @@ QString reasonOf(const std::exception_ptr& failure) {
 // import of the same booking alike settle it.
 void removeReviewEntries(AppDatabase& db, const QString& remoteId) {
     SalonSettings settings(db);
-    const std::optional<QString> stored = settings.setting(BookingSettingKey::paymentReviews);
-    const Json entries = stored ? Json::parse(toStd(*stored)) : Json::array();
     Json kept = Json::array();
-    for (const Json& entry : entries) {
+    for (const Json& entry : storedReviewList(settings)) {
         if (!entry.is_object() || entryText(entry, "id") != remoteId) {
             kept.push_back(entry);
         }
@@ -75,18 +91,30 @@ QCoro::Task<Json> OnlineBookingService::sync(BookingSyncRequest request) {
 }
 
 QCoro::Task<Json> OnlineBookingService::recordedSync(BookingSyncRequest request) {
-    // The shared account records the steps' durations beside these and saves all in one statement.
     std::optional<Json> result;
     std::exception_ptr failure;
     try {
         QCoro::Task<Json> exchanging = exchange(std::move(request));
         Json reply = co_await std::move(exchanging);
-        QFuture<void> recording = m_tree.store().run([imported = reply.value("imported", qint64(0)),
-                                                      at = isoLocalText(Clock::now())](AppDatabase& db) {
+        QList<std::pair<QString, QString>> status{
+            {BookingSettingKey::lastAutoSync, isoLocalText(Clock::now())},
+            {BookingSettingKey::lastAutoSyncResult, QString::number(reply.value("imported", qint64(0)))},
+            {BookingSettingKey::lastAutoSyncError, QString()}};
+        const bool shared = isShared();
+        if (shared) {
+            status.append({BookingSettingKey::lastSyncProfile,
+                           toQString(reply.value("_sync_ms", Json::object()).dump())});
+        }
+        QFuture<void> recording = m_tree.store().run([status, shared](AppDatabase& db) {
             SalonSettings settings(db);
-            settings.saveSetting(BookingSettingKey::lastAutoSync, at);
-            settings.saveSetting(BookingSettingKey::lastAutoSyncResult, QString::number(imported));
-            settings.saveSetting(BookingSettingKey::lastAutoSyncError, QString());
+            // The shared account writes them in one request.
+            if (shared) {
+                settings.saveSettings(status);
+                return;
+            }
+            for (const auto& [key, value] : status) {
+                settings.saveSetting(key, value);
+            }
         });
         co_await std::move(recording);
         result = std::move(reply);
@@ -111,23 +139,62 @@ QCoro::Task<Json> OnlineBookingService::recordedSync(BookingSyncRequest request)
 
 QCoro::Task<Json> OnlineBookingService::exchange(BookingSyncRequest request) {
     AppDatabase& store = m_tree.store();
-    // The shared account's snapshot and status updates come from the server; the store branches.
-    QFuture<BookingSyncInputs> reading = store.run([](AppDatabase& db) {
-        BookingImport bookings(db);
-        BookingSyncInputs inputs;
-        inputs.snapshot = bookings.onlineBookingSnapshot();
-        inputs.statusUpdates = bookings.onlineBookingStatusUpdates();
-        inputs.publicProfile = SalonSettings(db).setting(BookingSettingKey::publicProfile);
-        return inputs;
-    });
-    const BookingSyncInputs inputs = co_await std::move(reading);
+    const bool shared = isShared();
+    StepTimes steps(shared);
+    // The shared account's snapshot comes from the server, and may bring the status updates.
+    QFuture<Json> snapshotting =
+        store.run([](AppDatabase& db) { return BookingImport(db).onlineBookingSnapshot(); });
+    Json snapshot = co_await std::move(snapshotting);
+    steps.mark("snapshot");
+    std::optional<Json> serverStatuses;
+    const auto statuses = snapshot.find("status_updates");
+    if (shared && statuses != snapshot.end()) {
+        if (!statuses->is_null()) {
+            serverStatuses = *statuses;
+        }
+        snapshot.erase(statuses);
+    }
+    QFuture<BookingSyncInputs> reading =
+        store.run([snapshot = std::move(snapshot), serverStatuses](AppDatabase& db) {
+            BookingSyncInputs inputs;
+            inputs.snapshot = snapshot;
+            inputs.statusUpdates =
+                serverStatuses ? *serverStatuses : BookingImport(db).onlineBookingStatusUpdates();
+            inputs.publicProfile = SalonSettings(db).setting(BookingSettingKey::publicProfile);
+            return inputs;
+        });
+    BookingSyncInputs inputs = co_await std::move(reading);
     QCoro::Task<QString> identifying = deviceId();
     const QString device = co_await std::move(identifying);
+    if (shared) {
+        inputs.pushToken = BookingPushService::running().token();
+    }
+    const Json body = bookingSyncBody(request, device, inputs);
+    steps.mark("prepare");
 
-    QCoro::Task<HttpResponse> posting = post(u"/app/sync"_s, bookingSyncBody(request, device, inputs));
+    QCoro::Task<HttpResponse> posting = post(u"/app/sync"_s, body);
     const HttpResponse response = co_await std::move(posting);
-    const Json reply = acceptedSyncReply(response, bookingBase());
-    // The shared account binds its push channel to the salon here.
+    steps.mark("booking_api");
+    const Json reply = acceptedSyncReply(response, base());
+
+    if (shared) {
+        // The push channel learns the salon once the server registered its token.
+        const auto registered = reply.find("push_registered");
+        const std::optional<QString> salonId = jsonMemberText(reply, "salon_id");
+        std::optional<QString> flag;
+        if (registered != reply.end() && *registered == Json(true) && salonId) {
+            BookingPushService::running().bindSalon(*salonId);
+            flag = u"1"_s;
+        } else if (inputs.pushToken) {
+            flag = u"0"_s;
+        }
+        if (flag) {
+            QFuture<void> saving = store.run([flag = *flag](AppDatabase& db) {
+                SalonSettings(db).saveSetting(BookingSettingKey::pushRegistered, flag);
+            });
+            co_await std::move(saving);
+        }
+    }
 
     // One transaction: a refused update fails the exchange before anything is imported.
     const Json remoteUpdates = replyList(reply, "remote_updates");
@@ -135,11 +202,13 @@ QCoro::Task<Json> OnlineBookingService::exchange(BookingSyncRequest request) {
         BookingImport(db).applyOnlineBookingRemoteUpdates(remoteUpdates);
     });
     co_await std::move(applying);
+    steps.mark("remote_updates");
 
     const Json pending = replyList(reply, "pending_bookings");
     QFuture<BookingImportBatch> importing =
         store.run([pending](AppDatabase& db) { return importPendingBookings(db, pending); });
     const BookingImportBatch batch = co_await std::move(importing);
+    steps.mark("imports");
 
     Json reviews = replyList(reply, "payment_reviews");
     for (const Json& failure : batch.failures) {
@@ -154,6 +223,7 @@ QCoro::Task<Json> OnlineBookingService::exchange(BookingSyncRequest request) {
     BookingEventNotifications alerts(store);
     QCoro::Task<> announcing = alerts.deliver(request.slug, pending, reviews);
     co_await std::move(announcing);
+    steps.mark("notices");
 
     if (!batch.acknowledgeIds.isEmpty()) {
         QCoro::Task<HttpResponse> acknowledging =
@@ -164,8 +234,12 @@ QCoro::Task<Json> OnlineBookingService::exchange(BookingSyncRequest request) {
                 u"نوبت در اپ ذخیره شد ولی تأیید دریافت به سایت نرسید؛ دوباره همگامسازی کنید."_s);
         }
     }
+    steps.mark("ack");
 
     Json result = reply;
+    if (shared) {
+        result["_sync_ms"] = steps.marks();
+    }
     result["payment_reviews"] = std::move(reviews);
     result["imported"] = batch.newStartTimes.size();
     Json starts = Json::array();
@@ -219,6 +293,46 @@ QCoro::Task<Json> OnlineBookingService::reviewPayment(QString remoteId) {
     co_return acceptedDecisionReply(response, u"خطا در بررسی پرداخت"_s);
 }
 
+QUrl OnlineBookingService::bookingOrigin() {
+    ModeContext& tree = ModeContext::current();
+    const QUrl base = tree.mode() == AppMode::SharedAccount ? tree.webSession().apiBase()
+                                                            : InstallationSettings::webOrigin();
+    QUrl origin;
+    origin.setScheme(base.scheme());
+    origin.setHost(base.host());
+    origin.setPort(base.port());
+    return origin;
+}
+
+QCoro::Task<Json> OnlineBookingService::paymentInbox() {
+    QElapsedTimer watch;
+    watch.start();
+    QCoro::Task<QString> identifying = deviceId();
+    const QString device = co_await std::move(identifying);
+    QCoro::Task<HttpResponse> posting = post(u"/app/inbox"_s, Json{{"device_id", toStd(device)}}, 20s);
+    const HttpResponse response = co_await std::move(posting);
+    const Json reply = acceptedDecisionReply(response, u"فهرست پرداختها دریافت نشد؛ دوباره تلاش کنید."_s);
+    const Json served = replyList(reply, "payment_reviews");
+    const qint64 took = watch.elapsed();
+    QFuture<Json> storing = m_tree.store().run([served, took](AppDatabase& db) {
+        // The server's deposit reports replace the stored ones; the failed imports are this side's own.
+        SalonSettings settings(db);
+        Json merged = served;
+        for (const Json& entry : storedReviewList(settings)) {
+            const auto error = entry.is_object() ? entry.find("import_error") : entry.end();
+            if (entry.is_object() && error != entry.end() && !error->is_null()) {
+                merged.push_back(entry);
+            }
+        }
+        settings.saveSettings({{BookingSettingKey::paymentReviews, toQString(merged.dump())},
+                               {BookingSettingKey::lastInboxMs, QString::number(took)}});
+        return merged;
+    });
+    Json merged = co_await std::move(storing);
+    publishChange();
+    co_return merged;
+}
+
 QUrl OnlineBookingService::bookingLink(const QString& slug) {
     // The link is opened in the browser: only the origin's own http or https page of a link id
     // that cannot leave the "/book/" path.
@@ -235,76 +349,44 @@ QUrl OnlineBookingService::bookingLink(const QString& slug) {
     return link;
 }
 
-QUrl OnlineBookingService::bookingOrigin() {
-    ModeContext& tree = ModeContext::current();
-    const QUrl base = tree.mode() == AppMode::SharedAccount ? tree.webSession().apiBase()
-                                                            : InstallationSettings::webOrigin();
-    QUrl origin;
-    origin.setScheme(base.scheme());
-    origin.setHost(base.host());
-    origin.setPort(base.port());
-    return origin;
+bool OnlineBookingService::isShared() const {
+    return m_tree.mode() == AppMode::SharedAccount;
 }
 
-QCoro::Task<Json> OnlineBookingService::paymentInbox() {
-    if (m_tree.mode() != AppMode::SharedAccount) {
-        throw AppError::state(u"صندوق پرداختها فقط در حساب مشترک است."_s);
+QString OnlineBookingService::base() const {
+    if (isShared()) {
+        return m_tree.webSession().apiBase().resolved(QUrl(u"booking"_s)).toString();
     }
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    QCoro::Task<QString> identifying = deviceId();
-    const QString device = co_await std::move(identifying);
-    Json body = Json::object();
-    body["device_id"] = toStd(device);
-    body["sync_protocol"] = 2;
-    WebSession& session = m_tree.webSession();
-    const QUrl address(session.apiBase().resolved(QUrl(u"booking"_s)).toString() + u"/app/inbox"_s);
-    HttpRequest request =
-        HttpRequest::post(address, QByteArray::fromStdString(body.dump()), std::chrono::seconds(20));
-    request.addHeader("Content-Type", "application/json");
-    // The session client blocks; it sends from a pool thread.
-    QFuture<HttpResponse> sending = QtConcurrent::run(
-        [&client = session.client(), request]() mutable { return client.send(std::move(request)); });
-    const HttpResponse response = co_await std::move(sending);
-    const Json reply = acceptedDecisionReply(response, u"فهرست پرداختها دریافت نشد؛ دوباره تلاش کنید."_s);
-
-    Json reviews = replyList(reply, "payment_reviews");
-    QFuture<Json> storing = m_tree.store().run([reviews,
-                                                elapsed = stopwatch.elapsed()](AppDatabase& db) mutable {
-        SalonSettings settings(db);
-        const std::optional<QString> stored = settings.setting(BookingSettingKey::paymentReviews);
-        const Json kept = stored ? Json::parse(toStd(*stored), nullptr, false) : Json::array();
-        if (kept.is_array()) {
-            for (const Json& entry : kept) {
-                if (entry.is_object() && entry.contains("import_error") && !entry["import_error"].is_null()) {
-                    reviews.push_back(entry);
-                }
-            }
-        }
-        settings.saveSettings({{BookingSettingKey::paymentReviews, toQString(reviews.dump())},
-                               {u"booking_last_inbox_ms"_s, QString::number(elapsed)}});
-        return reviews;
-    });
-    Json merged = co_await std::move(storing);
-    publishChange();
-    co_return merged;
+    return InstallationSettings::webOrigin().toString(QUrl::StripTrailingSlash);
 }
 
 QCoro::Task<HttpResponse> OnlineBookingService::post(QString path, Json body) {
-    // The shared account posts under its API's booking path through the signed-in session, with
-    // "web-session" as the secret and sync_protocol added to the body; it branches here.
-    HttpRequest request = HttpRequest::post(QUrl(bookingBase() + path),
-                                            QByteArray::fromStdString(body.dump()), m_options.requestLimit);
-    request.addHeader("Content-Type", "application/json")
-        .addHeader("X-App-Secret", InstallationSettings::applicationKey().toUtf8());
-    HttpClient& client = m_options.client ? *m_options.client : HttpClient::instance();
-    QFuture<HttpResponse> sending = client.send(std::move(request));
+    QCoro::Task<HttpResponse> posting = post(std::move(path), std::move(body), m_options.requestLimit);
+    co_return co_await std::move(posting);
+}
+
+QCoro::Task<HttpResponse> OnlineBookingService::post(QString path, Json body,
+                                                     std::chrono::milliseconds limit) {
+    const bool shared = isShared();
+    HttpRequest request = HttpRequest::post(
+        QUrl(base() + path),
+        QByteArray::fromStdString((shared ? withSyncProtocol(std::move(body)) : body).dump()), limit);
+    request.addHeader("Content-Type", "application/json");
+    // The session's cookies identify the shared account; the inbox goes without the secret.
+    if (!shared) {
+        request.addHeader("X-App-Secret", InstallationSettings::applicationKey().toUtf8());
+    } else if (path != u"/app/inbox"_s) {
+        request.addHeader("X-App-Secret", "web-session");
+    }
+    QFuture<HttpResponse> sending = m_options.client ? m_options.client->send(std::move(request))
+                                    : shared         ? m_tree.webSession().send(std::move(request))
+                                                     : HttpClient::instance().send(std::move(request));
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<QString> OnlineBookingService::deviceId() {
-    const DeviceIdentity identity(NativeChannel::running(),
-                                  m_tree.mode() == AppMode::SharedAccount ? &m_tree.webSession() : nullptr);
+    // The shared account's device is the one the session names.
+    const DeviceIdentity identity(NativeChannel::running(), isShared() ? &m_tree.webSession() : nullptr);
     QCoro::Task<QString> identifying = identity.deviceId();
     co_return co_await std::move(identifying);
 }

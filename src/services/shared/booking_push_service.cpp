@@ -8,6 +8,9 @@
 
 namespace {
 
+// UI thread only, like the calls themselves.
+NativeChannel* g_runningChannel = nullptr;
+
 // The call's answer, or nullopt for no native side; any other failure is thrown on.
 std::optional<QVariant> ask(NativeChannel* channel, const QString& method, const QVariant& arguments = {}) {
     if (!channel) {
@@ -28,6 +31,14 @@ bool isTrue(const std::optional<QVariant>& answer) {
 }
 
 }  // namespace
+
+BookingPushService BookingPushService::running() {
+    return BookingPushService(g_runningChannel);
+}
+
+void BookingPushService::setRunningChannel(NativeChannel* channel) {
+    g_runningChannel = channel;
+}
 
 QString BookingPushService::nativeEventKey(const QString& eventKey) {
     const QStringList parts = eventKey.split(QLatin1Char('|'));

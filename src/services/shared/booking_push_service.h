@@ -16,6 +16,10 @@ public:
     // channel: the native side, or nullptr where there is none (this program).
     explicit BookingPushService(NativeChannel* channel = nullptr) : m_channel(channel) {}
 
+    // The client of the push channel in place (none in this program; tests put a fake).
+    static BookingPushService running();
+    static void setRunningChannel(NativeChannel* channel);
+
     // The event key without its device prefix, when it has one: every device of the salon forms the
     // same key for one event.
     static QString nativeEventKey(const QString& eventKey);

@@ -76,6 +76,12 @@ QFuture<Json> WebSession::call(const QString& path, std::optional<Json> body, st
     });
 }
 
+QFuture<HttpResponse> WebSession::send(HttpRequest request) {
+    return runOnPool(m_pool, [this, request = std::move(request)]() mutable {
+        return m_client.send(std::move(request));
+    });
+}
+
 Json WebSession::refreshBlocking() {
     Json reply = callBlocking(QStringLiteral("/session"));
     std::lock_guard lock(m_stateMutex);

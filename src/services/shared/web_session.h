@@ -45,6 +45,10 @@ public:
     QFuture<Json> call(const QString& path, std::optional<Json> body = std::nullopt,
                        std::chrono::milliseconds timeout = kDefaultTimeout);
 
+    // One request through client() on the session's threads, its reply as it came: for the requests
+    // under apiBase() that read their replies by rules of their own (the booking requests).
+    QFuture<HttpResponse> send(HttpRequest request);
+
     // GET "/session", kept as the state and returned.
     Json refreshBlocking();
     QFuture<Json> refresh();
