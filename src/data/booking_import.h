@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 #include "core/json.h"
 #include "data/store_part.h"
@@ -34,6 +35,10 @@ inline const QString lastAutoSync = QStringLiteral("booking_last_auto_sync");
 inline const QString lastAutoSyncResult = QStringLiteral("booking_last_auto_sync_result");
 inline const QString lastAutoSyncError = QStringLiteral("booking_last_auto_sync_error");
 }  // namespace BookingSettingKey
+
+// The number of entries of a stored review list (a missing row counts as none); nothing when the
+// value does not read as a JSON list.
+std::optional<int> reviewCountOf(const std::optional<QString>& stored);
 
 // A pending booking of the online booking page, as the booking sync hands it over for import.
 struct OnlineBooking {

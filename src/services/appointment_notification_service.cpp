@@ -15,6 +15,7 @@
 #include "data/appointments.h"
 #include "data/settings.h"
 #include "platform/native_channel.h"
+#include "services/booking_notice.h"
 #include "services/due_timer.h"
 
 using namespace Qt::StringLiterals;
@@ -217,6 +218,11 @@ QCoro::Task<QSet<qint64>> AppointmentNotificationService::knownIds() {
         stored.reset();
     }
     co_return knownIdsFrom(stored);
+}
+
+bool AppointmentNotificationService::showBookingAlert(const QString& title, const QString& body) {
+    BookingNoticeBoard::instance().setNotice(BookingNotice{title, body});
+    return notify(title, body);
 }
 
 bool AppointmentNotificationService::notify(const QString& title, const QString& body) {

@@ -29,6 +29,11 @@ bool isTrue(const std::optional<QVariant>& answer) {
 
 }  // namespace
 
+BookingPushChannel& BookingPushChannel::instance() {
+    static BookingPushChannel* const channel = new BookingPushChannel;
+    return *channel;
+}
+
 QString BookingPushService::nativeEventKey(const QString& eventKey) {
     const QStringList parts = eventKey.split(QLatin1Char('|'));
     if (parts.size() > 3 && (parts[2] == QLatin1String("booking") || parts[2] == QLatin1String("payment"))) {
