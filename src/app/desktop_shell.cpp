@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/shell_destinations.h"
-#include "core/json.h"
 #include "data/app_database.h"
+#include "data/booking_import.h"
 #include "data/settings.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/change_counter.h"
@@ -261,9 +261,8 @@ QCoro::Task<> DesktopShell::refreshInbox() {
         m_inboxRequest,
         [](AppDatabase& db) { return SalonSettings(db).setting(u"booking_payment_reviews"_s); },
         [this](const std::optional<QString>& stored) {
-            const Json reviews = Json::parse(toStd(stored.value_or(u"[]"_s)), nullptr, false);
-            if (reviews.is_array()) {
-                setInboxCount(int(reviews.size()));
+            if (const std::optional<int> count = reviewCountOf(stored)) {
+                setInboxCount(*count);
             }
             emit inboxRefreshed();
         },

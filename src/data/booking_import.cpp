@@ -123,6 +123,11 @@ Json loyaltyEntries(SqlExecutor& db, qint64 spend) {
 
 }  // namespace
 
+std::optional<int> reviewCountOf(const std::optional<QString>& stored) {
+    const Json reviews = Json::parse(toStd(stored.value_or(u"[]"_s)), nullptr, false);
+    return reviews.is_array() ? std::optional(int(reviews.size())) : std::nullopt;
+}
+
 Json remoteUpdatesThatChange(SqlExecutor& executor, const Json& updates) {
     Json kept = Json::array();
     if (!updates.is_array() || updates.empty()) {

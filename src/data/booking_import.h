@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 #include "core/json.h"
 #include "data/store_part.h"
@@ -40,6 +41,10 @@ inline const QString lastSyncProfile = QStringLiteral("booking_last_sync_profile
 inline const QString pushRegistered = QStringLiteral("booking_push_registered");
 inline const QString lastInboxMs = QStringLiteral("booking_last_inbox_ms");
 }  // namespace BookingSettingKey
+
+// The number of entries of a stored review list (a missing row counts as none); nothing when the
+// value does not read as a JSON list.
+std::optional<int> reviewCountOf(const std::optional<QString>& stored);
 
 // A pending booking of the online booking page, as the booking sync hands it over for import.
 struct OnlineBooking {

@@ -17,10 +17,11 @@
 class DueTimer;
 
 // The desktop reminders before the coming appointments (local mode): the pending reminders planned
-// by their moments under one timer for the earliest, a balloon through the runner's notify when it falls due, and the ids already shown kept
-// in the setting notification_known_reminders so that each shows once, also across restarts. A
-// reminder switched off or marked done is no longer pending, so it never shows. In shared-account
-// mode nothing is planned.
+// by their moments under one timer for the earliest, a balloon through the runner's notify when it
+// falls due, and the ids already shown kept in the setting notification_known_reminders so that each
+// shows once, also across restarts. A reminder switched off or marked done is no longer pending, so
+// it never shows. In shared-account mode nothing is planned; there the booking alerts reach the
+// in-app notice and the desktop here.
 class AppointmentNotificationService : public QObject {
     Q_OBJECT
 public:
@@ -41,9 +42,8 @@ public:
     // Cancels every planned reminder (the end of a test).
     void cancelAll();
 
-    // Shared account, when no push channel shows a booking alert: puts it on the booking notice
-    // board (the banner over the account's shell) and sends it to the runner's notify; true only
-    // when the runner showed it.
+    // Shared-account mode's booking alert: the in-app notice first (the shared account's banner
+    // shows it at once), then the desktop notification; true only when the runner showed it.
     bool showBookingAlert(const QString& title, const QString& body);
 
     // The known ids of a stored value: a JSON list whose entries read as decimal integers; anything

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/module_grid.h"
+#include "services/automatic_booking_sync_service.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -130,6 +132,16 @@ private slots:
         QVERIFY(tiles.at(columns)->y() > tiles.first()->y());
         QCOMPARE(qRound(tiles.first()->width() / 1.7), tiles.first()->height());
         QCOMPARE(qAbs(tiles.at(1)->x() - tiles.first()->x()), tiles.first()->width() + ModuleGrid::kGap);
+    }
+
+    // In local mode the shell keeps the periodic booking sync when another destination is chosen.
+    void leavingKeepsTheLocalSync() {
+        openHome();
+        QVERIFY(AutomaticBookingSyncService::instance().isStarted());
+        QPointer<HomeScreen> home = m_home;
+        m_salon->navigator()->replaceAll(new QWidget);
+        QTRY_VERIFY(!home);
+        QVERIFY(AutomaticBookingSyncService::instance().isStarted());
     }
 
     // A tile opens its screen over the home page; closing it reads the figures again.

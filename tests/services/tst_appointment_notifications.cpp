@@ -9,6 +9,7 @@
 #include "data/sql/sql_database.h"
 #include "platform/fake_native_channel.h"
 #include "services/appointment_notification_service.h"
+#include "services/booking_notice.h"
 #include "services/due_timer.h"
 #include "support/money_fixture.h"
 #include "support/scoped_app_database.h"
@@ -228,6 +229,37 @@ private slots:
         QCOMPARE(Service::title(Row::of({{"customer_name", QVariant()}})), QString("یادآوری نوبت مشتری"));
         QCOMPARE(Service::title(Row::of({{"customer_name", QString("")}})), QString("یادآوری نوبت "));
         QCOMPARE(Service::body(Row::of({{"service_title", QVariant()}}), start), QString("خدمت • ساعت 09:05"));
+    }
+
+    // The booking alert sets the in-app notice whatever becomes of the desktop notification.
+    void bookingAlertSetsTheNotice_data() {
+        QTest::addColumn<QString>("runner");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << "ready" << true;
+        QTest::newRow("no window yet") << "no window" << false;
+        QTest::newRow("notify fails") << "fails" << false;
+        QTest::newRow("no runner") << "none" << false;
+    }
+    void bookingAlertSetsTheNotice() {
+        QFETCH(QString, runner);
+        QFETCH(bool, shown);
+        if (runner == "no window") {
+            m_channel->setWindowReady(false);
+        } else if (runner == "fails") {
+            m_channel->failMethod("notify");
+        } else if (runner == "none") {
+            NativeChannel::setRunning(nullptr);
+        }
+        BookingNoticeBoard& board = BookingNoticeBoard::instance();
+        board.setNotice(std::nullopt);
+        const QString title = "اعلام واریز جدید — نیازمند تأیید";
+        const QString body = "Sara • برای بررسی، بخش رزرو آنلاین را باز کنید.";
+        QCOMPARE(service().showBookingAlert(title, body), shown);
+        QVERIFY(board.notice());
+        QCOMPARE(board.notice()->title, title);
+        QCOMPARE(board.notice()->body, body);
+        QCOMPARE(balloonTitles(), shown ? QStringList{title} : QStringList{});
+        board.setNotice(std::nullopt);
     }
 
     void sharedModePlansNothing() {

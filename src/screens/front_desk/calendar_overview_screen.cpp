@@ -20,6 +20,7 @@
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -82,6 +83,7 @@ CalendarOverviewScreen::CalendarOverviewScreen(QWidget* parent) : QWidget(parent
     layout->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
     setShowsMonth(false);
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString CalendarOverviewScreen::emptySentence() {

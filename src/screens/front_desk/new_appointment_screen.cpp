@@ -33,6 +33,7 @@
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -166,6 +167,8 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
 
     render();
     startTask(this, load());
+    // A change on the shared account shows the form again; the lists and the grid stay as loaded.
+    SharedRefresh::attach(this, [this] { render(); });
 }
 
 QString NewAppointmentScreen::missingListsSentence() {

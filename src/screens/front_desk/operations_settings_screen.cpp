@@ -86,6 +86,8 @@ OperationsSettingsScreen::OperationsSettingsScreen(QWidget* parent) : QWidget(pa
     m_view->setContent(scroll);
     m_view->showProgress();
     m_request = new LatestRequest(this);
+    // Loaded once: a change on the shared account leaves the loaded hours and unsaved choices as
+    // they are.
     startTask(this, load());
 }
 

@@ -24,6 +24,7 @@
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
+#include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/time_picker.h"
@@ -105,6 +106,7 @@ StaffTimeOffScreen::StaffTimeOffScreen(QWidget* parent) : QWidget(parent) {
     m_staffRequest = new LatestRequest(this);
     m_listRequest = new LatestRequest(this);
     startTask(this, reload());
+    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
 
 QString StaffTimeOffScreen::noStaffSentence() {

@@ -17,8 +17,10 @@
 #include "core/formatters.h"
 #include "core/iso_time.h"
 #include "data/appointments.h"
+#include "data/booking_import.h"
 #include "data/customers.h"
 #include "data/dashboard.h"
+#include "data/settings.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/finance/receive_payment_screen.h"
 #include "screens/front_desk/appointments_screen.h"
@@ -29,6 +31,7 @@
 #include "services/automatic_booking_sync_service.h"
 #include "services/backup_service.h"
 #include "services/change_counter.h"
+#include "services/shared/booking_push_service.h"
 #include "ui/app_bar.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
@@ -95,7 +98,8 @@ QToolButton* tile(const QString& text, AppIconName icon, Qt::ToolButtonStyle sty
 
 }  // namespace
 
-HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
+HomeScreen::HomeScreen(QWidget* parent)
+    : QWidget(parent), m_shared(AppDatabase::instance().mode() == AppMode::SharedAccount) {
     QVBoxLayout* page = addPageFrame(this, u"ژوک"_s);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -107,6 +111,17 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     scroll->setWidget(body);
     page->addWidget(scroll, 1);
 
+    if (m_shared) {
+        m_reviewCard = new ListTile(body);
+        m_reviewCard->setObjectName(u"reviewCard"_s);
+        m_reviewCard->setLeading(iconLabel(AppIconName::Notification));
+        m_reviewCard->setTrailing(iconLabel(AppIconName::Forward));
+        m_reviewCard->hide();
+        connect(m_reviewCard, &ListTile::clicked, this,
+                [this] { openLater(homeModuleTitled(u"رزرو آنلاین"_s).build()); });
+        column->addWidget(m_reviewCard);
+    }
+
     QFrame* welcome = card();
     auto* welcomeLines = new QVBoxLayout(welcome);
     welcomeLines->setContentsMargins(20, 16, 20, 16);
@@ -116,7 +131,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     welcomeLines->addWidget(label(u"نوبتها، مشتریها و دریافتی امروز در یک نگاه"_s, u"note"_s));
     column->addWidget(welcome);
 
-    if (AppDatabase::instance().mode() == AppMode::Local) {
+    if (!m_shared) {
         auto* info = new ListTile(body);
         info->setObjectName(u"localInfo"_s);
         info->setLeading(iconLabel(AppIconName::Computer));
@@ -162,22 +177,61 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     m_statsRequest = new LatestRequest(this);
     m_debtRequest = new LatestRequest(this);
     m_todayRequest = new LatestRequest(this);
+    m_reviewsRequest = new LatestRequest(this);
 
-    // The start of the front desk's background work, in this order.
+    // The start of the front desk's background work, in this order. A change of the shared
+    // revision alone shows nothing new here: the session watch raises the booking sync's counter
+    // with it, which reads the page again.
     QTimer::singleShot(kDelayedStartMs, this, [this] { startTask(this, AppUpdates::check(this)); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
+            if (m_shared) {
+                startTask(this, openPushInbox());
+            }
             AutomaticBookingSyncService::instance().syncNow();
             AppointmentNotificationService::instance().rescheduleAll();
             refresh();
         }
     });
-    connect(&bookingSyncRevision(), &ChangeCounter::changed, this, [this] { refresh(); });
+    connect(&bookingSyncRevision(), &ChangeCounter::changed, this, [this] { refreshFromSync(); });
+    if (m_shared) {
+        refreshFromSync();
+    }
     refresh();
     AutomaticBookingSyncService::instance().start();
     AppointmentNotificationService::instance().rescheduleAll();
-    // Runs whether or not the home page is still shown then.
+    if (m_shared) {
+        // A new push token reaches the booking server with the next sync.
+        connect(&BookingPushChannel::instance(), &BookingPushChannel::received, this,
+                [](const QString& method) {
+                    if (method == u"tokenChanged"_s) {
+                        AutomaticBookingSyncService::instance().requestSoon();
+                    }
+                });
+        QTimer::singleShot(0, this, [this] { startTask(this, openPushInbox()); });
+    }
+    // Runs whether or not the home page is still shown then; in shared-account mode it is the
+    // server's backup.
     QTimer::singleShot(kDelayedStartMs, qApp, [] { BackupService::startAutomaticBackup(); });
+}
+
+HomeScreen::~HomeScreen() {
+    // The shared account's periodic sync runs only while the home page is shown.
+    if (m_shared && !replacedByAnotherHome()) {
+        AutomaticBookingSyncService::instance().stop();
+    }
+}
+
+bool HomeScreen::replacedByAnotherHome() const {
+    // A replaced page is deleted later, after its successor has started the sync.
+    const Navigator* navigator = Navigator::of(this);
+    for (int i = 0; navigator && i < navigator->depth(); ++i) {
+        const QWidget* page = navigator->pageAt(i);
+        if (page != this && qobject_cast<const HomeScreen*>(page)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QWidget* HomeScreen::buildQuickActions() {
@@ -306,6 +360,33 @@ QString HomeScreen::statusLabel(const QString& status) {
     return u"رزرو شده"_s;
 }
 
+void HomeScreen::refreshFromSync() {
+    if (!m_shared) {
+        refresh();
+        return;
+    }
+    startTask(this, loadLatest(
+                        m_reviewsRequest,
+                        [](AppDatabase& db) {
+                            return SalonSettings(db).setting(BookingSettingKey::paymentReviews);
+                        },
+                        [this](const std::optional<QString>& stored) {
+                            // A list that does not read leaves the count and the figures as they were.
+                            if (const std::optional<int> count = reviewCountOf(stored)) {
+                                showReviewCount(*count);
+                                refresh();
+                            }
+                            emit reviewsRead();
+                        },
+                        [this](const QString&) { emit reviewsRead(); }));
+}
+
+void HomeScreen::showReviewCount(int count) {
+    m_reviewCount = count;
+    m_reviewCard->setTitle(QString::number(count) + u" درخواست رزرو یا اعلام واریز نیازمند بررسی است"_s);
+    m_reviewCard->setVisible(count > 0);
+}
+
 void HomeScreen::refresh() {
     const QDateTime today = startOfLocalDay(Clock::now().date());
     const QDateTime end = today.addSecs(kDaySeconds);
@@ -316,10 +397,12 @@ void HomeScreen::refresh() {
     startTask(this, loadLatestOrEmpty(
                         m_debtRequest, [](AppDatabase& db) { return CustomerStore(db).totalCustomerDebt(); },
                         [this](qint64 debt) { showDebt(debt); }));
-    clearToday();
-    auto* progress = new BusyIndicator;
-    progress->setObjectName(u"todayProgress"_s);
-    m_today->addWidget(progress, 0, Qt::AlignHCenter);
+    if (!m_shared || !m_todayShown) {
+        clearToday();
+        auto* progress = new BusyIndicator;
+        progress->setObjectName(u"todayProgress"_s);
+        m_today->addWidget(progress, 0, Qt::AlignHCenter);
+    }
     startTask(this, loadLatestOrEmpty(
                         m_todayRequest,
                         [today, end](AppDatabase& db) { return AppointmentBook(db).appointments(today, end); },
@@ -346,6 +429,7 @@ void HomeScreen::clearToday() {
 
 void HomeScreen::showToday(const Rows& rows) {
     clearToday();
+    m_todayShown = true;
     QFrame* frame = card();
     frame->setObjectName(u"todayCard"_s);
     auto* lines = new QVBoxLayout(frame);
@@ -392,6 +476,22 @@ QCoro::Task<> HomeScreen::syncThenRefresh() {
     co_await synced;
     if (self) {
         self->refresh();
+        if (self->m_shared) {
+            self->refreshFromSync();
+        }
+    }
+}
+
+QCoro::Task<> HomeScreen::openPushInbox() {
+    QPointer<HomeScreen> self(this);
+    if (!BookingPushChannel::instance().client().consumeOpenInbox()) {
+        co_return;
+    }
+    QFuture<void> synced = AutomaticBookingSyncService::instance().syncNow();
+    co_await synced;
+    if (self) {
+        QCoro::Task<> opening = self->open(homeModuleTitled(u"رزرو آنلاین"_s).build());
+        co_await std::move(opening);
     }
 }
 

@@ -5,7 +5,10 @@
 #include <QToolButton>
 #include <cmath>
 
-ModuleGrid::ModuleGrid(QWidget* parent) : QWidget(parent) {
+#include "data/app_database.h"
+
+ModuleGrid::ModuleGrid(QWidget* parent)
+    : QWidget(parent), m_shared(AppDatabase::instance().mode() == AppMode::SharedAccount) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -16,6 +19,9 @@ void ModuleGrid::addTile(QToolButton* tile) {
 }
 
 int ModuleGrid::columns() const {
+    if (m_shared) {
+        return std::max(1, (width() + kSharedTileWidth + kGap - 1) / (kSharedTileWidth + kGap));
+    }
     return window()->width() >= kFourColumnsFrom ? 4 : 2;
 }
 
@@ -35,7 +41,7 @@ bool ModuleGrid::event(QEvent* event) {
 void ModuleGrid::placeTiles() {
     const int count = columns();
     const int tileWidth = std::max(1, (width() - kGap * (count - 1)) / count);
-    const int tileHeight = int(std::lround(tileWidth / kAspect));
+    const int tileHeight = m_shared ? kSharedTileHeight : int(std::lround(tileWidth / kAspect));
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < m_tiles.size(); ++i) {
         const int column = i % count;

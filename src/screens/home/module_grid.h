@@ -6,13 +6,17 @@
 class QToolButton;
 
 // The home page's module tiles in rows: 4 columns while the window is at least kFourColumnsFrom
-// wide, else 2; tiles 1.7 times as wide as high, 8 pixels apart. Its height follows its width.
+// wide, else 2; tiles 1.7 times as wide as high, 8 pixels apart. In shared-account mode as many
+// columns as tiles of at most kSharedTileWidth need, every tile kSharedTileHeight high. Its height
+// follows its width.
 class ModuleGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFourColumnsFrom = 850;
     static constexpr int kGap = 8;
     static constexpr double kAspect = 1.7;
+    static constexpr int kSharedTileWidth = 320;
+    static constexpr int kSharedTileHeight = 68;
 
     explicit ModuleGrid(QWidget* parent = nullptr);
 
@@ -27,5 +31,6 @@ protected:
 private:
     void placeTiles();
 
+    const bool m_shared;
     QList<QToolButton*> m_tiles;
 };

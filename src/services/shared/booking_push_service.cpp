@@ -8,9 +8,6 @@
 
 namespace {
 
-// UI thread only, like the calls themselves.
-NativeChannel* g_runningChannel = nullptr;
-
 // The call's answer, or nullopt for no native side; any other failure is thrown on.
 std::optional<QVariant> ask(NativeChannel* channel, const QString& method, const QVariant& arguments = {}) {
     if (!channel) {
@@ -33,11 +30,16 @@ bool isTrue(const std::optional<QVariant>& answer) {
 }  // namespace
 
 BookingPushService BookingPushService::running() {
-    return BookingPushService(g_runningChannel);
+    return BookingPushChannel::instance().client();
 }
 
 void BookingPushService::setRunningChannel(NativeChannel* channel) {
-    g_runningChannel = channel;
+    BookingPushChannel::instance().setNative(channel);
+}
+
+BookingPushChannel& BookingPushChannel::instance() {
+    static BookingPushChannel* const channel = new BookingPushChannel;
+    return *channel;
 }
 
 QString BookingPushService::nativeEventKey(const QString& eventKey) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 class NativeChannel;
@@ -36,4 +38,25 @@ public:
 
 private:
     NativeChannel* m_channel;
+};
+
+// The push channel as the program holds it: the native side behind it (none in this program) and
+// the calls that side makes into the program, which the shared home page answers while it is
+// shown. UI thread only.
+class BookingPushChannel : public QObject {
+    Q_OBJECT
+public:
+    static BookingPushChannel& instance();
+
+    // The client over the native side.
+    BookingPushService client() const { return BookingPushService(m_native); }
+    void setNative(NativeChannel* native) { m_native = native; }
+    // A call of the native side into the program ("tokenChanged"); answered with nothing.
+    void receive(const QString& method, const QVariant& arguments = {}) { emit received(method, arguments); }
+
+signals:
+    void received(const QString& method, const QVariant& arguments);
+
+private:
+    NativeChannel* m_native = nullptr;
 };
