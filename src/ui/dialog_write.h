@@ -5,17 +5,23 @@
 #include <QString>
 #include <optional>
 
+#include "services/shared/shared_commands.h"
 #include "ui/dialogs.h"
 #include "ui/screen_tasks.h"
-
-// The lead of a write's failure shown inside a dialog.
-inline QString notSavedText(const QString& failure) {
-    return QStringLiteral("ثبت نشد: ") + failure;
-}
 
 // The failure's text without a leading "Bad state: " (the store's refusals carry it).
 inline QString withoutStatePrefix(const QString& failure) {
     return withoutLeading(failure, AppError::prefix(AppError::Kind::State));
+}
+
+// The lead of a write's failure shown inside a dialog. The shared account's outbox may keep a write
+// whose result is not yet confirmed: its own sentence says so (and not to record it again), where
+// "not saved" would be untrue and invite a second payment.
+inline QString notSavedText(const QString& failure) {
+    if (SharedCommands::isUnconfirmed(failure)) {
+        return withoutStatePrefix(failure);
+    }
+    return QStringLiteral("ثبت نشد: ") + failure;
 }
 
 // A dialog's submit step that writes: runs work(AppDatabase&) on the running mode's store and

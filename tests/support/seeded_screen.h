@@ -10,6 +10,15 @@
 #include "support/scoped_app_database.h"
 #include "ui/navigator.h"
 
+// A new navigator of the given size, shown, with page as its only page.
+inline std::unique_ptr<Navigator> showAlone(QWidget* page, int width, int height = 700) {
+    auto navigator = std::make_unique<Navigator>();
+    navigator->replaceAll(page);
+    navigator->resize(width, height);
+    navigator->show();
+    return navigator;
+}
+
 // For the GUI tests of one screen: the clock pinned, a fresh running store with the seeding
 // short-hands, and a navigator that shows the screen under test. The store opens through factory
 // when one is given (to record or fail its calls).
@@ -33,10 +42,7 @@ public:
 
     // Shows page as the only page of a new navigator of the given size; false when it never shows.
     bool show(QWidget* page, int width, int height = 700) {
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->replaceAll(page);
-        m_navigator->resize(width, height);
-        m_navigator->show();
+        m_navigator = showAlone(page, width, height);
         return QTest::qWaitForWindowExposed(m_navigator.get());
     }
 

@@ -54,6 +54,11 @@ bool SharedCommands::isFinalCode(const QString& code) {
     return kFinalCodes.contains(code);
 }
 
+bool SharedCommands::isUnconfirmed(const QString& errorText) {
+    const QString message = withoutLeading(errorText, AppError::prefix(AppError::Kind::State));
+    return message == keptAfterRefusal().message() || message == keptUnreached().message();
+}
+
 QString SharedCommands::owner() const {
     const QString phone = m_session.stateText("phone");
     if (phone.isEmpty()) {

@@ -45,6 +45,9 @@ public:
     QString owner() const;
     // Whether the server's code settles a command as refused.
     static bool isFinalCode(const QString& code);
+    // Whether an error's text (its "Bad state: " lead or not) is the word that a command is kept
+    // because its result is not yet confirmed: it may have been applied, so it is no failure to save.
+    static bool isUnconfirmed(const QString& errorText);
 
 private:
     Json sendNow(const QString& operation, const Json& data, const std::optional<QString>& epoch);
