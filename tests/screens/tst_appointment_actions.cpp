@@ -8,6 +8,7 @@
 #include "data/appointments.h"
 #include "data/inventory_accounting.h"
 #include "data/payments.h"
+#include "data/settings.h"
 #include "screens/front_desk/appointment_payment.h"
 #include "screens/front_desk/appointment_reminder_dialog.h"
 #include "screens/front_desk/appointment_row_actions.h"
@@ -651,6 +652,20 @@ private slots:
         }
         QTRY_COMPARE(snack(), expectedSnack);
         QTRY_VERIFY(!actions()->paymentRunning() && !actions()->statusChangeRunning());
+    }
+
+    // An invoice whose point value is not above 0 cannot turn the points discount into points (no
+    // division by 0): refused before anything is sent.
+    void sharedPointValueOfZeroRefused() {
+        openShared();
+        serveInvoice("reserved", 0, 400000, "percent", 10, 0);
+        QVERIFY(choose("pay"));
+        FinalAmountDialog* confirmation = bill("", true);
+        QVERIFY(confirmation);
+        QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        QTRY_COMPARE(snack(), pointValueRefusal());
+        QTRY_VERIFY(!actions()->paymentRunning());
+        QVERIFY(m_shared->api().requests("/commands").isEmpty());
     }
 
     void sharedRevisionReloadsTheList() {
