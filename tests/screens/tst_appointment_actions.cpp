@@ -8,18 +8,21 @@
 #include "data/appointments.h"
 #include "data/inventory_accounting.h"
 #include "data/payments.h"
+#include "data/settings.h"
 #include "screens/front_desk/appointment_payment.h"
 #include "screens/front_desk/appointment_reminder_dialog.h"
 #include "screens/front_desk/appointment_row_actions.h"
 #include "screens/front_desk/appointment_status_change.h"
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/front_desk/invoice_screen.h"
+#include "services/change_counter.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/label_tables.h"
-#include "ui/tile_list.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -27,6 +30,13 @@ namespace {
 const QDateTime kNow(QDate(2025, 3, 25), QTime(10, 0));
 const QString kPast = "2025-03-25T09:00:00.000";
 const QString kLater = "2025-03-25T11:00:00.000";
+
+// The epoch of the shared account's invoice reads, unlike the session's.
+const std::string kInvoiceEpoch(32, 'i');
+
+// The sentence of the outbox when a command's answer was lost.
+const QString kUnconfirmed =
+    "نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، همان عملیات بررسی میشود؛ پرداخت تازه ثبت نکنید.";
 
 }  // namespace
 
@@ -87,6 +97,65 @@ private:
     FinalAmountDialog* bill(const QString& code, bool usePoints, const QString& method = "cash") {
         return fillBill(code, usePoints, method) ? waitForDialog<FinalAmountDialog>(m_screen) : nullptr;
     }
+    AppointmentRowActions* actions() { return m_screen->findChild<AppointmentRowActions*>(); }
+
+    // The shared account: the same appointment (400,000 toman, reserved, started an hour ago) in the
+    // server's database, the discount code and a point worth 10,000 toman; the screen is shown.
+    std::unique_ptr<SharedSeededScreen> m_shared;
+    qint64 m_sharedAppointment = 0;
+    void openShared() {
+        m_shared = std::make_unique<SharedSeededScreen>(kNow);
+        MoneySeed& server = m_shared->seed();
+        const qint64 customer = server.customer("Sara رضایی", "09121111111");
+        m_sharedAppointment = server.appointment(customer, server.staff("نیلو"), kPast, "reserved", 400000);
+        server.db().rawInsert(
+            "INSERT INTO discount_codes(code, type, value, max_discount, active) VALUES ('OFF50', 'fixed', "
+            "50000, 0, 1)");
+        server.setting("loyalty_point_value", "10000");
+        m_screen = new AppointmentsScreen;
+        QVERIFY(m_shared->show(m_screen, 1000));
+        QTRY_COMPARE(chip(), QString("رزرو شده"));
+    }
+    // What the server's invoice read answers from now on.
+    void serveInvoice(const QString& status, qint64 paid, qint64 debt, const QString& workType = "percent",
+                      qint64 points = 0, qint64 pointValue = 10000) {
+        m_shared->api().answerPost(
+            "/commands/invoice",
+            Json{{"result",
+                  {{"record",
+                    {{"id", m_sharedAppointment}, {"status", toStd(status)}, {"work_type", toStd(workType)}}},
+                   {"paid", paid},
+                   {"debt", debt},
+                   {"points", points},
+                   {"point_value", pointValue},
+                   {"etag", "etag-7"},
+                   {"epoch", kInvoiceEpoch}}}});
+    }
+    // The row of the shared appointment as the list read it.
+    Row sharedRow() {
+        return AppointmentBook(m_shared->context().store())
+            .appointments(kNow.date().startOfDay(), kNow)
+            .value(0);
+    }
+    // The one command sent: its operation, epoch and data.
+    void verifySentCommand(const char* operation, const Json& data) {
+        QTRY_COMPARE(m_shared->api().appliedCommands().size(), 1);
+        const QList<FakeRequest> sent = m_shared->api().requests("/commands");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromStdString(sent[0].json->at("operation").get<std::string>()),
+                 QString(operation));
+        QCOMPARE(sent[0].json->at("epoch").get<std::string>(), kInvoiceEpoch);
+        QCOMPARE(QString::fromStdString(sent[0].json->at("data").dump()),
+                 QString::fromStdString(data.dump()));
+    }
+    QWidget* visibleDialog() {
+        for (QDialog* dialog : m_screen->findChildren<QDialog*>()) {
+            if (dialog->isVisible()) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
 
 private slots:
     void init() {
@@ -108,7 +177,10 @@ private slots:
             "INSERT INTO discount_codes(code, type, value, max_discount, active) VALUES ('OFF50', 'fixed', "
             "50000, 0, 1)");
     }
-    void cleanup() { m_salon.reset(); }
+    void cleanup() {
+        m_shared.reset();
+        m_salon.reset();
+    }
 
     void statusChanges_data() {
         QTest::addColumn<QString>("startAt");
@@ -395,6 +467,212 @@ private slots:
         InvoiceScreen* invoice = nullptr;
         QTRY_VERIFY((invoice = qobject_cast<InvoiceScreen*>(m_salon->navigator()->currentPage())));
         QCOMPARE(invoice->appointmentId(), id);
+    }
+
+    // The shared account: the status goes to the server as "appointment.status" against the invoice it
+    // just read, asking first when the server's status differs, when leaving "done" or when a paid
+    // appointment is cancelled or missed.
+    void sharedStatusChange_data() {
+        QTest::addColumn<QString>("serverStatus");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("question");  // the check's text; empty: nothing asked
+        QTest::addColumn<QString>("answer");
+        const QString warning =
+            "\n\nمصرف مواد متناسب با وضعیت اصلاح میشود. پرداختهای قبلی خودکار حذف یا بازپرداخت نمیشوند.";
+        QTest::newRow("unpaid reserved cancelled at once") << "reserved" << qint64(0) << "cancelled"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("changed elsewhere, asked even for a harmless change")
+            << "done" << qint64(0) << "done"
+            << "وضعیت فعلی: انجامشده\nوضعیت انتخابی: انجامشده\nپرداخت ثبتشده: 0 تومان" + warning
+            << "تأیید تغییر وضعیت";
+        QTest::newRow("a paid appointment missed, declined")
+            << "reserved" << qint64(150000) << "no_show"
+            << "وضعیت فعلی: رزروشده\nوضعیت انتخابی: عدم مراجعه\nپرداخت ثبتشده: 150,000 تومان" + warning
+            << "انصراف";
+    }
+    void sharedStatusChange() {
+        QFETCH(QString, serverStatus);
+        QFETCH(qint64, paid);
+        QFETCH(QString, chosen);
+        QFETCH(QString, question);
+        QFETCH(QString, answer);
+        openShared();
+        serveInvoice(serverStatus, paid, 400000 - paid);
+        QVERIFY(choose(chosen));
+        if (!question.isEmpty()) {
+            auto* dialog = waitForDialog(m_screen);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QString("بررسی آخرین وضعیت نوبت"));
+            QStringList texts;
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                texts << label->text();
+            }
+            QVERIFY2(texts.contains(question), qPrintable(texts.join(" | ")));
+            QVERIFY(clickButton(dialog, answer));
+        }
+        QTRY_VERIFY(!actions()->statusChangeRunning());
+        if (answer == "انصراف") {
+            QVERIFY(m_shared->api().requests("/commands").isEmpty());
+            return;
+        }
+        QVERIFY(question.isEmpty() || !visibleDialog());
+        verifySentCommand(
+            "appointment.status",
+            Json{{"appointment_id", m_sharedAppointment}, {"etag", "etag-7"}, {"status", toStd(chosen)}});
+    }
+
+    void sharedSecondStatusChoiceDropped() {
+        openShared();
+        serveInvoice("reserved", 150000, 250000);
+        QVERIFY(choose("cancelled"));
+        auto* question = waitForDialog(m_screen);
+        QVERIFY(question);
+        actions()->run("done", sharedRow());
+        QVERIFY(actions()->statusChangeRunning());
+        QVERIFY(clickButton(question, "تأیید تغییر وضعیت"));
+        verifySentCommand(
+            "appointment.status",
+            Json{{"appointment_id", m_sharedAppointment}, {"etag", "etag-7"}, {"status", "cancelled"}});
+        QTRY_VERIFY(!actions()->statusChangeRunning());
+        QCOMPARE(m_shared->api().requests("/commands/invoice").size(), 1);
+        QVERIFY(!visibleDialog());
+    }
+
+    // The bill comes from the server's invoice (its debt, points and point value) and ends in one
+    // "invoice.settle" with the keys of the settlement.
+    void sharedPaymentSettlesInOneCommand_data() {
+        QTest::addColumn<QString>("workType");
+        QTest::addColumn<qint64>("points");
+        QTest::addColumn<qint64>("pointValue");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("settlement");  // the data after appointment_id and etag
+        QTest::addColumn<QString>("expectedSnack");
+        const QString finalised = " • نوبت و صورتحساب با هم نهایی شدند.";
+        QTest::newRow("code and points by card")
+            << "percent" << qint64(10) << qint64(10000) << " off50 "
+            << "card"
+            << QByteArray(R"({"code":"off50","code_discount":50000,"points":10,"point_discount":100000,)"
+                          R"("payment":150000,"method":"card","direct_to_renter":false})")
+            << "پرداخت 150,000 تومان ثبت شد." + finalised;
+        QTest::newRow("points cover the rest, counted at the invoice's point value")
+            << "percent" << qint64(50) << qint64(30000) << "   "
+            << "cash"
+            << QByteArray(R"({"code":"","code_discount":0,"points":10,"point_discount":300000,)"
+                          R"("payment":0,"method":"cash","direct_to_renter":false})")
+            << "صورتحساب با تخفیف کامل تسویه شد." + finalised;
+        QTest::newRow("chair renter paid directly")
+            << "rent" << qint64(10) << qint64(10000) << ""
+            << ""
+            << QByteArray(R"({"code":"","code_discount":0,"points":0,"point_discount":0,)"
+                          R"("payment":300000,"method":"other","direct_to_renter":true})")
+            << "";
+    }
+    void sharedPaymentSettlesInOneCommand() {
+        QFETCH(QString, workType);
+        QFETCH(qint64, points);
+        QFETCH(qint64, pointValue);
+        QFETCH(QString, code);
+        QFETCH(QString, method);
+        QFETCH(QByteArray, settlement);
+        QFETCH(QString, expectedSnack);
+        openShared();
+        // 100,000 of the 400,000 were paid on another device.
+        serveInvoice("reserved", 100000, 300000, workType, points, pointValue);
+        QVERIFY(choose("pay"));
+        if (workType == "rent") {
+            auto* question = waitForDialog(m_screen);
+            QVERIFY(question);
+            QCOMPARE(question->windowTitle(), QString("پرداخت مستقیم به مستأجر صندلی"));
+            QVERIFY(clickButton(question, "ثبت پرداخت مستقیم"));
+        } else {
+            auto* billDialog = waitForDialog<AppointmentBillDialog>(m_screen);
+            QVERIFY(billDialog);
+            QCOMPARE(billLineTexts(billDialog), QStringList{"مانده قبل از تخفیف | 300,000 تومان"});
+            QCOMPARE(billDialog->findChild<QCheckBox*>("usePoints")->text(),
+                     QString("استفاده از امتیاز باشگاه (%1 امتیاز)").arg(points));
+            FinalAmountDialog* confirmation = bill(code, true, method);
+            QVERIFY(confirmation);
+            QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        }
+        Json data = {{"appointment_id", m_sharedAppointment}, {"etag", "etag-7"}};
+        data.update(Json::parse(settlement.toStdString()));
+        verifySentCommand("invoice.settle", data);
+        QTRY_VERIFY(!actions()->paymentRunning());
+        QTRY_COMPARE(snack(), expectedSnack);
+    }
+
+    void sharedSecondPaymentDropped() {
+        openShared();
+        serveInvoice("reserved", 0, 400000);
+        QVERIFY(choose("pay"));
+        QVERIFY(waitForDialog<AppointmentBillDialog>(m_screen));
+        actions()->run("pay", sharedRow());
+        QVERIFY(actions()->paymentRunning());
+        FinalAmountDialog* confirmation = bill("", false);
+        QVERIFY(confirmation);
+        QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        QTRY_VERIFY(!actions()->paymentRunning());
+        QCOMPARE(m_shared->api().requests("/commands/invoice").size(), 1);
+        QCOMPARE(m_shared->api().appliedCommands().size(), 1);
+    }
+
+    // A refusal says the server's sentence; a lost answer the outbox's, without "Bad state: ". The
+    // action ends, so the next choice starts afresh.
+    void sharedFailureSaid_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("refusal");  // the server's code; empty: the answer is lost
+        QTest::addColumn<QString>("expectedSnack");
+        QTest::newRow("status refused") << "cancelled"
+                                        << "EDIT_CONFLICT"
+                                        << "نوبت در دستگاه دیگری تغییر کرده است.";
+        QTest::newRow("status answer lost") << "cancelled"
+                                            << "" << kUnconfirmed;
+        QTest::newRow("payment answer lost") << "pay"
+                                             << "" << kUnconfirmed;
+    }
+    void sharedFailureSaid() {
+        QFETCH(QString, choice);
+        QFETCH(QString, refusal);
+        QFETCH(QString, expectedSnack);
+        openShared();
+        serveInvoice("reserved", 0, 400000);
+        if (refusal.isEmpty()) {
+            m_shared->api().dropNextCommandAnswer();
+        } else {
+            m_shared->api().refuseNextCommand(refusal, expectedSnack);
+        }
+        QVERIFY(choose(choice));
+        if (choice == "pay") {
+            FinalAmountDialog* confirmation = bill("", false);
+            QVERIFY(confirmation);
+            QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        }
+        QTRY_COMPARE(snack(), expectedSnack);
+        QTRY_VERIFY(!actions()->paymentRunning() && !actions()->statusChangeRunning());
+    }
+
+    // An invoice whose point value is not above 0 cannot turn the points discount into points (no
+    // division by 0): refused before anything is sent.
+    void sharedPointValueOfZeroRefused() {
+        openShared();
+        serveInvoice("reserved", 0, 400000, "percent", 10, 0);
+        QVERIFY(choose("pay"));
+        FinalAmountDialog* confirmation = bill("", true);
+        QVERIFY(confirmation);
+        QVERIFY(clickButton(confirmation, "تأیید و ثبت پرداخت"));
+        QTRY_COMPARE(snack(), pointValueRefusal());
+        QTRY_VERIFY(!actions()->paymentRunning());
+        QVERIFY(m_shared->api().requests("/commands").isEmpty());
+    }
+
+    void sharedRevisionReloadsTheList() {
+        openShared();
+        m_shared->seed().db().rawUpdate("UPDATE appointments SET status = 'done'", {});
+        m_shared->context().sharedRevision().publish();
+        QTRY_COMPARE(chip(), QString("انجام شده"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "screens/finance/receive_payment_screen.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
@@ -160,6 +161,40 @@ private slots:
         openScreen();
         QTRY_COMPARE(list()->message(), ReceivePaymentScreen::emptySentence());
         QCOMPARE(list()->state(), PlaceholderView::State::Empty);
+    }
+
+    // The shared account: a receipt is the command "payment.add". When its answer is lost the dialog
+    // says the outbox's own sentence, not "ثبت نشد" (the payment may stand); taking it again settles
+    // that same command instead of recording a second payment.
+    void sharedUnconfirmedReceiptIsSaid() {
+        SharedSeededScreen shared(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        MoneySeed& server = shared.seed();
+        const qint64 sara = server.customer("Sara");
+        const qint64 visit = server.appointment(sara, server.staff("Nazi"), "2025-03-01T10:00:00.000", "done",
+                                                500000, {"Color"});
+        server.servicePayment(sara, visit, 200000);
+        m_screen = new ReceivePaymentScreen;
+        QVERIFY(shared.show(m_screen, 900));
+        QTRY_COMPARE(cards(), QStringList{"Sara | Color • 1403/12/11 | 300,000 تومان"});
+        DebtPaymentDialog* dialog = openCard("Sara");
+        QVERIFY(dialog);
+        shared.api().dropNextCommandAnswer();
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));
+        QTRY_COMPARE(dialog->error(),
+                     QString("نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، همان عملیات "
+                             "بررسی میشود؛ پرداخت تازه ثبت نکنید."));
+        QVERIFY(dialog->isVisible());
+
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));
+        QTRY_COMPARE(currentSnackBarText(m_screen), QString("300,000 تومان دریافت و ثبت شد."));
+        const QList<FakeRequest> sent = shared.api().requests("/commands");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].json->at("request_id").dump(), sent[0].json->at("request_id").dump());
+        const QList<FakeSharedAccountApi::Applied> applied = shared.api().appliedCommands();
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied[0].operation, QString("payment.add"));
+        QCOMPARE(applied[0].data.at("amount").get<qint64>(), qint64(300000));
+        QCOMPARE(applied[0].data.at("source_id").get<qint64>(), visit);
     }
 };
 

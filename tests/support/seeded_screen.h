@@ -10,13 +10,13 @@
 #include "support/scoped_app_database.h"
 #include "ui/navigator.h"
 
-// Shows page as the only page of a new navigator of the given size; false when it never shows.
-inline bool showAsOnlyPage(std::unique_ptr<Navigator>& navigator, QWidget* page, int width, int height) {
-    navigator = std::make_unique<Navigator>();
+// A new navigator of the given size, shown, with page as its only page.
+inline std::unique_ptr<Navigator> showAlone(QWidget* page, int width, int height = 700) {
+    auto navigator = std::make_unique<Navigator>();
     navigator->replaceAll(page);
     navigator->resize(width, height);
     navigator->show();
-    return QTest::qWaitForWindowExposed(navigator.get());
+    return navigator;
 }
 
 // For the GUI tests of one screen: the clock pinned, a fresh running store with the seeding
@@ -42,7 +42,8 @@ public:
 
     // Shows page as the only page of a new navigator of the given size; false when it never shows.
     bool show(QWidget* page, int width, int height = 700) {
-        return showAsOnlyPage(m_navigator, page, width, height);
+        m_navigator = showAlone(page, width, height);
+        return QTest::qWaitForWindowExposed(m_navigator.get());
     }
 
 private:

@@ -18,6 +18,9 @@
 #include "data/staff_records.h"
 #include "screens/front_desk/bill_lines.h"
 #include "services/automatic_booking_sync_service.h"
+#include "services/mode_context.h"
+#include "services/shared/shared_commands.h"
+#include "services/shared/shared_invoice.h"
 #include "ui/dialog_write.h"
 #include "ui/payment_method_box.h"
 #include "ui/screen_tasks.h"
@@ -98,6 +101,62 @@ QString completionTail(const std::optional<QString>& failure) {
     return failure ? u" • "_s + completionFailedText(*failure) : u" • نوبت خودکار انجامشده ثبت شد."_s;
 }
 
+// What a bill is made from: the open balance and whether a chair renter is paid; in the shared
+// account also the server's invoice, against which the settlement is checked.
+struct OpenBill {
+    qint64 debt = 0;
+    bool chairRent = false;
+    std::optional<SharedInvoice> invoice{};
+};
+
+QCoro::Task<OpenBill> readOpenBill(Row row) {
+    const qint64 id = rowInt(row, AppointmentColumn::id);
+    if (AppDatabase::instance().mode() == AppMode::SharedAccount) {
+        QFuture<Json> reading = ModeContext::current().sharedCommands().invoice(id);
+        const Json read = co_await std::move(reading);
+        const SharedInvoice invoice = SharedInvoice::of(read);
+        co_return OpenBill{
+            .debt = invoice.debt, .chairRent = invoice.workType == WorkType::rent, .invoice = invoice};
+    }
+    QFuture<Row> balancing = AppDatabase::instance().run(
+        [id](AppDatabase& db) { return PaymentLedger(db).appointmentBalance(id); });
+    const Row balance = co_await std::move(balancing);
+    co_return OpenBill{.debt = rowInt(balance, BalanceColumn::debt),
+                       .chairRent = rowText(row, AppointmentColumn::workType) == WorkType::rent};
+}
+
+// The customer's club points: the invoice's in the shared account, else read from the store.
+QCoro::Task<qint64> clubPoints(std::optional<SharedInvoice> invoice, qint64 customerId) {
+    if (invoice) {
+        co_return invoice->points;
+    }
+    QFuture<qint64> counting = AppDatabase::instance().run(
+        [customerId](AppDatabase& db) { return PaymentLedger(db).loyaltyPoints(customerId); });
+    co_return co_await std::move(counting);
+}
+
+// "invoice.settle": the shared account's server applies the whole settlement at once, or refuses it
+// when the invoice changed since it was read. Its failures pass to the caller.
+QCoro::Task<> sendSettlement(SharedInvoice invoice, AppointmentSettlement settlement, bool directToRenter) {
+    qint64 points = 0;
+    if (settlement.pointsDiscount >= 1) {
+        checkLoyaltyPointValue(invoice.pointValue);  // never divided by 0
+        points = (settlement.pointsDiscount + invoice.pointValue - 1) / invoice.pointValue;
+    }
+    const Json data = {{"appointment_id", settlement.appointmentId},
+                       {"etag", toStd(invoice.etag)},
+                       {"code", toStd(settlement.code.trimmed())},
+                       {"code_discount", settlement.codeDiscount},
+                       {"points", points},
+                       {"point_discount", settlement.pointsDiscount},
+                       {"payment", settlement.payable()},
+                       {"method", toStd(settlement.method)},
+                       {"direct_to_renter", directToRenter}};
+    QFuture<Json> sent = ModeContext::current().sharedCommands().send(
+        QString::fromLatin1(SharedCommands::kSettleInvoice), data, invoice.epoch);
+    co_await std::move(sent);
+}
+
 // Records the settlement in one step; a failure is shown over screen (a refusal by its sentence)
 // and nothing of it stays written.
 QCoro::Task<std::optional<SettlementOutcome>> settle(QWidget* screen, AppointmentSettlement settlement) {
@@ -119,7 +178,20 @@ QCoro::Task<std::optional<SettlementOutcome>> settle(QWidget* screen, Appointmen
     co_return outcome;
 }
 
-QCoro::Task<bool> payChairRenter(QWidget* screen, AppointmentSettlement settlement) {
+// Records the settlement: the shared account's command (whose failure passes to the caller), or the
+// store's one step (whose failure is said here). Nothing when it was not recorded.
+QCoro::Task<std::optional<SettlementOutcome>> record(QWidget* screen, OpenBill bill,
+                                                     AppointmentSettlement settlement, bool directToRenter) {
+    if (!bill.invoice) {
+        QCoro::Task<std::optional<SettlementOutcome>> settling = settle(screen, settlement);
+        co_return co_await std::move(settling);
+    }
+    QCoro::Task<> sending = sendSettlement(*bill.invoice, settlement, directToRenter);
+    co_await std::move(sending);
+    co_return SettlementOutcome{.paid = settlement.payable()};
+}
+
+QCoro::Task<bool> payChairRenter(QWidget* screen, OpenBill bill, AppointmentSettlement settlement) {
     QPointer<QWidget> guard(screen);
     QCoro::Task<bool> asked = confirmAction(
         screen, u"پرداخت مستقیم به مستأجر صندلی"_s,
@@ -131,8 +203,9 @@ QCoro::Task<bool> payChairRenter(QWidget* screen, AppointmentSettlement settleme
     }
     settlement.method = PaymentMethod::other;
     settlement.note = u"پرداخت مستقیم مشتری به مستأجر صندلی؛ خارج از درآمد سالن"_s;
-    QCoro::Task<std::optional<SettlementOutcome>> settling = settle(screen, settlement);
-    const std::optional<SettlementOutcome> outcome = co_await std::move(settling);
+    QCoro::Task<std::optional<SettlementOutcome>> recording =
+        record(screen, std::move(bill), settlement, true);
+    const std::optional<SettlementOutcome> outcome = co_await std::move(recording);
     if (!outcome) {
         co_return false;
     }
@@ -155,25 +228,22 @@ QCoro::Task<bool> payForAppointment(QWidget* screen, Row row) {
             u"هنوز زمان این نوبت نرسیده است. ثبت پرداخت و تکمیل نوبت پس از شروع زمان نوبت امکانپذیر است."_s);
         co_return false;
     }
-    QFuture<Row> balancing = AppDatabase::instance().run(
-        [id](AppDatabase& db) { return PaymentLedger(db).appointmentBalance(id); });
-    const Row balance = co_await std::move(balancing);
+    QCoro::Task<OpenBill> opening = readOpenBill(row);
+    const OpenBill openBill = co_await std::move(opening);
     if (!guard) {
         co_return false;
     }
-    AppointmentSettlement settlement{
-        .appointmentId = id, .customerId = customerId, .debt = rowInt(balance, BalanceColumn::debt)};
+    AppointmentSettlement settlement{.appointmentId = id, .customerId = customerId, .debt = openBill.debt};
     if (settlement.debt <= 0) {
         showSnackBar(screen, u"این نوبت بدهی ندارد."_s);
         co_return false;
     }
-    if (rowText(row, AppointmentColumn::workType) == WorkType::rent) {
-        QCoro::Task<bool> paid = payChairRenter(screen, settlement);
+    if (openBill.chairRent) {
+        QCoro::Task<bool> paid = payChairRenter(screen, openBill, settlement);
         co_return co_await std::move(paid);
     }
 
-    QFuture<qint64> counting = AppDatabase::instance().run(
-        [customerId](AppDatabase& db) { return PaymentLedger(db).loyaltyPoints(customerId); });
+    QCoro::Task<qint64> counting = clubPoints(openBill.invoice, customerId);
     const qint64 points = co_await std::move(counting);
     if (!guard) {
         co_return false;
@@ -226,8 +296,8 @@ QCoro::Task<bool> payForAppointment(QWidget* screen, Row row) {
     if (!co_await std::move(confirmed)) {
         co_return false;
     }
-    QCoro::Task<std::optional<SettlementOutcome>> settling = settle(screen, settlement);
-    const std::optional<SettlementOutcome> outcome = co_await std::move(settling);
+    QCoro::Task<std::optional<SettlementOutcome>> recording = record(screen, openBill, settlement, false);
+    const std::optional<SettlementOutcome> outcome = co_await std::move(recording);
     if (!outcome) {
         co_return false;
     }
@@ -236,7 +306,10 @@ QCoro::Task<bool> payForAppointment(QWidget* screen, Row row) {
     if (guard) {
         const QString lead = outcome->paid != 0 ? u"پرداخت "_s + toman(outcome->paid) + u" ثبت شد."_s
                                                 : u"صورتحساب با تخفیف کامل تسویه شد."_s;
-        showSnackBar(guard, lead + completionTail(outcome->completionFailure));
+        // The shared account's server completes the appointment with the settlement, as a whole.
+        const QString tail = openBill.invoice ? u" • نوبت و صورتحساب با هم نهایی شدند."_s
+                                              : completionTail(outcome->completionFailure);
+        showSnackBar(guard, lead + tail);
     }
     co_return true;
 }

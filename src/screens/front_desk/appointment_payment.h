@@ -42,5 +42,6 @@ std::optional<qint64> pointsDiscountOf(qint64 points, qint64 pointValue, qint64 
 // "ثبت پرداخت و تکمیل نوبت" of the row menu: asks through the dialogs, then applies the code, spends
 // the points, records the payment and completes the appointment in one step, and says how it went.
 // A chair renter's customer pays the renter: only that is recorded. Answers whether anything was
-// recorded (the list is then read again).
+// recorded (the list is then read again). In the shared account the bill comes from the server's
+// invoice and the step is the command "invoice.settle"; its failures pass to the caller.
 QCoro::Task<bool> payForAppointment(QWidget* screen, Row row);
