@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -453,7 +454,8 @@ private slots:
         openSharedProfile();
         m_shared->api().dropNextCommandAnswer();
         accept(press("settleDebtButton"));
-        auto* dialog = waitForDialog<DebtPaymentDialog>(m_screen);
+        // The dialog goes once it has written: watched through a guarded pointer.
+        QPointer<DebtPaymentDialog> dialog = waitForDialog<DebtPaymentDialog>(m_screen);
         QVERIFY(dialog);
         accept(dialog);
         QTRY_VERIFY(!dialog->error().isEmpty());
@@ -463,7 +465,7 @@ private slots:
         QVERIFY(dialog->isVisible());
 
         accept(dialog);
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
         QCOMPARE(applied().size(), 1);
         QCOMPARE(applied()[0].operation, QString("payment.add"));
         const QList<FakeRequest> sent = m_shared->api().requests("/commands");

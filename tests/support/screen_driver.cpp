@@ -190,16 +190,7 @@ bool chooseMenuEntry(const RowMenu& menu, const QString& value) {
 }
 
 bool chooseMenuEntry(TileListView* view, int row, const QString& value) {
-    if (!view || row < 0 || row >= view->model()->rowCount()) {
-        return false;
-    }
-    view->scrollTo(view->model()->index(row, 0));
-    const QRect button = view->menuButtonRect(row);
-    if (button.isEmpty()) {
-        return false;
-    }
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
-    return chooseShownEntry(view->rowMenu(), value);
+    return clickRowButton(view, row) && chooseShownEntry(view->rowMenu(), value);
 }
 
 bool clickTile(TileListView* view, int row) {
