@@ -67,8 +67,14 @@ AppError tooLargeError() {
 
 void complete(QPromise<HttpResponse>& promise, QNetworkReply& reply, Abort abort) {
     const QNetworkReply::NetworkError error = reply.error();
-    if (abort == Abort::TooLarge) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (abort == Abort::TooLarge && status >= 200 && status < 300) {
         promise.setException(std::make_exception_ptr(tooLargeError()));
+    } else if (abort == Abort::TooLarge) {
+        // A refusal with a long body is still the refusal its status says; its body is not kept.
+        HttpResponse refused;
+        refused.status = status;
+        promise.addResult(refused);
     } else if (abort == Abort::Timeout || error == QNetworkReply::TimeoutError) {
         promise.setException(std::make_exception_ptr(timeoutError()));
     } else if (isTransportError(error) ||

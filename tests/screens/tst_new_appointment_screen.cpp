@@ -20,6 +20,7 @@
 #include "support/salon_fixture.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
+#include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
@@ -57,7 +58,25 @@ private:
     SalonService m_cut{"کوتاهی", "مو", 300000, 60, true};
     SalonService m_color{"رنگ", "مو", 900000, 120, true};
 
-    AppDatabase& db() { return m_db->store(); }
+    std::unique_ptr<SharedModeRig> m_shared;
+
+    AppDatabase& db() { return m_shared ? m_shared->context.store() : m_db->store(); }
+    // The salon's data on the shared account's server instead of this computer.
+    void runShared() {
+        m_shared = std::make_unique<SharedModeRig>();
+        m_shared->signIn(
+            Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", std::string(32, 'e')}});
+        seedSalon();
+    }
+    void seedSalon() {
+        m_maryam = CustomerStore(db()).addCustomer(Customer("مریم", "09121111111", {}));
+        m_sara = CustomerStore(db()).addCustomer(Customer("سارا", "09352222222", {}));
+        m_cut = SalonService("کوتاهی", "مو", 300000, 60, true, Catalogue(db()).addService(m_cut));
+        m_color = SalonService("رنگ", "مو", 900000, 120, true, Catalogue(db()).addService(m_color));
+        Catalogue(db()).addService(SalonService("کراتین", "مو", 2000000, 180, false));
+        m_nilo = StaffRoster(db()).addStaff(newStaffMember("نیلو", "percent", 20, kNow));
+        m_shima = StaffRoster(db()).addStaff(newStaffMember("شیما", "percent", 20, kNow));
+    }
 
     void openForm(std::optional<QDate> day = std::nullopt) {
         m_navigator = std::make_unique<Navigator>();
@@ -115,17 +134,12 @@ private slots:
     void init() {
         m_clock = std::make_unique<PinnedClock>(kNow);
         m_db = std::make_unique<ScopedAppDatabase>();
-        m_maryam = CustomerStore(db()).addCustomer(Customer("مریم", "09121111111", {}));
-        m_sara = CustomerStore(db()).addCustomer(Customer("سارا", "09352222222", {}));
-        m_cut = SalonService("کوتاهی", "مو", 300000, 60, true, Catalogue(db()).addService(m_cut));
-        m_color = SalonService("رنگ", "مو", 900000, 120, true, Catalogue(db()).addService(m_color));
-        Catalogue(db()).addService(SalonService("کراتین", "مو", 2000000, 180, false));
-        m_nilo = StaffRoster(db()).addStaff(newStaffMember("نیلو", "percent", 20, kNow));
-        m_shima = StaffRoster(db()).addStaff(newStaffMember("شیما", "percent", 20, kNow));
+        seedSalon();
     }
     void cleanup() {
         m_pushed.reset();
         m_navigator.reset();
+        m_shared.reset();
         m_db.reset();
         m_clock.reset();
     }
@@ -323,6 +337,26 @@ private slots:
         QCOMPARE(rowText(rows[0], AppointmentColumn::endAt), QString("2025-03-25T18:00:00.000"));
         QCOMPARE(rowText(rows[0], AppointmentColumn::note), QString());
         QCOMPARE(rowText(rows[0], AppointmentColumn::serviceTitle), QString("رنگ"));
+    }
+
+    // A booking whose answer was lost is kept by the outbox: the form says so in the outbox's own
+    // words, never "not saved", which would invite booking it twice.
+    void sharedUnconfirmedBookingSaysSo() {
+        runShared();
+        openForm();
+        chooseCustomer("مریم");
+        chooseService("کوتاهی");
+        chooseStaff("نیلو");
+        waitForGrid();
+        clickOn(box("12:00"));
+        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+        m_shared->account.api.dropNextCommandAnswer();
+        clickOn(m_screen->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->errorText().isEmpty(), 10000);
+        QCOMPARE(m_screen->errorText(),
+                 QString("نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، همان عملیات "
+                         "بررسی میشود؛ پرداخت تازه ثبت نکنید."));
+        QCOMPARE(m_shared->account.api.appliedCommands().size(), 1);
     }
 
     void pastDateShowsTheDayHistory() {

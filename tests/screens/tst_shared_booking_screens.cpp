@@ -249,7 +249,8 @@ private slots:
                 {"username", "rose"}, {"password", "s3cret"}, {"sender", "3000123"}, {"sync_protocol", 2}}));
     }
 
-    void campaignReloadsOnARevisionChange() {
+    // The campaign redraws on a change of the shared data without reading it again.
+    void campaignRedrawsOnARevisionChange() {
         const PinnedClock clock(QDateTime(QDate(2026, 3, 31), QTime(12, 0)));
         MoneySeed seed(*store().database());
         const qint64 mina = seed.staff("Mina");
@@ -264,7 +265,8 @@ private slots:
         seed.appointment(seed.customer("Nika", "09351234567"), mina, "2026-02-01T18:00:00.000", "done",
                          100000);
         anotherDeviceChanged();
-        QTRY_COMPARE_WITH_TIMEOUT(dueCards(), 2, 10000);
+        QVERIFY(!campaign->isLoading());
+        QCOMPARE(dueCards(), 1);
     }
 };
 

@@ -384,6 +384,7 @@ private slots:
                                 << u"Bad state: حجم پشتیبان باید حداکثر ۱۷ مگابایت باشد."_s;
         QTest::newRow("refused") << FakeReply::json(Json{{"ok", false}, {"message", "نه"}}, 403) << failed;
         QTest::newRow("created, not 200") << file(backup, 201) << failed;
+        QTest::newRow("refused with a long body") << file(bound + 'b', 500) << failed;
         QTest::newRow("stalls mid-body") << file(backup).stallAfter(1000) << stalled;
         QTest::newRow("never answers") << FakeReply::neverAnswer() << stalled;
     }

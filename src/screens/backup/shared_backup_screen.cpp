@@ -82,6 +82,9 @@ QCoro::Task<> SharedBackupScreen::backup() {
                                        kFileType,
                                        {u"db"_s},
                                        SharedBackupService::proposedDownloadName(Clock::now().date())});
+    if (!self) {
+        co_return;
+    }
     std::optional<QString> failure;
     if (!target.isEmpty()) {
         try {
@@ -108,6 +111,9 @@ QCoro::Task<> SharedBackupScreen::restore() {
     setBusy(true);
     const QString file =
         FileChooser::chooseFile(this, {FileRequest::Kind::Open, kFileType, {u"db"_s, u"sqlite"_s}, {}});
+    if (!self) {
+        co_return;
+    }
     if (file.isEmpty()) {
         setBusy(false);
         co_return;

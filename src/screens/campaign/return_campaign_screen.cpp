@@ -187,13 +187,9 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     m_view->showProgress();
     updateButtons();
     startTask(this, load());
-    // Another device's change shows at once; not in the middle of a message, whose pending
-    // dispatch a read started before it was opened would hide.
-    SharedRefresh::attach(this, [this] {
-        if (!m_busy) {
-            startTask(this, load());
-        }
-    });
+    // A change of the shared data redraws what the screen holds without reading it again: its reads
+    // run when it opens and after its own actions.
+    SharedRefresh::attach(this, [this] { show(); });
 }
 
 std::optional<qint64> ReturnCampaignScreen::pendingDispatch() const {

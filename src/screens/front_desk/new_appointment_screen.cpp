@@ -25,6 +25,7 @@
 #include "screens/front_desk/free_times_dialog.h"
 #include "screens/front_desk/start_time_box.h"
 #include "ui/app_bar.h"
+#include "ui/dialog_write.h"
 #include "ui/dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/jalali_date_picker.h"
@@ -359,7 +360,7 @@ QCoro::Task<> NewAppointmentScreen::save() {
     co_await std::move(refreshing);
     if (self) {
         m_saving = false;
-        m_error = u"ثبت نشد: "_s + *failure;
+        m_error = notSavedText(*failure);
         render();
     }
 }

@@ -25,5 +25,5 @@ SharedInvoice SharedInvoice::of(const Json& result) {
                          .points = wholeOf(result, "points"),
                          .pointValue = wholeOf(result, "point_value"),
                          .etag = textOf(result, "etag"),
-                         .epoch = textOf(result, "epoch")};
+                         .epoch = jsonMemberText(result, "epoch")};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "core/json.h"
 
@@ -15,7 +16,8 @@ struct SharedInvoice {
     qint64 points = 0;      // the customer's club points
     qint64 pointValue = 0;  // toman a point
     QString etag;
-    QString epoch;
+    // None when the read names none: the command then goes with the session's epoch.
+    std::optional<QString> epoch;
 
     // The invoice read's result; amounts as whole numbers (a fraction cut off), absent members empty.
     static SharedInvoice of(const Json& result);
