@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -267,6 +268,33 @@ private slots:
         shared.publishRevision();
         QTRY_COMPARE(shownNames(), (QStringList{"سارا رضایی", "مریم احمدی"}));
         QVERIFY(!m_screen->showsTable());
+    }
+
+    // A change made elsewhere reads the list again without sending the desk back to its top: the
+    // rows already scrolled through are read again and the place is kept.
+    void sharedChangeKeepsThePlace() {
+        m_db.reset();
+        SharedSeededScreen shared(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        const int many = CustomerListModel::kPageSize + 50;
+        shared.store().database()->execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO customers(name, phone, note, created_at) "
+            "SELECT printf('Customer %03d', i), printf('0912%07d', i), '', '2025-03-01T10:00:00.000' FROM n",
+            {many});
+        m_screen = new CustomersScreen;
+        QVERIFY(shared.show(m_screen, 700));
+        auto* model = list()->model();
+        QTRY_COMPARE(model->rowCount(), CustomerListModel::kPageSize);
+        list()->scrollToBottom();
+        QTRY_COMPARE(model->rowCount(), many);
+        list()->scrollToBottom();
+        const int place = list()->verticalScrollBar()->value();
+        QVERIFY(place > 0);
+
+        CustomerStore(shared.store()).addCustomer(Customer("Zoya", "09351112233", {}));
+        shared.publishRevision();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), many + 1, 10000);
+        QCOMPARE(list()->verticalScrollBar()->value(), place);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QPointer>
+#include <algorithm>
 #include <exception>
 
 #include "data/app_database.h"
@@ -17,8 +18,8 @@ void CustomerListModel::setCustomers(QList<Customer> customers) {
     show({}, std::move(customers), true);
 }
 
-void CustomerListModel::showFirstPage(const QString& query, QList<Customer> firstPage) {
-    const bool complete = firstPage.size() < m_pageSize;
+void CustomerListModel::showFirstPage(const QString& query, QList<Customer> firstPage, int asked) {
+    const bool complete = firstPage.size() < std::max(asked, m_pageSize);
     show(query, std::move(firstPage), complete);
 }
 

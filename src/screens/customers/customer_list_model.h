@@ -29,8 +29,9 @@ public:
     int pageSize() const { return m_pageSize; }
     // Shows the whole list, held in memory, in place of what is shown.
     void setCustomers(QList<Customer> customers);
-    // Shows the first page of the list for query in place of what is shown.
-    void showFirstPage(const QString& query, QList<Customer> firstPage);
+    // Shows the first page of the list for query in place of what is shown; asked is how many rows
+    // were read for it when that was more than a page.
+    void showFirstPage(const QString& query, QList<Customer> firstPage, int asked = 0);
     const Customer& customerAt(int row) const { return m_customers.at(row); }
     // Whether a page is being read.
     bool isFetching() const { return m_fetching; }

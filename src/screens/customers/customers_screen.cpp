@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/app_database.h"
 #include "data/customers.h"
@@ -93,7 +95,7 @@ CustomersScreen::CustomersScreen(QWidget* parent) : QWidget(parent) {
                 [this](const QModelIndex& index) { startTask(this, openProfile(index.row())); });
     }
     startTask(this, reload());
-    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
+    SharedRefresh::attach(this, [this] { startTask(this, reload(true)); });
 }
 
 QString CustomersScreen::emptySentence() {
@@ -121,23 +123,37 @@ void CustomersScreen::updateLayout() {
     m_views->setCurrentWidget(table ? static_cast<QWidget*>(m_table) : m_list);
 }
 
-QCoro::Task<> CustomersScreen::reload() {
+QCoro::Task<> CustomersScreen::reload(bool keepPlace) {
     const QString query = m_search->text();
+    const int limit = keepPlace ? std::max(m_model->pageSize(), m_model->rowCount()) : m_model->pageSize();
     // Queries run one after another; one that a later keystroke made stale before it started is
     // skipped (its answer would not be shown anyway), so the latest answer comes soon after typing.
     const quint64 ticket = ++*m_latestSearch;
     // A failed query shows the empty-list sentence.
     return loadLatestOrEmpty(
         m_request,
-        [query, ticket, latest = m_latestSearch, limit = m_model->pageSize()](AppDatabase& db) {
+        [query, ticket, latest = m_latestSearch, limit](AppDatabase& db) {
             return latest->load() == ticket ? CustomerStore(db).customerPage(query, std::nullopt, limit)
                                             : QList<Customer>();
         },
-        [this, query](QList<Customer> customers) { showCustomers(query, std::move(customers)); });
+        [this, query, limit, keepPlace](QList<Customer> customers) {
+            showCustomers(query, std::move(customers), limit, keepPlace);
+        });
 }
 
-void CustomersScreen::showCustomers(const QString& query, QList<Customer> firstPage) {
-    m_model->showFirstPage(query, std::move(firstPage));
+void CustomersScreen::showCustomers(const QString& query, QList<Customer> firstPage, int asked, bool keepPlace) {
+    const QList<QAbstractItemView*> views{m_list, m_table};
+    QList<int> places;
+    for (QAbstractItemView* view : views) {
+        places << view->verticalScrollBar()->value();
+    }
+    m_model->showFirstPage(query, std::move(firstPage), asked);
+    if (keepPlace) {
+        for (qsizetype i = 0; i < views.size(); ++i) {
+            views[i]->doItemsLayout();  // the range of the rows now shown, before the value is set
+            views[i]->verticalScrollBar()->setValue(places[i]);
+        }
+    }
     if (m_model->rowCount() == 0) {
         m_placeholder->showEmpty(emptySentence());
     } else {

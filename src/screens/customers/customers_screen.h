@@ -35,8 +35,10 @@ protected:
 
 private:
     // Queries the first page of the list for the search text; only the latest answer is shown.
-    QCoro::Task<> reload();
-    void showCustomers(const QString& query, QList<Customer> firstPage);
+    // keepPlace: reads again as many rows as are shown and keeps the scroll position (a change
+    // made elsewhere must not send the desk back to the top of a long list).
+    QCoro::Task<> reload(bool keepPlace = false);
+    void showCustomers(const QString& query, QList<Customer> firstPage, int asked, bool keepPlace);
     QCoro::Task<> add();
     QCoro::Task<> openProfile(int row);
     void updateLayout();
