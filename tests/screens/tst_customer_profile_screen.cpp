@@ -476,11 +476,20 @@ private slots:
     void sharedRevisionReloadsTheProfile() {
         openSharedProfile();
         QTRY_COMPARE(labelText("paidTile"), QString("9,000 تومان"));
+        const auto packageLine = [this] {
+            auto* line = m_screen->findChild<QLabel*>("packageLine");
+            return line ? line->text() : QString();
+        };
+        QTRY_VERIFY(!packageLine().isEmpty());
+        const QString before = packageLine();
+        m_screen->findChild<QToolButton*>("packagesToggle")->click();  // the user opens the card
         // Another device takes a payment towards the package.
         seed().payment(m_sara, std::nullopt, 3000, "2025-03-01T10:00:00.000", "package", 1);
         m_shared->publishRevision();
         QTRY_COMPARE(labelText("paidTile"), QString("12,000 تومان"));
         QTRY_COMPARE(m_screen->findChildren<ListTile*>("paymentTile").size(), 3);
+        QTRY_VERIFY(packageLine() != before);
+        QVERIFY(m_screen->findChild<QWidget*>("packageRows")->isVisible());
     }
 };
 

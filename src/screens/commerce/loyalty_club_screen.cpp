@@ -19,6 +19,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/typed_amount.h"
+#include "ui/view_place.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +81,8 @@ QCoro::Task<> LoyaltyClubScreen::reload() {
     return loadLatest(
         m_request, [](AppDatabase& db) { return PaymentLedger(db).loyaltyMembers(); },
         [this](QList<LoyaltyMember> members) {
-            m_model->setMembers(std::move(members));
+            // Read again on every showing and shared change: the place in a long club list stays.
+            resetKeepingPlace({m_view}, [&] { m_model->setMembers(std::move(members)); });
             m_placeholder->showContent();
         },
         [this](const QString& failure) { m_placeholder->showError(u"خطا در دریافت اعضای باشگاه: "_s + failure); });

@@ -369,6 +369,9 @@ void CustomerProfileScreen::showPoints(qint64 points) {
 }
 
 void CustomerProfileScreen::showPackages(const Rows& packages) {
+    // Read again after every action and shared change: a card the user opened stays open.
+    const auto* shown = m_packagesCard->findChild<QToolButton*>(u"packagesToggle"_s);
+    const bool wasOpen = shown && shown->isChecked();
     clearLayout(m_packagesBody);
     m_packagesCard->hide();
     if (packages.isEmpty()) {
@@ -402,6 +405,7 @@ void CustomerProfileScreen::showPackages(const Rows& packages) {
         rows->setVisible(open);
         toggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
     });
+    toggle->setChecked(wasOpen);
     m_packagesCard->show();
 }
 

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -25,6 +24,7 @@
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
+#include "ui/view_place.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -142,17 +142,11 @@ QCoro::Task<> CustomersScreen::reload(bool keepPlace) {
 }
 
 void CustomersScreen::showCustomers(const QString& query, QList<Customer> firstPage, int asked, bool keepPlace) {
-    const QList<QAbstractItemView*> views{m_list, m_table};
-    QList<int> places;
-    for (QAbstractItemView* view : views) {
-        places << view->verticalScrollBar()->value();
-    }
-    m_model->showFirstPage(query, std::move(firstPage), asked);
     if (keepPlace) {
-        for (qsizetype i = 0; i < views.size(); ++i) {
-            views[i]->doItemsLayout();  // the range of the rows now shown, before the value is set
-            views[i]->verticalScrollBar()->setValue(places[i]);
-        }
+        resetKeepingPlace({m_list, m_table},
+                          [&] { m_model->showFirstPage(query, std::move(firstPage), asked); });
+    } else {
+        m_model->showFirstPage(query, std::move(firstPage), asked);
     }
     if (m_model->rowCount() == 0) {
         m_placeholder->showEmpty(emptySentence());

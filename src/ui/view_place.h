@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QList>
+#include <QScrollBar>
+#include <utility>
+
+// Runs reset (a model reset of views' rows) and puts each view back where it was scrolled: a list
+// read again must not send the desk back to its top.
+template <class Reset>
+void resetKeepingPlace(const QList<QAbstractItemView*>& views, Reset&& reset) {
+    QList<int> places;
+    for (QAbstractItemView* view : views) {
+        places << view->verticalScrollBar()->value();
+    }
+    std::forward<Reset>(reset)();
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        views[i]->doItemsLayout();  // the range of the rows now shown, before the value is set
+        views[i]->verticalScrollBar()->setValue(places[i]);
+    }
+}
