@@ -185,3 +185,11 @@ QDateTime parseIsoDateTime(const QString& text) {
 QDateTime startOfLocalDay(QDate date) {
     return date.startOfDay();
 }
+
+std::optional<QDateTime> rowTime(const Row& row, QStringView column) {
+    try {
+        return parseIsoDateTime(rowText(row, column));
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}

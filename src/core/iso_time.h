@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
+
+#include "core/row.h"
 
 // The one text form of a local time in the database: "yyyy-MM-ddTHH:mm:ss.zzz", no zone. Stored
 // times are compared as text, so every writer goes through this. A time in another zone is written
@@ -16,6 +19,9 @@ QString isoLocalText(const QDateTime& moment);
 // to local time; a local wall time skipped by a daylight-saving change reads as the same instant the
 // offset in force just before it gives. Anything else raises AppError::format.
 QDateTime parseIsoDateTime(const QString& text);
+
+// The stored time of a row's column, or nothing when it is missing or does not read.
+std::optional<QDateTime> rowTime(const Row& row, QStringView column);
 
 // Local midnight of the day, or the first existing moment of it when midnight was skipped by a
 // daylight-saving change (Tehran until 2022).

@@ -22,15 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The moment of a stored time, nothing when it does not read.
-std::optional<QDateTime> timeOf(const Row& row, QStringView column) {
-    try {
-        return parseIsoDateTime(rowText(row, column));
-    } catch (const AppError&) {
-        return std::nullopt;
-    }
-}
-
 // The decimal integer a JSON entry reads as, nothing for any other entry.
 std::optional<qint64> idOf(const Json& entry) {
     const QString text = entry.is_string() ? toQString(entry.get<std::string>()) : toQString(entry.dump());
@@ -51,8 +42,8 @@ struct PendingReminder {
 QList<PendingReminder> upcoming(const Rows& rows, const QDateTime& now) {
     QList<PendingReminder> reminders;
     for (const Row& row : rows) {
-        const std::optional<QDateTime> remindAt = timeOf(row, PendingReminderColumn::remindAt);
-        const std::optional<QDateTime> start = timeOf(row, PendingReminderColumn::startAt);
+        const std::optional<QDateTime> remindAt = rowTime(row, PendingReminderColumn::remindAt);
+        const std::optional<QDateTime> start = rowTime(row, PendingReminderColumn::startAt);
         if (remindAt && start && *start > now) {
             reminders.append({rowInt(row, PendingReminderColumn::id), *remindAt, remindAt->toMSecsSinceEpoch(), row});
         }
@@ -191,7 +182,8 @@ QCoro::Task<bool> AppointmentNotificationService::showIfDue(Row row) {
     const bool unchanged =
         fresh && rowText(*fresh, PendingReminderColumn::remindAt) == rowText(row, PendingReminderColumn::remindAt) &&
         rowText(*fresh, PendingReminderColumn::startAt) == rowText(row, PendingReminderColumn::startAt);
-    const std::optional<QDateTime> start = unchanged ? timeOf(*fresh, PendingReminderColumn::startAt) : std::nullopt;
+    const std::optional<QDateTime> start =
+        unchanged ? rowTime(*fresh, PendingReminderColumn::startAt) : std::nullopt;
     QCoro::Task<QSet<qint64>> knowing = knownIds();
     const QSet<qint64> known = co_await std::move(knowing);
     if (&AppDatabase::instance() != store || !start || *start <= Clock::now() || known.contains(id)) {

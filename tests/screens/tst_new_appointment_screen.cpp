@@ -129,6 +129,17 @@ private:
         return boxes;
     }
     void waitForGrid() { QTRY_VERIFY(!m_screen->isSlotsLoading() && !m_screen->startBoxes().isEmpty()); }
+    // Opens today's form with every choice made, ready to save.
+    void openFilledForm(const QString& customer, const QString& service, const QString& staff,
+                        const QString& time) {
+        openForm();
+        chooseCustomer(customer);
+        chooseService(service);
+        chooseStaff(staff);
+        waitForGrid();
+        clickOn(box(time));
+        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+    }
 
 private slots:
     void init() {
@@ -296,13 +307,7 @@ private slots:
     }
 
     void refusedSaveReloadsTheGridFirst() {
-        openForm();
-        chooseCustomer("مریم");
-        chooseService("کوتاهی");
-        chooseStaff("نیلو");
-        waitForGrid();
-        clickOn(box("12:00"));
-        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+        openFilledForm("مریم", "کوتاهی", "نیلو", "12:00");
         // Another desk books Nilo at 12:00 behind the form's back.
         AppointmentBook(db()).addAppointment(m_sara, m_nilo, m_cut, today("12:00"), today("13:00"), {});
         clickOn(m_screen->saveButton());
@@ -318,13 +323,7 @@ private slots:
     }
 
     void savedBookingClosesWithTrue() {
-        openForm();
-        chooseCustomer("مریم");
-        chooseService("رنگ");
-        chooseStaff("شیما");
-        waitForGrid();
-        clickOn(box("16:00"));
-        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+        openFilledForm("مریم", "رنگ", "شیما", "16:00");
         typeText(m_screen->noteField(), "   ");
         clickOn(m_screen->saveButton());
         QTRY_VERIFY(m_result->has_value());
@@ -343,13 +342,7 @@ private slots:
     // words, never "not saved", which would invite booking it twice.
     void sharedUnconfirmedBookingSaysSo() {
         runShared();
-        openForm();
-        chooseCustomer("مریم");
-        chooseService("کوتاهی");
-        chooseStaff("نیلو");
-        waitForGrid();
-        clickOn(box("12:00"));
-        QTRY_VERIFY(m_screen->saveButton()->isEnabled());
+        openFilledForm("مریم", "کوتاهی", "نیلو", "12:00");
         m_shared->account.api.dropNextCommandAnswer();
         clickOn(m_screen->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->errorText().isEmpty(), 10000);

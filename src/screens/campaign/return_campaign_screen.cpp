@@ -37,14 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QDateTime storedTime(const Row& row, QStringView column) {
-    try {
-        return parseIsoDateTime(rowText(row, column));
-    } catch (const AppError&) {
-        return {};
-    }
-}
-
 QToolButton* barButton(AppIconName icon, const QString& tip, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -306,13 +298,17 @@ QWidget* ReturnCampaignScreen::customerCard(const Row& customer) {
     QLabel* name = boldLabel(rightToLeftText(rowText(customer, ReturnCampaignCustomerColumn::name)), card);
     name->setObjectName(u"customerName"_s);
     texts->addWidget(name);
-    const QDateTime lastVisit = storedTime(customer, ReturnCampaignCustomerColumn::lastVisit);
+    const QDateTime lastVisit =
+        rowTime(customer, ReturnCampaignCustomerColumn::lastVisit).value_or(QDateTime());
     QString lines = u"آخرین مراجعه: "_s + jalaliDate(lastVisit) + u" • "_s +
                     QString::number(campaignDaysSince(lastVisit, Clock::now())) + u" روز قبل"_s + u'\n' +
                     u"آخرین خدمت: "_s + rowText(customer, ReturnCampaignCustomerColumn::lastService);
     const qint64 id = rowInt(customer, ReturnCampaignCustomerColumn::id);
     if (m_lastMessages.contains(id)) {
-        lines += u"\nآخرین پیام: "_s + jalaliDate(storedTime(m_lastMessages.value(id), ReturnCampaignMessageColumn::sentAt));
+        lines +=
+            u"\nآخرین پیام: "_s +
+            jalaliDate(
+                rowTime(m_lastMessages.value(id), ReturnCampaignMessageColumn::sentAt).value_or(QDateTime()));
     }
     QLabel* details = textLabel(lines, card, "note");
     details->setObjectName(u"customerDetails"_s);

@@ -33,14 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QDateTime storedTime(const Row& row, QStringView column) {
-    try {
-        return parseIsoDateTime(rowText(row, column));
-    } catch (const AppError&) {
-        return {};
-    }
-}
-
 QLabel* line(const QString& text, const QString& role, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setProperty("role", role);
@@ -69,12 +61,15 @@ QFrame* divider(QWidget* parent) {
 }
 
 QString contractPeriod(const Row& contract) {
-    const QString from = u"از "_s + jalaliDate(storedTime(contract, StaffContractColumn::startAt));
+    const QString from =
+        u"از "_s + jalaliDate(rowTime(contract, StaffContractColumn::startAt).value_or(QDateTime()));
     if (contract.value(StaffContractColumn::endAt).isNull()) {
         return from + u" • جاری"_s;
     }
     // end_at is the start of the day after the last one.
-    return from + u" تا "_s + jalaliDate(storedTime(contract, StaffContractColumn::endAt).addSecs(-24 * 60 * 60));
+    return from + u" تا "_s +
+           jalaliDate(
+               rowTime(contract, StaffContractColumn::endAt).value_or(QDateTime()).addSecs(-24 * 60 * 60));
 }
 
 }  // namespace
@@ -199,7 +194,8 @@ void StaffAccountScreen::showStatement(const StaffStatement& statement) {
     column->addWidget(line(u"ریز استحقاق / اجاره"_s, u"sectionTitle"_s, page));
     QList<StatementLine> entries;
     for (const Row& entry : statement.entries) {
-        entries.append({rowText(entry, StaffEntryColumn::title), jalaliDate(storedTime(entry, StaffEntryColumn::at)),
+        entries.append({rowText(entry, StaffEntryColumn::title),
+                        jalaliDate(rowTime(entry, StaffEntryColumn::at).value_or(QDateTime())),
                         toman(rowInt(entry, StaffEntryColumn::amount))});
     }
     auto* entryList = new StatementList(entries, page);
@@ -211,8 +207,8 @@ void StaffAccountScreen::showStatement(const StaffStatement& statement) {
     QList<StatementLine> settlements;
     for (const Row& s : statement.settlements) {
         settlements.append({toman(rowInt(s, StaffSettlementColumn::amount)),
-                            jalaliDate(storedTime(s, StaffSettlementColumn::paidAt)) + u" • "_s +
-                                rowText(s, StaffSettlementColumn::note),
+                            jalaliDate(rowTime(s, StaffSettlementColumn::paidAt).value_or(QDateTime())) +
+                                u" • "_s + rowText(s, StaffSettlementColumn::note),
                             QString()});
     }
     if (settlements.isEmpty()) {
