@@ -343,6 +343,9 @@ Json SqliteDatabaseFactory::open(const Json& arguments) {
         const AppError error = sqliteError(opened->db);
         throw error;
     }
+    // SQLite's default page cache is 2 MB; a salon's file of a few years is a few hundred, and the
+    // figures read the same pages again and again. Pages are cached as they are read, up to this.
+    sqlite3_exec(opened->db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     const qint64 id = m_nextId++;
     m_connections.emplace(id, std::move(opened));
     return id;
