@@ -346,9 +346,20 @@ int main(int argc, char** argv) {
              return rows + plain.query("SELECT monthly_amount, start_at, end_at, kind FROM staff_contracts");
          }},
         // Every customer with their club points: the screen opens on it, so well under a second.
-        {"loyaltyMembers (all customers)", [&] { return qint64(PaymentLedger(store).loyaltyMembers().size()); },
+        {"loyaltyMembers (all customers)",
+         [&] { return qint64(PaymentLedger(store).loyaltyMembers().size()); },
          replayedFloor(plain, folder, path, [](AppDatabase& db) { PaymentLedger(db).loyaltyMembers(); }),
          400.0},
+        // The open debts: their sum (the dashboards) and the accounting page's list of them.
+        {"open debts, total",
+         [&] {
+             CustomerStore(store).totalCustomerDebt();
+             return qint64(1);
+         },
+         replayedFloor(plain, folder, path, [](AppDatabase& db) { CustomerStore(db).totalCustomerDebt(); })},
+        {"open debts, list (all customers)",
+         [&] { return qint64(CustomerStore(store).receivables().size()); },
+         replayedFloor(plain, folder, path, [](AppDatabase& db) { CustomerStore(db).receivables(); })},
         // The advanced dashboard: opening reads every figure one after the other; a period chip
         // reads again all but the debt and the campaign's result, which no period changes.
         {"advanced dashboard figures, opening (30 days)",
@@ -360,8 +371,9 @@ int main(int argc, char** argv) {
                        [&](AppDatabase& db) { readDashboardFigures(db, last30, StandingFigures{}); })},
         {"advanced dashboard figures, chip (this month)",
          [&] { return qint64(readDashboardFigures(store, gregorianMonth, StandingFigures{}).staff.size()); },
-         replayedFloor(plain, folder, path,
-                       [&](AppDatabase& db) { readDashboardFigures(db, gregorianMonth, StandingFigures{}); })},
+         replayedFloor(
+             plain, folder, path,
+             [&](AppDatabase& db) { readDashboardFigures(db, gregorianMonth, StandingFigures{}); })},
         // The staff performance screen's two reads and the staff profitability screen's one.
         {"staff performance (Jalali month)",
          [&] {

@@ -50,45 +50,67 @@ const QString kNotRentStaff =
     u"NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent')"_s;
 
 // Open debt items (columns source_type, source_id, appointment_id, customer_id, date, total_amount,
-// paid, title) as the CTE "items", optionally of one customer (bound kOneCustomerDebtBindings times).
-constexpr int kOneCustomerDebtBindings = 5;
-QString openDebtItems(AppMode mode, bool oneCustomer) {
+// paid, title) as the CTE "items", optionally of one customer, bound `customerBindings` times. A
+// local file keeps its open service debts in a table of their own; the shared account's server has
+// only the base tables.
+struct DebtItems {
+    QString with;
+    int customerBindings = 0;
+};
+
+DebtItems openDebtItems(AppMode mode, bool oneCustomer) {
+    const bool kept = mode == AppMode::Local;
     const QString amount = packageAmount(mode);
     const QString serviceFilter = oneCustomer ? u" AND a.customer_id = ?"_s : QString();
     const QString packageFilter = oneCustomer ? u" AND cp.customer_id = ?"_s : QString();
-    const QString servicePaidFilter =
-        oneCustomer ? u" AND appointment_id IN ("_s + kCustomerAppointments + u")"_s : QString();
     const QString packagePaidFilter =
         oneCustomer ? u" AND source_id IN (SELECT id FROM customer_packages WHERE customer_id = ?)"_s
                     : QString();
-    return u"WITH "_s + firstLines(oneCustomer ? kCustomerAppointments : QString()) +
-           u",\nservice_paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments "
-           u"WHERE source_type = 'service' AND appointment_id IS NOT NULL"_s +
-           servicePaidFilter +
-           u" GROUP BY appointment_id),\npackage_paid AS (SELECT source_id, SUM(amount) AS paid FROM "
-           u"payments "
-           u"WHERE source_type = 'package' AND source_id IS NOT NULL"_s +
-           packagePaidFilter + u" GROUP BY source_id),"_s +
-           uR"sql(
+    const QString lines = oneCustomer ? kCustomerAppointments
+                          : kept      ? u"SELECT appointment_id FROM open_service_debts"_s
+                                      : QString();
+    QString servicePaid;
+    QString serviceItems;
+    if (kept) {
+        serviceItems =
+            u"COALESCE(d.paid, 0) AS paid, COALESCE(fl.title_snapshot, 'خدمت') AS title\n"
+            u"FROM open_service_debts d JOIN appointments a ON a.id = d.appointment_id\n"
+            u"LEFT JOIN first_line fl ON fl.appointment_id = a.id\nWHERE 1"_s;
+    } else {
+        servicePaid =
+            u",\nservice_paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments "
+            u"WHERE source_type = 'service' AND appointment_id IS NOT NULL"_s +
+            (oneCustomer ? u" AND appointment_id IN ("_s + kCustomerAppointments + u")"_s : QString()) +
+            u" GROUP BY appointment_id)"_s;
+        serviceItems =
+            u"COALESCE(sp.paid, 0) AS paid, COALESCE(fl.title_snapshot, 'خدمت') AS title\n"
+            u"FROM appointments a\nLEFT JOIN service_paid sp ON sp.appointment_id = a.id\n"
+            u"LEFT JOIN first_line fl ON fl.appointment_id = a.id\n"
+            u"WHERE a.status = 'done' AND "_s +
+            kNotRentStaff + u" AND a.total_amount > COALESCE(sp.paid, 0)"_s;
+    }
+    DebtItems items;
+    items.customerBindings = oneCustomer ? (kept ? 4 : 5) : 0;
+    items.with = u"WITH "_s + firstLines(lines) + servicePaid +
+                 u",\npackage_paid AS (SELECT source_id, SUM(amount) AS paid FROM payments "
+                 u"WHERE source_type = 'package' AND source_id IS NOT NULL"_s +
+                 packagePaidFilter + u" GROUP BY source_id),"_s +
+                 uR"sql(
 items AS (
 SELECT 'service' AS source_type, a.id AS source_id, a.id AS appointment_id, a.customer_id,
-       a.start_at AS date, a.total_amount, COALESCE(sp.paid, 0) AS paid,
-       COALESCE(fl.title_snapshot, 'خدمت') AS title
-FROM appointments a
-LEFT JOIN service_paid sp ON sp.appointment_id = a.id
-LEFT JOIN first_line fl ON fl.appointment_id = a.id
-WHERE a.status = 'done' AND )sql"_s +
-           kNotRentStaff + u" AND a.total_amount > COALESCE(sp.paid, 0)"_s + serviceFilter +
-           uR"sql(
+       a.start_at AS date, a.total_amount, )sql"_s +
+                 serviceItems + serviceFilter +
+                 uR"sql(
 UNION ALL
 SELECT 'package', cp.id, NULL, cp.customer_id, cp.bought_at, )sql"_s +
-           amount +
-           uR"sql(, COALESCE(pp.paid, 0), 'پکیج ' || pk.title
+                 amount +
+                 uR"sql(, COALESCE(pp.paid, 0), 'پکیج ' || pk.title
 FROM customer_packages cp
 JOIN commercial_packages pk ON pk.id = cp.package_id
 LEFT JOIN package_paid pp ON pp.source_id = cp.id
-WHERE )sql"_s +
-           amount + u" > COALESCE(pp.paid, 0)"_s + packageFilter + u")\n"_s;
+WHERE )sql"_s + amount +
+                 u" > COALESCE(pp.paid, 0)"_s + packageFilter + u")\n"_s;
+    return items;
 }
 
 // Equal dates keep no specified order; service items first, then the newer record.
@@ -325,11 +347,12 @@ Row CustomerStore::customerFinancialSummary(qint64 customerId) {
 }
 
 Rows CustomerStore::customerDebts(qint64 customerId) {
-    return database()->rawQuery(openDebtItems(mode(), true) +
+    const DebtItems items = openDebtItems(mode(), true);
+    return database()->rawQuery(items.with +
                                     u"SELECT source_type, source_id, appointment_id, total_amount, paid, "
                                     u"title, date FROM items"_s +
                                     kDebtOrder,
-                                QVariantList(kOneCustomerDebtBindings, customerId));
+                                QVariantList(items.customerBindings, customerId));
 }
 
 Row CustomerStore::customerCrmProfile(qint64 customerId) {
@@ -379,7 +402,7 @@ void CustomerStore::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmN
 }
 
 Rows CustomerStore::receivables() {
-    return database()->rawQuery(openDebtItems(mode(), false) +
+    return database()->rawQuery(openDebtItems(mode(), false).with +
                                 uR"sql(
 SELECT i.source_type, i.source_id, i.appointment_id, i.customer_id, c.name AS customer_name,
        i.date AS start_at, i.total_amount, i.paid, i.title AS service_title
@@ -389,7 +412,7 @@ ORDER BY i.date DESC, i.source_type DESC, i.source_id DESC)sql"_s);
 
 qint64 CustomerStore::totalCustomerDebt() {
     return database()
-        ->rawQueryValue(openDebtItems(mode(), false) +
+        ->rawQueryValue(openDebtItems(mode(), false).with +
                         u"SELECT COALESCE(SUM(i.total_amount - i.paid), 0) FROM items i "
                         u"JOIN customers c ON c.id = i.customer_id"_s)
         .toLongLong();

@@ -314,6 +314,8 @@ WHERE ss.kind <> 'rent')sql"},
     {"idx_staff_time_off_staff_end", "INDEX", "ON staff_time_off(staff_id, end_at)"},
     {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
     {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
+    // What each sold package was paid, from the index alone.
+    {"idx_payments_package", "INDEX", "ON payments(source_id, amount) WHERE source_type = 'package'"},
     // The money of the two views summed per hour of its time text (the first 13 characters), kept
     // up to date by triggers on every table the views read, so a long period's trend reads a few
     // thousand hours instead of every payment. "entries" counts the rows behind an hour.
@@ -542,6 +544,69 @@ BEGIN
         FROM appointments a JOIN payments p ON p.appointment_id = a.id
         WHERE NEW.work_type = 'rent' AND a.staff_id = NEW.id GROUP BY p.customer_id;
 END)sql"},
+    // The open service debts: each done appointment not yet paid in full, with what its service
+    // payments came to, kept up to date by triggers like money_by_hour, so the open debts read a few
+    // rows instead of every appointment and payment. An appointment of chair-rent staff owes the
+    // salon nothing.
+    {"open_service_debts", "TABLE", R"sql((
+    appointment_id INTEGER PRIMARY KEY,
+    paid INTEGER NOT NULL
+))sql"},
+    // An appointment id inserted here is looked at afresh: its row is dropped, then made again
+    // while it is still open.
+    {"open_service_debts_check", "VIEW", "AS SELECT appointment_id FROM open_service_debts WHERE 0"},
+    {"open_service_debts_apply", "TRIGGER", R"sql(INSTEAD OF INSERT ON open_service_debts_check
+WHEN NEW.appointment_id IS NOT NULL
+BEGIN
+    DELETE FROM open_service_debts WHERE appointment_id = NEW.appointment_id;
+    INSERT INTO open_service_debts(appointment_id, paid)
+    SELECT a.id, p.paid FROM appointments a,
+        (SELECT COALESCE(SUM(amount), 0) AS paid FROM payments
+         WHERE source_type = 'service' AND appointment_id = NEW.appointment_id) p
+    WHERE a.id = NEW.appointment_id AND a.status = 'done' AND a.total_amount > p.paid
+        AND NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent');
+END)sql"},
+    {"open_debts_payment_insert", "TRIGGER", R"sql(AFTER INSERT ON payments BEGIN
+    INSERT INTO open_service_debts_check VALUES (NEW.appointment_id);
+END)sql"},
+    {"open_debts_payment_delete", "TRIGGER", R"sql(AFTER DELETE ON payments BEGIN
+    INSERT INTO open_service_debts_check VALUES (OLD.appointment_id);
+END)sql"},
+    {"open_debts_payment_update", "TRIGGER", R"sql(AFTER UPDATE OF appointment_id, source_type, amount
+ON payments BEGIN
+    INSERT INTO open_service_debts_check VALUES (OLD.appointment_id);
+    INSERT INTO open_service_debts_check SELECT NEW.appointment_id
+        WHERE NEW.appointment_id IS NOT OLD.appointment_id;
+END)sql"},
+    {"open_debts_appointment_insert", "TRIGGER", R"sql(AFTER INSERT ON appointments
+WHEN NEW.status = 'done'
+BEGIN
+    INSERT INTO open_service_debts_check VALUES (NEW.id);
+END)sql"},
+    {"open_debts_appointment_delete", "TRIGGER", R"sql(AFTER DELETE ON appointments BEGIN
+    DELETE FROM open_service_debts WHERE appointment_id = OLD.id;
+END)sql"},
+    {"open_debts_appointment_update", "TRIGGER", R"sql(AFTER UPDATE OF id, status, total_amount, staff_id
+ON appointments BEGIN
+    INSERT INTO open_service_debts_check VALUES (OLD.id);
+    INSERT INTO open_service_debts_check SELECT NEW.id WHERE NEW.id IS NOT OLD.id;
+END)sql"},
+    // A staff member who comes to or leaves chair rent takes their done appointments out of the
+    // debts or back.
+    {"open_debts_staff_insert", "TRIGGER", R"sql(AFTER INSERT ON staff WHEN NEW.work_type = 'rent' BEGIN
+    INSERT INTO open_service_debts_check SELECT id FROM appointments
+        WHERE staff_id = NEW.id AND status = 'done';
+END)sql"},
+    {"open_debts_staff_delete", "TRIGGER", R"sql(AFTER DELETE ON staff WHEN OLD.work_type = 'rent' BEGIN
+    INSERT INTO open_service_debts_check SELECT id FROM appointments
+        WHERE staff_id = OLD.id AND status = 'done';
+END)sql"},
+    {"open_debts_staff_update", "TRIGGER", R"sql(AFTER UPDATE OF id, work_type ON staff
+WHEN NEW.id IS NOT OLD.id OR (NEW.work_type = 'rent') IS NOT (OLD.work_type = 'rent')
+BEGIN
+    INSERT INTO open_service_debts_check SELECT id FROM appointments
+        WHERE staff_id IN (OLD.id, NEW.id) AND status = 'done';
+END)sql"},
 };
 
 // Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
@@ -686,7 +751,30 @@ constexpr KeptFigures kCustomerPaid{kCustomerPaidObjects, R"sql(INSERT INTO cust
 SELECT customer_id, SUM(amount) FROM salon_payments WHERE customer_id IS NOT NULL
 GROUP BY customer_id)sql"};
 
-constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid};
+constexpr std::string_view kOpenServiceDebtsObjects[] = {"open_service_debts",
+                                                         "open_service_debts_check",
+                                                         "open_service_debts_apply",
+                                                         "open_debts_payment_insert",
+                                                         "open_debts_payment_delete",
+                                                         "open_debts_payment_update",
+                                                         "open_debts_appointment_insert",
+                                                         "open_debts_appointment_delete",
+                                                         "open_debts_appointment_update",
+                                                         "open_debts_staff_insert",
+                                                         "open_debts_staff_delete",
+                                                         "open_debts_staff_update"};
+
+// The done appointments not yet paid in full.
+constexpr KeptFigures kOpenServiceDebts{kOpenServiceDebtsObjects,
+                                        R"sql(INSERT INTO open_service_debts(appointment_id, paid)
+SELECT a.id, COALESCE(sp.paid, 0) FROM appointments a
+LEFT JOIN (SELECT appointment_id, SUM(amount) AS paid FROM payments
+           WHERE source_type = 'service' AND appointment_id IS NOT NULL GROUP BY appointment_id) sp
+    ON sp.appointment_id = a.id
+WHERE a.status = 'done' AND a.total_amount > COALESCE(sp.paid, 0)
+    AND NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent'))sql"};
+
+constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid, &kOpenServiceDebts};
 
 // Makes the figures afresh from the base tables, with the triggers that keep them.
 void rebuild(SqlExecutor& db, const KeptFigures& figures) {
@@ -806,12 +894,12 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 }
 
 void createLookupIndexes(SqlExecutor& db) {
-    createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
-                       "idx_payments_paid_at", "idx_payments_appointment",
-                       "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
-                       "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
-                       "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
-                       "idx_payments_customer_amount"});
+    createObjects(
+        db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
+             "idx_payments_paid_at", "idx_payments_appointment", "idx_appointment_reminders_appointment",
+             "idx_appointments_staff_end", "idx_customers_list", "idx_appointments_customer_end",
+             "idx_staff_time_off_staff_end", "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
+             "idx_payments_customer_amount", "idx_payments_package"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

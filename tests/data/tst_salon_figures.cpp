@@ -3,6 +3,7 @@
 #include "core/calendar_periods.h"
 #include "core/clock.h"
 #include "data/analytics.h"
+#include "data/customers.h"
 #include "data/dashboard.h"
 #include "data/payments.h"
 #include "support/database_files.h"
@@ -302,6 +303,69 @@ const QList<MoneyWrite>& moneyWrites() {
     return writes;
 }
 
+// Writes that open, settle or move a service debt, beside the money writes above.
+const QList<MoneyWrite>& debtWrites() {
+    static const QList<MoneyWrite> writes{
+        {"a done appointment's payment shrinks",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET amount = 200000 WHERE id = ?", {s.p5});
+         }},
+        {"a service payment becomes a package payment",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET source_type = 'package' WHERE id = ?", {s.p2});
+         }},
+        {"a partly paid appointment is cancelled",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET amount = 800000 WHERE id = ?", {s.p1});
+             db.rawUpdate("UPDATE appointments SET status = 'cancelled' WHERE id = ?", {s.a1});
+         }},
+        {"a cancelled appointment turns out done",
+         [](Salon&, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointments SET status = 'done' WHERE status = 'cancelled'");
+         }},
+        {"a done appointment is booked unpaid",
+         [](Salon& s, SqlDatabase& db) {
+             db.insert("appointments", Row::of({{"customer_id", s.zahra},
+                                                {"staff_id", s.mina},
+                                                {"start_at", "2025-05-03T10:00:00.000"},
+                                                {"end_at", "2025-05-03T11:00:00.000"},
+                                                {"status", "done"},
+                                                {"total_amount", 700000}}));
+         }},
+        {"a done appointment's total grows",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointments SET total_amount = 900000 WHERE id = ?", {s.a7});
+         }},
+        {"an unpaid appointment moves to the renter and back",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM payments WHERE id = ?", {s.p7});
+             db.rawUpdate("UPDATE appointments SET staff_id = ? WHERE id = ?", {s.negar, s.a7});
+             db.rawUpdate("UPDATE appointments SET staff_id = ? WHERE id = ?", {s.leila, s.a0});
+         }},
+        {"the renter of an unpaid appointment turns to salary",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM payments WHERE appointment_id = ?", {s.a3});
+             db.rawUpdate("UPDATE staff SET work_type = 'fixed' WHERE id = ?", {s.negar});
+         }},
+        {"an unpaid appointment's member turns to chair rent",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET amount = 100 WHERE id = ?", {s.p1});
+             db.rawUpdate("UPDATE staff SET work_type = 'rent' WHERE id = ?", {s.mina});
+         }},
+        {"an unpaid appointment is removed",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM payments WHERE id = ?", {s.p7});
+             db.rawDelete("DELETE FROM appointment_services WHERE appointment_id = ?", {s.a7});
+             db.rawDelete("DELETE FROM appointments WHERE id = ?", {s.a7});
+         }},
+        {"a payment moves between done appointments",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET appointment_id = ? WHERE id = ?", {s.a0, s.p2});
+         }},
+    };
+    return writes;
+}
+
 // The periods the trend is asked for: whole days, months and a year, and periods that start or end
 // inside an hour.
 struct TrendPeriod {
@@ -345,6 +409,20 @@ QStringList summedPaid(SalonFixture& fx) {
     return fx.column(
         "SELECT customer_id || '|' || SUM(amount) FROM salon_payments WHERE customer_id IS NOT NULL "
         "GROUP BY customer_id HAVING SUM(amount) <> 0 ORDER BY customer_id");
+}
+
+// Every open debt as the customers' screens read it: the list, the total and each customer's.
+QStringList openDebts(AppDatabase& store, const QList<qint64>& customers) {
+    CustomerStore debts(store);
+    const QStringList keys{"source_type", "source_id",    "customer_id", "customer_name",
+                           "start_at",    "total_amount", "paid",        "service_title"};
+    QStringList texts = fields(debts.receivables(), keys);
+    texts << QString::number(debts.totalCustomerDebt());
+    for (const qint64 customer : customers) {
+        texts << fields(debts.customerDebts(customer),
+                        {"source_type", "source_id", "total_amount", "paid", "title", "date"});
+    }
+    return texts;
 }
 
 }  // namespace
@@ -509,6 +587,53 @@ private slots:
         QCOMPARE(points(fx.db()), points(viewsOnly));
     }
 
+    // The local open debts read the debts kept by the file; the shared account's (the same file
+    // through the base tables alone) are the answer they must give after any write.
+    void openDebtsFollowEveryWrite_data() {
+        QTest::addColumn<QList<int>>("writes");
+        QTest::newRow("as built") << QList<int>();
+        const qsizetype money = moneyWrites().size();
+        for (qsizetype i = 0; i < money; ++i) {
+            QTest::newRow(moneyWrites()[i].name) << QList<int>{int(i)};
+        }
+        for (qsizetype i = 0; i < debtWrites().size(); ++i) {
+            QTest::newRow(debtWrites()[i].name) << QList<int>{int(money + i)};
+        }
+        QList<int> all;
+        for (qsizetype i = 0; i < money + debtWrites().size(); ++i) {
+            all << int(i);
+        }
+        QTest::newRow("every write in turn") << all;
+    }
+
+    void openDebtsFollowEveryWrite() {
+        QFETCH(QList<int>, writes);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        const qsizetype money = moneyWrites().size();
+        for (const int write : writes) {
+            (write < money ? moneyWrites()[write] : debtWrites()[write - money]).apply(s, fx.sql());
+        }
+        AppDatabase baseOnly(fx.db().databasePath(), AppMode::SharedAccount);
+        const QList<qint64> customers{s.sara, s.maryam, s.zahra};
+        QCOMPARE(openDebts(fx.db(), customers), openDebts(baseOnly, customers));
+    }
+
+    // A worked case, so that both readings are not wrong alike: A0 paid 200,000 of 500,000; the
+    // package is paid in full.
+    void openDebtOfAShrunkPayment() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        debtWrites()[0].apply(s, fx.sql());
+        CustomerStore debts(fx.db());
+        QCOMPARE(fields(debts.receivables(),
+                        {"source_id", "customer_name", "total_amount", "paid", "service_title"}),
+                 QStringList({QString("%1|سارا|500000|200000|کوتاهی مو").arg(s.a0)}));
+        QCOMPARE(debts.totalCustomerDebt(), 300000);
+    }
+
     // A file made before the kept figures, or one that lost a part of them, has them rebuilt at open.
     void keptFiguresAreRebuiltAtOpen_data() {
         QTest::addColumn<bool>("everything");
@@ -523,26 +648,33 @@ private slots:
         Salon s(fx);
         if (everything) {
             for (const QString& trigger : fx.column("SELECT name FROM sqlite_master WHERE type = 'trigger' "
-                                                    "AND (name LIKE 'money%' OR name LIKE 'customer_paid%')")) {
+                                                    "AND (name LIKE 'money%' OR name LIKE 'customer_paid%' "
+                                                    "OR name LIKE 'open_%')")) {
                 fx.sql().execute("DROP TRIGGER \"" + trigger + "\"");
             }
-            for (const char* view : {"money_by_hour_change", "customer_paid_change"}) {
+            for (const char* view :
+                 {"money_by_hour_change", "customer_paid_change", "open_service_debts_check"}) {
                 fx.sql().execute(QString("DROP VIEW ") + view);
             }
-            for (const char* table : {"money_by_hour", "customer_paid"}) {
+            for (const char* table : {"money_by_hour", "customer_paid", "open_service_debts"}) {
                 fx.sql().execute(QString("DROP TABLE ") + table);
             }
         } else {
             fx.sql().execute("DROP TRIGGER money_payment_update_new");
             fx.sql().execute("DROP TRIGGER customer_paid_payment_update_new");
+            fx.sql().execute("DROP TRIGGER open_debts_payment_update");
         }
         fx.sql().rawUpdate("UPDATE payments SET amount = 900000 WHERE id = ?", {s.p2});
+        fx.sql().rawUpdate("UPDATE payments SET amount = 200000 WHERE id = ?", {s.p5});
         fx.db().close();
         QCOMPARE(fields(CashFigures(fx.db()).financialTrend(kMonth.from, kMonth.to, "year"),
                         {"bucket", "income", "expense"}),
                  QStringList({"2025-04|7800000|11100000", "2025-05|500000|0"}));
-        QCOMPARE(keptPaid(fx), QStringList({QString("%1|4300000").arg(s.sara), QString("%1|1400000").arg(s.maryam),
-                                            QString("%1|100000").arg(s.zahra)}));
+        QCOMPARE(keptPaid(fx),
+                 QStringList({QString("%1|4000000").arg(s.sara), QString("%1|1400000").arg(s.maryam),
+                              QString("%1|100000").arg(s.zahra)}));
+        QCOMPARE(fx.column("SELECT appointment_id || '|' || paid FROM open_service_debts"),
+                 QStringList({QString("%1|200000").arg(s.a0)}));
     }
 
     void recentMoneyInAndOut() {

@@ -79,6 +79,7 @@ private slots:
                                                      "loyalty_ledger",
                                                      "money_by_hour",
                                                      "online_booking_imports",
+                                                     "open_service_debts",
                                                      "package_services",
                                                      "package_usage",
                                                      "payments",
@@ -107,6 +108,7 @@ private slots:
                                                      "idx_inventory_reversal",
                                                      "idx_payments_appointment",
                                                      "idx_payments_customer_amount",
+                                                     "idx_payments_package",
                                                      "idx_payments_paid_at",
                                                      "idx_return_campaign_customer_sent",
                                                      "idx_staff_contracts",
@@ -114,7 +116,8 @@ private slots:
                                                      "idx_staff_settlements_paid_at",
                                                      "idx_staff_time_off_staff_end"}));
         QCOMPARE(namesOf(*db, "view"),
-                 QStringList({"customer_paid_change", "money_by_hour_change", "salon_expenses", "salon_payments"}));
+                 QStringList({"customer_paid_change", "money_by_hour_change", "open_service_debts_check",
+                              "salon_expenses", "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
             {"loyalty_spend_per_point", "100000"},
@@ -164,7 +167,8 @@ private slots:
                                   "idx_staff_time_off_staff_end",
                                   "idx_expenses_expense_at",
                                   "idx_staff_settlements_paid_at",
-                                  "idx_payments_customer_amount"};
+                                  "idx_payments_customer_amount",
+                                  "idx_payments_package"};
         {
             AppDatabase made(path);
             const auto db = made.database();
