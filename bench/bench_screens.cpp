@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/new_appointment_screen.h"
+#include "screens/home/home_modules.h"
 #include "screens/unbuilt_section_page.h"
 #include "services/mode_context.h"
 #include "ui/navigator.h"
@@ -170,11 +172,21 @@ int main(int argc, char** argv) {
                     "|---|---:|---|---|\n");
         // The side panel's built sections, and the booking form the appointments open.
         QList<std::pair<QString, std::function<QWidget*()>>> screens;
-        for (const ShellDestination& destination : shellDestinations()) {
-            std::unique_ptr<QWidget> probe(destination.build());
-            if (!qobject_cast<UnbuiltSectionPage*>(probe.get())) {
-                screens.append({destination.label, destination.build});
+        // Then the home grid's screens that no section opens; each screen once.
+        QSet<QByteArray> kinds;
+        const auto add = [&](const QString& label, const std::function<QWidget*()>& build) {
+            std::unique_ptr<QWidget> probe(build());
+            if (!qobject_cast<UnbuiltSectionPage*>(probe.get()) &&
+                !kinds.contains(probe->metaObject()->className())) {
+                kinds.insert(probe->metaObject()->className());
+                screens.append({label, build});
             }
+        };
+        for (const ShellDestination& destination : shellDestinations()) {
+            add(destination.label, destination.build);
+        }
+        for (const HomeModule& module : homeModules()) {
+            add(module.title, module.build);
         }
         screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
         screens.append({QStringLiteral("جستجوی مشتری نوبت جدید"), [] { return new CustomerSearchPage; }});
