@@ -198,7 +198,7 @@ Rows ProfitAnalytics::busyWeekdays(const QDateTime& from, const QDateTime& to) {
 
 Row ProfitAnalytics::customerMix(const QDateTime& from, const QDateTime& to) {
     // A customer of the period returns when an earlier done visit exists (their first done visit lies
-    // before the start); the customer-time index finds one without reading all of their visits.
+    // before the start); the customer-time index holds the status, so no row is read for it.
     return database()
         ->rawQuery(
             u"WITH "_s + period_sql::kDoneAppointments +
