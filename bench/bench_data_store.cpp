@@ -73,9 +73,14 @@ struct Case {
     double targetMs = kTargetMs;
 };
 
-// The trend's statement on a local file (CashFigures::financialTrend): the whole hours of the period
-// from money_by_hour, the two edge hours from the views.
-qint64 trendFloor(PlainSqlite& plain, const Period& period) {
+// The money of a period on a local file (CashFigures' kept money): the whole hours from
+// money_by_hour, the two edge hours from the views; rows (hour, income, expense, entries).
+struct KeptMoney {
+    QByteArray sql;
+    std::vector<PlainSqlite::Value> values;
+};
+
+KeptMoney keptMoney(const Period& period) {
     const QByteArray from = text(period.from);
     const QByteArray to = text(period.to);
     const QByteArray fromHour = from.left(13);
@@ -84,19 +89,35 @@ qint64 trendFloor(PlainSqlite& plain, const Period& period) {
     ++nextHour.back();
     const QByteArray firstEnd = std::min(to, nextHour);
     const QByteArray lastStart = std::max(toHour, nextHour);
-    const char* const edges =
-        "SELECT substr(paid_at, 1, 7) AS bucket, amount AS income, 0 AS expense, 1 AS entries "
-        "FROM salon_payments WHERE paid_at>=? AND paid_at<? "
-        "UNION ALL SELECT substr(expense_at, 1, 7), 0, amount, 1 FROM salon_expenses "
+    const QByteArray edge =
+        "SELECT substr(paid_at, 1, 13), amount, 0, 1 FROM salon_payments WHERE paid_at>=? AND paid_at<? "
+        "UNION ALL SELECT substr(expense_at, 1, 13), 0, amount, 1 FROM salon_expenses "
         "WHERE expense_at>=? AND expense_at<?";
-    const QByteArray sql = QByteArray(
-                               "SELECT bucket, SUM(income), SUM(expense) FROM ("
-                               "SELECT substr(hour, 1, 7) AS bucket, income, expense, entries FROM "
-                               "money_by_hour WHERE hour>? AND hour<? UNION ALL ") +
-                           edges + " UNION ALL " + edges +
-                           ") GROUP BY bucket HAVING SUM(entries)>0 ORDER BY bucket";
-    return plain.query(sql.constData(),
-                       {fromHour, toHour, from, firstEnd, from, firstEnd, lastStart, to, lastStart, to});
+    return {"SELECT hour, income, expense, entries FROM money_by_hour WHERE hour>? AND hour<? UNION ALL " +
+                edge + " UNION ALL " + edge,
+            {fromHour, toHour, from, firstEnd, from, firstEnd, lastStart, to, lastStart, to}};
+}
+
+// The trend's statement on a local file (CashFigures::financialTrend).
+qint64 trendFloor(PlainSqlite& plain, const Period& period) {
+    const KeptMoney money = keptMoney(period);
+    const QByteArray sql = "SELECT substr(hour, 1, 7) AS bucket, SUM(income), SUM(expense) FROM (" +
+                           money.sql + ") GROUP BY bucket HAVING SUM(entries)>0 ORDER BY bucket";
+    return plain.query(sql.constData(), money.values);
+}
+
+// The dashboard's statement on a local file (CashFigures::dashboard).
+qint64 dashboardFloor(PlainSqlite& plain, const Period& period) {
+    KeptMoney money = keptMoney(period);
+    const QByteArray sql =
+        "WITH money AS (" + money.sql +
+        ") SELECT (SELECT COALESCE(SUM(income), 0) FROM money), (SELECT COALESCE(SUM(expense), 0) FROM "
+        "money), "
+        "COUNT(*), SUM(a.status='done'), SUM(a.status IN ('cancelled','no_show')) "
+        "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id WHERE a.start_at>=? AND a.start_at<?";
+    money.values.emplace_back(text(period.from));
+    money.values.emplace_back(text(period.to));
+    return plain.query(sql.constData(), money.values);
 }
 
 // The statements of CashFigures::recentPayments: the n-th newest payment's time, then the latest
@@ -296,17 +317,7 @@ int main(int argc, char** argv) {
          [&] { return recentPaymentsFloor(plain); }},
         {"dashboard (today)",
          [&] { return qint64(CashFigures(store).dashboard(today.from, today.to).size()); },
-         [&] {
-             return plain.query(
-                 "SELECT (SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE paid_at>=? AND "
-                 "paid_at<?), "
-                 "(SELECT COALESCE(SUM(amount), 0) FROM salon_expenses WHERE expense_at>=? AND "
-                 "expense_at<?), "
-                 "COUNT(*), SUM(a.status='done'), SUM(a.status IN ('cancelled','no_show')) "
-                 "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id WHERE a.start_at>=? AND "
-                 "a.start_at<?",
-                 inPeriod(today, 3));
-         }},
+         [&] { return dashboardFloor(plain, today); }},
         {"realProfitReport (Jalali month)",
          [&] { return qint64(ProfitAnalytics(store).realProfitReport(month.from, month.to).size()); },
          [&] {

@@ -144,13 +144,9 @@ Rows ProfitAnalytics::staffPerformance(const QDateTime& from, const QDateTime& t
     const QVariantList period = periodArguments(from, to);
     Rows rows = db->rawQuery(
         u"WITH "_s + period_sql::kDoneAppointments +
-            u", lines AS (SELECT appointment_id, SUM(price) AS price, SUM(commission_amount) AS commission "
-            "FROM appointment_services WHERE appointment_id IN (SELECT id FROM done) GROUP BY "
-            "appointment_id), "
-            "per AS (SELECT d.staff_id, COUNT(DISTINCT d.id) AS visits, COALESCE(SUM(l.price), 0) AS "
-            "revenue, "
-            "COALESCE(SUM(l.commission), 0) AS commission FROM done d "
-            "LEFT JOIN lines l ON l.appointment_id=d.id GROUP BY d.staff_id) "
+            u", per AS (SELECT d.staff_id, COUNT(DISTINCT d.id) AS visits, COALESCE(SUM(l.price), 0) AS "
+            "revenue, COALESCE(SUM(l.commission_amount), 0) AS commission FROM done d "
+            "LEFT JOIN appointment_services l ON l.appointment_id=d.id GROUP BY d.staff_id) "
             "SELECT s.id, s.name, s.work_type, s.commission_type, s.commission_value, s.monthly_rent, "
             "s.fixed_salary, COALESCE(p.visits, 0) AS visits, COALESCE(p.revenue, 0) AS revenue, "
             "CASE WHEN s.work_type='percent' THEN COALESCE(p.commission, 0) ELSE 0 END AS commission "
@@ -201,16 +197,18 @@ Rows ProfitAnalytics::busyWeekdays(const QDateTime& from, const QDateTime& to) {
 }
 
 Row ProfitAnalytics::customerMix(const QDateTime& from, const QDateTime& to) {
-    const QString start = isoLocalText(from);
+    // A customer of the period returns when an earlier done visit exists (their first done visit lies
+    // before the start); the customer-time index holds the status, so no row is read for it, and the
+    // customers come grouped, in the index's own order.
     return database()
         ->rawQuery(
             u"WITH "_s + period_sql::kDoneAppointments +
-                u", firsts AS (SELECT (SELECT MIN(a.start_at) FROM appointments a "
-                "WHERE a.customer_id=v.customer_id AND a.status='done') AS first "
-                "FROM (SELECT DISTINCT customer_id FROM done) v) "
-                "SELECT COALESCE(SUM(first>=?), 0) AS \"new\", COALESCE(SUM(first<?), 0) AS \"returning\" "
-                "FROM firsts"_s,
-            periodArguments(from, to) << start << start)
+                u", visitors AS (SELECT EXISTS (SELECT 1 FROM appointments a "
+                "WHERE a.customer_id=v.customer_id AND a.start_at<? AND a.status='done') AS known "
+                "FROM (SELECT customer_id FROM done GROUP BY customer_id) v) "
+                "SELECT COALESCE(SUM(NOT known), 0) AS \"new\", COALESCE(SUM(known), 0) AS \"returning\" "
+                "FROM visitors"_s,
+            periodArguments(from, to) << isoLocalText(from))
         .first();
 }
 

@@ -34,6 +34,36 @@ const QString kExpensesWithPurchase =
     u"SELECT e.*, CASE WHEN ip.expense_id IS NULL THEN 0 ELSE 1 END AS material_purchase, "
     "ip.purchase_id FROM salon_expenses e LEFT JOIN inventory_payments ip ON ip.expense_id=e.id "_s;
 
+// A statement part with the values it binds.
+struct BoundSql {
+    QString sql;
+    QVariantList arguments;
+};
+
+// The money of [from, to) on the local file as rows (hour, income, expense, entries), hour being the
+// first 13 characters of the time text (which hold every kind of bucket). The file keeps the views'
+// money per hour: every hour strictly between the hours of from and to lies wholly in the period; the
+// rows of those two hours come from the views: [from, the next hour) and [the hour of to, to), the
+// second empty when both are the same hour.
+BoundSql keptMoney(const QDateTime& from, const QDateTime& to) {
+    const QString fromText = isoLocalText(from);
+    const QString toText = isoLocalText(to);
+    const QString fromHour = fromText.left(13);
+    const QString toHour = toText.left(13);
+    QString nextHour = fromHour;  // sorts after every text that starts with fromHour
+    nextHour.back() = QChar(nextHour.back().unicode() + 1);
+    const QString firstEnd = std::min(toText, nextHour);
+    const QString lastStart = std::max(toHour, nextHour);
+    const QString edge =
+        u"SELECT substr(paid_at, 1, 13), amount, 0, 1 FROM salon_payments WHERE paid_at>=? AND paid_at<? "
+        "UNION ALL SELECT substr(expense_at, 1, 13), 0, amount, 1 FROM salon_expenses "
+        "WHERE expense_at>=? AND expense_at<?"_s;
+    return {
+        u"SELECT hour, income, expense, entries FROM money_by_hour WHERE hour>? AND hour<? "
+        "UNION ALL %1 UNION ALL %1"_s.arg(edge),
+        {fromHour, toHour, fromText, firstEnd, fromText, firstEnd, lastStart, toText, lastStart, toText}};
+}
+
 qint64 sumOf(const Rows& rows, QStringView column) {
     qint64 sum = 0;
     for (const Row& row : rows) {
@@ -45,19 +75,28 @@ qint64 sumOf(const Rows& rows, QStringView column) {
 }  // namespace
 
 Row CashFigures::dashboard(const QDateTime& from, const QDateTime& to) {
+    BoundSql money{
+        u"SELECT "
+        "(SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE paid_at>=? AND paid_at<?) AS "
+        "income, "
+        "(SELECT COALESCE(SUM(amount), 0) FROM salon_expenses WHERE expense_at>=? AND expense_at<?) "
+        "AS expenses, "_s,
+        periodArguments(from, to, 2)};
+    if (mode() == AppMode::Local) {  // the kept hours instead of every row of a long period
+        const BoundSql kept = keptMoney(from, to);
+        money = {
+            u"WITH money AS (%1) SELECT (SELECT COALESCE(SUM(income), 0) FROM money) AS income, "
+            "(SELECT COALESCE(SUM(expense), 0) FROM money) AS expenses, "_s.arg(kept.sql),
+            kept.arguments};
+    }
     const Row counts =
         database()
-            ->rawQuery(
-                u"SELECT "
-                "(SELECT COALESCE(SUM(amount), 0) FROM salon_payments WHERE paid_at>=? AND paid_at<?) AS "
-                "income, "
-                "(SELECT COALESCE(SUM(amount), 0) FROM salon_expenses WHERE expense_at>=? AND expense_at<?) "
-                "AS expenses, "
-                "COUNT(*) AS appointments, COALESCE(SUM(a.status='done'), 0) AS done, "
-                "COALESCE(SUM(a.status IN ('cancelled','no_show')), 0) AS cancelled "
-                "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
-                "WHERE a.start_at>=? AND a.start_at<?"_s,
-                periodArguments(from, to, 3))
+            ->rawQuery(money.sql +
+                           u"COUNT(*) AS appointments, COALESCE(SUM(a.status='done'), 0) AS done, "
+                           "COALESCE(SUM(a.status IN ('cancelled','no_show')), 0) AS cancelled "
+                           "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+                           "WHERE a.start_at>=? AND a.start_at<?"_s,
+                       money.arguments + periodArguments(from, to))
             .first();
     const qint64 income = rowInt(counts, u"income");
     const qint64 expenses = rowInt(counts, u"expenses");
@@ -158,29 +197,12 @@ Rows CashFigures::financialTrend(const QDateTime& from, const QDateTime& to, con
             periodArguments(from, to, 2));
     }
 
-    // The local file keeps the views' money per hour (the first 13 characters of the time text, which
-    // hold every kind of bucket). Every hour strictly between the hours of from and to lies wholly in
-    // the period; the rows of those two hours come from the views: [from, the next hour) and
-    // [the hour of to, to), the second empty when both are the same hour.
-    const QString fromText = isoLocalText(from);
-    const QString toText = isoLocalText(to);
-    const QString fromHour = fromText.left(13);
-    const QString toHour = toText.left(13);
-    QString nextHour = fromHour;  // sorts after every text that starts with fromHour
-    nextHour.back() = QChar(nextHour.back().unicode() + 1);
-    const QString firstEnd = std::min(toText, nextHour);
-    const QString lastStart = std::max(toHour, nextHour);
-    const QString edges =
-        u"SELECT %1 AS bucket, amount AS income, 0 AS expense, 1 AS entries FROM salon_payments "
-        "WHERE paid_at>=? AND paid_at<? "
-        "UNION ALL SELECT %2, 0, amount, 1 FROM salon_expenses WHERE expense_at>=? AND expense_at<?"_s.arg(
-            bucket.arg(u"paid_at"_s), bucket.arg(u"expense_at"_s));
+    const BoundSql kept = keptMoney(from, to);
     return database()->rawQuery(
-        u"SELECT bucket, SUM(income) AS income, SUM(expense) AS expense FROM ("
-        "SELECT %1 AS bucket, income, expense, entries FROM money_by_hour WHERE hour>? AND hour<? "
-        "UNION ALL %2 UNION ALL %2) "
-        "GROUP BY bucket HAVING SUM(entries)>0 ORDER BY bucket"_s.arg(bucket.arg(u"hour"_s), edges),
-        {fromHour, toHour, fromText, firstEnd, fromText, firstEnd, lastStart, toText, lastStart, toText});
+        u"SELECT %1 AS bucket, SUM(income) AS income, SUM(expense) AS expense "
+        "FROM (%2) GROUP BY bucket HAVING SUM(entries)>0 ORDER BY bucket"_s.arg(bucket.arg(u"hour"_s),
+                                                                                kept.sql),
+        kept.arguments);
 }
 
 Rows CashFigures::recentPayments() {

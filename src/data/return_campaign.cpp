@@ -200,22 +200,29 @@ std::optional<Row> ReturnCampaign::pendingReturnCampaignMessage() {
 
 Row ReturnCampaign::returnCampaignReport() {
     const QString now = isoLocalText(Clock::now());
+    // A visit or payment follows some message of its customer exactly when it follows the customer's
+    // earliest one, so the figures start from each messaged customer's first message and read only
+    // that customer's visits (and their payments) since. Salon money leaves out the payments of
+    // chair-rent staff's appointments, as the salon_payments view does. The "+" keeps the payments
+    // coming from the appointment's index rather than from all of the customer's.
     return database()->transaction([&](SqlExecutor& txn) {
         return txn
             .rawQuery(
                 uR"sql(
+WITH firsts AS (
+    SELECT customer_id, MIN(sent_at) AS first FROM return_campaign_messages GROUP BY customer_id)
 SELECT
     (SELECT COUNT(*) FROM return_campaign_messages WHERE sent_at <= ?) AS sent,
-    (SELECT COUNT(DISTINCT a.customer_id) FROM appointments a
-     WHERE a.status = 'done' AND a.start_at <= ?
-       AND EXISTS (SELECT 1 FROM return_campaign_messages m
-                   WHERE m.customer_id = a.customer_id AND m.sent_at < a.start_at)) AS returned,
-    (SELECT COALESCE(SUM(sp.amount), 0) FROM salon_payments sp
-     JOIN appointments a ON a.id = sp.appointment_id AND a.customer_id = sp.customer_id
-     WHERE sp.source_type = 'service' AND sp.paid_at <= ? AND a.status = 'done' AND a.start_at <= ?
-       AND EXISTS (SELECT 1 FROM return_campaign_messages m
-                   WHERE m.customer_id = a.customer_id AND m.sent_at < a.start_at
-                     AND m.sent_at <= sp.paid_at)) AS revenue)sql"_s,
+    (SELECT COUNT(*) FROM firsts f
+     WHERE EXISTS (SELECT 1 FROM appointments a
+                   WHERE a.customer_id = f.customer_id AND a.start_at > f.first AND a.start_at <= ?
+                     AND a.status = 'done')) AS returned,
+    (SELECT COALESCE(SUM(p.amount), 0) FROM firsts f
+     JOIN appointments a ON a.customer_id = f.customer_id AND a.start_at > f.first AND a.start_at <= ?
+     JOIN payments p ON p.appointment_id = a.id AND +p.customer_id = a.customer_id
+     WHERE a.status = 'done' AND p.source_type = 'service' AND p.paid_at >= f.first AND p.paid_at <= ?
+       AND NOT EXISTS (SELECT 1 FROM staff s WHERE s.id = a.staff_id AND s.work_type = 'rent'))
+    AS revenue)sql"_s,
                 {now, now, now, now})
             .first();
     });

@@ -297,7 +297,9 @@ WHERE ss.kind <> 'rent')sql"},
     // appointments by time, the money received in a period, for an appointment or from a customer,
     // and an appointment's reminders.
     {"idx_appointment_services_appointment", "INDEX", "ON appointment_services(appointment_id)"},
-    {"idx_appointments_customer_start", "INDEX", "ON appointments(customer_id, start_at)"},
+    // The status rides along so that a customer's done visits before a moment are found without
+    // reading the rows.
+    {"idx_appointments_customer_start_status", "INDEX", "ON appointments(customer_id, start_at, status)"},
     {"idx_payments_paid_at", "INDEX", "ON payments(paid_at)"},
     {"idx_payments_appointment", "INDEX", "ON payments(appointment_id)"},
     // A customer's payments, and their sum from the index alone.
@@ -806,7 +808,8 @@ bool complete(SqlExecutor& db, const KeptFigures& figures) {
 
 // Lookup indexes that a later one made redundant.
 constexpr std::string_view kRetiredIndexes[] = {
-    "idx_payments_customer",  // idx_payments_customer_amount starts with the same column
+    "idx_payments_customer",            // idx_payments_customer_amount starts with the same column
+    "idx_appointments_customer_start",  // idx_appointments_customer_start_status starts with its columns
 };
 
 }  // namespace
@@ -894,12 +897,12 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 }
 
 void createLookupIndexes(SqlExecutor& db) {
-    createObjects(
-        db, {"idx_appointment_services_appointment", "idx_appointments_customer_start",
-             "idx_payments_paid_at", "idx_payments_appointment", "idx_appointment_reminders_appointment",
-             "idx_appointments_staff_end", "idx_customers_list", "idx_appointments_customer_end",
-             "idx_staff_time_off_staff_end", "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
-             "idx_payments_customer_amount", "idx_payments_package"});
+    createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start_status",
+                       "idx_payments_paid_at", "idx_payments_appointment",
+                       "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
+                       "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
+                       "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
+                       "idx_payments_customer_amount", "idx_payments_package"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -45,6 +46,28 @@ QString dispatchStatus(MoneyFixture& f, qint64 id) {
     return f.db()
         .rawQueryValue("SELECT status FROM return_campaign_dispatches WHERE id = ?", {id})
         .toString();
+}
+
+// The report's figures straight from their definition: every done visit (or its service payment)
+// checked against all of its customer's messages.
+Row reportByDefinition(SqlDatabase& db) {
+    const QString now = isoLocalText(Clock::now());
+    return db
+        .rawQuery(R"sql(
+SELECT
+    (SELECT COUNT(*) FROM return_campaign_messages WHERE sent_at <= ?) AS sent,
+    (SELECT COUNT(DISTINCT a.customer_id) FROM appointments a
+     WHERE a.status = 'done' AND a.start_at <= ?
+       AND EXISTS (SELECT 1 FROM return_campaign_messages m
+                   WHERE m.customer_id = a.customer_id AND m.sent_at < a.start_at)) AS returned,
+    (SELECT COALESCE(SUM(sp.amount), 0) FROM salon_payments sp
+     JOIN appointments a ON a.id = sp.appointment_id AND a.customer_id = sp.customer_id
+     WHERE sp.source_type = 'service' AND sp.paid_at <= ? AND a.status = 'done' AND a.start_at <= ?
+       AND EXISTS (SELECT 1 FROM return_campaign_messages m
+                   WHERE m.customer_id = a.customer_id AND m.sent_at < a.start_at
+                     AND m.sent_at <= sp.paid_at)) AS revenue)sql",
+                  {now, now, now, now})
+        .first();
 }
 
 }  // namespace
@@ -389,6 +412,101 @@ private slots:
 
         QCOMPARE(ReturnCampaign(f.store()).returnCampaignReport(),
                  Row::of({{"sent", 2}, {"returned", 1}, {"revenue", 100000}}));
+    }
+
+    // Each case seeds messages ("customer sent_at"), visits ("label customer staff start_at status")
+    // and payments ("visit payer amount paid_at [source]"); staff "Renter" works for chair rent, a
+    // payer "-" is none. Times are on March 2025 (now is the 31st at noon); the report must equal the
+    // figures read straight from their definition.
+    void reportFollowsTheFirstMessage_data() {
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("visits");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<QString>("expected");  // sent|returned|revenue
+        QTest::newRow("message after all visits")
+            << QStringList{"A 03-20T10:00"} << QStringList{"v A Mina 03-01T10:00 done"}
+            << QStringList{"v A 50000 03-21T10:00"} << "1|0|0";
+        QTest::newRow("visits before and after the message")
+            << QStringList{"A 03-05T10:00"}
+            << QStringList{"v1 A Mina 03-01T10:00 done", "v2 A Mina 03-10T10:00 done"}
+            << QStringList{"v1 A 50000 03-06T10:00", "v2 A 100000 03-10T11:00"} << "1|1|100000";
+        QTest::newRow("several messages, the earliest counts")
+            << QStringList{"A 03-25T10:00", "A 03-05T10:00", "A 03-15T10:00", "B 03-12T10:00",
+                           "B 03-02T10:00"}
+            << QStringList{"a A Mina 03-10T10:00 done", "b B Mina 03-08T10:00 done"}
+            << QStringList{"a A 70000 03-10T11:00", "b B 30000 03-09T10:00", "b B 1000 03-01T10:00"}
+            << "5|2|100000";
+        QTest::newRow("payments before and at the message")
+            << QStringList{"A 03-05T10:00"} << QStringList{"v A Mina 03-10T10:00 done"}
+            << QStringList{"v A 20000 03-04T10:00", "v A 5000 03-05T10:00", "v A 7000 03-05T09:59"}
+            << "1|1|5000";
+        QTest::newRow("payments of another customer or of none")
+            << QStringList{"A 03-05T10:00", "B 03-01T10:00"} << QStringList{"v A Mina 03-10T10:00 done"}
+            << QStringList{"v B 40000 03-10T11:00", "v - 3000 03-10T11:00", "v A 10000 03-10T12:00"}
+            << "2|1|10000";
+        QTest::newRow("cancelled and missed appointments")
+            << QStringList{"A 03-05T10:00", "B 03-05T10:00"}
+            << QStringList{"c A Mina 03-10T10:00 cancelled", "n B Mina 03-11T10:00 no_show",
+                           "r B Mina 03-12T10:00 reserved"}
+            << QStringList{"c A 50000 03-10T11:00", "n B 20000 03-11T11:00"} << "2|0|0";
+        QTest::newRow("a visit at the message's moment and one at now")
+            << QStringList{"A 03-10T10:00", "B 03-05T10:00"}
+            << QStringList{"a A Mina 03-10T10:00 done", "b B Mina 03-31T12:00 done"}
+            << QStringList{"a A 9000 03-10T11:00", "b B 4000 03-31T12:00", "b B 2000 03-31T12:01"}
+            << "2|1|4000";
+        QTest::newRow("chair rent and packages earn no campaign revenue")
+            << QStringList{"A 03-05T10:00"}
+            << QStringList{"r A Renter 03-10T10:00 done", "v A Mina 03-12T10:00 done"}
+            << QStringList{"r A 60000 03-10T11:00", "v A 8000 03-12T11:00 package", "v A 500 03-12T12:00"}
+            << "1|1|500";
+        QTest::newRow("messages still to come")
+            << QStringList{"A 04-05T10:00", "B 04-05T10:00", "B 03-05T10:00"}
+            << QStringList{"a A Mina 04-06T10:00 done", "b B Mina 03-10T10:00 done",
+                           "c B Mina 04-06T10:00 done"}
+            << QStringList{"a A 1000 04-06T11:00", "b B 2000 03-10T11:00", "b B 3000 04-06T11:00"}
+            << "1|1|2000";
+    }
+
+    void reportFollowsTheFirstMessage() {
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, visits);
+        QFETCH(QStringList, payments);
+        QFETCH(QString, expected);
+        PinnedClock clock(kNow);
+        MoneyFixture f;
+        const auto time = [](const QString& monthDay) { return "2025-" + monthDay + ":00.000"; };
+        QHash<QString, qint64> ids{{"Mina", f.staff("Mina")}, {"Renter", f.staff("Renter", "rent")}};
+        const auto customer = [&](const QString& name) {
+            if (!ids.contains(name)) {
+                ids.insert(name, f.customer(name));
+            }
+            return ids.value(name);
+        };
+        for (const QString& message : messages) {
+            const QStringList part = message.split(' ');
+            insertMessage(f.db(), customer(part[0]), 30, time(part[1]));
+        }
+        for (const QString& visit : visits) {
+            const QStringList part = visit.split(' ');
+            ids.insert(part[0],
+                       f.appointment(customer(part[1]), ids.value(part[2]), time(part[3]), part[4], 1));
+        }
+        for (const QString& payment : payments) {
+            const QStringList part = payment.split(' ');
+            const qint64 visit = ids.value(part[0]);
+            f.db().rawInsert(
+                "INSERT INTO payments(customer_id, appointment_id, amount, paid_at, source_type, "
+                "source_id) VALUES (?, ?, ?, ?, ?, ?)",
+                {part[1] == "-" ? QVariant() : QVariant(customer(part[1])), visit, part[2].toLongLong(),
+                 time(part[3]), part.value(4, "service"), visit});
+        }
+
+        const Row report = ReturnCampaign(f.store()).returnCampaignReport();
+        QCOMPARE(report, reportByDefinition(f.db()));
+        QCOMPARE(
+            QStringList({rowText(report, u"sent"), rowText(report, u"returned"), rowText(report, u"revenue")})
+                .join('|'),
+            expected);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/calendar_periods.h"
 #include "core/clock.h"
+#include "core/iso_time.h"
 #include "data/analytics.h"
 #include "data/customers.h"
 #include "data/dashboard.h"
@@ -386,6 +387,8 @@ QList<TrendPeriod> trendPeriods() {
         {at("2025-04-22T09:30"), at("2025-04-22T11:30"), "day"},
         {at("2025-04-22T11:00"), at("2025-04-22T11:30"), "day"},
         {at("2025-04-30T18:15"), at("2025-04-30T18:15"), "day"},
+        {at("2025-04-22T09:30"), at("2025-04-28T10:30"), "month"},
+        {at("2025-04-21T09:00"), at("2025-04-23T15:00"), "month"},
     };
 }
 
@@ -534,9 +537,9 @@ private slots:
                  expected);
     }
 
-    // The local trend reads the money kept per hour; the shared account's (the same file through the
-    // views alone) is the answer it must give after any write.
-    void trendFollowsEveryWrite_data() {
+    // The local trend and dashboard read the money kept per hour; the shared account's (the same file
+    // through the views alone) is the answer they must give after any write.
+    void keptMoneyFollowsEveryWrite_data() {
         QTest::addColumn<int>("write");
         QTest::newRow("as built") << -1;
         for (qsizetype i = 0; i < moneyWrites().size(); ++i) {
@@ -544,7 +547,7 @@ private slots:
         }
     }
 
-    void trendFollowsEveryWrite() {
+    void keptMoneyFollowsEveryWrite() {
         QFETCH(int, write);
         PinnedClock clock(kNow);
         SalonFixture fx;
@@ -559,12 +562,14 @@ private slots:
                 fields(CashFigures(viewsOnly).financialTrend(range.from, range.to, range.period), keys);
             QCOMPARE(fields(CashFigures(fx.db()).financialTrend(range.from, range.to, range.period), keys),
                      expected);
+            QCOMPARE(describeRow(CashFigures(fx.db()).dashboard(range.from, range.to)),
+                     describeRow(CashFigures(viewsOnly).dashboard(range.from, range.to)));
         }
     }
 
     // The club list reads what each customer paid as kept by the local file; the sums over the
     // view and the shared account's list (the same file through the views alone) must agree.
-    void clubTotalsFollowEveryWrite_data() { trendFollowsEveryWrite_data(); }
+    void clubTotalsFollowEveryWrite_data() { keptMoneyFollowsEveryWrite_data(); }
 
     void clubTotalsFollowEveryWrite() {
         QFETCH(int, write);
@@ -831,6 +836,66 @@ private slots:
                               "نگار|rent|percent|10.0|3000000|0|1|1500000|0|3000000|0",
                               "لیلا|fixed|percent|10.0|0|6000000|1|500000|0|500000|6000000",
                               "رویا|percent|percent|10.0|0|0|0|0|0|0|0"}));
+    }
+
+    // Visits count once however many lines they have, none included.
+    void staffPerformanceCountsEachVisitOnce() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        fx.addAppointmentRow(s.zahra, s.mina, at("2025-05-02T10:00"), at("2025-05-02T11:00"), "done");
+        QCOMPARE(fields(ProfitAnalytics(fx.db()).staffPerformance(kMonth.from, kMonth.to),
+                        {"name", "visits", "revenue", "commission", "income"}),
+                 QStringList({"مینا|3|2500000|250000|2500000", "نگار|1|1500000|0|3000000",
+                              "لیلا|1|500000|0|500000", "رویا|0|0|0|0"}));
+    }
+
+    // A customer seen at the month's first instant; another visit of theirs decides whether they
+    // return: only a done one before that instant does.
+    void customerMixAtTheStart_data() {
+        QTest::addColumn<QString>("other");  // the other visit's start, "" for none
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no other visit") << ""
+                                        << "done"
+                                        << "new=1|returning=0";
+        QTest::newRow("done the instant before") << "2025-04-20T23:59:59.999"
+                                                 << "done"
+                                                 << "new=0|returning=1";
+        QTest::newRow("done long before") << "2023-01-01T10:00:00.000"
+                                          << "done"
+                                          << "new=0|returning=1";
+        QTest::newRow("cancelled before") << "2025-04-20T10:00:00.000"
+                                          << "cancelled"
+                                          << "new=1|returning=0";
+        QTest::newRow("missed before") << "2025-04-20T10:00:00.000"
+                                       << "no_show"
+                                       << "new=1|returning=0";
+        QTest::newRow("done at the same instant") << "2025-04-21T00:00:00.000"
+                                                  << "done"
+                                                  << "new=1|returning=0";
+        QTest::newRow("done later in the month") << "2025-05-01T10:00:00.000"
+                                                 << "done"
+                                                 << "new=1|returning=0";
+        QTest::newRow("done after the month") << "2025-06-01T10:00:00.000"
+                                              << "done"
+                                              << "new=1|returning=0";
+    }
+
+    void customerMixAtTheStart() {
+        QFETCH(QString, other);
+        QFETCH(QString, status);
+        QFETCH(QString, expected);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        const qint64 member = fx.addStaff("مینا");
+        const qint64 customer = fx.addCustomer();
+        QCOMPARE(isoLocalText(kMonth.from), QString("2025-04-21T00:00:00.000"));
+        fx.addAppointmentRow(customer, member, kMonth.from, kMonth.from.addSecs(3600), "done");
+        if (!other.isEmpty()) {
+            fx.addAppointmentRow(customer, member, at(other), at(other).addSecs(3600), status);
+        }
+        QCOMPARE(describeRow(ProfitAnalytics(fx.db()).customerMix(kMonth.from, kMonth.to)), expected);
     }
 
     void smallStatisticsOfTheMonth() {

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(namesOf(*db, "index"), QStringList({"idx_appointment_reminders_appointment",
                                                      "idx_appointment_services_appointment",
                                                      "idx_appointments_customer_end",
-                                                     "idx_appointments_customer_start",
+                                                     "idx_appointments_customer_start_status",
                                                      "idx_appointments_staff_end",
                                                      "idx_appointments_staff_time",
                                                      "idx_customers_list",
@@ -157,7 +157,7 @@ private slots:
     void currentFileGainsTheLookupIndexesOnOpen() {
         const QString path = newPath();
         const QStringList lookups{"idx_appointment_services_appointment",
-                                  "idx_appointments_customer_start",
+                                  "idx_appointments_customer_start_status",
                                   "idx_payments_paid_at",
                                   "idx_payments_appointment",
                                   "idx_appointment_reminders_appointment",
@@ -175,8 +175,10 @@ private slots:
             for (const QString& index : lookups) {
                 db->execute("DROP INDEX " + index);
             }
-            // An index of older files that a later one made redundant.
+            // Indexes of older files that later ones made redundant.
             db->execute("CREATE INDEX idx_payments_customer ON payments(customer_id)");
+            db->execute(
+                "CREATE INDEX idx_appointments_customer_start ON appointments(customer_id, start_at)");
         }
         AppDatabase store(path);
         const auto db = store.database();
@@ -185,6 +187,7 @@ private slots:
             QVERIFY2(namesOf(*db, "index").contains(index), qPrintable(index));
         }
         QVERIFY(!namesOf(*db, "index").contains("idx_payments_customer"));
+        QVERIFY(!namesOf(*db, "index").contains("idx_appointments_customer_start"));
     }
 
     void upgradeReachesTheNewSchema_data() {
