@@ -128,23 +128,38 @@ qint64 plainHourOffset(QDate date, int hour) {
 // from its offset with one (the same value: mktime has only the one reading to give). The hours
 // near a change still go through mktime, whose reading of a repeated hour follows its last call.
 std::optional<QDateTime> fromPlainHour(QDate date, QTime time) {
-    thread_local QHash<qint64, qint64> offsets;
+    // The hour's offset, and its last reading: times written together (an import, a day's
+    // customers) often repeat, and a copy costs nothing.
+    struct Hour {
+        qint64 offset = kNotPlain;
+        qint64 lastWall = 0;
+        QDateTime last;
+    };
+    thread_local QHash<qint64, Hour> hours;
     const qint64 hourKey = date.toJulianDay() * 24 + time.hour();
-    auto found = offsets.constFind(hourKey);
-    if (found == offsets.cend()) {
-        if (offsets.size() >= kMostHours) {
-            offsets.clear();
+    auto found = hours.find(hourKey);
+    if (found == hours.end()) {
+        if (hours.size() >= kMostHours) {
+            hours.clear();
         }
-        found = offsets.insert(hourKey, plainHourOffset(date, time.hour()));
+        Hour hour;
+        hour.offset = plainHourOffset(date, time.hour());
+        found = hours.insert(hourKey, hour);
     }
-    if (*found == kNotPlain) {
+    if (found->offset == kNotPlain) {
         return std::nullopt;
     }
-    QDateTime local = QDateTime::fromMSecsSinceEpoch(wallMsecs(date, time) - *found, Qt::LocalTime);
+    const qint64 wall = wallMsecs(date, time);
+    if (found->last.isValid() && found->lastWall == wall) {
+        return found->last;
+    }
+    QDateTime local = QDateTime::fromMSecsSinceEpoch(wall - found->offset, Qt::LocalTime);
     if (local.date() != date || local.time() != time) {
-        offsets.remove(hourKey);  // the system's zone changed since
+        hours.erase(found);  // the system's zone changed since
         return std::nullopt;
     }
+    found->lastWall = wall;
+    found->last = local;
     return local;
 }
 

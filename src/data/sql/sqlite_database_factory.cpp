@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QVarLengthArray>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -157,7 +158,8 @@ public:
         // address is checked against its one column instead of looked for among all.
         for (const auto& [known, at] : m_known) {
             if (known.data() == name.data() && known.size() == name.size() && at >= 0 &&
-                m_columns[at] == name) {
+                std::memcmp(m_columns[at].constData(), name.data(), size_t(name.size()) * sizeof(QChar)) ==
+                    0) {
                 return at;
             }
         }
