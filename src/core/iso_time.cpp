@@ -1,6 +1,9 @@
 #include "core/iso_time.h"
 
+#include <QHash>
 #include <QTimeZone>
+#include <array>
+#include <limits>
 
 #include "core/app_error.h"
 
@@ -83,11 +86,87 @@ private:
     qsizetype m_pos = 0;
 };
 
-[[noreturn]] void refuse(const QString& text) {
+[[noreturn]] void refuse(QStringView text) {
     throw AppError::format(u"تاریخ «%1» معتبر نیست."_s.arg(text));
 }
 
+constexpr qint64 kMsecsPerDay = 86400000;
+constexpr qint64 kMsecsPerHour = 3600000;
+constexpr qint64 kEpochJulianDay = 2440588;
+constexpr qint64 kNotPlain = std::numeric_limits<qint64>::min();
+// A list of a few years touches some ten thousand hours; past this the cache starts over.
+constexpr qsizetype kMostHours = 200000;
+
+qint64 wallMsecs(QDate date, QTime time) {
+    return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
+}
+
+// The zone's offset at an instant, read through localtime only: the local time's own offset
+// query goes through mktime, whose guess for the next call it would move.
+qint64 offsetAt(qint64 utc) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utc, Qt::LocalTime);
+    return wallMsecs(local.date(), local.time()) - utc;
+}
+
+// The UTC offset (ms) of a wall-clock hour that reads one way only: one offset from a day before
+// its start to a day after its end, so none of its wall times is skipped or comes twice.
+// kNotPlain otherwise.
+qint64 plainHourOffset(QDate date, int hour) {
+    const qint64 wall = wallMsecs(date, QTime(hour, 0));
+    const qint64 offset = offsetAt(wall - offsetAt(wall));
+    const qint64 first = wall - offset;
+    for (const qint64 probe :
+         {first - kMsecsPerDay, first, first + kMsecsPerHour - 1, first + kMsecsPerHour - 1 + kMsecsPerDay}) {
+        if (offsetAt(probe) != offset) {
+            return kNotPlain;
+        }
+    }
+    return offset;
+}
+
+// A wall time read through mktime costs several zone lookups; in a plain hour the same moment comes
+// from its offset with one (the same value: mktime has only the one reading to give). The hours
+// near a change still go through mktime, whose reading of a repeated hour follows its last call.
+std::optional<QDateTime> fromPlainHour(QDate date, QTime time) {
+    // The hour's offset, and its last reading: times written together (an import, a day's
+    // customers) often repeat, and a copy costs nothing.
+    struct Hour {
+        qint64 offset = kNotPlain;
+        qint64 lastWall = 0;
+        QDateTime last;
+    };
+    thread_local QHash<qint64, Hour> hours;
+    const qint64 hourKey = date.toJulianDay() * 24 + time.hour();
+    auto found = hours.find(hourKey);
+    if (found == hours.end()) {
+        if (hours.size() >= kMostHours) {
+            hours.clear();
+        }
+        Hour hour;
+        hour.offset = plainHourOffset(date, time.hour());
+        found = hours.insert(hourKey, hour);
+    }
+    if (found->offset == kNotPlain) {
+        return std::nullopt;
+    }
+    const qint64 wall = wallMsecs(date, time);
+    if (found->last.isValid() && found->lastWall == wall) {
+        return found->last;
+    }
+    QDateTime local = QDateTime::fromMSecsSinceEpoch(wall - found->offset, Qt::LocalTime);
+    if (local.date() != date || local.time() != time) {
+        hours.erase(found);  // the system's zone changed since
+        return std::nullopt;
+    }
+    found->lastWall = wall;
+    found->last = local;
+    return local;
+}
+
 QDateTime localFromWallTime(QDate date, QTime time) {
+    if (auto plain = fromPlainHour(date, time)) {
+        return *std::move(plain);
+    }
     QDateTime local(date, time);
     if (local.isValid()) {
         return local;
@@ -98,9 +177,7 @@ QDateTime localFromWallTime(QDate date, QTime time) {
     return wall.addSecs(-offsetBefore).toLocalTime();
 }
 
-}  // namespace
-
-QDateTime parseIsoDateTime(const QString& text) {
+QDateTime parseIsoText(QStringView text) {
     IsoReader in(text);
     const int year = in.digits(4);
     in.take(u'-');
@@ -182,6 +259,8 @@ QDateTime parseIsoDateTime(const QString& text) {
     return QDateTime(date, time, QTimeZone::utc()).addSecs(-offsetSeconds).toLocalTime();
 }
 
+}  // namespace
+
 QDateTime startOfLocalDay(QDate date) {
     return date.startOfDay();
 }
@@ -192,4 +271,27 @@ std::optional<QDateTime> rowTime(const Row& row, QStringView column) {
     } catch (const AppError&) {
         return std::nullopt;
     }
+}
+
+QDateTime parseIsoDateTime(QAnyStringView text) {
+    return text.visit([](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            return parseIsoText(view);
+        } else {
+            // A stored time is a short ASCII text: widened on the stack, it needs no QString.
+            constexpr bool utf8 = std::is_same_v<decltype(view), QUtf8StringView>;
+            std::array<char16_t, 40> wide;
+            if (view.size() > qsizetype(wide.size())) {
+                return parseIsoText(view.toString());
+            }
+            for (qsizetype i = 0; i < view.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(view.data()[i]);
+                if (utf8 && byte >= 0x80) {
+                    return parseIsoText(view.toString());
+                }
+                wide[size_t(i)] = char16_t(byte);  // Latin-1 is the first block of UTF-16
+            }
+            return parseIsoText(QStringView(wide.data(), view.size()));
+        }
+    });
 }

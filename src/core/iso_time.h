@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -18,7 +19,7 @@ QString isoLocalText(const QDateTime& moment);
 // then optionally "Z" or a signed offset "+hh", "+hhmm", "+hh:mm". A time with a zone is converted
 // to local time; a local wall time skipped by a daylight-saving change reads as the same instant the
 // offset in force just before it gives. Anything else raises AppError::format.
-QDateTime parseIsoDateTime(const QString& text);
+QDateTime parseIsoDateTime(QAnyStringView text);
 
 // The stored time of a row's column, or nothing when it is missing or does not read.
 std::optional<QDateTime> rowTime(const Row& row, QStringView column);

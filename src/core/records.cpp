@@ -24,17 +24,6 @@ QString requiredText(const Row& row, QStringView key) {
     return value.toString();
 }
 
-QString optionalText(const Row& row, QStringView key) {
-    const QVariant value = row.value(key);
-    if (value.isNull()) {
-        return {};
-    }
-    if (value.typeId() != QMetaType::QString) {
-        wrongType(key);
-    }
-    return value.toString();
-}
-
 qint64 requiredInteger(const Row& row, QStringView key) {
     const QVariant value = row.value(key);
     if (!isInteger(value)) {
@@ -54,6 +43,39 @@ std::optional<qint64> optionalInteger(const Row& row, QStringView key) {
     return value.toLongLong();
 }
 
+// The same reads of a result row as it comes.
+QString requiredText(const RowCursor& row, QStringView key) {
+    const int column = row.column(key);
+    if (row.kind(column) != RowCursor::Kind::Text) {
+        wrongType(key);
+    }
+    return row.text(column);
+}
+
+QString optionalText(const RowCursor& row, QStringView key) {
+    const int column = row.column(key);
+    switch (row.kind(column)) {
+        case RowCursor::Kind::Null:
+            return {};
+        case RowCursor::Kind::Text:
+            return row.text(column);
+        default:
+            wrongType(key);
+    }
+}
+
+std::optional<qint64> optionalInteger(const RowCursor& row, QStringView key) {
+    const int column = row.column(key);
+    switch (row.kind(column)) {
+        case RowCursor::Kind::Null:
+            return std::nullopt;
+        case RowCursor::Kind::Integer:
+            return row.integer(column);
+        default:
+            wrongType(key);
+    }
+}
+
 QVariant idValue(std::optional<qint64> id) {
     return id ? QVariant::fromValue(*id) : QVariant();
 }
@@ -69,12 +91,20 @@ Customer::Customer(QString name, QString phone, QString note, std::optional<qint
       m_createdAt(createdAt ? *createdAt : Clock::now()) {}
 
 Customer Customer::fromMap(const Row& row) {
+    return fromRow(HeldRowCursor(row));
+}
+
+Customer Customer::fromRow(const RowCursor& row) {
     const auto id = optionalInteger(row, u"id");
     QString name = requiredText(row, u"name");
     QString phone = optionalText(row, u"phone");
     QString note = optionalText(row, u"note");
-    const QDateTime createdAt = parseIsoDateTime(requiredText(row, u"created_at"));
-    return Customer(std::move(name), std::move(phone), std::move(note), id, createdAt);
+    const int createdAt = row.column(u"created_at");
+    if (row.kind(createdAt) != RowCursor::Kind::Text) {
+        wrongType(u"created_at");
+    }
+    return Customer(std::move(name), std::move(phone), std::move(note), id,
+                    parseIsoDateTime(row.textView(createdAt)));
 }
 
 Row Customer::toMap() const {

@@ -17,6 +17,8 @@ public:
     // is of the wrong type; AppError::format when created_at is not an ISO-8601 date-time. A null
     // or missing phone or note reads as empty text.
     static Customer fromMap(const Row& row);
+    // The same from a result row as it comes (a long list reads its customers so).
+    static Customer fromRow(const RowCursor& row);
     // Keys id, name, phone, note, created_at in this order; id is null when absent.
     Row toMap() const;
 

@@ -99,8 +99,51 @@ bool operator==(const Row& a, const Row& b) {
     return true;
 }
 
-qint64 rowInt(const Row& row, QStringView key, qint64 fallback) {
-    const QVariant value = row.value(key);
+int HeldRowCursor::column(QStringView name) const {
+    int at = 0;
+    for (const auto& [key, value] : m_row) {
+        if (key == name) {
+            return at;
+        }
+        ++at;
+    }
+    return -1;
+}
+
+QVariant HeldRowCursor::value(int column) const {
+    return column < 0 ? QVariant() : (m_row.begin() + column)->second;
+}
+
+RowCursor::Kind HeldRowCursor::kind(int column) const {
+    if (column < 0) {
+        return Kind::Null;
+    }
+    const QVariant& held = (m_row.begin() + column)->second;
+    if (held.isNull()) {
+        return Kind::Null;
+    }
+    switch (held.typeId()) {
+        case QMetaType::LongLong:
+            return Kind::Integer;
+        case QMetaType::Double:
+            return Kind::Real;
+        case QMetaType::QString:
+            return Kind::Text;
+        case QMetaType::QByteArray:
+            return Kind::Blob;
+        default:
+            return Kind::Other;
+    }
+}
+
+QAnyStringView HeldRowCursor::textView(int column) const {
+    // Only asked of a Text column, which holds a QString.
+    return *static_cast<const QString*>((m_row.begin() + column)->second.constData());
+}
+
+namespace {
+
+qint64 intOf(const QVariant& value, qint64 fallback) {
     if (isInteger(value)) {
         return value.toLongLong();
     }
@@ -118,6 +161,16 @@ qint64 rowInt(const Row& row, QStringView key, qint64 fallback) {
     return fallback;
 }
 
+}  // namespace
+
+qint64 rowInt(const Row& row, QStringView key, qint64 fallback) {
+    return intOf(row.value(key), fallback);
+}
+
+qint64 rowInt(const RowCursor& row, QStringView key, qint64 fallback) {
+    return intOf(row.value(row.column(key)), fallback);
+}
+
 double rowReal(const Row& row, QStringView key, double fallback) {
     const QVariant value = row.value(key);
     if (isInteger(value) || value.typeId() == QMetaType::Double) {
@@ -131,8 +184,9 @@ double rowReal(const Row& row, QStringView key, double fallback) {
     return fallback;
 }
 
-QString rowText(const Row& row, QStringView key, const QString& fallback) {
-    const QVariant value = row.value(key);
+namespace {
+
+QString textOf(const QVariant& value, const QString& fallback) {
     if (value.typeId() == QMetaType::QString) {
         return value.toString();
     }
@@ -140,4 +194,14 @@ QString rowText(const Row& row, QStringView key, const QString& fallback) {
         return numberAsHeld(value);
     }
     return fallback;
+}
+
+}  // namespace
+
+QString rowText(const Row& row, QStringView key, const QString& fallback) {
+    return textOf(row.value(key), fallback);
+}
+
+QString rowText(const RowCursor& row, QStringView key, const QString& fallback) {
+    return textOf(row.value(row.column(key)), fallback);
 }

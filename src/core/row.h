@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,8 +57,48 @@ Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 
 using Rows = QList<Row>;
 
-// Receives the rows of a result one at a time (and may keep them).
-using RowSink = std::function<void(Row&&)>;
+// One row of a result as it comes, read by column position without building a Row: a long list
+// reads its records straight from the statement. Valid only during the call that hands it over.
+// Its values are those the Row of the same result holds (row() gives that Row).
+class RowCursor {
+public:
+    enum class Kind { Null, Integer, Real, Text, Blob, Other };
+
+    virtual ~RowCursor() = default;
+
+    // The position of the column the Row keeps under this name (the last of a repeated name), or -1.
+    virtual int column(QStringView name) const = 0;
+    // Null for a missing column (-1).
+    virtual Kind kind(int column) const = 0;
+    // For an Integer column.
+    virtual qint64 integer(int column) const = 0;
+    // For a Text column: the text, or a view of it valid until the next row.
+    virtual QString text(int column) const = 0;
+    virtual QAnyStringView textView(int column) const = 0;
+    // Any column as the Row holds it; null for a missing column (-1).
+    virtual QVariant value(int column) const = 0;
+    virtual Row row() const = 0;
+};
+
+// A cursor over a row already held (a result that came as JSON).
+class HeldRowCursor final : public RowCursor {
+public:
+    explicit HeldRowCursor(const Row& row) : m_row(row) {}
+
+    int column(QStringView name) const override;
+    Kind kind(int column) const override;
+    qint64 integer(int column) const override { return value(column).toLongLong(); }
+    QString text(int column) const override { return value(column).toString(); }
+    QAnyStringView textView(int column) const override;
+    QVariant value(int column) const override;
+    Row row() const override { return m_row; }
+
+private:
+    const Row& m_row;
+};
+
+// Receives the rows of a result one at a time.
+using RowSink = std::function<void(const RowCursor&)>;
 
 // Typed reads for data operations. Each answers the fallback when the column is missing, null, a
 // blob, or a text that does not parse.
@@ -71,3 +112,7 @@ double rowReal(const Row& row, QStringView key, double fallback = 0.0);
 
 // A text as is, a number as numberAsHeld writes it ("30", "2.5", "30.0").
 QString rowText(const Row& row, QStringView key, const QString& fallback = {});
+
+// The same reads of a column of a result as it comes.
+qint64 rowInt(const RowCursor& row, QStringView key, qint64 fallback = 0);
+QString rowText(const RowCursor& row, QStringView key, const QString& fallback = {});

@@ -170,14 +170,14 @@ QList<Customer> CustomerStore::customers(const QString& query) {
     const QString order = mode() == AppMode::Local ? u"ORDER BY name, id"_s : u"ORDER BY +name, id"_s;
     // Each row becomes its record as it comes: the list is never held twice.
     QList<Customer> customers;
-    const auto add = [&customers](Row&& row) { customers.append(Customer::fromMap(row)); };
+    const auto add = [&customers](const RowCursor& row) { customers.append(Customer::fromRow(row)); };
     if (query.trimmed().isEmpty()) {
         // Room for the whole list up front: grown row by row, a list of a hundred thousand
         // customers is copied into ever larger blocks, which costs more than reading it.
         customers.reserve(db->rawQueryValue(u"SELECT COUNT(*) FROM customers"_s).toLongLong());
-        db->rawQueryEach(columns + order, {}, add);
+        db->rawQueryCursor(columns + order, {}, add);
     } else {
-        db->rawQueryEach(
+        db->rawQueryCursor(
             columns + uR"sql(WHERE name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\' )sql"_s + order,
             {containsPattern(query), containsPattern(query)}, add);
     }
@@ -216,10 +216,11 @@ QList<Customer> CustomerStore::customerPage(const QString& query, const std::opt
     values << limit;
     QList<Customer> customers;
     customers.reserve(limit);
-    database()->rawQueryEach(u"SELECT id, name, phone, note, created_at FROM customers "_s +
-                                 (conditions.isEmpty() ? QString() : u"WHERE "_s + conditions.join(u" AND "_s)) +
-                                 u" ORDER BY name, id LIMIT ?"_s,
-                             values, [&customers](Row&& row) { customers.append(Customer::fromMap(row)); });
+    database()->rawQueryCursor(
+        u"SELECT id, name, phone, note, created_at FROM customers "_s +
+            (conditions.isEmpty() ? QString() : u"WHERE "_s + conditions.join(u" AND "_s)) +
+            u" ORDER BY name, id LIMIT ?"_s,
+        values, [&customers](const RowCursor& row) { customers.append(Customer::fromRow(row)); });
     return customers;
 }
 

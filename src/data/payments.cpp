@@ -312,7 +312,7 @@ QList<LoyaltyMember> PaymentLedger::loyaltyMembers() {
         mode() == AppMode::Local ? u"customers c INDEXED BY idx_customers_list"_s : u"customers c"_s;
     QList<LoyaltyMember> members;
     members.reserve(db->rawQueryValue(u"SELECT COUNT(*) FROM customers"_s).toLongLong());  // one per customer
-    db->rawQueryEach(
+    db->rawQueryCursor(
         uR"sql(
 SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(l.used, 0) AS used
 FROM %1
@@ -320,7 +320,7 @@ LEFT JOIN %2 p ON p.customer_id = c.id
 LEFT JOIN (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger
            WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id
 ORDER BY c.name, c.id)sql"_s.arg(customers, paidPerCustomerSql(mode())),
-        {}, [&members, spend](Row&& row) {
+        {}, [&members, spend](const RowCursor& row) {
             members.append(LoyaltyMember{.customerId = rowInt(row, u"id"),
                                          .name = rowText(row, u"name"),
                                          .phone = rowText(row, u"phone"),

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 
@@ -21,6 +22,9 @@ private slots:
     void refuses_data();
     void refuses();
     void readsSkippedWallTimeForward();
+    void readsAsTheMktimeReadingDid_data();
+    void readsAsTheMktimeReadingDid();
+    void readsEveryQuarterHourAroundTheChangesAsTheMktimeReadingDid();
     void startsDayAtFirstExistingMoment_data();
     void startsDayAtFirstExistingMoment();
 };
@@ -145,6 +149,118 @@ void TestIsoTime::readsSkippedWallTimeForward() {
     QVERIFY(parsed.isValid());
     QCOMPARE(isoLocalText(parsed), u"2022-03-22T01:30:00.000"_s);
     QCOMPARE(isoLocalText(parseIsoDateTime(u"2022-03-22"_s)), u"2022-03-22T01:00:00.000"_s);
+}
+
+namespace {
+
+// How a stored time was read before plain hours were read through their offset: a wall time
+// through mktime (the offset of a day earlier for a skipped one), a zoned time through UTC.
+QDateTime mktimeReading(const QString& text) {
+    static const QRegularExpression form(
+        uR"(^(\d{4}-\d{2}-\d{2})(?:[T ](\d{2}):(\d{2}):(\d{2})\.(\d{3})(Z|[+-]\d{2}:\d{2})?)?$)"_s);
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+    if (!date.isValid()) {
+        return {};
+    }
+    if (match.captured(2).isEmpty()) {
+        return date.startOfDay();
+    }
+    const QTime time(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt(),
+                     match.captured(5).toInt());
+    if (!time.isValid()) {
+        return {};
+    }
+    const QString zone = match.captured(6);
+    if (!zone.isEmpty()) {
+        const int sign = zone.startsWith(u'-') ? -1 : 1;
+        const int offset =
+            zone == u"Z"_s ? 0 : sign * (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60);
+        return QDateTime(date, time, QTimeZone::utc()).addSecs(-offset).toLocalTime();
+    }
+    QDateTime local(date, time);
+    if (local.isValid()) {
+        return local;
+    }
+    const QDateTime wall(date, time, QTimeZone::utc());
+    return wall.addSecs(-wall.addDays(-1).toLocalTime().offsetFromUtc()).toLocalTime();
+}
+
+// The same moment held the same way: the same wall time, zone reading and daylight flag.
+void compareReadings(const QDateTime& parsed, const QDateTime& expected) {
+    QCOMPARE(parsed.timeSpec(), Qt::LocalTime);
+    QCOMPARE(parsed.date(), expected.date());
+    QCOMPARE(parsed.time(), expected.time());
+    QCOMPARE(parsed.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    QCOMPARE(parsed.offsetFromUtc(), expected.offsetFromUtc());
+    QCOMPARE(parsed.isDaylightTime(), expected.isDaylightTime());
+    QCOMPARE(parsed, expected);
+}
+
+}  // namespace
+
+void TestIsoTime::readsAsTheMktimeReadingDid_data() {
+    QTest::addColumn<QString>("text");
+    // Tehran's clocks went from 00:00 to 01:00 on 22 March and from 24:00 back to 23:00 on 21
+    // September until 2022 (the 23:00 hour of that day came twice).
+    for (const char* const text : {"2025-06-13T09:00:00.000",
+                                   "2025-06-13",
+                                   "2019-12-31T23:59:59.999",
+                                   "2022-03-21T23:59:59.999",
+                                   "2022-03-22T00:00:00.000",
+                                   "2022-03-22T00:30:00.000",
+                                   "2022-03-22T00:59:59.999",
+                                   "2022-03-22T01:00:00.000",
+                                   "2022-03-22",
+                                   "2021-09-21T22:59:59.999",
+                                   "2021-09-21T23:00:00.000",
+                                   "2021-09-21T23:30:00.000",
+                                   "2021-09-21T23:59:59.999",
+                                   "2021-09-22T00:00:00.000",
+                                   "2020-06-01T12:00:00.000",
+                                   "2023-06-01T12:00:00.000",
+                                   "2025-03-21T06:30:00.000Z",
+                                   "2021-09-21T19:15:00.000Z",
+                                   "2021-09-21T23:15:00.000+04:30",
+                                   "2022-03-21T20:45:00.000Z",
+                                   "2025-03-20T20:00:00.000-03:00",
+                                   "1980-01-01T08:00:00.000",
+                                   "1945-12-31T23:55:00.000"}) {
+        QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    for (const char* const text : {"", "2025-13-01", "2025-06-13T25:00:00.000", "2025-06-13T09:00:00.000+",
+                                   "۲۰۲۵-۰۶-۱۳", "2025-06-13T09:00:00.000 now"}) {
+        QTest::newRow(qPrintable(u"unreadable: "_s + QString::fromUtf8(text))) << QString::fromUtf8(text);
+    }
+}
+
+void TestIsoTime::readsAsTheMktimeReadingDid() {
+    QFETCH(QString, text);
+    const QDateTime expected = mktimeReading(text);
+    // As held in memory, and as the database hands it over (UTF-8 bytes).
+    const QByteArray utf8 = text.toUtf8();
+    for (const QAnyStringView form : {QAnyStringView(text), QAnyStringView(QUtf8StringView(utf8))}) {
+        if (!expected.isValid()) {
+            QVERIFY_THROWS_EXCEPTION(AppError, parseIsoDateTime(form));
+            continue;
+        }
+        compareReadings(parseIsoDateTime(form), expected);
+        compareReadings(parseIsoDateTime(form), mktimeReading(text));  // read again, now from the cache
+    }
+}
+
+void TestIsoTime::readsEveryQuarterHourAroundTheChangesAsTheMktimeReadingDid() {
+    for (const QDate change :
+         {QDate(2021, 3, 22), QDate(2021, 9, 21), QDate(2022, 3, 22), QDate(2022, 9, 21)}) {
+        for (QDateTime wall(change.addDays(-2), QTime(0, 7, 30, 250), QTimeZone::utc());
+             wall.date() <= change.addDays(2); wall = wall.addSecs(15 * 60)) {
+            const QString text = wall.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+            compareReadings(parseIsoDateTime(text), mktimeReading(text));
+        }
+    }
 }
 
 void TestIsoTime::startsDayAtFirstExistingMoment_data() {

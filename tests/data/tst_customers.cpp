@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "data/app_database.h"
 #include "data/customers.h"
@@ -116,6 +117,57 @@ private slots:
             after = next.constLast();
         }
         QCOMPARE(paged, full);
+    }
+
+    void listReadsStoredFormsAsTheRecordDoes_data() {
+        QTest::addColumn<QVariant>("createdAt");
+        for (const char* const text :
+             {"2025-01-05T09:30:00.000", "2025-01-05", "2025-01-05T06:00:00Z",
+              "2025-01-05T09:30:00.000+03:30", "2021-09-21T23:30:00.000", "2022-03-22T00:30:00.000",
+              "2022-06-01T12:00:00.000", "not a time", "2025-01-05T09:30:00.000 "}) {
+            QTest::newRow(text) << QVariant(QString::fromLatin1(text));
+        }
+        QTest::newRow("blob") << QVariant(QByteArray("2025-01-05"));
+    }
+    // The list reads its customers straight from the statement; each must be the record the
+    // customer's row makes, or the same refusal.
+    void listReadsStoredFormsAsTheRecordDoes() {
+        QFETCH(QVariant, createdAt);
+        MoneyFixture f;
+        f.db().execute(
+            "INSERT INTO customers (name, phone, note, created_at) VALUES (?, '0912', 'یادداشت', ?)",
+            {"سارا رضایی", createdAt});
+        f.db().execute("INSERT INTO customers (name, created_at) VALUES ('Ali', '2025-01-05T09:30:00.000')");
+        const auto fromRows = [&f](const QString& where, const QVariantList& arguments) {
+            QList<Customer> customers;
+            for (const Row& row : f.db().rawQuery("SELECT id, name, phone, note, created_at FROM customers " +
+                                                      where + " ORDER BY name, id",
+                                                  arguments)) {
+                customers << Customer::fromMap(row);
+            }
+            return customers;
+        };
+        const auto outcome = [](const std::function<QList<Customer>()>& read) {
+            try {
+                QStringList lines;
+                for (const Customer& customer : read()) {
+                    lines << QString::number(customer.id().value_or(-1)) + '|' + customer.name() + '|' +
+                                 customer.phone() + '|' + customer.note() + '|' +
+                                 customer.createdAt().toString(Qt::ISODateWithMs) + '|' +
+                                 QString::number(customer.createdAt().toMSecsSinceEpoch()) + '|' +
+                                 QString::number(customer.createdAt().isDaylightTime());
+                }
+                return lines;
+            } catch (const AppError& error) {
+                return QStringList{"refused: " + error.text()};
+            }
+        };
+        CustomerStore store(f.store());
+        QCOMPARE(outcome([&] { return store.customers(); }), outcome([&] { return fromRows("", {}); }));
+        QCOMPARE(outcome([&] { return store.customers("رضا"); }),
+                 outcome([&] { return fromRows("WHERE name LIKE ?", {"%رضا%"}); }));
+        QCOMPARE(outcome([&] { return store.customerPage("", std::nullopt, 5); }),
+                 outcome([&] { return fromRows("", {}); }));
     }
 
     void recordsRoundTrip() {

@@ -36,8 +36,8 @@ int userVersion(SqlExecutor& executor) {
 }  // namespace
 
 void DatabaseFactory::queryEach(const Json& arguments, const RowSink& onRow) {
-    for (Row& row : rowsFromQueryResult(invokeMethod(QStringLiteral("query"), arguments))) {
-        onRow(std::move(row));
+    for (const Row& row : rowsFromQueryResult(invokeMethod(QStringLiteral("query"), arguments))) {
+        onRow(HeldRowCursor(row));
     }
 }
 

@@ -37,7 +37,7 @@ public:
     // The "query" call with the same arguments, its rows handed to onRow one by one. By default it
     // goes through invokeMethod and reads the JSON answer, so a factory that only speaks JSON (the
     // remote one) and a wrapper that only watches invokeMethod still see every query; the local
-    // factory reads its results straight into rows.
+    // factory hands each row as a cursor on its statement.
     virtual void queryEach(const Json& arguments, const RowSink& onRow);
 
     // The factory's databases folder, asked once.

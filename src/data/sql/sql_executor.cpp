@@ -75,7 +75,12 @@ Rows SqlExecutor::rawQuery(const QString& sql, const QVariantList& arguments) {
     return rows;
 }
 
-void SqlExecutor::rawQueryEach(const QString& sql, const QVariantList& arguments, const RowSink& onRow) {
+void SqlExecutor::rawQueryEach(const QString& sql, const QVariantList& arguments,
+                               const std::function<void(Row&&)>& onRow) {
+    rawQueryCursor(sql, arguments, [&onRow](const RowCursor& row) { onRow(row.row()); });
+}
+
+void SqlExecutor::rawQueryCursor(const QString& sql, const QVariantList& arguments, const RowSink& onRow) {
     callQuery(statement(sql, arguments, false), onRow);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 #include "core/json.h"
 #include "core/row.h"
@@ -19,7 +20,11 @@ public:
     Rows rawQuery(const QString& sql, const QVariantList& arguments = {});
     // The same rows handed to onRow one by one, for results too large to hold twice. onRow runs while
     // the statement does and must not use the database.
-    void rawQueryEach(const QString& sql, const QVariantList& arguments, const RowSink& onRow);
+    void rawQueryEach(const QString& sql, const QVariantList& arguments,
+                      const std::function<void(Row&&)>& onRow);
+    // The same rows as cursors, for lists long enough that building each Row costs more than the
+    // statement: onRow reads its record straight from the cursor.
+    void rawQueryCursor(const QString& sql, const QVariantList& arguments, const RowSink& onRow);
     // The first column of the first row, or null when there is no row.
     QVariant rawQueryValue(const QString& sql, const QVariantList& arguments = {});
     // The new row's id; 0 when no row was inserted (an ignored conflict).

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QSet>
 #include <QStandardPaths>
+#include <QVarLengthArray>
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 #include "core/app_error.h"
@@ -110,19 +113,19 @@ Json columnValue(sqlite3_stmt* statement, int column) {
     }
 }
 
-QVariant rowValue(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
+QVariant rowValue(sqlite3_value* cell) {
+    switch (sqlite3_value_type(cell)) {
         case SQLITE_INTEGER:
-            return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+            return QVariant::fromValue<qint64>(sqlite3_value_int64(cell));
         case SQLITE_FLOAT:
-            return sqlite3_column_double(statement, column);
+            return sqlite3_value_double(cell);
         case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            return QString::fromUtf8(text, sqlite3_value_bytes(cell));
         }
         case SQLITE_BLOB: {
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-            return QByteArray(data, sqlite3_column_bytes(statement, column));
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(cell));
+            return QByteArray(data, sqlite3_value_bytes(cell));
         }
         default:
             return {};
@@ -138,6 +141,108 @@ QStringList columnNames(sqlite3_stmt* statement) {
     }
     return names;
 }
+
+// A result row read from the statement as it stands on that row, each type kept as SQLite holds
+// it. The column names are read once per result.
+class StatementCursor final : public RowCursor {
+public:
+    explicit StatementCursor(sqlite3_stmt* statement)
+        : m_statement(statement), m_columns(columnNames(statement)), m_cells(m_columns.size()) {
+        // A result may name a column twice ("a.*, b.id"): its Row keeps the first place and the
+        // last value, as Row::insert does; otherwise rows are built without looking keys up.
+        m_distinct = QSet<QString>(m_columns.cbegin(), m_columns.cend()).size() == m_columns.size();
+    }
+
+    int column(QStringView name) const override {
+        // A reader asks by the same literals row after row: a name asked before at the same
+        // address is checked against its one column instead of looked for among all.
+        for (const auto& [known, at] : m_known) {
+            if (known.data() == name.data() && known.size() == name.size() && at >= 0 &&
+                std::memcmp(m_columns[at].constData(), name.data(), size_t(name.size()) * sizeof(QChar)) ==
+                    0) {
+                return at;
+            }
+        }
+        int at = -1;
+        for (qsizetype c = m_columns.size() - 1; c >= 0; --c) {
+            if (m_columns[c] == name) {
+                at = int(c);
+                break;
+            }
+        }
+        if (m_known.size() < kKnownNames) {
+            m_known.append({name, at});
+        }
+        return at;
+    }
+
+    // Moves to the statement's current row.
+    void atRow() {
+        for (int c = 0; c < m_cells.size(); ++c) {
+            m_cells[c] = sqlite3_column_value(m_statement, c);
+        }
+    }
+
+    // Each sqlite3_column_* call takes the database's lock; the row's cells are taken once and read
+    // without it. Safe: every call on this connection runs under the connection's own mutex.
+    Kind kind(int column) const override {
+        if (column < 0) {
+            return Kind::Null;
+        }
+        switch (sqlite3_value_type(cell(column))) {
+            case SQLITE_INTEGER:
+                return Kind::Integer;
+            case SQLITE_FLOAT:
+                return Kind::Real;
+            case SQLITE_TEXT:
+                return Kind::Text;
+            case SQLITE_BLOB:
+                return Kind::Blob;
+            default:
+                return Kind::Null;
+        }
+    }
+
+    qint64 integer(int column) const override { return sqlite3_value_int64(cell(column)); }
+
+    QString text(int column) const override {
+        sqlite3_value* value = cell(column);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(text, sqlite3_value_bytes(value));
+    }
+
+    QAnyStringView textView(int column) const override {
+        sqlite3_value* value = cell(column);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QUtf8StringView(text, sqlite3_value_bytes(value));
+    }
+
+    QVariant value(int column) const override { return column < 0 ? QVariant() : rowValue(cell(column)); }
+
+    Row row() const override {
+        Row row;
+        row.reserve(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_distinct) {
+                row.appendNew(m_columns[c], rowValue(cell(c)));
+            } else {
+                row.insert(m_columns[c], rowValue(cell(c)));
+            }
+        }
+        return row;
+    }
+
+private:
+    static constexpr qsizetype kKnownNames = 16;
+
+    sqlite3_value* cell(int column) const { return m_cells[column]; }
+
+    sqlite3_stmt* m_statement;
+    QStringList m_columns;
+    QVarLengthArray<sqlite3_value*, 16> m_cells;
+    mutable QVarLengthArray<std::pair<QStringView, int>, kKnownNames> m_known;
+    bool m_distinct = true;
+};
 
 }  // namespace
 
@@ -252,28 +357,15 @@ struct SqliteDatabaseFactory::Connection {
         return result;
     }
 
-    // The rows read straight into Row values, each type kept as SQLite holds it.
+    // The rows handed over as cursors on the statement itself.
     void runForRows(const QString& sql, const Json* parameters, const RowSink& onRow) {
-        QStringList columns;
-        // A result may name a column twice ("a.*, b.id"): such rows keep the first place and the
-        // last value, as Row::insert does; otherwise rows are built without looking keys up.
-        bool distinct = true;
+        std::optional<StatementCursor> cursor;
         run(sql, parameters, [&](sqlite3_stmt* statement) {
-            const int columnCount = sqlite3_column_count(statement);
-            if (columns.isEmpty() && columnCount > 0) {
-                columns = columnNames(statement);
-                distinct = QSet<QString>(columns.cbegin(), columns.cend()).size() == columns.size();
+            if (!cursor) {
+                cursor.emplace(statement);
             }
-            Row row;
-            row.reserve(columnCount);
-            for (int c = 0; c < columnCount; ++c) {
-                if (distinct) {
-                    row.appendNew(columns[c], rowValue(statement, c));
-                } else {
-                    row.insert(columns[c], rowValue(statement, c));
-                }
-            }
-            onRow(std::move(row));
+            cursor->atRow();
+            onRow(*cursor);
         });
     }
 
