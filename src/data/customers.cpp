@@ -249,11 +249,12 @@ namespace {
 // Every customer with their completed visits, payments and follow-up days, most visits first. The
 // local file reads the done visits from their own index, with the few chair-rent staff looked up
 // once, and what each customer paid from its kept totals; the customers without a done visit come
-// apart, so neither half needs a lookup table of the other. Ties of name keep the order of the
-// customers' ids, as the name index gave them.
+// apart, so neither half needs a lookup table of the other, and both are sorted in one go. Ties of
+// name keep the order of the customers' ids, as the name index gave them.
 QString crmCustomersSql(AppMode mode) {
     if (mode == AppMode::Local) {
         return uR"sql(
+SELECT * FROM (
 SELECT c.id, c.name, c.phone, c.note, d.visits, d.last_visit, COALESCE(p.paid, 0) AS total_paid,
        COALESCE(d.service_total, 0) AS service_total, COALESCE(cc.followup_days, 45) AS followup_days
 FROM (SELECT customer_id, COUNT(*) AS visits, MAX(start_at) AS last_visit,
@@ -271,7 +272,7 @@ FROM customers c
 LEFT JOIN %1 p ON p.customer_id = c.id
 LEFT JOIN customer_crm cc ON cc.customer_id = c.id
 WHERE NOT EXISTS (SELECT 1 FROM appointments a INDEXED BY idx_appointments_done_customer
-                  WHERE a.customer_id = c.id AND a.status = 'done')
+                  WHERE a.customer_id = c.id AND a.status = 'done'))
 ORDER BY visits DESC, name, id)sql"_s.arg(paidPerCustomerSql(mode));
     }
     return uR"sql(
