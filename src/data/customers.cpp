@@ -298,21 +298,22 @@ ORDER BY visits DESC, c.name)sql"_s;
 }  // namespace
 
 Rows CustomerStore::crmCustomers(const QString& segment) {
+    Rows rows = database()->rawQuery(crmCustomersSql(mode()));
     const QDateTime now = Clock::now();
     // Only the follow-up segment looks at the last visit: reading every customer's time is most of
     // the list's work otherwise.
     const bool byLastVisit = segment == u"inactive";
     Rows kept;
-    database()->rawQueryEach(crmCustomersSql(mode()), {}, [&](Row&& row) {
+    for (Row& row : rows) {
         const qint64 days = byLastVisit ? daysSince(row.value(u"last_visit"), now) : kNoVisitDays;
         if (!inSegment(segment, rowInt(row, u"visits"), days, rowInt(row, u"followup_days"))) {
-            return;
+            continue;
         }
         const qint64 balance = rowInt(row, u"service_total") - rowInt(row, u"total_paid");
         row.appendNew(u"debt"_s, balance >= 1 ? balance : 0);
         row.appendNew(u"credit"_s, balance < 0 ? -balance : 0);
         kept.append(std::move(row));
-    });
+    }
     return kept;
 }
 

@@ -223,13 +223,12 @@ public:
         return kLeadingBox + kSpacing;
     }
 
-    // A short text in an outlined chip the avatar's size, as the chip-styled labels draw it.
+    // A short text in an outlined circle the avatar's size.
     static void paintBadge(QPainter& painter, const QStyleOptionViewItem& option, const QRect& box,
                            const QString& text) {
         const AppTheme& theme = AppTheme::current();
         QPainterPath outline;
-        outline.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), theme.chipRadius,
-                               theme.chipRadius);
+        outline.addEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
         painter.fillPath(outline, theme.surface);
         painter.setPen(QPen(theme.outlineVariant, 1));
         painter.drawPath(outline);
