@@ -361,6 +361,12 @@ int main(int argc, char** argv) {
          [&] { return qint64(PaymentLedger(store).loyaltyMembers().size()); },
          replayedFloor(plain, folder, path, [](AppDatabase& db) { PaymentLedger(db).loyaltyMembers(); }),
          400.0},
+        // Every customer with their visits and payments: the follow-up list opens on it.
+        {"crmCustomers (all customers)",
+         [&] { return qint64(CustomerStore(store).crmCustomers(QStringLiteral("all")).size()); },
+         replayedFloor(plain, folder, path,
+                       [](AppDatabase& db) { CustomerStore(db).crmCustomers(QStringLiteral("all")); }),
+         400.0},
         // The open debts: their sum (the dashboards) and the accounting page's list of them.
         {"open debts, total",
          [&] {

@@ -245,9 +245,38 @@ void CustomerStore::updateCustomer(const Customer& customer) {
     database()->update(u"customers"_s, row, u"id = ?"_s, {orNull(customer.id())});
 }
 
-Rows CustomerStore::crmCustomers(const QString& segment) {
-    Rows rows = database()->rawQuery(
-        uR"sql(
+namespace {
+
+// Every customer with their completed visits, payments and follow-up days, most visits first. The
+// local file reads the done visits from their own index, with the few chair-rent staff looked up
+// once, and what each customer paid from its kept totals; the customers without a done visit come
+// apart, so neither half needs a lookup table of the other, and both are sorted in one go. Ties of
+// name keep the order of the customers' ids, as the name index gave them.
+QString crmCustomersSql(AppMode mode) {
+    if (mode == AppMode::Local) {
+        return uR"sql(
+SELECT * FROM (
+SELECT c.id, c.name, c.phone, c.note, d.visits, d.last_visit, COALESCE(p.paid, 0) AS total_paid,
+       COALESCE(d.service_total, 0) AS service_total, COALESCE(cc.followup_days, 45) AS followup_days
+FROM (SELECT customer_id, COUNT(*) AS visits, MAX(start_at) AS last_visit,
+             SUM(CASE WHEN staff_id IN (SELECT id FROM staff WHERE work_type = 'rent') THEN 0
+                      ELSE total_amount END) AS service_total
+      FROM appointments INDEXED BY idx_appointments_done_customer
+      WHERE status = 'done'
+      GROUP BY customer_id) d
+CROSS JOIN customers c ON c.id = d.customer_id
+LEFT JOIN %1 p ON p.customer_id = c.id
+LEFT JOIN customer_crm cc ON cc.customer_id = c.id
+UNION ALL
+SELECT c.id, c.name, c.phone, c.note, 0, NULL, COALESCE(p.paid, 0), 0, COALESCE(cc.followup_days, 45)
+FROM customers c
+LEFT JOIN %1 p ON p.customer_id = c.id
+LEFT JOIN customer_crm cc ON cc.customer_id = c.id
+WHERE NOT EXISTS (SELECT 1 FROM appointments a INDEXED BY idx_appointments_done_customer
+                  WHERE a.customer_id = c.id AND a.status = 'done'))
+ORDER BY visits DESC, name, id)sql"_s.arg(paidPerCustomerSql(mode));
+    }
+    return uR"sql(
 WITH done AS (
     SELECT a.customer_id, COUNT(*) AS visits, MAX(a.start_at) AS last_visit,
            SUM(CASE WHEN s.work_type = 'rent' THEN 0 ELSE a.total_amount END) AS service_total
@@ -264,17 +293,26 @@ FROM customers c
 LEFT JOIN done d ON d.customer_id = c.id
 LEFT JOIN paid p ON p.customer_id = c.id
 LEFT JOIN customer_crm cc ON cc.customer_id = c.id
-ORDER BY visits DESC, c.name)sql"_s);
+ORDER BY visits DESC, c.name)sql"_s;
+}
+
+}  // namespace
+
+Rows CustomerStore::crmCustomers(const QString& segment) {
+    Rows rows = database()->rawQuery(crmCustomersSql(mode()));
     const QDateTime now = Clock::now();
+    // Only the follow-up segment looks at the last visit: reading every customer's time is most of
+    // the list's work otherwise.
+    const bool byLastVisit = segment == u"inactive";
     Rows kept;
     for (Row& row : rows) {
-        const qint64 days = daysSince(row.value(u"last_visit"), now);
+        const qint64 days = byLastVisit ? daysSince(row.value(u"last_visit"), now) : kNoVisitDays;
         if (!inSegment(segment, rowInt(row, u"visits"), days, rowInt(row, u"followup_days"))) {
             continue;
         }
         const qint64 balance = rowInt(row, u"service_total") - rowInt(row, u"total_paid");
-        row.insert(u"debt"_s, balance >= 1 ? balance : 0);
-        row.insert(u"credit"_s, balance < 0 ? -balance : 0);
+        row.appendNew(u"debt"_s, balance >= 1 ? balance : 0);
+        row.appendNew(u"credit"_s, balance < 0 ? -balance : 0);
         kept.append(std::move(row));
     }
     return kept;

@@ -313,6 +313,9 @@ WHERE ss.kind <> 'rent')sql"},
     // without a sort or a table lookup.
     {"idx_customers_list", "INDEX", "ON customers(name, id, phone, note, created_at)"},
     {"idx_appointments_customer_end", "INDEX", "ON appointments(customer_id, end_at)"},
+    // Each customer's done visits with what the follow-up list sums, read without the table.
+    {"idx_appointments_done_customer", "INDEX",
+     "ON appointments(customer_id, start_at, staff_id, total_amount) WHERE status = 'done'"},
     {"idx_staff_time_off_staff_end", "INDEX", "ON staff_time_off(staff_id, end_at)"},
     {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
     {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
@@ -902,7 +905,8 @@ void createLookupIndexes(SqlExecutor& db) {
                        "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
                        "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
                        "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
-                       "idx_payments_customer_amount", "idx_payments_package"});
+                       "idx_payments_customer_amount", "idx_payments_package",
+                       "idx_appointments_done_customer"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

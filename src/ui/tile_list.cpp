@@ -23,7 +23,8 @@ namespace {
 // The cards' geometry, as the widget tiles of CardList lay theirs out.
 constexpr int kSide = 16;        // from the view's edges to a card
 constexpr int kGap = 8;          // above each card
-constexpr int kCardHeight = 66;
+constexpr int kCardHeight = 66;  // with one line of subtitle
+constexpr int kSubtitleLine = 18;  // each further line of subtitle
 constexpr int kStartPadding = 16;
 constexpr int kEndPadding = 8;
 constexpr int kSpacing = 16;
@@ -42,8 +43,17 @@ int cardSide(const QWidget* view) {
     return list && list->inColumn() ? 0 : kSide;
 }
 
+int cardHeight(int subtitleLines) {
+    return kCardHeight + (subtitleLines - 1) * kSubtitleLine;
+}
+
+int cardHeight(const QWidget* view) {
+    const auto* list = qobject_cast<const TileListView*>(view);
+    return cardHeight(list ? list->subtitleLines() : 1);
+}
+
 QRect cardRect(const QRect& row, int side) {
-    return QRect(row.left() + side, row.top() + kGap, row.width() - 2 * side, kCardHeight);
+    return QRect(row.left() + side, row.top() + kGap, row.width() - 2 * side, row.height() - kGap);
 }
 
 QFont chipFont(const QFont& base) {
@@ -64,8 +74,8 @@ QSize buttonSize(const QModelIndex& index, const QFont& font) {
 
 QRect buttonRect(const QRect& row, int side, Qt::LayoutDirection direction, QSize size) {
     const QRect card = cardRect(row, side);
-    return fromStart(card, direction, card.width() - kEndPadding - size.width(), (kCardHeight - size.height()) / 2,
-                     size.width(), size.height());
+    return fromStart(card, direction, card.width() - kEndPadding - size.width(),
+                     (card.height() - size.height()) / 2, size.width(), size.height());
 }
 
 bool hasMenu(const QModelIndex& index) {
@@ -81,8 +91,8 @@ class TileDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {200, kGap + kCardHeight};
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {200, kGap + cardHeight(option.widget)};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -107,12 +117,15 @@ public:
 
         int textStart = kStartPadding;
         textStart += paintLeading(*painter, option, index, card);
+        const QRect circle =
+            fromStart(card, option.direction, kStartPadding, (card.height() - kAvatar) / 2, kAvatar, kAvatar);
         const QVariant avatar = index.data(TileListModel::AvatarRole);
+        const QString badge = index.data(TileListModel::BadgeRole).toString();
         if (!avatar.isNull()) {
-            paintAvatar(*painter,
-                        fromStart(card, option.direction, kStartPadding, (kCardHeight - kAvatar) / 2, kAvatar,
-                                  kAvatar),
-                        AppIconName(avatar.toInt()), ratio);
+            paintAvatar(*painter, circle, AppIconName(avatar.toInt()), ratio);
+            textStart += kAvatar + kSpacing;
+        } else if (!badge.isEmpty()) {
+            paintBadge(*painter, option, circle, badge);
             textStart += kAvatar + kSpacing;
         }
         int textEnd = kEndPadding;
@@ -141,7 +154,7 @@ public:
 
         const QVariant endIcon = index.data(TileListModel::EndIconRole);
         if (!endIcon.isNull()) {
-            const int top = (kCardHeight - kEndIcon) / 2;
+            const int top = (card.height() - kEndIcon) / 2;
             painter->drawPixmap(
                 fromStart(card, option.direction, card.width() - textEnd - kEndIcon, top, kEndIcon, kEndIcon)
                     .topLeft(),
@@ -159,7 +172,7 @@ public:
         const QString title = rightToLeftText(index.data(Qt::DisplayRole).toString());
         painter->setFont(titleFont);
         painter->setPen(theme.onSurface);
-        const int titleTop = subtitle.isEmpty() ? (kCardHeight - 22) / 2 : 11;
+        const int titleTop = subtitle.isEmpty() ? (card.height() - 22) / 2 : 11;
         painter->drawText(fromStart(card, option.direction, textStart, titleTop, textWidth, 22),
                           startAlignment(option),
                           QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textWidth));
@@ -168,9 +181,16 @@ public:
             subtitleFont.setPixelSize(13);
             painter->setFont(subtitleFont);
             painter->setPen(theme.onSurfaceVariant);
-            painter->drawText(
-                fromStart(card, option.direction, textStart, 35, textWidth, 20), startAlignment(option),
-                QFontMetrics(subtitleFont).elidedText(rightToLeftText(subtitle), Qt::ElideRight, textWidth));
+            const QFontMetrics metrics(subtitleFont);
+            const int room = (card.height() - kCardHeight) / kSubtitleLine + 1;
+            const QStringList lines = room > 1 ? subtitle.split(u'\n') : QStringList{subtitle};
+            const int shown = std::min(int(lines.size()), room);
+            for (int line = 0; line < shown; ++line) {
+                painter->drawText(
+                    fromStart(card, option.direction, textStart, 35 + line * kSubtitleLine, textWidth, 20),
+                    startAlignment(option),
+                    metrics.elidedText(rightToLeftText(lines.at(line)), Qt::ElideRight, textWidth));
+            }
         }
         painter->restore();
     }
@@ -189,7 +209,7 @@ public:
         painter.setFont(bold);
         painter.setPen(theme.onSurface);
         const QString note = index.data(TileListModel::LeadingNoteRole).toString();
-        const int top = note.isEmpty() ? (kCardHeight - 22) / 2 : 11;
+        const int top = note.isEmpty() ? (card.height() - 22) / 2 : 11;
         painter.drawText(fromStart(card, option.direction, kStartPadding, top, kLeadingBox, 22), Qt::AlignCenter,
                          text);
         if (!note.isEmpty()) {
@@ -201,6 +221,20 @@ public:
                              note);
         }
         return kLeadingBox + kSpacing;
+    }
+
+    // A short text in an outlined circle the avatar's size.
+    static void paintBadge(QPainter& painter, const QStyleOptionViewItem& option, const QRect& box,
+                           const QString& text) {
+        const AppTheme& theme = AppTheme::current();
+        QPainterPath outline;
+        outline.addEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.fillPath(outline, theme.surface);
+        painter.setPen(QPen(theme.outlineVariant, 1));
+        painter.drawPath(outline);
+        painter.setFont(option.font);
+        painter.setPen(theme.onSurface);
+        painter.drawText(box, Qt::AlignCenter, text);
     }
 
     // The menu button drawn as an outlined chip with its text.
@@ -244,7 +278,7 @@ public:
                                   (option.direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
         painter.setFont(figureFont);
         painter.setPen(theme.onSurface);
-        const int figureTop = note.isEmpty() ? (kCardHeight - 22) / 2 : 11;
+        const int figureTop = note.isEmpty() ? (card.height() - 22) / 2 : 11;
         painter.drawText(fromStart(card, option.direction, start, figureTop, width, 22), end, figure);
         if (!note.isEmpty()) {
             painter.setFont(noteFont);
@@ -311,6 +345,8 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.leading;
         case LeadingNoteRole:
             return row.leadingNote;
+        case BadgeRole:
+            return row.badge;
         case MenuTextRole:
             return row.menuText;
         case AvatarRole:
@@ -455,8 +491,13 @@ void TileListView::setInColumn(bool inColumn) {
     scheduleDelayedItemsLayout();
 }
 
+void TileListView::setSubtitleLines(int lines) {
+    m_subtitleLines = std::max(1, lines);
+    scheduleDelayedItemsLayout();
+}
+
 int TileListView::heightForRows(int rows) const {
-    return (m_inColumn ? 0 : kGap + kBottomRoom) + rows * (kGap + kCardHeight);
+    return (m_inColumn ? 0 : kGap + kBottomRoom) + rows * (kGap + cardHeight(m_subtitleLines));
 }
 
 void TileListView::updateGeometries() {
@@ -467,7 +508,8 @@ void TileListView::updateGeometries() {
     // without end. It shows as our range needs: that depends on the viewport's height alone, which
     // the bar leaves alone.
     const int room = m_inColumn ? 0 : kBottomRoom;
-    const int maximum = std::max(0, m_model->rowCount() * (kGap + kCardHeight) + room - viewport()->height());
+    const int maximum =
+        std::max(0, m_model->rowCount() * (kGap + cardHeight(m_subtitleLines)) + room - viewport()->height());
     const Qt::ScrollBarPolicy policy = maximum > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     if (verticalScrollBarPolicy() != policy) {
         setVerticalScrollBarPolicy(policy);

@@ -18,8 +18,9 @@ struct TileMenuEntry {
     QString label;
 };
 
-// One card of a TileList: an optional round avatar or a leading bold text over a small note (a time
-// box), the title over a subtitle (plain text, one line each), at the end edge an optional bold figure
+// One card of a TileList: an optional round avatar, or in its place a short text in a round badge, or
+// a leading bold text over a small note (a time box), the title over a subtitle (plain text, one line
+// each, or as many lines as the view gives subtitles), at the end edge an optional bold figure
 // over a small note, an optional small icon, and, when it has entries, the "more" button with its
 // menu — drawn as a chip with menuText when that is set. A chip without entries is a button of its
 // own (buttonClicked()).
@@ -34,6 +35,7 @@ struct TileRow {
     QString leadingNote{};
     QString menuText{};
     std::optional<AppIconName> endIcon{};
+    QString badge{};
 };
 
 // The cards of a TileList.
@@ -50,6 +52,7 @@ public:
     static constexpr int LeadingNoteRole = Qt::UserRole + 8;
     static constexpr int MenuTextRole = Qt::UserRole + 9;
     static constexpr int EndIconRole = Qt::UserRole + 10;  // the AppIconName as an int; none when null
+    static constexpr int BadgeRole = Qt::UserRole + 11;
 
     using QAbstractListModel::QAbstractListModel;
     ~TileListModel() override;
@@ -85,6 +88,9 @@ public:
     // room under the last one.
     void setInColumn(bool inColumn);
     bool inColumn() const { return m_inColumn; }
+    // Every card has room for lines of its subtitle (split at its line breaks); one by default.
+    void setSubtitleLines(int lines);
+    int subtitleLines() const { return m_subtitleLines; }
     // The view's height that shows rows cards whole, with no more room.
     int heightForRows(int rows) const;
 
@@ -109,6 +115,7 @@ private:
     QPersistentModelIndex m_menuRow;
     QPoint m_hover{-1, -1};
     bool m_inColumn = false;
+    int m_subtitleLines = 1;
 };
 
 // A page's scrolling list of cards (TileListView) or, in its place, the placeholder's progress

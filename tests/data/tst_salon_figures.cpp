@@ -592,6 +592,31 @@ private slots:
         QCOMPARE(points(fx.db()), points(viewsOnly));
     }
 
+    // The local follow-up list reads the done visits from their own index and the kept payments; the
+    // shared account's (the same file through the views alone) is the answer it must give after any
+    // write, namesakes with as many visits included.
+    void crmListFollowsEveryWrite_data() { keptMoneyFollowsEveryWrite_data(); }
+
+    void crmListFollowsEveryWrite() {
+        QFETCH(int, write);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        for (int i = 0; i < 3; ++i) {
+            fx.sql().rawUpdate("INSERT INTO customers(name, phone, created_at) VALUES ('Namesake', ?, ?)",
+                               {QString::number(i), "2025-01-01T00:00:00.000"});
+        }
+        if (write >= 0) {
+            moneyWrites()[write].apply(s, fx.sql());
+        }
+        AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
+        const QStringList keys{"id",         "name",          "phone",         "visits", "last_visit",
+                               "total_paid", "service_total", "followup_days", "debt",   "credit"};
+        const Rows local = CustomerStore(fx.db()).crmCustomers("all");
+        QVERIFY(local.size() > 3);
+        QCOMPARE(fields(local, keys), fields(CustomerStore(viewsOnly).crmCustomers("all"), keys));
+    }
+
     // The local open debts read the debts kept by the file; the shared account's (the same file
     // through the base tables alone) are the answer they must give after any write.
     void openDebtsFollowEveryWrite_data() {

@@ -97,6 +97,7 @@ private slots:
                                                      "idx_appointment_services_appointment",
                                                      "idx_appointments_customer_end",
                                                      "idx_appointments_customer_start_status",
+                                                     "idx_appointments_done_customer",
                                                      "idx_appointments_staff_end",
                                                      "idx_appointments_staff_time",
                                                      "idx_customers_list",
@@ -168,7 +169,8 @@ private slots:
                                   "idx_expenses_expense_at",
                                   "idx_staff_settlements_paid_at",
                                   "idx_payments_customer_amount",
-                                  "idx_payments_package"};
+                                  "idx_payments_package",
+                                  "idx_appointments_done_customer"};
         {
             AppDatabase made(path);
             const auto db = made.database();

@@ -9,9 +9,8 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
-#include "ui/card_list.h"
-#include "ui/list_tile.h"
 #include "ui/navigator.h"
+#include "ui/tile_list.h"
 
 namespace {
 const QDateTime kNow(QDate(2025, 6, 1), QTime(12, 0));
@@ -35,17 +34,9 @@ private:
         m_screen = new CrmScreen;
         QVERIFY(m_salon->show(m_screen, 900));
     }
-    QStringList names() {
-        QStringList titles;
-        for (ListTile* tile : m_screen->findChildren<ListTile*>("crmTile")) {
-            titles << tile->title();
-        }
-        return titles;
-    }
-    QString subtitleOf(const QString& name) {
-        ListTile* tile = tileTitled(m_screen, name);
-        return tile ? tile->subtitle() : QString();
-    }
+    QStringList names() { return tileTitles(m_screen); }
+    QString subtitleOf(const QString& name) { return tileSubtitle(m_screen, name); }
+    TileListView* view() { return m_screen->findChild<TileListView*>(); }
 
 private slots:
     void init() {
@@ -97,10 +88,24 @@ private slots:
         QCOMPARE(subtitleOf("None"), QString("0 مراجعه • پرداخت 0 تومان\nهنوز مراجعه تکمیلشده ندارد"));
     }
 
+    // Each card leads with its visits, ends with the chevron, and has room for the longest subtitle.
+    void cards() {
+        openScreen();
+        QTRY_COMPARE(names().size(), 4);
+        QStringList badges;
+        for (int row = 0; row < 4; ++row) {
+            const TileRow& card = view()->tileModel()->rowAt(row);
+            badges << card.badge;
+            QCOMPARE(card.endIcon, std::optional(AppIconName::Forward));
+        }
+        QCOMPARE(badges, QStringList({"5", "1", "1", "0"}));
+        QCOMPARE(view()->subtitleLines(), 5);
+    }
+
     void opensTheProfileAndReadsAgainAfter() {
         openScreen();
         QTRY_COMPARE(names().size(), 4);
-        clickOn(tileTitled(m_screen, "Due"));
+        QVERIFY(clickTile(m_screen, "Due"));
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
         auto* profile = qobject_cast<CustomerProfileScreen*>(m_salon->navigator()->currentPage());
         QVERIFY(profile);
@@ -115,7 +120,7 @@ private slots:
         m_seed->db().execute("UPDATE appointments SET status = 'cancelled'");
         openScreen();
         clickOn(m_screen->findChild<QPushButton*>("chip_loyal"));
-        QTRY_COMPARE(m_screen->findChild<CardList*>("crmList")->message(), CrmScreen::emptySentence());
+        QTRY_COMPARE(m_screen->findChild<TileList*>("crmList")->message(), CrmScreen::emptySentence());
     }
 };
 

@@ -98,6 +98,24 @@ private slots:
         QCOMPARE(pressed.size(), 1);
     }
 
+    // Cards with room for more subtitle lines are taller by a line each: the scroll range, the
+    // column's height and where a click lands follow them.
+    void tallerCards() {
+        view()->setSubtitleLines(3);
+        m_list->setRows(rows({"A", "B", "C"}), "none");
+        m_list->resize(500, 200);
+        // Three cards of 74 + 2 * 18 pixels, then 88 pixels of room, past the viewport (under its margin).
+        QTRY_COMPARE(view()->verticalScrollBar()->maximum(), 3 * 110 + 88 - view()->viewport()->height());
+        QCOMPARE(view()->heightForRows(2), 8 + 88 + 2 * 110);
+        const QRect second = view()->visualRect(view()->model()->index(1, 0));
+        QCOMPARE(second.height(), 110);
+        QSignalSpy clicked(m_list.get(), &TileList::rowClicked);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
+                          QPoint(second.left() + 40, second.bottom() - 4));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), 1);
+    }
+
     // The list scrolls over the room under its last card; a list in a column of cards keeps none and
     // shows the rows it is sized for whole. Where the cards fit but the room does not, the view
     // settles instead of laying itself out again and again.

@@ -1,8 +1,9 @@
 #include "screens/customers/crm_screen.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -12,30 +13,21 @@
 #include "data/customers.h"
 #include "screens/customers/open_customer_profile.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/choice_chips.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
-#include "ui/theme.h"
+#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The number of completed visits in a round badge.
-QLabel* visitBadge(qint64 visits) {
-    auto* badge = new QLabel(QString::number(visits));
-    badge->setObjectName(u"visitBadge"_s);
-    badge->setTextFormat(Qt::PlainText);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(40, 40);
-    badge->setProperty("role", u"chip"_s);
-    return badge;
-}
-
-}  // namespace
+// A segment's customers as cards, with the customer each card opens and the most subtitle lines a
+// card has.
+struct CrmScreen::Cards {
+    QList<qint64> ids;
+    QList<TileRow> rows;
+    int subtitleLines = 1;
+};
 
 CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* layout = addPageFrame(this, u"CRM مشتریان"_s);
@@ -55,9 +47,14 @@ CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
     });
     layout->addWidget(segments);
 
-    m_list = new CardList(this);
+    m_list = new TileList(this);
     m_list->setObjectName(u"crmList"_s);
     layout->addWidget(m_list, 1);
+    connect(m_list, &TileList::rowClicked, this, [this](int row) {
+        if (row >= 0 && row < m_ids.size()) {
+            startTask(this, openCustomer(m_ids.at(row)));
+        }
+    });
     m_request = new LatestRequest(this);
     startTask(this, reload());
     SharedRefresh::attach(this, [this] { startTask(this, reload()); });
@@ -106,29 +103,33 @@ QString CrmScreen::subtitle(const Row& row) {
 QCoro::Task<> CrmScreen::reload() {
     m_list->showProgress();
     const QString segment = m_segment;
-    // A failed query shows the empty sentence.
+    // The cards' texts are made with the read, off the screen's thread: a segment may hold every
+    // customer of the salon. A failed query shows the empty sentence.
     return loadLatestOrEmpty(
-        m_request, [segment](AppDatabase& db) { return CustomerStore(db).crmCustomers(segment); },
-        [this](const Rows& rows) { showCustomers(rows); });
+        m_request,
+        [segment](AppDatabase& db) {
+            const Rows rows = CustomerStore(db).crmCustomers(segment);
+            Cards cards;
+            cards.ids.reserve(rows.size());
+            cards.rows.reserve(rows.size());
+            for (const Row& row : rows) {
+                cards.ids.append(rowInt(row, CrmCustomerColumn::id));
+                cards.rows.append(TileRow{.title = rowText(row, CrmCustomerColumn::name),
+                                          .subtitle = subtitle(row),
+                                          .endIcon = AppIconName::Forward,
+                                          .badge = QString::number(rowInt(row, CrmCustomerColumn::visits))});
+                cards.subtitleLines =
+                    std::max(cards.subtitleLines, int(cards.rows.constLast().subtitle.count(u'\n')) + 1);
+            }
+            return cards;
+        },
+        [this](Cards cards) { showCustomers(std::move(cards)); });
 }
 
-void CrmScreen::showCustomers(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& row : rows) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"crmTile"_s);
-        tile->setLeading(visitBadge(rowInt(row, CrmCustomerColumn::visits)));
-        tile->setTitle(rowText(row, CrmCustomerColumn::name));
-        tile->setSubtitle(subtitle(row));
-        auto* chevron = new QLabel;
-        chevron->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
-                                         devicePixelRatioF()));
-        tile->setTrailing(chevron);
-        const qint64 id = rowInt(row, CrmCustomerColumn::id);
-        connect(tile, &ListTile::clicked, this, [this, id] { startTask(this, openCustomer(id)); });
-        cards << tile;
-    }
-    m_list->setCards(cards, emptySentence());
+void CrmScreen::showCustomers(Cards cards) {
+    m_ids = std::move(cards.ids);
+    m_list->view()->setSubtitleLines(cards.subtitleLines);
+    m_list->setRows(std::move(cards.rows), emptySentence());
 }
 
 QCoro::Task<> CrmScreen::openCustomer(qint64 id) {

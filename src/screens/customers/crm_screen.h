@@ -5,8 +5,8 @@
 
 #include "core/row.h"
 
-class CardList;
 class LatestRequest;
+class TileList;
 
 // The customers by follow-up segment (everyone, due for a follow-up, loyal, new), each with its
 // completed visits, payments, last visit, debt and credit; a customer opens the profile, and the
@@ -22,12 +22,15 @@ public:
     QString segment() const { return m_segment; }
 
 private:
+    struct Cards;
+
     QCoro::Task<> reload();
-    void showCustomers(const Rows& rows);
+    void showCustomers(Cards cards);
     QCoro::Task<> openCustomer(qint64 id);
 
     QString m_segment = QStringLiteral("all");
-    CardList* m_list;
+    TileList* m_list;
     LatestRequest* m_request;
+    QList<qint64> m_ids;  // the customer of each card shown
     bool m_profileOpen = false;
 };
