@@ -22,7 +22,7 @@ struct TileMenuEntry {
 // box), the title over a subtitle (plain text, one line each), at the end edge an optional bold figure
 // over a small note, an optional small icon, and, when it has entries, the "more" button with its
 // menu — drawn as a chip with menuText when that is set. A chip without entries is a button of its
-// own (buttonClicked()).
+// own (buttonClicked()), and so is a round buttonIcon (in buttonColor, with buttonTip as its tool tip).
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -34,6 +34,9 @@ struct TileRow {
     QString leadingNote{};
     QString menuText{};
     std::optional<AppIconName> endIcon{};
+    std::optional<AppIconName> buttonIcon{};
+    QColor buttonColor{};
+    QString buttonTip{};
 };
 
 // The cards of a TileList.
@@ -50,6 +53,9 @@ public:
     static constexpr int LeadingNoteRole = Qt::UserRole + 8;
     static constexpr int MenuTextRole = Qt::UserRole + 9;
     static constexpr int EndIconRole = Qt::UserRole + 10;  // the AppIconName as an int; none when null
+    static constexpr int ButtonIconRole = Qt::UserRole + 11;  // the AppIconName as an int; none when null
+    static constexpr int ButtonColorRole = Qt::UserRole + 12;
+    static constexpr int ButtonTipRole = Qt::UserRole + 13;
 
     using QAbstractListModel::QAbstractListModel;
     ~TileListModel() override;
