@@ -10,7 +10,7 @@ namespace {
 // Room under the last card, so the floating button does not cover it.
 constexpr int kBottomRoom = 88;
 // Cards made at a time as the view nears the end of the made ones.
-constexpr int kBatch = 20;
+constexpr int kBatch = 8;
 
 }  // namespace
 
