@@ -3,11 +3,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 // Room under the last card, so the floating button does not cover it.
 constexpr int kBottomRoom = 88;
+// Cards made at a time as the view nears the end of the made ones.
+constexpr int kBatch = 8;
 
 }  // namespace
 
@@ -15,21 +18,52 @@ CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScr
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContent(m_scroll);
+    // Queued: the column is not changed while it is being laid out.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &CardList::makeMore, Qt::QueuedConnection);
+    connect(bar, &QScrollBar::rangeChanged, this, &CardList::makeMore, Qt::QueuedConnection);
 }
 
 void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySentence) {
+    m_make = {};
+    m_count = 0;
     if (cards.isEmpty()) {
         showEmpty(emptySentence);
         return;
     }
-    auto* content = new QWidget(m_scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, kBottomRoom);
-    column->setSpacing(8);
+    QWidget* content = newColumn();
     for (QWidget* card : cards) {
-        column->addWidget(card);
+        m_column->insertWidget(m_column->count() - 1, card);
     }
-    column->addStretch();
+    showColumn(content);
+}
+
+void CardList::setCards(int count, CardMaker make, const QString& emptySentence) {
+    const int shown = m_make ? m_made : 0;
+    m_make = {};
+    m_count = 0;
+    if (count <= 0) {
+        showEmpty(emptySentence);
+        return;
+    }
+    QWidget* content = newColumn();
+    m_make = std::move(make);
+    m_count = count;
+    makeUpTo(std::max(shown, kBatch));
+    showColumn(content);
+}
+
+QWidget* CardList::newColumn() {
+    auto* content = new QWidget(m_scroll);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(16, 16, 16, kBottomRoom);
+    m_column->setSpacing(8);
+    m_column->addStretch();
+    m_made = 0;
+    return content;
+}
+
+void CardList::showColumn(QWidget* content) {
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // The cards shown go on a later turn of the event loop, apart from the work of showing the new
     // ones (and after whatever signal of theirs led here).
@@ -39,4 +73,19 @@ void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySenten
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     showContent();
+}
+
+void CardList::makeUpTo(int count) {
+    for (const int end = std::min(count, m_count); m_made < end; ++m_made) {
+        m_column->insertWidget(m_column->count() - 1, m_make(m_made));
+    }
+}
+
+void CardList::makeMore() {
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    // A hidden list is not laid out: its range tells nothing.
+    if (m_make && m_made < m_count && m_scroll->isVisible() &&
+        bar->value() >= bar->maximum() - bar->pageStep()) {
+        makeUpTo(m_made + kBatch);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <QToolTip>
+#include <utility>
 
 #include "ui/delegate_layout.h"
 #include "ui/list_tile.h"
@@ -82,9 +83,20 @@ bool hasMenu(const QModelIndex& index) {
     return !index.data(TileListModel::MenuValuesRole).toStringList().isEmpty();
 }
 
-// The card's end button: its "more" menu, or a chip of its own without a menu.
+// The card's end button: its "more" menu, or a chip or icon button of its own without a menu.
 bool hasButton(const QModelIndex& index) {
-    return hasMenu(index) || !index.data(TileListModel::MenuTextRole).toString().isEmpty();
+    return hasMenu(index) || !index.data(TileListModel::MenuTextRole).toString().isEmpty() ||
+           !index.data(TileListModel::ButtonIconRole).isNull();
+}
+
+// The round button's icon and colour: the row's own, else the "more" menu's.
+std::pair<AppIconName, QColor> buttonIcon(const QModelIndex& index) {
+    const QVariant icon = index.data(TileListModel::ButtonIconRole);
+    const QColor color = index.data(TileListModel::ButtonColorRole).value<QColor>();
+    if (hasMenu(index) || icon.isNull()) {
+        return {AppIconName::MoreVertical, AppTheme::current().onSurfaceVariant};
+    }
+    return {AppIconName(icon.toInt()), color.isValid() ? color : AppTheme::current().onSurfaceVariant};
 }
 
 class TileDelegate : public QStyledItemDelegate {
@@ -143,9 +155,9 @@ public:
                     painter->drawEllipse(button);
                 }
                 const int inset = (kButton - kMenuIcon) / 2;
-                painter->drawPixmap(
-                    button.topLeft() + QPoint(inset, inset),
-                    appIconPixmap(AppIconName::MoreVertical, theme.onSurfaceVariant, kMenuIcon, ratio));
+                const auto [icon, color] = buttonIcon(index);
+                painter->drawPixmap(button.topLeft() + QPoint(inset, inset),
+                                    appIconPixmap(icon, color, kMenuIcon, ratio));
             } else {
                 paintChip(*painter, option, button, chip, hovered);
             }
@@ -290,11 +302,13 @@ public:
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
-        if (event->type() == QEvent::ToolTip && hasMenu(index) &&
+        const QString tip =
+            hasMenu(index) ? u"گزینههای بیشتر"_s : index.data(TileListModel::ButtonTipRole).toString();
+        if (event->type() == QEvent::ToolTip && hasButton(index) && !tip.isEmpty() &&
             buttonRect(option.rect, cardSide(view), option.direction, buttonSize(index, option.font))
                 .contains(event->pos()) &&
             index.data(TileListModel::MenuTextRole).toString().isEmpty()) {
-            QToolTip::showText(event->globalPos(), u"گزینههای بیشتر"_s, view);
+            QToolTip::showText(event->globalPos(), tip, view);
             return true;
         }
         QToolTip::hideText();
@@ -353,6 +367,12 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.avatar ? QVariant(int(*row.avatar)) : QVariant();
         case EndIconRole:
             return row.endIcon ? QVariant(int(*row.endIcon)) : QVariant();
+        case ButtonIconRole:
+            return row.buttonIcon ? QVariant(int(*row.buttonIcon)) : QVariant();
+        case ButtonColorRole:
+            return row.buttonColor;
+        case ButtonTipRole:
+            return row.buttonTip;
         case MenuValuesRole:
         case MenuLabelsRole: {
             QStringList texts;

@@ -23,7 +23,7 @@ struct TileMenuEntry {
 // each, or as many lines as the view gives subtitles), at the end edge an optional bold figure
 // over a small note, an optional small icon, and, when it has entries, the "more" button with its
 // menu — drawn as a chip with menuText when that is set. A chip without entries is a button of its
-// own (buttonClicked()).
+// own (buttonClicked()), and so is a round buttonIcon (in buttonColor, with buttonTip as its tool tip).
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -36,6 +36,9 @@ struct TileRow {
     QString menuText{};
     std::optional<AppIconName> endIcon{};
     QString badge{};
+    std::optional<AppIconName> buttonIcon{};
+    QColor buttonColor{};
+    QString buttonTip{};
 };
 
 // The cards of a TileList.
@@ -53,6 +56,9 @@ public:
     static constexpr int MenuTextRole = Qt::UserRole + 9;
     static constexpr int EndIconRole = Qt::UserRole + 10;  // the AppIconName as an int; none when null
     static constexpr int BadgeRole = Qt::UserRole + 11;
+    static constexpr int ButtonIconRole = Qt::UserRole + 12;  // the AppIconName as an int; none when null
+    static constexpr int ButtonColorRole = Qt::UserRole + 13;
+    static constexpr int ButtonTipRole = Qt::UserRole + 14;
 
     using QAbstractListModel::QAbstractListModel;
     ~TileListModel() override;

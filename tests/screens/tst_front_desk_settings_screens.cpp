@@ -14,10 +14,9 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/dialogs.h"
-#include "ui/list_tile.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 #include "ui/time_picker.h"
 
 namespace {
@@ -109,7 +108,8 @@ private slots:
         auto* screen = new StaffTimeOffScreen;
         QVERIFY(m_salon->show(screen, 900));
         QTRY_COMPARE(screen->findChild<AppBar*>()->title(), QString("شیفت و مرخصی پرسنل"));
-        QTRY_COMPARE(screen->findChild<CardList*>("timeOffList")->message(), StaffTimeOffScreen::emptySentence());
+        QTRY_COMPARE(screen->findChild<TileList*>("timeOffList")->message(),
+                     StaffTimeOffScreen::emptySentence());
 
         QVERIFY(clickButton(screen, "ثبت مرخصی"));
         FormDialog* dialog = waitForDialog(screen);
@@ -120,7 +120,8 @@ private slots:
         clickButton(dialog, "ثبت");
         QTRY_COMPARE(screen->selectedStaff(), std::optional<qint64>(mina));
         QTRY_COMPARE(tileTitles(screen), QStringList{jalaliDate(kNow)});
-        QCOMPARE(tiles(screen).first()->subtitle(), "00:00 تا " + jalaliDate(kNow.addDays(1)) + " 00:00 • سفر");
+        QCOMPARE(tileSubtitle(screen, jalaliDate(kNow)),
+                 "00:00 تا " + jalaliDate(kNow.addDays(1)) + " 00:00 • سفر");
         QCOMPARE(StaffRoster(m_salon->store()).staffTimeOff(mina).size(), 1);
 
         QVERIFY(clickButton(screen, "ثبت مرخصی"));
@@ -142,9 +143,10 @@ private slots:
         StaffRoster(m_salon->store()).addStaffTimeOff(nazi, kNow, kNow.addSecs(3600), "");
         auto* screen = new StaffTimeOffScreen;
         QVERIFY(m_salon->show(screen, 900));
-        QTRY_COMPARE(tiles(screen).size(), 1);
-        clickOn(screen->findChild<QWidget*>("deleteTimeOff"));
-        QTRY_COMPARE(screen->findChild<CardList*>("timeOffList")->message(), StaffTimeOffScreen::emptySentence());
+        QTRY_COMPARE(tileTitles(screen).size(), 1);
+        QVERIFY(clickRowButton(screen->findChild<TileList*>("timeOffList")->view(), 0));
+        QTRY_COMPARE(screen->findChild<TileList*>("timeOffList")->message(),
+                     StaffTimeOffScreen::emptySentence());
         QVERIFY(StaffRoster(m_salon->store()).staffTimeOff(nazi).isEmpty());
     }
 };

@@ -158,10 +158,10 @@ private slots:
         StaffRoster(store()).addStaffTimeOff(nazi, kNow, kNow.addSecs(3600), "");
         auto* timeOff = show(new StaffTimeOffScreen, 900);
         QVERIFY(timeOff);
-        QTRY_COMPARE(tiles(timeOff).size(), 1);
+        QTRY_COMPARE(tileTitles(timeOff).size(), 1);
         StaffRoster(store()).addStaffTimeOff(nazi, kNow.addDays(1), kNow.addDays(1).addSecs(3600), "");
         serverDataChanged();
-        QTRY_COMPARE(tiles(timeOff).size(), 2);
+        QTRY_COMPARE(tileTitles(timeOff).size(), 2);
     }
 
     // The periodic booking sync runs while a home page is on the shell: choosing the home page again

@@ -544,9 +544,20 @@ int main(int argc, char** argv) {
         save(&window, QStringLiteral("opening_hours_refused_1180"));
         shell->navigator()->popToFirst();
 
+        // The first member has a day off and an afternoon off ahead, to show the list.
+        {
+            StaffRoster roster(demo->store());
+            const qint64 member = rowInt(roster.staff().first(), StaffColumn::id);
+            const QDate day = Clock::now().date().addDays(3);
+            const auto whole = StaffTimeOffScreen::timeOffRange(day, true, {}, {});
+            roster.addStaffTimeOff(member, whole.first, whole.second, QStringLiteral("سفر"));
+            const auto part =
+                StaffTimeOffScreen::timeOffRange(day.addDays(7), false, QTime(14, 0), QTime(18, 0));
+            roster.addStaffTimeOff(member, part.first, part.second, QString());
+        }
         auto* timeOff = new StaffTimeOffScreen;
         pushed.push_back(shootPushed(&window, shell, timeOff, QStringLiteral("staff_time_off"),
-                                     [&] { return timeOff->selectedStaff().has_value(); }));
+                                     [&] { return hasTiles(timeOff); }));
         shootOpenedDialog(timeOff, find<QAbstractButton>(timeOff, "addTimeOff"), QStringLiteral("staff_time_off_dialog"),
                           [](FormDialog* dialog) {
                               find<QAbstractButton>(dialog, "wholeDay")->click();

@@ -1,11 +1,17 @@
 #include <qcoro/qcorotask.h>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "core/app_error.h"
 #include "support/test_main.h"
+#include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/latest_request.h"
 #include "ui/number_fields.h"
@@ -156,6 +162,50 @@ private slots:
         QTRY_VERIFY(staleAnswer && latestAnswer);
         QCOMPARE(*latestAnswer, std::optional<int>(expected));
         QCOMPARE(*staleAnswer, std::optional<int>());
+    }
+
+    // A long column makes its cards as the view nears them, in order and all of them by its end; a
+    // new set makes as many at once as were shown, keeping the scroll position.
+    void cardsMadeAsTheViewNearsThem() {
+        CardList list;
+        list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto make = [](int row) {
+            auto* card = new QLabel(QString::number(row));
+            card->setObjectName("card");
+            card->setFixedHeight(100);
+            return card;
+        };
+        // The cards of the column shown (the one replaced goes on a later turn).
+        const auto cards = [&list] {
+            return list.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>("card");
+        };
+        list.setCards(200, make, "none");
+        QTest::qWait(50);
+        QVERIFY(!cards().isEmpty());
+        QVERIFY(cards().size() < 200);
+        QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
+        for (int turn = 0; turn < 100 && cards().size() < 200; ++turn) {
+            bar->setValue(bar->maximum());
+            QTest::qWait(10);
+        }
+        QList<QLabel*> made = cards();
+        QCOMPARE(made.size(), 200);
+        std::sort(made.begin(), made.end(), [](QLabel* a, QLabel* b) {
+            return a->parentWidget()->layout()->indexOf(a) < b->parentWidget()->layout()->indexOf(b);
+        });
+        for (int row = 0; row < made.size(); ++row) {
+            QCOMPARE(made.at(row)->text(), QString::number(row));
+        }
+
+        const int scrolled = bar->value();
+        list.setCards(200, make, "none");
+        QTRY_COMPARE(cards().size(), 200);
+        QCOMPARE(bar->value(), scrolled);
+
+        list.setCards(0, make, "none");
+        QCOMPARE(list.message(), QString("none"));
     }
 };
 

@@ -78,9 +78,23 @@ private slots:
         QVERIFY(!view()->rowMenu()->isVisible());
     }
 
-    // A chip without menu entries is a button of its own: it acts, the rest of the card opens the row.
+    // A chip or an icon button without menu entries is a button of its own: it acts, the rest of the
+    // card opens the row.
+    void chipWithoutMenu_data() {
+        QTest::addColumn<bool>("icon");
+        QTest::newRow("chip") << false;
+        QTest::newRow("icon button") << true;
+    }
     void chipWithoutMenu() {
-        m_list->setRows({TileRow{.title = "A", .trailing = "50,000 تومان", .menuText = "دریافت"}}, "none");
+        QFETCH(bool, icon);
+        TileRow row{.title = "A", .trailing = "50,000 تومان"};
+        if (icon) {
+            row.buttonIcon = AppIconName::Close;
+            row.buttonTip = "حذف";
+        } else {
+            row.menuText = "دریافت";
+        }
+        m_list->setRows({row}, "none");
         const QRect button = view()->menuButtonRect(0);
         QVERIFY(!button.isEmpty());
         QSignalSpy clicked(m_list.get(), &TileList::rowClicked);

@@ -80,14 +80,14 @@ QCoro::Task<> RemindersScreen::reload() {
 }
 
 void RemindersScreen::showRows(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& row : rows) {
-        cards.append(card(row));
-    }
-    m_list->setCards(cards, emptySentence());
+    // A busy salon has thousands open: each card is made as it is scrolled to, all as of this load.
+    const QDateTime now = Clock::now();
+    m_list->setCards(
+        int(rows.size()), [this, rows, now](int index) { return card(rows.at(index), now); },
+        emptySentence());
 }
 
-QWidget* RemindersScreen::card(const Row& row) {
+QWidget* RemindersScreen::card(const Row& row, const QDateTime& now) {
     auto* frame = new QFrame;
     frame->setObjectName(u"reminderCard"_s);
     frame->setProperty("role", u"card"_s);
@@ -98,7 +98,7 @@ QWidget* RemindersScreen::card(const Row& row) {
     tile->setFocusPolicy(Qt::NoFocus);
     tile->setTitle(rowText(row, PendingReminderColumn::customerName) + u" • "_s +
                    rowText(row, PendingReminderColumn::serviceTitle));
-    tile->setSubtitle(subtitle(row, Clock::now()));
+    tile->setSubtitle(subtitle(row, now));
     lines->addWidget(tile);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 0, 16, 0);

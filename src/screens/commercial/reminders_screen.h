@@ -29,7 +29,7 @@ public:
 private:
     QCoro::Task<> reload();
     void showRows(const Rows& rows);
-    QWidget* card(const Row& row);
+    QWidget* card(const Row& row, const QDateTime& now);
     QCoro::Task<> markDone(qint64 id);
     QCoro::Task<> sendSms(Row row);
     QCoro::Task<> sendChosen(QString phone, QString text);

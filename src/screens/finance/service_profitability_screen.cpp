@@ -106,9 +106,8 @@ QCoro::Task<> ServiceProfitabilityScreen::reload() {
 }
 
 void ServiceProfitabilityScreen::showServices(const Rows& rows) {
-    QList<QWidget*> cards;
     if (rows.isEmpty()) {
-        m_list->setCards(cards, emptySentence());
+        m_list->setCards(0, {}, emptySentence());
         return;
     }
     double revenue = 0;
@@ -133,33 +132,37 @@ void ServiceProfitabilityScreen::showServices(const Rows& rows) {
     column->addWidget(textLine(
         u"بهای مواد با تغییر خرید یا دستور مصرف جدید، تغییر نمیکند. حقوق ثابت، اجاره، آبوبرق و سایر هزینههای عمومی در این عدد تقسیم نشدهاند."_s,
         u"smallNote"_s));
-    cards << summary;
+    // A salon with hundreds of services: each service's card is made as the view nears it.
+    m_list->setCards(
+        int(rows.size()) + 1,
+        [summary, rows](int index) { return index == 0 ? summary : serviceCard(rows.at(index - 1)); },
+        emptySentence());
+}
 
-    for (const Row& row : rows) {
-        const double serviceRevenue = rowReal(row, ServiceProfitColumn::revenue);
-        const double serviceMaterials = rowReal(row, ServiceProfitColumn::materialCost);
-        const double serviceCommission = rowReal(row, ServiceProfitColumn::commission);
-        const double profit = serviceRevenue - serviceMaterials - serviceCommission;
-        QFrame* service = columnCard(u"serviceCard"_s, &column);
-        auto* top = new QHBoxLayout;
-        QLabel* title = textLine(rowText(row, ServiceProfitColumn::title));
-        title->setObjectName(u"serviceTitle"_s);
-        makeBold(title);
-        top->addWidget(title, 1);
-        QLabel* visits = textLine(QString::number(rowInt(row, ServiceProfitColumn::visits)) + u" مراجعه"_s);
-        visits->setWordWrap(false);
-        top->addWidget(visits);
-        column->addLayout(top);
-        column->addWidget(textLine(rowText(row, ServiceProfitColumn::category), u"smallNote"_s));
-        column->addWidget(figureLine(u"درآمد"_s, serviceRevenue));
-        column->addWidget(figureLine(u"مواد مصرفی"_s, serviceMaterials));
-        column->addWidget(figureLine(u"پورسانت"_s, serviceCommission));
-        column->addWidget(divider());
-        column->addWidget(figureLine(u"سود مستقیم سالن"_s, profit, true));
-        QLabel* margin = textLine(u"حاشیه سود مستقیم: "_s + marginText(serviceRevenue, profit) + u"٪"_s);
-        margin->setObjectName(u"marginLine"_s);
-        column->addWidget(margin);
-        cards << service;
-    }
-    m_list->setCards(cards, emptySentence());
+QFrame* ServiceProfitabilityScreen::serviceCard(const Row& row) {
+    QVBoxLayout* column = nullptr;
+    const double serviceRevenue = rowReal(row, ServiceProfitColumn::revenue);
+    const double serviceMaterials = rowReal(row, ServiceProfitColumn::materialCost);
+    const double serviceCommission = rowReal(row, ServiceProfitColumn::commission);
+    const double profit = serviceRevenue - serviceMaterials - serviceCommission;
+    QFrame* service = columnCard(u"serviceCard"_s, &column);
+    auto* top = new QHBoxLayout;
+    QLabel* title = textLine(rowText(row, ServiceProfitColumn::title));
+    title->setObjectName(u"serviceTitle"_s);
+    makeBold(title);
+    top->addWidget(title, 1);
+    QLabel* visits = textLine(QString::number(rowInt(row, ServiceProfitColumn::visits)) + u" مراجعه"_s);
+    visits->setWordWrap(false);
+    top->addWidget(visits);
+    column->addLayout(top);
+    column->addWidget(textLine(rowText(row, ServiceProfitColumn::category), u"smallNote"_s));
+    column->addWidget(figureLine(u"درآمد"_s, serviceRevenue));
+    column->addWidget(figureLine(u"مواد مصرفی"_s, serviceMaterials));
+    column->addWidget(figureLine(u"پورسانت"_s, serviceCommission));
+    column->addWidget(divider());
+    column->addWidget(figureLine(u"سود مستقیم سالن"_s, profit, true));
+    QLabel* margin = textLine(u"حاشیه سود مستقیم: "_s + marginText(serviceRevenue, profit) + u"٪"_s);
+    margin->setObjectName(u"marginLine"_s);
+    column->addWidget(margin);
+    return service;
 }

@@ -8,6 +8,7 @@
 
 class CardList;
 class LatestRequest;
+class QFrame;
 
 // The direct profit of each service over this Jalali month, the last 30 days or this Jalali year:
 // revenue after discounts, the materials it consumed, the commission paid for it, the profit left
@@ -26,6 +27,7 @@ public:
 private:
     QCoro::Task<> reload();
     void showServices(const Rows& rows);
+    static QFrame* serviceCard(const Row& row);
 
     QString m_key = QStringLiteral("month");
     CardList* m_list;

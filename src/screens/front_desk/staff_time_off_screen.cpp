@@ -1,15 +1,14 @@
 #include "screens/front_desk/staff_time_off_screen.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -18,15 +17,15 @@
 #include "data/staff_records.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
+#include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 #include "ui/time_picker.h"
 
 using namespace Qt::StringLiterals;
@@ -87,9 +86,14 @@ StaffTimeOffScreen::StaffTimeOffScreen(QWidget* parent) : QWidget(parent) {
     chooser->addWidget(caption);
     chooser->addWidget(m_staffBox);
     column->addLayout(chooser);
-    m_list = new CardList(m_content);
+    m_list = new TileList(m_content);
     m_list->setObjectName(u"timeOffList"_s);
     m_list->showEmpty(emptySentence());
+    connect(m_list, &TileList::buttonClicked, this, [this](int row) {
+        if (row >= 0 && row < m_timeOffIds.size()) {
+            startTask(this, remove(m_timeOffIds.at(row)));
+        }
+    });
     column->addWidget(m_list, 1);
     m_content->hide();
     layout->addWidget(m_content, 1);
@@ -149,22 +153,17 @@ QCoro::Task<> StaffTimeOffScreen::reload() {
     QCoro::Task<> readingList = loadLatestOrEmpty(
         m_listRequest, [member](AppDatabase& db) { return StaffRoster(db).staffTimeOff(member); },
         [this](const Rows& rows) {
-            QList<QWidget*> cards;
+            m_timeOffIds.clear();
+            QList<TileRow> cards;
             for (const Row& row : rows) {
-                auto* card = new ListTile;
-                card->setObjectName(u"timeOffTile"_s);
-                card->setTitle(jalaliDate(timeOf(row, StaffTimeOffColumn::startAt)));
-                card->setSubtitle(subtitle(row));
-                auto* remove = new QToolButton;
-                remove->setObjectName(u"deleteTimeOff"_s);
-                remove->setIcon(appIcon(AppIconName::Close, AppTheme::current().error));
-                remove->setToolTip(u"حذف"_s);
-                const qint64 id = rowInt(row, StaffTimeOffColumn::id);
-                connect(remove, &QToolButton::clicked, this, [this, id] { startTask(this, this->remove(id)); });
-                card->setTrailing(remove);
-                cards.append(card);
+                m_timeOffIds.append(rowInt(row, StaffTimeOffColumn::id));
+                cards.append({.title = jalaliDate(timeOf(row, StaffTimeOffColumn::startAt)),
+                              .subtitle = subtitle(row),
+                              .buttonIcon = AppIconName::Close,
+                              .buttonColor = AppTheme::current().error,
+                              .buttonTip = u"حذف"_s});
             }
-            m_list->setCards(cards, emptySentence());
+            m_list->setRows(std::move(cards), emptySentence());
         });
     co_await std::move(readingList);
 }

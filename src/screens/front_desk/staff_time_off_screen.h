@@ -9,11 +9,11 @@
 #include "core/row.h"
 
 class AppBar;
-class CardList;
 class FloatingActionButton;
 class LatestRequest;
 class QComboBox;
 class QLabel;
+class TileList;
 
 // Each staff member's time off (whole days or part of a day), newest first, with adding and
 // deleting; every change has the booking page learn it at once.
@@ -42,10 +42,11 @@ private:
     QLabel* m_noStaff;
     QWidget* m_content;
     QComboBox* m_staffBox;
-    CardList* m_list;
+    TileList* m_list;
     FloatingActionButton* m_add;
     LatestRequest* m_staffRequest;
     LatestRequest* m_listRequest;
     Rows m_staff;
+    QList<qint64> m_timeOffIds;  // the listed time off's, in the list's order
     std::optional<qint64> m_selected;
 };
