@@ -21,6 +21,7 @@
 #include "data/customers.h"
 #include "data/dashboard.h"
 #include "data/payments.h"
+#include "data/return_campaign.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "data/staff_records.h"
@@ -377,6 +378,12 @@ int main(int argc, char** argv) {
         {"open debts, list (all customers)",
          [&] { return qint64(CustomerStore(store).receivables().size()); },
          replayedFloor(plain, folder, path, [](AppDatabase& db) { CustomerStore(db).receivables(); })},
+        // The return campaign's customers due at its first stage: the screen opens on them.
+        {"returnCampaignCustomers (30 days)",
+         [&] { return qint64(ReturnCampaign(store).returnCampaignCustomers(30).size()); },
+         replayedFloor(plain, folder, path,
+                       [](AppDatabase& db) { ReturnCampaign(db).returnCampaignCustomers(30); }),
+         400.0},
         // The advanced dashboard: opening reads every figure one after the other; a period chip
         // reads again all but the debt and the campaign's result, which no period changes.
         {"advanced dashboard figures, opening (30 days)",

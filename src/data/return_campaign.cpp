@@ -157,27 +157,28 @@ Rows ReturnCampaign::returnCampaignCustomers(int stage) {
     const QString nowText = isoLocalText(now);
     // Due when the last completed visit lies at least `stage` calendar days before today.
     const QString cutoff = isoLocalText(startOfLocalDay(now.date().addDays(-(stage - 1))));
+    // Each customer's visits summed once, by the index of done visits; the last visit's service is
+    // looked up only for the customers shown (of visits at the same moment, the later made one).
     return database()->rawQuery(
         uR"sql(
 WITH done AS (
-    SELECT id, customer_id, start_at,
-           ROW_NUMBER() OVER (PARTITION BY customer_id ORDER BY start_at DESC, id DESC) AS recency,
-           COUNT(*) OVER (PARTITION BY customer_id) AS visits,
-           SUM(total_amount) OVER (PARTITION BY customer_id) AS total_value
-    FROM appointments WHERE status = 'done' AND start_at <= ?),
-last_line AS (
-    SELECT appointment_id, title_snapshot, MAX(id) FROM appointment_services GROUP BY appointment_id)
-SELECT c.id, c.name, c.phone, d.start_at AS last_visit, d.visits, d.total_value,
-       COALESCE(l.title_snapshot, '—') AS last_service
+    SELECT customer_id, MAX(start_at) AS last_visit, COUNT(*) AS visits, SUM(total_amount) AS total_value
+    FROM appointments WHERE status = 'done' AND start_at <= ? GROUP BY customer_id)
+SELECT c.id, c.name, c.phone, d.last_visit, d.visits, d.total_value,
+       COALESCE((SELECT s.title_snapshot FROM appointment_services s
+                 WHERE s.appointment_id = (
+                     SELECT a.id FROM appointments a
+                     WHERE a.customer_id = d.customer_id AND a.status = 'done' AND a.start_at = d.last_visit
+                     ORDER BY a.id DESC LIMIT 1)
+                 ORDER BY s.id DESC LIMIT 1), '—') AS last_service
 FROM done d
 JOIN customers c ON c.id = d.customer_id
-LEFT JOIN last_line l ON l.appointment_id = d.id
-WHERE d.recency = 1 AND d.start_at < ?
+WHERE d.last_visit < ?
   AND c.id NOT IN (SELECT customer_id FROM appointments WHERE status = 'reserved' AND end_at > ?)
   AND NOT EXISTS (
       SELECT 1 FROM return_campaign_messages m
-      WHERE m.customer_id = c.id AND m.inactive_days = ? AND m.sent_at >= d.start_at AND m.sent_at <= ?)
-ORDER BY d.start_at, c.id)sql"_s,
+      WHERE m.customer_id = c.id AND m.inactive_days = ? AND m.sent_at >= d.last_visit AND m.sent_at <= ?)
+ORDER BY d.last_visit, c.id)sql"_s,
         {nowText, cutoff, nowText, stage, nowText});
 }
 

@@ -121,6 +121,8 @@ private slots:
         insertMessage(f.db(), visited("OldMessage", dueVisit), stage, shifted(dueVisit, -86400));
         visited("NoLines", shifted(dueVisit, -3600), {});
         f.appointment(visited("DoneLater", dueVisit), staff, "2025-04-01T10:00:00.000", "done", 1);
+        // Two visits at the same moment: the later made one is the last.
+        f.appointment(visited("Tied", dueVisit, {"Wax"}), staff, dueVisit, "done", 50000, {"Nails", "Brows"});
 
         QStringList rows;
         for (const Row& row : ReturnCampaign(f.store()).returnCampaignCustomers(stage)) {
@@ -135,7 +137,8 @@ private slots:
                                     "BookedEarlier|" + dueVisit + "|1|100000|کوتاهی مو",
                                     "OtherStage|" + dueVisit + "|1|100000|کوتاهی مو",
                                     "OldMessage|" + dueVisit + "|1|100000|کوتاهی مو",
-                                    "DoneLater|" + dueVisit + "|1|100000|کوتاهی مو"}));
+                                    "DoneLater|" + dueVisit + "|1|100000|کوتاهی مو",
+                                    "Tied|" + dueVisit + "|2|150000|Brows"}));
     }
 
     void settingsAreRead_data() {
