@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -57,6 +59,31 @@ private slots:
         seed.appointment(sara, seed.staff("Mina"), "2025-03-01T18:00:00.000", "done", 100000);
     }
     void cleanup() { m_salon.reset(); }
+
+    // Thousands may be due: the cards come a batch at a time as the page is scrolled to its end,
+    // in the list's order, while the count tells them all.
+    void manyDueCustomersComeAsThePageScrolls() {
+        MoneySeed& seed = m_salon->seed();
+        const qint64 mina = seed.staff("Mina");
+        for (int i = 1; i < 100; ++i) {
+            seed.appointment(seed.customer(QString("Due %1").arg(i, 3, 10, QChar('0')), "0912"), mina,
+                             QString("2025-02-%1T10:00:00.000").arg(1 + i % 27, 2, 10, QChar('0')), "done",
+                             1000);
+        }
+        openScreen();
+        QCOMPARE(m_screen->findChild<QLabel*>("dueCount")->text(), QString("100 مشتری برای پیگیری"));
+        QTRY_VERIFY(!dueCards().isEmpty());
+        QVERIFY(dueCards().size() < 100);
+        auto* scroll = m_screen->findChild<QScrollArea*>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                return dueCards().size() == 100;
+            }(),
+            10000);
+        const QList<QWidget*> cards = dueCards();
+        QVERIFY(cards.last()->findChild<QLabel*>("customerName")->text().contains("Sara"));
+    }
 
     void sentMessageActivatesItsCodeForThirtyDays() {
         openScreen();

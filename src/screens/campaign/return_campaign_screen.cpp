@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,6 +37,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The due customers' cards made at a time: a screenful and more.
+constexpr qsizetype kCustomerBatch = 40;
 
 QToolButton* barButton(AppIconName icon, const QString& tip, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -124,6 +128,12 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* column = nullptr;
     QScrollArea* scroll = scrollingColumn(this, &column, 10);
     QWidget* page = scroll->widget();
+    // Thousands may be due: their cards are made a batch at a time as the page nears its end.
+    m_scrollBar = scroll->verticalScrollBar();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &ReturnCampaignScreen::showMoreCustomers,
+            Qt::QueuedConnection);
+    connect(m_scrollBar, &QScrollBar::rangeChanged, this, &ReturnCampaignScreen::showMoreCustomers,
+            Qt::QueuedConnection);
     frame->addWidget(scroll, 1);
 
     QVBoxLayout* pendingBody = nullptr;
@@ -282,10 +292,22 @@ void ReturnCampaignScreen::show() {
     if (m_customers.isEmpty()) {
         m_list->addWidget(textLabel(u"مشتری نیازمند پیگیری در این مرحله وجود ندارد."_s, parent, "note"));
     }
-    for (const Row& customer : m_customers) {
-        m_list->addWidget(customerCard(customer));
-    }
+    m_shownCustomers = 0;
+    showCustomersUpTo(kCustomerBatch);
     m_view->showContent();
+}
+
+void ReturnCampaignScreen::showCustomersUpTo(qsizetype count) {
+    for (; m_shownCustomers < std::min(count, m_customers.size()); ++m_shownCustomers) {
+        m_list->addWidget(customerCard(m_customers.at(m_shownCustomers)));
+    }
+}
+
+void ReturnCampaignScreen::showMoreCustomers() {
+    if (m_shownCustomers < m_customers.size() && m_scrollBar->isVisible() &&
+        m_scrollBar->value() >= m_scrollBar->maximum() - m_scrollBar->pageStep()) {
+        showCustomersUpTo(m_shownCustomers + kCustomerBatch);
+    }
 }
 
 QWidget* ReturnCampaignScreen::customerCard(const Row& customer) {

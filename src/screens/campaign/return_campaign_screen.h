@@ -11,6 +11,7 @@ class ChoiceChips;
 class PlaceholderView;
 class QLabel;
 class QPushButton;
+class QScrollBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -43,6 +44,9 @@ private:
     void show();
     void showFigures();
     void showPendingCard();
+    // Adds the due customers' cards up to count; more while the page's end is within a page.
+    void showCustomersUpTo(qsizetype count);
+    void showMoreCustomers();
     void updateButtons();
     QWidget* customerCard(const Row& customer);
 
@@ -54,6 +58,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     Rows m_customers;
+    qsizetype m_shownCustomers = 0;
     QMap<qint64, Row> m_lastMessages;
     Row m_report;
     std::optional<Pending> m_pending;
@@ -68,4 +73,5 @@ private:
     ChoiceChips* m_stages;
     PlaceholderView* m_view;
     QVBoxLayout* m_list;
+    QScrollBar* m_scrollBar;
 };
