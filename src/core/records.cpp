@@ -43,13 +43,17 @@ std::optional<qint64> optionalInteger(const Row& row, QStringView key) {
     return value.toLongLong();
 }
 
-// The same reads of a result row as it comes.
-QString requiredText(const RowCursor& row, QStringView key) {
+// The same reads of a result row as it comes. The column of a text the record requires:
+int textColumn(const RowCursor& row, QStringView key) {
     const int column = row.column(key);
     if (row.kind(column) != RowCursor::Kind::Text) {
         wrongType(key);
     }
-    return row.text(column);
+    return column;
+}
+
+QString requiredText(const RowCursor& row, QStringView key) {
+    return row.text(textColumn(row, key));
 }
 
 QString optionalText(const RowCursor& row, QStringView key) {
@@ -99,12 +103,8 @@ Customer Customer::fromRow(const RowCursor& row) {
     QString name = requiredText(row, u"name");
     QString phone = optionalText(row, u"phone");
     QString note = optionalText(row, u"note");
-    const int createdAt = row.column(u"created_at");
-    if (row.kind(createdAt) != RowCursor::Kind::Text) {
-        wrongType(u"created_at");
-    }
     return Customer(std::move(name), std::move(phone), std::move(note), id,
-                    parseIsoDateTime(row.textView(createdAt)));
+                    parseIsoDateTime(row.textView(textColumn(row, u"created_at"))));
 }
 
 Row Customer::toMap() const {

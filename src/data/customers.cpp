@@ -11,6 +11,7 @@
 #include "core/elapsed_days.h"
 #include "core/iso_time.h"
 #include "data/app_database.h"
+#include "data/period_sql.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -45,9 +46,7 @@ QString firstLines(const QString& appointmentIds = {}) {
 // The ids of one customer's appointments (the customer bound once).
 const QString kCustomerAppointments = u"SELECT id FROM appointments WHERE customer_id = ?"_s;
 
-// A done appointment served by chair-rent staff is paid to the renter: no income, no debt.
-const QString kNotRentStaff =
-    u"NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent')"_s;
+using period_sql::kNotRentStaff;
 
 // Open debt items (columns source_type, source_id, appointment_id, customer_id, date, total_amount,
 // paid, title) as the CTE "items", optionally of one customer, bound `customerBindings` times. A

@@ -21,6 +21,11 @@ inline const QString kDoneAppointments = QStringLiteral(
 inline const QString kLiveMove =
     QStringLiteral("NOT EXISTS (SELECT 1 FROM inventory_moves r WHERE r.reverses_move_id=m.id)");
 
+// The done appointment a is not served by chair-rent staff: a renter's appointment is paid to the
+// renter, so it is neither the salon's income nor a debt to it.
+inline const QString kNotRentStaff =
+    QStringLiteral("NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent')");
+
 // The bound values of a period [from, to), repeated for each time the statement names it.
 inline QVariantList periodArguments(const QDateTime& from, const QDateTime& to, int times = 1) {
     QVariantList arguments;

@@ -12,6 +12,7 @@
 #include "core/rounding.h"
 #include "core/sms_message.h"
 #include "data/app_database.h"
+#include "data/period_sql.h"
 #include "data/sql/sql_database.h"
 
 using namespace Qt::StringLiterals;
@@ -222,8 +223,8 @@ SELECT
      JOIN appointments a ON a.customer_id = f.customer_id AND a.start_at > f.first AND a.start_at <= ?
      JOIN payments p ON p.appointment_id = a.id AND +p.customer_id = a.customer_id
      WHERE a.status = 'done' AND p.source_type = 'service' AND p.paid_at >= f.first AND p.paid_at <= ?
-       AND NOT EXISTS (SELECT 1 FROM staff s WHERE s.id = a.staff_id AND s.work_type = 'rent'))
-    AS revenue)sql"_s,
+       AND )sql"_s + period_sql::kNotRentStaff +
+                    uR"sql() AS revenue)sql"_s,
                 {now, now, now, now})
             .first();
     });

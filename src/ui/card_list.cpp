@@ -14,6 +14,11 @@ constexpr int kBatch = 8;
 
 }  // namespace
 
+bool nearsEnd(const QScrollArea& scroll) {
+    const QScrollBar* bar = scroll.verticalScrollBar();
+    return scroll.isVisible() && bar->value() >= bar->maximum() - bar->pageStep();
+}
+
 CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScrollArea(this)) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -82,10 +87,7 @@ void CardList::makeUpTo(int count) {
 }
 
 void CardList::makeMore() {
-    const QScrollBar* bar = m_scroll->verticalScrollBar();
-    // A hidden list is not laid out: its range tells nothing.
-    if (m_make && m_made < m_count && m_scroll->isVisible() &&
-        bar->value() >= bar->maximum() - bar->pageStep()) {
+    if (m_make && m_made < m_count && nearsEnd(*m_scroll)) {
         makeUpTo(m_made + kBatch);
     }
 }

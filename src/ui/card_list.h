@@ -8,6 +8,10 @@
 class QScrollArea;
 class QVBoxLayout;
 
+// Whether the end of what scroll holds is within a page of its view, so more of a long column is
+// wanted. A hidden area is not laid out: its range tells nothing.
+bool nearsEnd(const QScrollArea& scroll);
+
 // A page's scrolling column of cards (16-pixel margin, 8-pixel gaps, room under the last card for a
 // floating button) or, in its place, the placeholder's progress indicator, sentence or error.
 class CardList : public PlaceholderView {

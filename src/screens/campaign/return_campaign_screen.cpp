@@ -21,6 +21,7 @@
 #include "core/sms_message.h"
 #include "data/return_campaign.h"
 #include "ui/app_bar.h"
+#include "ui/card_list.h"
 #include "ui/card_parts.h"
 #include "ui/choice_chips.h"
 #include "ui/dialogs.h"
@@ -129,10 +130,11 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     QScrollArea* scroll = scrollingColumn(this, &column, 10);
     QWidget* page = scroll->widget();
     // Thousands may be due: their cards are made a batch at a time as the page nears its end.
-    m_scrollBar = scroll->verticalScrollBar();
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, &ReturnCampaignScreen::showMoreCustomers,
+    m_scroll = scroll;
+    QScrollBar* scrollBar = scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, &ReturnCampaignScreen::showMoreCustomers,
             Qt::QueuedConnection);
-    connect(m_scrollBar, &QScrollBar::rangeChanged, this, &ReturnCampaignScreen::showMoreCustomers,
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &ReturnCampaignScreen::showMoreCustomers,
             Qt::QueuedConnection);
     frame->addWidget(scroll, 1);
 
@@ -304,8 +306,7 @@ void ReturnCampaignScreen::showCustomersUpTo(qsizetype count) {
 }
 
 void ReturnCampaignScreen::showMoreCustomers() {
-    if (m_shownCustomers < m_customers.size() && m_scrollBar->isVisible() &&
-        m_scrollBar->value() >= m_scrollBar->maximum() - m_scrollBar->pageStep()) {
+    if (m_shownCustomers < m_customers.size() && nearsEnd(*m_scroll)) {
         showCustomersUpTo(m_shownCustomers + kCustomerBatch);
     }
 }

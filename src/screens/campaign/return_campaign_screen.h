@@ -11,7 +11,7 @@ class ChoiceChips;
 class PlaceholderView;
 class QLabel;
 class QPushButton;
-class QScrollBar;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -73,5 +73,5 @@ private:
     ChoiceChips* m_stages;
     PlaceholderView* m_view;
     QVBoxLayout* m_list;
-    QScrollBar* m_scrollBar;
+    QScrollArea* m_scroll;
 };
