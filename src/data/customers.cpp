@@ -246,73 +246,67 @@ void CustomerStore::updateCustomer(const Customer& customer) {
 
 namespace {
 
-// Every customer with their completed visits, payments and follow-up days, most visits first. The
-// local file reads the done visits from their own index, with the few chair-rent staff looked up
-// once, and what each customer paid from its kept totals; the customers without a done visit come
-// apart, so neither half needs a lookup table of the other, and both are sorted in one go. Ties of
-// name keep the order of the customers' ids, as the name index gave them.
-QString crmCustomersSql(AppMode mode) {
+// Each customer's done visits (how many, the last one's time, their sum without chair-rent staff's):
+// kept by the local file, summed afresh from the visits by the shared account.
+QString visitsPerCustomerSql(AppMode mode) {
     if (mode == AppMode::Local) {
-        return uR"sql(
-SELECT * FROM (
-SELECT c.id, c.name, c.phone, c.note, d.visits, d.last_visit, COALESCE(p.paid, 0) AS total_paid,
-       COALESCE(d.service_total, 0) AS service_total, COALESCE(cc.followup_days, 45) AS followup_days
-FROM (SELECT customer_id, COUNT(*) AS visits, MAX(start_at) AS last_visit,
-             SUM(CASE WHEN staff_id IN (SELECT id FROM staff WHERE work_type = 'rent') THEN 0
-                      ELSE total_amount END) AS service_total
-      FROM appointments INDEXED BY idx_appointments_done_customer
-      WHERE status = 'done'
-      GROUP BY customer_id) d
-CROSS JOIN customers c ON c.id = d.customer_id
-LEFT JOIN %1 p ON p.customer_id = c.id
-LEFT JOIN customer_crm cc ON cc.customer_id = c.id
-UNION ALL
-SELECT c.id, c.name, c.phone, c.note, 0, NULL, COALESCE(p.paid, 0), 0, COALESCE(cc.followup_days, 45)
-FROM customers c
-LEFT JOIN %1 p ON p.customer_id = c.id
-LEFT JOIN customer_crm cc ON cc.customer_id = c.id
-WHERE NOT EXISTS (SELECT 1 FROM appointments a INDEXED BY idx_appointments_done_customer
-                  WHERE a.customer_id = c.id AND a.status = 'done'))
-ORDER BY visits DESC, name, id)sql"_s.arg(paidPerCustomerSql(mode));
+        return u"customer_visits"_s;
     }
+    return uR"sql((SELECT a.customer_id, COUNT(*) AS visits, MAX(a.start_at) AS last_visit,
+        SUM(CASE WHEN s.work_type = 'rent' THEN 0 ELSE a.total_amount END) AS service_total
+ FROM appointments a LEFT JOIN staff s ON s.id = a.staff_id
+ WHERE a.status = 'done'
+ GROUP BY a.customer_id))sql"_s;
+}
+
+// Every customer with their completed visits, payments, follow-up days and what they owe or have in
+// hand (what their visits came to beside what they paid), by name, namesakes in the order they were
+// added: the order of the local file's covering list index, so no sort and no table lookup.
+QString crmCustomersSql(AppMode mode) {
     return uR"sql(
-WITH done AS (
-    SELECT a.customer_id, COUNT(*) AS visits, MAX(a.start_at) AS last_visit,
-           SUM(CASE WHEN s.work_type = 'rent' THEN 0 ELSE a.total_amount END) AS service_total
-    FROM appointments a LEFT JOIN staff s ON s.id = a.staff_id
-    WHERE a.status = 'done'
-    GROUP BY a.customer_id),
-paid AS (
-    SELECT customer_id, SUM(amount) AS total_paid FROM salon_payments
-    WHERE customer_id IS NOT NULL GROUP BY customer_id)
+SELECT id, name, phone, note, visits, last_visit, total_paid, service_total, followup_days,
+       CASE WHEN service_total - total_paid >= 1 THEN service_total - total_paid ELSE 0 END AS debt,
+       CASE WHEN service_total - total_paid < 0 THEN total_paid - service_total ELSE 0 END AS credit
+FROM (
 SELECT c.id, c.name, c.phone, c.note, COALESCE(d.visits, 0) AS visits, d.last_visit,
-       COALESCE(p.total_paid, 0) AS total_paid, COALESCE(d.service_total, 0) AS service_total,
+       COALESCE(p.paid, 0) AS total_paid, COALESCE(d.service_total, 0) AS service_total,
        COALESCE(cc.followup_days, 45) AS followup_days
-FROM customers c
-LEFT JOIN done d ON d.customer_id = c.id
-LEFT JOIN paid p ON p.customer_id = c.id
+FROM customers c%3
+LEFT JOIN %1 d ON d.customer_id = c.id
+LEFT JOIN %2 p ON p.customer_id = c.id
 LEFT JOIN customer_crm cc ON cc.customer_id = c.id
-ORDER BY visits DESC, c.name)sql"_s;
+)
+ORDER BY name, id)sql"_s.arg(visitsPerCustomerSql(mode), paidPerCustomerSql(mode),
+                             mode == AppMode::Local ? u" INDEXED BY idx_customers_list"_s : QString());
 }
 
 }  // namespace
 
 Rows CustomerStore::crmCustomers(const QString& segment) {
-    Rows rows = database()->rawQuery(crmCustomersSql(mode()));
     const QDateTime now = Clock::now();
     // Only the follow-up segment looks at the last visit: reading every customer's time is most of
     // the list's work otherwise.
     const bool byLastVisit = segment == u"inactive";
-    Rows kept;
-    for (Row& row : rows) {
-        const qint64 days = byLastVisit ? daysSince(row.value(u"last_visit"), now) : kNoVisitDays;
-        if (!inSegment(segment, rowInt(row, u"visits"), days, rowInt(row, u"followup_days"))) {
-            continue;
+    struct Ranked {
+        qint64 visits;
+        Row row;
+    };
+    std::vector<Ranked> ranked;
+    database()->rawQueryCursor(crmCustomersSql(mode()), {}, [&](const RowCursor& cursor) {
+        const qint64 visits = rowInt(cursor, u"visits");
+        const qint64 days =
+            byLastVisit ? daysSince(cursor.value(cursor.column(u"last_visit")), now) : kNoVisitDays;
+        if (!inSegment(segment, visits, days, rowInt(cursor, u"followup_days"))) {
+            return;
         }
-        const qint64 balance = rowInt(row, u"service_total") - rowInt(row, u"total_paid");
-        row.appendNew(u"debt"_s, balance >= 1 ? balance : 0);
-        row.appendNew(u"credit"_s, balance < 0 ? -balance : 0);
-        kept.append(std::move(row));
+        ranked.push_back({visits, cursor.row()});
+    });
+    // Most visits first: a stable sort keeps the name order, where SQLite would sort every row again.
+    std::ranges::stable_sort(ranked, std::greater<>(), &Ranked::visits);
+    Rows kept;
+    kept.reserve(qsizetype(ranked.size()));
+    for (Ranked& entry : ranked) {
+        kept.append(std::move(entry.row));
     }
     return kept;
 }

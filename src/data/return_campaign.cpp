@@ -158,20 +158,44 @@ Rows ReturnCampaign::returnCampaignCustomers(int stage) {
     const QString nowText = isoLocalText(now);
     // Due when the last completed visit lies at least `stage` calendar days before today.
     const QString cutoff = isoLocalText(startOfLocalDay(now.date().addDays(-(stage - 1))));
-    // Each customer's visits summed once, by the index of done visits; the last visit's service is
-    // looked up only for the customers shown (of visits at the same moment, the later made one).
+    // Each customer's visits up to now, summed once; the last visit's service is looked up only for
+    // the customers shown (of visits at the same moment, the later made one). The local file keeps
+    // every customer's done visits with their last service: those whose last visit lies before the
+    // cutoff are taken as kept (all their visits lie before now), and only the few with a done visit
+    // after now are summed afresh.
+    QString done;
+    QVariantList values;
+    if (mode() == AppMode::Local) {
+        done =
+            uR"sql(
+    SELECT customer_id, last_visit, visits, total_value, 1 AS kept, last_service FROM customer_visits
+    WHERE last_visit < ?
+    UNION ALL
+    SELECT customer_id, MAX(start_at), COUNT(*), SUM(total_amount), 0, NULL FROM appointments
+    WHERE status = 'done' AND start_at <= ?
+      AND customer_id IN (SELECT customer_id FROM customer_visits WHERE last_visit > ?)
+    GROUP BY customer_id)sql"_s;
+        values = {cutoff, nowText, nowText};
+    } else {
+        done =
+            uR"sql(
+    SELECT customer_id, MAX(start_at) AS last_visit, COUNT(*) AS visits, SUM(total_amount) AS total_value,
+           0 AS kept, NULL AS last_service
+    FROM appointments WHERE status = 'done' AND start_at <= ? GROUP BY customer_id)sql"_s;
+        values = {nowText};
+    }
+    values << cutoff << nowText << stage << nowText;
     return database()->rawQuery(
         uR"sql(
-WITH done AS (
-    SELECT customer_id, MAX(start_at) AS last_visit, COUNT(*) AS visits, SUM(total_amount) AS total_value
-    FROM appointments WHERE status = 'done' AND start_at <= ? GROUP BY customer_id)
+WITH done AS (%1)
 SELECT c.id, c.name, c.phone, d.last_visit, d.visits, d.total_value,
-       COALESCE((SELECT s.title_snapshot FROM appointment_services s
-                 WHERE s.appointment_id = (
-                     SELECT a.id FROM appointments a
-                     WHERE a.customer_id = d.customer_id AND a.status = 'done' AND a.start_at = d.last_visit
-                     ORDER BY a.id DESC LIMIT 1)
-                 ORDER BY s.id DESC LIMIT 1), '—') AS last_service
+       COALESCE(CASE WHEN d.kept THEN d.last_service ELSE (
+                    SELECT s.title_snapshot FROM appointment_services s
+                    WHERE s.appointment_id = (
+                        SELECT a.id FROM appointments a
+                        WHERE a.customer_id = d.customer_id AND a.status = 'done' AND a.start_at = d.last_visit
+                        ORDER BY a.id DESC LIMIT 1)
+                    ORDER BY s.id DESC LIMIT 1) END, '—') AS last_service
 FROM done d
 JOIN customers c ON c.id = d.customer_id
 WHERE d.last_visit < ?
@@ -179,8 +203,8 @@ WHERE d.last_visit < ?
   AND NOT EXISTS (
       SELECT 1 FROM return_campaign_messages m
       WHERE m.customer_id = c.id AND m.inactive_days = ? AND m.sent_at >= d.last_visit AND m.sent_at <= ?)
-ORDER BY d.last_visit, c.id)sql"_s,
-        {nowText, cutoff, nowText, stage, nowText});
+ORDER BY d.last_visit, c.id)sql"_s.arg(done),
+        values);
 }
 
 QMap<qint64, Row> ReturnCampaign::returnCampaignLastMessages() {

@@ -313,10 +313,13 @@ WHERE ss.kind <> 'rent')sql"},
     // without a sort or a table lookup.
     {"idx_customers_list", "INDEX", "ON customers(name, id, phone, note, created_at)"},
     {"idx_appointments_customer_end", "INDEX", "ON appointments(customer_id, end_at)"},
-    // Each customer's done visits with what the follow-up list sums, read without the table.
+    // Each customer's done visits with what their kept figures sum, read without the table.
     {"idx_appointments_done_customer", "INDEX",
      "ON appointments(customer_id, start_at, staff_id, total_amount) WHERE status = 'done'"},
     {"idx_staff_time_off_staff_end", "INDEX", "ON staff_time_off(staff_id, end_at)"},
+    // The reservations still to come, without walking the history.
+    {"idx_appointments_reserved_end", "INDEX",
+     "ON appointments(end_at, customer_id) WHERE status = 'reserved'"},
     {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
     {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
     // What each sold package was paid, from the index alone.
@@ -612,6 +615,84 @@ BEGIN
     INSERT INTO open_service_debts_check SELECT id FROM appointments
         WHERE staff_id IN (OLD.id, NEW.id) AND status = 'done';
 END)sql"},
+    // Each customer's done visits: how many, the last one's time and the title of its last service
+    // line (of visits at the same moment, the later made; none without a line), and what they came
+    // to, in all and without chair-rent staff's. Kept up to date by triggers, so the follow-up list
+    // and the return campaign read one row per customer instead of every visit. A customer without a
+    // done visit has no row.
+    {"customer_visits", "TABLE", R"sql((
+    customer_id INTEGER PRIMARY KEY,
+    visits INTEGER NOT NULL,
+    last_visit TEXT NOT NULL,
+    last_service TEXT,
+    total_value INTEGER NOT NULL,
+    service_total INTEGER NOT NULL
+))sql"},
+    {"idx_customer_visits_last", "INDEX", "ON customer_visits(last_visit)"},
+    // A customer id inserted here has their row made afresh from their done visits.
+    {"customer_visits_check", "VIEW", "AS SELECT customer_id FROM customer_visits WHERE 0"},
+    {"customer_visits_apply", "TRIGGER", R"sql(INSTEAD OF INSERT ON customer_visits_check
+WHEN NEW.customer_id IS NOT NULL
+BEGIN
+    DELETE FROM customer_visits WHERE customer_id = NEW.customer_id;
+    INSERT INTO customer_visits(customer_id, visits, last_visit, last_service, total_value, service_total)
+    SELECT a.customer_id, COUNT(*), MAX(a.start_at),
+        (SELECT s.title_snapshot FROM appointment_services s
+         WHERE s.appointment_id = (SELECT l.id FROM appointments l
+                                   WHERE l.customer_id = NEW.customer_id AND l.status = 'done'
+                                   ORDER BY l.start_at DESC, l.id DESC LIMIT 1)
+         ORDER BY s.id DESC LIMIT 1),
+        SUM(a.total_amount), SUM(CASE WHEN s.work_type = 'rent' THEN 0 ELSE a.total_amount END)
+    FROM appointments a LEFT JOIN staff s ON s.id = a.staff_id
+    WHERE a.customer_id = NEW.customer_id AND a.status = 'done'
+    GROUP BY a.customer_id;
+END)sql"},
+    {"customer_visits_appointment_insert", "TRIGGER", R"sql(AFTER INSERT ON appointments
+WHEN NEW.status = 'done'
+BEGIN
+    INSERT INTO customer_visits_check VALUES (NEW.customer_id);
+END)sql"},
+    {"customer_visits_appointment_delete", "TRIGGER", R"sql(AFTER DELETE ON appointments
+WHEN OLD.status = 'done'
+BEGIN
+    INSERT INTO customer_visits_check VALUES (OLD.customer_id);
+END)sql"},
+    {"customer_visits_appointment_update", "TRIGGER", R"sql(AFTER UPDATE OF id, customer_id, status, start_at,
+total_amount, staff_id ON appointments
+WHEN OLD.status = 'done' OR NEW.status = 'done'
+BEGIN
+    INSERT INTO customer_visits_check VALUES (OLD.customer_id);
+    INSERT INTO customer_visits_check SELECT NEW.customer_id WHERE NEW.customer_id IS NOT OLD.customer_id;
+END)sql"},
+    // A service line of a done visit may be its customer's last service.
+    {"customer_visits_line_insert", "TRIGGER", R"sql(AFTER INSERT ON appointment_services BEGIN
+    INSERT INTO customer_visits_check SELECT customer_id FROM appointments
+        WHERE id = NEW.appointment_id AND status = 'done';
+END)sql"},
+    {"customer_visits_line_delete", "TRIGGER", R"sql(AFTER DELETE ON appointment_services BEGIN
+    INSERT INTO customer_visits_check SELECT customer_id FROM appointments
+        WHERE id = OLD.appointment_id AND status = 'done';
+END)sql"},
+    {"customer_visits_line_update", "TRIGGER", R"sql(AFTER UPDATE OF id, appointment_id, title_snapshot
+ON appointment_services BEGIN
+    INSERT INTO customer_visits_check SELECT DISTINCT customer_id FROM appointments
+        WHERE id IN (OLD.appointment_id, NEW.appointment_id) AND status = 'done';
+END)sql"},
+    // A staff member who comes to or leaves chair rent changes their customers' sums without rent.
+    {"customer_visits_staff_insert", "TRIGGER", R"sql(AFTER INSERT ON staff WHEN NEW.work_type = 'rent' BEGIN
+    INSERT INTO customer_visits_check SELECT DISTINCT customer_id FROM appointments
+        WHERE staff_id = NEW.id AND status = 'done';
+END)sql"},
+    {"customer_visits_staff_delete", "TRIGGER", R"sql(AFTER DELETE ON staff WHEN OLD.work_type = 'rent' BEGIN
+    INSERT INTO customer_visits_check SELECT DISTINCT customer_id FROM appointments
+        WHERE staff_id = OLD.id AND status = 'done';
+END)sql"},
+    {"customer_visits_staff_update", "TRIGGER", R"sql(AFTER UPDATE OF id, work_type ON staff
+WHEN NEW.id IS NOT OLD.id OR (NEW.work_type = 'rent') IS NOT (OLD.work_type = 'rent')
+BEGIN
+    INSERT INTO customer_visits_check SELECT DISTINCT customer_id FROM appointments
+        WHERE staff_id IN (OLD.id, NEW.id) AND status = 'done';
+END)sql"},
 };
 
 // Columns that reach older files by "ALTER TABLE ... ADD COLUMN".
@@ -724,7 +805,7 @@ WHERE type = 'out' AND reason = 'legacy'
 
 // A table of figures kept up to date by triggers: its objects in creation order (the table first,
 // then the view its triggers insert changes into, then the triggers) and the statement that fills
-// the table afresh from the base tables.
+// the table afresh from the base tables once they all exist.
 struct KeptFigures {
     std::span<const std::string_view> objects;
     std::string_view fill;
@@ -779,7 +860,27 @@ LEFT JOIN (SELECT appointment_id, SUM(amount) AS paid FROM payments
 WHERE a.status = 'done' AND a.total_amount > COALESCE(sp.paid, 0)
     AND NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent'))sql"};
 
-constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid, &kOpenServiceDebts};
+constexpr std::string_view kCustomerVisitsObjects[] = {"customer_visits",
+                                                       "idx_customer_visits_last",
+                                                       "customer_visits_check",
+                                                       "customer_visits_apply",
+                                                       "customer_visits_appointment_insert",
+                                                       "customer_visits_appointment_delete",
+                                                       "customer_visits_appointment_update",
+                                                       "customer_visits_line_insert",
+                                                       "customer_visits_line_delete",
+                                                       "customer_visits_line_update",
+                                                       "customer_visits_staff_insert",
+                                                       "customer_visits_staff_delete",
+                                                       "customer_visits_staff_update"};
+
+// Each customer's done visits, made by the rule that keeps them.
+constexpr KeptFigures kCustomerVisits{
+    kCustomerVisitsObjects,
+    "INSERT INTO customer_visits_check SELECT DISTINCT customer_id FROM appointments WHERE status = 'done'"};
+
+constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid, &kOpenServiceDebts,
+                                               &kCustomerVisits};
 
 // Makes the figures afresh from the base tables, with the triggers that keep them.
 void rebuild(SqlExecutor& db, const KeptFigures& figures) {
@@ -790,10 +891,8 @@ void rebuild(SqlExecutor& db, const KeptFigures& figures) {
     }
     for (const std::string_view name : figures.objects) {
         create(db, object(name), false);
-        if (name == figures.objects.front()) {
-            db.execute(text(figures.fill));
-        }
     }
+    db.execute(text(figures.fill));
 }
 
 // Whether every object of the figures exists.
@@ -900,13 +999,13 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 }
 
 void createLookupIndexes(SqlExecutor& db) {
-    createObjects(db, {"idx_appointment_services_appointment", "idx_appointments_customer_start_status",
-                       "idx_payments_paid_at", "idx_payments_appointment",
-                       "idx_appointment_reminders_appointment", "idx_appointments_staff_end",
-                       "idx_customers_list", "idx_appointments_customer_end", "idx_staff_time_off_staff_end",
-                       "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
-                       "idx_payments_customer_amount", "idx_payments_package",
-                       "idx_appointments_done_customer"});
+    createObjects(
+        db, {"idx_appointment_services_appointment", "idx_appointments_customer_start_status",
+             "idx_payments_paid_at", "idx_payments_appointment", "idx_appointment_reminders_appointment",
+             "idx_appointments_staff_end", "idx_customers_list", "idx_appointments_customer_end",
+             "idx_staff_time_off_staff_end", "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
+             "idx_payments_customer_amount", "idx_payments_package", "idx_appointments_done_customer",
+             "idx_appointments_reserved_end"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

@@ -7,6 +7,7 @@
 #include "data/customers.h"
 #include "data/dashboard.h"
 #include "data/payments.h"
+#include "data/return_campaign.h"
 #include "support/database_files.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
@@ -367,6 +368,88 @@ const QList<MoneyWrite>& debtWrites() {
     return writes;
 }
 
+// Writes that move, add or drop a customer's done visits, beside the writes above.
+const QList<MoneyWrite>& visitWrites() {
+    static const QList<MoneyWrite> writes{
+        {"a done visit moves to another customer",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointments SET customer_id = ? WHERE id = ?", {s.zahra, s.a7});
+         }},
+        {"a customer's first visit becomes their last",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointments SET start_at = ? WHERE id = ?",
+                          {"2025-05-20T10:00:00.000", s.a0});
+         }},
+        {"a visit is marked done ahead of its time",
+         [](Salon& s, SqlDatabase& db) {
+             db.insert("appointments", Row::of({{"customer_id", s.maryam},
+                                                {"staff_id", s.mina},
+                                                {"start_at", "2025-09-01T10:00:00.000"},
+                                                {"end_at", "2025-09-01T11:00:00.000"},
+                                                {"status", "done"},
+                                                {"total_amount", 300000}}));
+         }},
+        {"two done visits at the same moment",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 twin = db.insert("appointments", Row::of({{"customer_id", s.sara},
+                                                                    {"staff_id", s.leila},
+                                                                    {"start_at", "2025-04-22T10:00:00.000"},
+                                                                    {"end_at", "2025-04-22T11:00:00.000"},
+                                                                    {"status", "done"},
+                                                                    {"total_amount", 400000}}));
+             db.insert("appointment_services", Row::of({{"appointment_id", twin},
+                                                        {"service_id", s.special},
+                                                        {"title_snapshot", "کوتاهی ویژه"},
+                                                        {"price", 400000}}));
+         }},
+        {"a customer's only done visit is undone",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointments SET status = 'reserved' WHERE customer_id = ?", {s.maryam});
+         }},
+        {"the last visit's last line is renamed",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate(
+                 "UPDATE appointment_services SET title_snapshot = 'رنگ و مش' WHERE appointment_id = ?",
+                 {s.a1});
+         }},
+        {"the last visit's lines go",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate(
+                 "UPDATE inventory_moves SET appointment_id = NULL, appointment_service_id = NULL "
+                 "WHERE appointment_id = ?",
+                 {s.a1});
+             db.rawDelete("DELETE FROM appointment_services WHERE appointment_id = ?", {s.a1});
+         }},
+        {"a line moves to an earlier visit",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE appointment_services SET appointment_id = ? WHERE appointment_id = ?",
+                          {s.a0, s.a7});
+         }},
+        {"a customer's first visit is removed",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM payments WHERE appointment_id = ?", {s.a0});
+             db.rawDelete("DELETE FROM appointment_services WHERE appointment_id = ?", {s.a0});
+             db.rawDelete("DELETE FROM appointments WHERE id = ?", {s.a0});
+         }},
+    };
+    return writes;
+}
+
+// Every write above by one index: the money writes, then the debt writes, then the visit writes.
+const MoneyWrite& anyWrite(qsizetype index) {
+    for (const QList<MoneyWrite>* writes : {&moneyWrites(), &debtWrites(), &visitWrites()}) {
+        if (index < writes->size()) {
+            return (*writes)[index];
+        }
+        index -= writes->size();
+    }
+    qFatal("no write %lld", static_cast<long long>(index));
+}
+
+qsizetype writeCount() {
+    return moneyWrites().size() + debtWrites().size() + visitWrites().size();
+}
+
 // The periods the trend is asked for: whole days, months and a year, and periods that start or end
 // inside an hour.
 struct TrendPeriod {
@@ -592,12 +675,19 @@ private slots:
         QCOMPARE(points(fx.db()), points(viewsOnly));
     }
 
-    // The local follow-up list reads the done visits from their own index and the kept payments; the
-    // shared account's (the same file through the views alone) is the answer it must give after any
-    // write, namesakes with as many visits included.
-    void crmListFollowsEveryWrite_data() { keptMoneyFollowsEveryWrite_data(); }
+    // The local follow-up list and return campaign read each customer's kept visits and payments;
+    // the shared account's (the same file through the base tables alone) is the answer they must give
+    // after any write, namesakes with as many visits included. The campaign is asked later, when most
+    // customers are due.
+    void visitFiguresFollowEveryWrite_data() {
+        QTest::addColumn<int>("write");
+        QTest::newRow("as built") << -1;
+        for (qsizetype i = 0; i < writeCount(); ++i) {
+            QTest::newRow(anyWrite(i).name) << int(i);
+        }
+    }
 
-    void crmListFollowsEveryWrite() {
+    void visitFiguresFollowEveryWrite() {
         QFETCH(int, write);
         PinnedClock clock(kNow);
         SalonFixture fx;
@@ -607,14 +697,22 @@ private slots:
                                {QString::number(i), "2025-01-01T00:00:00.000"});
         }
         if (write >= 0) {
-            moneyWrites()[write].apply(s, fx.sql());
+            anyWrite(write).apply(s, fx.sql());
         }
-        AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
+        AppDatabase baseOnly(fx.db().databasePath(), AppMode::SharedAccount);
         const QStringList keys{"id",         "name",          "phone",         "visits", "last_visit",
                                "total_paid", "service_total", "followup_days", "debt",   "credit"};
         const Rows local = CustomerStore(fx.db()).crmCustomers("all");
         QVERIFY(local.size() > 3);
-        QCOMPARE(fields(local, keys), fields(CustomerStore(viewsOnly).crmCustomers("all"), keys));
+        QCOMPARE(fields(local, keys), fields(CustomerStore(baseOnly).crmCustomers("all"), keys));
+
+        const PinnedClock later(kNow.addDays(50));
+        const QStringList campaignKeys{"id",     "name",        "phone",       "last_visit",
+                                       "visits", "total_value", "last_service"};
+        for (const int stage : {30, 60, 90}) {
+            QCOMPARE(fields(ReturnCampaign(fx.db()).returnCampaignCustomers(stage), campaignKeys),
+                     fields(ReturnCampaign(baseOnly).returnCampaignCustomers(stage), campaignKeys));
+        }
     }
 
     // The local open debts read the debts kept by the file; the shared account's (the same file
@@ -677,25 +775,29 @@ private slots:
         SalonFixture fx;
         Salon s(fx);
         if (everything) {
-            for (const QString& trigger : fx.column("SELECT name FROM sqlite_master WHERE type = 'trigger' "
-                                                    "AND (name LIKE 'money%' OR name LIKE 'customer_paid%' "
-                                                    "OR name LIKE 'open_%')")) {
+            for (const QString& trigger :
+                 fx.column("SELECT name FROM sqlite_master WHERE type = 'trigger' "
+                           "AND (name LIKE 'money%' OR name LIKE 'customer_paid%' "
+                           "OR name LIKE 'open_%' OR name LIKE 'customer_visits%')")) {
                 fx.sql().execute("DROP TRIGGER \"" + trigger + "\"");
             }
-            for (const char* view :
-                 {"money_by_hour_change", "customer_paid_change", "open_service_debts_check"}) {
+            for (const char* view : {"money_by_hour_change", "customer_paid_change",
+                                     "open_service_debts_check", "customer_visits_check"}) {
                 fx.sql().execute(QString("DROP VIEW ") + view);
             }
-            for (const char* table : {"money_by_hour", "customer_paid", "open_service_debts"}) {
+            for (const char* table :
+                 {"money_by_hour", "customer_paid", "open_service_debts", "customer_visits"}) {
                 fx.sql().execute(QString("DROP TABLE ") + table);
             }
         } else {
             fx.sql().execute("DROP TRIGGER money_payment_update_new");
             fx.sql().execute("DROP TRIGGER customer_paid_payment_update_new");
             fx.sql().execute("DROP TRIGGER open_debts_payment_update");
+            fx.sql().execute("DROP TRIGGER customer_visits_appointment_update");
         }
         fx.sql().rawUpdate("UPDATE payments SET amount = 900000 WHERE id = ?", {s.p2});
         fx.sql().rawUpdate("UPDATE payments SET amount = 200000 WHERE id = ?", {s.p5});
+        fx.sql().rawUpdate("UPDATE appointments SET status = 'reserved' WHERE id = ?", {s.a7});
         fx.db().close();
         QCOMPARE(fields(CashFigures(fx.db()).financialTrend(kMonth.from, kMonth.to, "year"),
                         {"bucket", "income", "expense"}),
@@ -705,6 +807,12 @@ private slots:
                               QString("%1|100000").arg(s.zahra)}));
         QCOMPARE(fx.column("SELECT appointment_id || '|' || paid FROM open_service_debts"),
                  QStringList({QString("%1|200000").arg(s.a0)}));
+        QCOMPARE(
+            fx.column(
+                "SELECT customer_id || '|' || visits || '|' || last_visit || '|' || last_service "
+                "|| '|' || total_value || '|' || service_total FROM customer_visits ORDER BY customer_id"),
+            QStringList({QString("%1|2|2025-04-22T10:00:00.000|رنگ مو|2300000|2300000").arg(s.sara),
+                         QString("%1|2|2025-04-24T09:00:00.000|رنگ مو|2000000|500000").arg(s.maryam)}));
     }
 
     void recentMoneyInAndOut() {

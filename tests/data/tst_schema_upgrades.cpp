@@ -68,6 +68,7 @@ private slots:
                                                      "customer_crm",
                                                      "customer_packages",
                                                      "customer_paid",
+                                                     "customer_visits",
                                                      "customers",
                                                      "discount_codes",
                                                      "expense_categories",
@@ -98,8 +99,10 @@ private slots:
                                                      "idx_appointments_customer_end",
                                                      "idx_appointments_customer_start_status",
                                                      "idx_appointments_done_customer",
+                                                     "idx_appointments_reserved_end",
                                                      "idx_appointments_staff_end",
                                                      "idx_appointments_staff_time",
+                                                     "idx_customer_visits_last",
                                                      "idx_customers_list",
                                                      "idx_customers_name",
                                                      "idx_customers_phone",
@@ -117,8 +120,8 @@ private slots:
                                                      "idx_staff_settlements_paid_at",
                                                      "idx_staff_time_off_staff_end"}));
         QCOMPARE(namesOf(*db, "view"),
-                 QStringList({"customer_paid_change", "money_by_hour_change", "open_service_debts_check",
-                              "salon_expenses", "salon_payments"}));
+                 QStringList({"customer_paid_change", "customer_visits_check", "money_by_hour_change",
+                              "open_service_debts_check", "salon_expenses", "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
             {"loyalty_spend_per_point", "100000"},
