@@ -23,6 +23,7 @@
 
 #include "app/shell_destinations.h"
 #include "core/clock.h"
+#include "data/app_database.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "salon_generator.h"
@@ -41,7 +42,8 @@ namespace {
 constexpr int kRuns = 5;
 constexpr double kStallGoalMs = 50.0;
 constexpr double kFirstRowsGoalMs = 100.0;
-// A screen counts as opened once no database call has run for this long (its answers shown).
+// A screen counts as opened once no database call has run for this long and no work of the store
+// is under way (its answers made and shown).
 constexpr qint64 kQuietMs = 400;
 // A screen whose loads run longer is reported as such, its stall so far beside it. The limit leaves
 // room for the slow open-debts read, so that the stall of showing its answer is measured too.
@@ -107,6 +109,8 @@ public:
                 return false;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // As the application's own loop does on each turn; processEvents() alone leaves them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             tick();
         }
         return true;
@@ -167,6 +171,7 @@ int main(int argc, char** argv) {
         ModeContext::run(AppMode::Local);
         AppTheme::light(AppMode::Local).apply();
         bool allMet = true;
+        const auto settled = [&] { return factory->quiet() && AppDatabase::instance().idle(); };
 
         std::printf("\n| screen (worst UI-thread stall while opening) | median (ms) | goal | check |\n"
                     "|---|---:|---|---|\n");
@@ -190,6 +195,8 @@ int main(int argc, char** argv) {
         }
         screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
         screens.append({QStringLiteral("جستجوی مشتری نوبت جدید"), [] { return new CustomerSearchPage; }});
+        // The probes' loads are let finish, so that no screen's stall counts their answers.
+        StallWatch().runUntil(settled, kOpenLimitMs);
         // An argument picks the screens whose label contains it.
         const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
         for (const auto& [label, build] : screens) {
@@ -206,8 +213,8 @@ int main(int argc, char** argv) {
                 StallWatch watch;
                 watch.start();
                 navigator.replaceAll(build());
-                opened = watch.runUntil([&] { return watch.elapsedMs() > kQuietMs && factory->quiet(); },
-                                        kOpenLimitMs);
+                opened =
+                    watch.runUntil([&] { return watch.elapsedMs() > kQuietMs && settled(); }, kOpenLimitMs);
                 if (run > 0 || !opened) {
                     stalls.push_back(watch.longestMs());
                 }

@@ -63,6 +63,9 @@ public:
     template <class Work>
     auto runExclusive(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>>;
 
+    // Whether no work of run() or runExclusive() is under way (a benchmark waits for it).
+    bool idle() const { return m_pool.activeThreadCount() == 0; }
+
     // The open database, opened (created, upgraded) on first use and kept until close().
     std::shared_ptr<SqlDatabase> database();
     // The live file's full path; creates its folder when missing.
