@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <map>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -287,26 +288,23 @@ Rows CustomerStore::crmCustomers(const QString& segment) {
     // Only the follow-up segment looks at the last visit: reading every customer's time is most of
     // the list's work otherwise.
     const bool byLastVisit = segment == u"inactive";
-    struct Ranked {
-        qint64 visits;
-        Row row;
-    };
-    std::vector<Ranked> ranked;
+    // Most visits first: the rows are grouped by their count as they come in name order, where
+    // SQLite would sort every row again.
+    std::map<qint64, Rows, std::greater<>> byVisits;
+    qsizetype count = 0;
     database()->rawQueryCursor(crmCustomersSql(mode()), {}, [&](const RowCursor& cursor) {
         const qint64 visits = rowInt(cursor, u"visits");
         const qint64 days =
             byLastVisit ? daysSince(cursor.value(cursor.column(u"last_visit")), now) : kNoVisitDays;
-        if (!inSegment(segment, visits, days, rowInt(cursor, u"followup_days"))) {
-            return;
+        if (inSegment(segment, visits, days, rowInt(cursor, u"followup_days"))) {
+            byVisits[visits].append(cursor.row());
+            ++count;
         }
-        ranked.push_back({visits, cursor.row()});
     });
-    // Most visits first: a stable sort keeps the name order, where SQLite would sort every row again.
-    std::ranges::stable_sort(ranked, std::greater<>(), &Ranked::visits);
     Rows kept;
-    kept.reserve(qsizetype(ranked.size()));
-    for (Ranked& entry : ranked) {
-        kept.append(std::move(entry.row));
+    kept.reserve(count);
+    for (auto& [visits, rows] : byVisits) {
+        kept.append(std::move(rows));
     }
     return kept;
 }
