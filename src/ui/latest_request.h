@@ -5,8 +5,11 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 // Where several loads of one screen can race (searches, chips, drop-downs), only the answer of the
 // latest request is used. Make it a child of the screen: once the screen is gone, or a newer
@@ -25,11 +28,26 @@ public:
         std::optional<T> value;
         std::exception_ptr failure;
         try {
-            value.emplace(co_await std::move(work));
+            if constexpr (std::is_same_v<Work<T>, QFuture<T>>) {
+                // The value is taken out of the future rather than copied, so that the future,
+                // deleted later on this thread, does not hold a large answer to the last.
+                QFuture<void> finished(work);
+                co_await std::move(finished);
+                if (work.resultCount() > 0) {
+                    value.emplace(work.takeResult());
+                }
+            } else {
+                value.emplace(co_await std::move(work));
+            }
         } catch (...) {
             failure = std::current_exception();
         }
         if (!self || self->m_latest != ticket) {
+            // A stale answer may hold many thousands of rows: freed off this thread.
+            if (value) {
+                QThreadPool::globalInstance()->start(
+                    [stale = std::make_shared<std::optional<T>>(std::move(value))] {});
+            }
             co_return std::nullopt;
         }
         if (failure) {

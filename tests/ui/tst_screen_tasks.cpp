@@ -82,6 +82,21 @@ private slots:
         QCOMPARE(failures.size(), 1);
     }
 
+    // The answer shown is the only holder of its rows: the future it came in, deleted later on the
+    // window's thread, would otherwise free a large answer there once the screen lets it go.
+    void aShownAnswerIsNotHeldByItsFuture() {
+        ScopedAppDatabase db;
+        QWidget screen;
+        auto* request = new LatestRequest(&screen);
+        std::optional<bool> alone;
+        QCoro::Task<> load = loadLatest(
+            request, [](AppDatabase&) { return QList<int>(1000, 7); },
+            [&alone](QList<int> rows) { alone = rows.isDetached() && rows.size() == 1000; },
+            [](const QString&) {});
+        QTRY_VERIFY(alone.has_value());
+        QVERIFY(*alone);
+    }
+
     void writeReloadsOnlyWhenWritten() {
         ScopedAppDatabase db;
         QWidget screen;
