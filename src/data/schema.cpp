@@ -317,6 +317,11 @@ WHERE ss.kind <> 'rent')sql"},
     {"idx_appointments_done_customer", "INDEX",
      "ON appointments(customer_id, start_at, staff_id, total_amount) WHERE status = 'done'"},
     {"idx_staff_time_off_staff_end", "INDEX", "ON staff_time_off(staff_id, end_at)"},
+    // Each staff member's done visits of a period with what the figures read, without the table.
+    // Its key starts with the staff-time index's columns and the id, so the visits come in that
+    // index's order and sums of reals over them stay the same to the last digit.
+    {"idx_appointments_done_staff", "INDEX",
+     "ON appointments(staff_id, start_at, end_at, id, customer_id, total_amount) WHERE status = 'done'"},
     {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
     {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
     // What each sold package was paid, from the index alone.
@@ -907,6 +912,7 @@ void createLookupIndexes(SqlExecutor& db) {
                        "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
                        "idx_payments_customer_amount", "idx_payments_package",
                        "idx_appointments_done_customer"});
+    createObjects(db, {"idx_appointments_done_staff"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

@@ -7,6 +7,8 @@
 #include "data/customers.h"
 #include "data/dashboard.h"
 #include "data/payments.h"
+#include "data/staff_records.h"
+#include "screens/analytics/dashboard_figures.h"
 #include "support/database_files.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
@@ -428,6 +430,30 @@ QStringList openDebts(AppDatabase& store, const QList<qint64>& customers) {
     return texts;
 }
 
+// Every figure of a period that reads the done visits: the advanced dashboard's (the standing ones
+// included), the profit reports, the financial summary and each staff member's visits.
+QStringList doneVisitFigures(AppDatabase& store, const Period& period, const QList<qint64>& staff) {
+    const DashboardFigures dashboard = readDashboardFigures(store, period);
+    QStringList texts{describeRow(dashboard.current),
+                      describeRow(dashboard.previous),
+                      QString::number(dashboard.averageVisit, 'g', 17),
+                      describeRow(dashboard.mix),
+                      describeRow(dashboard.standing.campaign),
+                      QString::number(dashboard.standing.debt)};
+    for (const Rows* rows : {&dashboard.services, &dashboard.staff, &dashboard.hours, &dashboard.weekdays}) {
+        texts << describeRows(*rows);
+    }
+    ProfitAnalytics analytics(store);
+    texts << describeRow(analytics.realProfitReport(period.from, period.to))
+          << describeRows(analytics.serviceProfitability(period.from, period.to));
+    const FinancialSummary summary = CashFigures(store).financialSummary(period.from, period.to);
+    texts << describeRow(summary.figures) << describeRows(summary.staff);
+    for (const qint64 member : staff) {
+        texts << describeRows(StaffRoster(store).staffActivityDetails(member, period.from, period.to));
+    }
+    return texts;
+}
+
 }  // namespace
 
 class TestSalonFigures : public QObject {
@@ -648,6 +674,38 @@ private slots:
         AppDatabase baseOnly(fx.db().databasePath(), AppMode::SharedAccount);
         const QList<qint64> customers{s.sara, s.maryam, s.zahra};
         QCOMPARE(openDebts(fx.db(), customers), openDebts(baseOnly, customers));
+    }
+
+    // The done visits of a period come from an index of their own on the local file; every figure
+    // read from them is the shared account's (the same file through the views alone) and the one
+    // read without that index, after any write, with visits of one member starting at one instant.
+    void doneVisitFiguresFollowEveryWrite_data() { openDebtsFollowEveryWrite_data(); }
+
+    void doneVisitFiguresFollowEveryWrite() {
+        QFETCH(QList<int>, writes);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        const QDateTime tie = at("2025-04-22T10:00");
+        fx.addAppointmentRow(s.zahra, s.mina, tie, tie.addSecs(1800), "done");
+        fx.addAppointmentRow(s.maryam, s.mina, tie, tie.addSecs(3600), "done");
+        const qsizetype money = moneyWrites().size();
+        for (const int write : writes) {
+            (write < money ? moneyWrites()[write] : debtWrites()[write - money]).apply(s, fx.sql());
+        }
+        const QList<qint64> staff{s.mina, s.negar, s.leila, s.roya};
+        const QList<Period> periods{kMonth, dashboardPeriod(DashboardPeriodKey::last30, kNow.date()),
+                                    dayPeriod(tie.date()), Period{tie, at("2025-04-24T09:00")}};
+        AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
+        QList<QStringList> local;
+        for (const Period& period : periods) {
+            local << doneVisitFigures(fx.db(), period, staff);
+            QCOMPARE(local.last(), doneVisitFigures(viewsOnly, period, staff));
+        }
+        fx.sql().execute("DROP INDEX idx_appointments_done_staff");
+        for (qsizetype i = 0; i < periods.size(); ++i) {
+            QCOMPARE(doneVisitFigures(fx.db(), periods[i], staff), local[i]);
+        }
     }
 
     // A worked case, so that both readings are not wrong alike: A0 paid 200,000 of 500,000; the

@@ -98,6 +98,7 @@ private slots:
                                                      "idx_appointments_customer_end",
                                                      "idx_appointments_customer_start_status",
                                                      "idx_appointments_done_customer",
+                                                     "idx_appointments_done_staff",
                                                      "idx_appointments_staff_end",
                                                      "idx_appointments_staff_time",
                                                      "idx_customers_list",
@@ -170,7 +171,8 @@ private slots:
                                   "idx_staff_settlements_paid_at",
                                   "idx_payments_customer_amount",
                                   "idx_payments_package",
-                                  "idx_appointments_done_customer"};
+                                  "idx_appointments_done_customer",
+                                  "idx_appointments_done_staff"};
         {
             AppDatabase made(path);
             const auto db = made.database();
