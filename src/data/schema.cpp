@@ -322,6 +322,10 @@ WHERE ss.kind <> 'rent')sql"},
     // index's order and sums of reals over them stay the same to the last digit.
     {"idx_appointments_done_staff", "INDEX",
      "ON appointments(staff_id, start_at, end_at, id, customer_id, total_amount) WHERE status = 'done'"},
+    // The cancelled and missed appointments of each staff member by time, so the period's counts read
+    // no appointment row.
+    {"idx_appointments_missed_staff", "INDEX",
+     "ON appointments(staff_id, start_at) WHERE status IN ('cancelled','no_show')"},
     {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
     {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
     // What each sold package was paid, from the index alone.
@@ -912,7 +916,7 @@ void createLookupIndexes(SqlExecutor& db) {
                        "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
                        "idx_payments_customer_amount", "idx_payments_package",
                        "idx_appointments_done_customer"});
-    createObjects(db, {"idx_appointments_done_staff"});
+    createObjects(db, {"idx_appointments_done_staff", "idx_appointments_missed_staff"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

@@ -430,9 +430,9 @@ QStringList openDebts(AppDatabase& store, const QList<qint64>& customers) {
     return texts;
 }
 
-// Every figure of a period that reads the done visits: the advanced dashboard's (the standing ones
-// included), the profit reports, the financial summary and each staff member's visits.
-QStringList doneVisitFigures(AppDatabase& store, const Period& period, const QList<qint64>& staff) {
+// Every figure of a period that counts or reads its visits: the advanced dashboard's (the standing
+// ones included), the profit reports, the financial summary and each staff member's visits.
+QStringList visitFigures(AppDatabase& store, const Period& period, const QList<qint64>& staff) {
     const DashboardFigures dashboard = readDashboardFigures(store, period);
     QStringList texts{describeRow(dashboard.current),
                       describeRow(dashboard.previous),
@@ -676,12 +676,12 @@ private slots:
         QCOMPARE(openDebts(fx.db(), customers), openDebts(baseOnly, customers));
     }
 
-    // The done visits of a period come from an index of their own on the local file; every figure
+    // The local file finds a period's done and missed visits in indexes of their own; every figure
     // read from them is the shared account's (the same file through the views alone) and the one
-    // read without that index, after any write, with visits of one member starting at one instant.
-    void doneVisitFiguresFollowEveryWrite_data() { openDebtsFollowEveryWrite_data(); }
+    // read without those indexes, after any write, with visits of one member starting at one instant.
+    void visitFiguresFollowEveryWrite_data() { openDebtsFollowEveryWrite_data(); }
 
-    void doneVisitFiguresFollowEveryWrite() {
+    void visitFiguresFollowEveryWrite() {
         QFETCH(QList<int>, writes);
         PinnedClock clock(kNow);
         SalonFixture fx;
@@ -699,12 +699,13 @@ private slots:
         AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
         QList<QStringList> local;
         for (const Period& period : periods) {
-            local << doneVisitFigures(fx.db(), period, staff);
-            QCOMPARE(local.last(), doneVisitFigures(viewsOnly, period, staff));
+            local << visitFigures(fx.db(), period, staff);
+            QCOMPARE(local.last(), visitFigures(viewsOnly, period, staff));
         }
         fx.sql().execute("DROP INDEX idx_appointments_done_staff");
+        fx.sql().execute("DROP INDEX idx_appointments_missed_staff");
         for (qsizetype i = 0; i < periods.size(); ++i) {
-            QCOMPARE(doneVisitFigures(fx.db(), periods[i], staff), local[i]);
+            QCOMPARE(visitFigures(fx.db(), periods[i], staff), local[i]);
         }
     }
 

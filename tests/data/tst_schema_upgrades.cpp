@@ -99,6 +99,7 @@ private slots:
                                                      "idx_appointments_customer_start_status",
                                                      "idx_appointments_done_customer",
                                                      "idx_appointments_done_staff",
+                                                     "idx_appointments_missed_staff",
                                                      "idx_appointments_staff_end",
                                                      "idx_appointments_staff_time",
                                                      "idx_customers_list",
@@ -172,7 +173,8 @@ private slots:
                                   "idx_payments_customer_amount",
                                   "idx_payments_package",
                                   "idx_appointments_done_customer",
-                                  "idx_appointments_done_staff"};
+                                  "idx_appointments_done_staff",
+                                  "idx_appointments_missed_staff"};
         {
             AppDatabase made(path);
             const auto db = made.database();
