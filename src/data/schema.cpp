@@ -558,6 +558,62 @@ BEGIN
         FROM appointments a JOIN payments p ON p.appointment_id = a.id
         WHERE NEW.work_type = 'rent' AND a.staff_id = NEW.id GROUP BY p.customer_id;
 END)sql"},
+    // The open package debts: each sold package whose catalogue price its package payments have not
+    // reached, with what they came to, kept up to date by triggers like the open service debts below.
+    {"open_package_debts", "TABLE", R"sql((
+    package_id INTEGER PRIMARY KEY,
+    paid INTEGER NOT NULL
+))sql"},
+    // A sold package's id inserted here is looked at afresh, as with the service debts.
+    {"open_package_debts_check", "VIEW", "AS SELECT package_id FROM open_package_debts WHERE 0"},
+    {"open_package_debts_apply", "TRIGGER", R"sql(INSTEAD OF INSERT ON open_package_debts_check
+WHEN NEW.package_id IS NOT NULL
+BEGIN
+    DELETE FROM open_package_debts WHERE package_id = NEW.package_id;
+    INSERT INTO open_package_debts(package_id, paid)
+    SELECT cp.id, p.paid FROM customer_packages cp JOIN commercial_packages pk ON pk.id = cp.package_id,
+        (SELECT COALESCE(SUM(amount), 0) AS paid FROM payments
+         WHERE source_type = 'package' AND source_id = NEW.package_id) p
+    WHERE cp.id = NEW.package_id AND pk.price > p.paid;
+END)sql"},
+    {"open_package_debts_payment_insert", "TRIGGER", R"sql(AFTER INSERT ON payments
+WHEN NEW.source_type = 'package'
+BEGIN
+    INSERT INTO open_package_debts_check VALUES (NEW.source_id);
+END)sql"},
+    {"open_package_debts_payment_delete", "TRIGGER", R"sql(AFTER DELETE ON payments
+WHEN OLD.source_type = 'package'
+BEGIN
+    INSERT INTO open_package_debts_check VALUES (OLD.source_id);
+END)sql"},
+    {"open_package_debts_payment_update", "TRIGGER", R"sql(AFTER UPDATE OF source_type, source_id, amount
+ON payments BEGIN
+    INSERT INTO open_package_debts_check SELECT OLD.source_id WHERE OLD.source_type = 'package';
+    INSERT INTO open_package_debts_check SELECT NEW.source_id WHERE NEW.source_type = 'package';
+END)sql"},
+    {"open_package_debts_sale_insert", "TRIGGER", R"sql(AFTER INSERT ON customer_packages BEGIN
+    INSERT INTO open_package_debts_check VALUES (NEW.id);
+END)sql"},
+    {"open_package_debts_sale_delete", "TRIGGER", R"sql(AFTER DELETE ON customer_packages BEGIN
+    DELETE FROM open_package_debts WHERE package_id = OLD.id;
+END)sql"},
+    {"open_package_debts_sale_update", "TRIGGER", R"sql(AFTER UPDATE OF id, package_id
+ON customer_packages BEGIN
+    INSERT INTO open_package_debts_check VALUES (OLD.id);
+    INSERT INTO open_package_debts_check SELECT NEW.id WHERE NEW.id IS NOT OLD.id;
+END)sql"},
+    // A catalogue package that comes, goes or changes its price takes its sales with it.
+    {"open_package_debts_catalogue_insert", "TRIGGER", R"sql(AFTER INSERT ON commercial_packages BEGIN
+    INSERT INTO open_package_debts_check SELECT id FROM customer_packages WHERE package_id = NEW.id;
+END)sql"},
+    {"open_package_debts_catalogue_delete", "TRIGGER", R"sql(AFTER DELETE ON commercial_packages BEGIN
+    INSERT INTO open_package_debts_check SELECT id FROM customer_packages WHERE package_id = OLD.id;
+END)sql"},
+    {"open_package_debts_catalogue_update", "TRIGGER", R"sql(AFTER UPDATE OF id, price
+ON commercial_packages BEGIN
+    INSERT INTO open_package_debts_check SELECT id FROM customer_packages
+        WHERE package_id IN (OLD.id, NEW.id);
+END)sql"},
     // The open service debts: each done appointment not yet paid in full, with what its service
     // payments came to, kept up to date by triggers like money_by_hour, so the open debts read a few
     // rows instead of every appointment and payment. An appointment of chair-rent staff owes the
@@ -765,6 +821,29 @@ constexpr KeptFigures kCustomerPaid{kCustomerPaidObjects, R"sql(INSERT INTO cust
 SELECT customer_id, SUM(amount) FROM salon_payments WHERE customer_id IS NOT NULL
 GROUP BY customer_id)sql"};
 
+constexpr std::string_view kOpenPackageDebtsObjects[] = {"open_package_debts",
+                                                         "open_package_debts_check",
+                                                         "open_package_debts_apply",
+                                                         "open_package_debts_payment_insert",
+                                                         "open_package_debts_payment_delete",
+                                                         "open_package_debts_payment_update",
+                                                         "open_package_debts_sale_insert",
+                                                         "open_package_debts_sale_delete",
+                                                         "open_package_debts_sale_update",
+                                                         "open_package_debts_catalogue_insert",
+                                                         "open_package_debts_catalogue_delete",
+                                                         "open_package_debts_catalogue_update"};
+
+// The sold packages not yet paid up to their catalogue price.
+constexpr KeptFigures kOpenPackageDebts{kOpenPackageDebtsObjects,
+                                        R"sql(INSERT INTO open_package_debts(package_id, paid)
+SELECT cp.id, COALESCE(pp.paid, 0) FROM customer_packages cp
+JOIN commercial_packages pk ON pk.id = cp.package_id
+LEFT JOIN (SELECT source_id, SUM(amount) AS paid FROM payments
+           WHERE source_type = 'package' AND source_id IS NOT NULL GROUP BY source_id) pp
+    ON pp.source_id = cp.id
+WHERE pk.price > COALESCE(pp.paid, 0))sql"};
+
 constexpr std::string_view kOpenServiceDebtsObjects[] = {"open_service_debts",
                                                          "open_service_debts_check",
                                                          "open_service_debts_apply",
@@ -788,7 +867,8 @@ LEFT JOIN (SELECT appointment_id, SUM(amount) AS paid FROM payments
 WHERE a.status = 'done' AND a.total_amount > COALESCE(sp.paid, 0)
     AND NOT EXISTS (SELECT 1 FROM staff rs WHERE rs.id = a.staff_id AND rs.work_type = 'rent'))sql"};
 
-constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid, &kOpenServiceDebts};
+constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid, &kOpenServiceDebts,
+                                               &kOpenPackageDebts};
 
 // Makes the figures afresh from the base tables, with the triggers that keep them.
 void rebuild(SqlExecutor& db, const KeptFigures& figures) {

@@ -306,7 +306,13 @@ const QList<MoneyWrite>& moneyWrites() {
     return writes;
 }
 
-// Writes that open, settle or move a service debt, beside the money writes above.
+// The catalogue package of the salon's sold package.
+qint64 packageOf(Salon& s, SqlDatabase& db) {
+    return db.rawQueryValue("SELECT package_id FROM customer_packages WHERE id = ?", {s.soldPackage})
+        .toLongLong();
+}
+
+// Writes that open, settle or move a service or package debt, beside the money writes above.
 const QList<MoneyWrite>& debtWrites() {
     static const QList<MoneyWrite> writes{
         {"a done appointment's payment shrinks",
@@ -364,6 +370,46 @@ const QList<MoneyWrite>& debtWrites() {
         {"a payment moves between done appointments",
          [](Salon& s, SqlDatabase& db) {
              db.rawUpdate("UPDATE payments SET appointment_id = ? WHERE id = ?", {s.a0, s.p2});
+         }},
+        {"a package payment shrinks",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET amount = 1200000 WHERE id = ?", {s.p4});
+         }},
+        {"a package payment becomes a service payment",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET source_type = 'service' WHERE id = ?", {s.p4});
+         }},
+        {"a package payment moves to a package sold unpaid",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 sale =
+                 db.insert("customer_packages", Row::of({{"customer_id", s.zahra},
+                                                         {"package_id", packageOf(s, db)},
+                                                         {"bought_at", "2025-05-02T12:00:00.000"},
+                                                         {"expires_at", "2025-08-02T12:00:00.000"},
+                                                         {"price_paid", 2000000}}));
+             db.rawUpdate("UPDATE payments SET source_id = ? WHERE id = ?", {sale, s.p4});
+         }},
+        {"a paid sale goes, its payment stays",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM customer_packages WHERE id = ?", {s.soldPackage});
+         }},
+        {"a sale moves to a dearer package",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 silver =
+                 db.insert("commercial_packages", Row::of({{"title", "ویژه"}, {"price", 2600000}}));
+             db.rawUpdate("UPDATE customer_packages SET package_id = ?, price_paid = 2600000 WHERE id = ?",
+                          {silver, s.soldPackage});
+         }},
+        {"the catalogue price rises with its sale's",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 package = packageOf(s, db);
+             db.rawUpdate("UPDATE commercial_packages SET price = 2500000 WHERE id = ?", {package});
+             db.rawUpdate("UPDATE customer_packages SET price_paid = 2500000 WHERE package_id = ?",
+                          {package});
+         }},
+        {"the catalogue package goes",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM commercial_packages WHERE id = ?", {packageOf(s, db)});
          }},
     };
     return writes;
@@ -741,20 +787,23 @@ private slots:
                                                     "OR name LIKE 'open_%')")) {
                 fx.sql().execute("DROP TRIGGER \"" + trigger + "\"");
             }
-            for (const char* view :
-                 {"money_by_hour_change", "customer_paid_change", "open_service_debts_check"}) {
+            for (const char* view : {"money_by_hour_change", "customer_paid_change",
+                                     "open_service_debts_check", "open_package_debts_check"}) {
                 fx.sql().execute(QString("DROP VIEW ") + view);
             }
-            for (const char* table : {"money_by_hour", "customer_paid", "open_service_debts"}) {
+            for (const char* table :
+                 {"money_by_hour", "customer_paid", "open_service_debts", "open_package_debts"}) {
                 fx.sql().execute(QString("DROP TABLE ") + table);
             }
         } else {
             fx.sql().execute("DROP TRIGGER money_payment_update_new");
             fx.sql().execute("DROP TRIGGER customer_paid_payment_update_new");
             fx.sql().execute("DROP TRIGGER open_debts_payment_update");
+            fx.sql().execute("DROP TRIGGER open_package_debts_catalogue_update");
         }
         fx.sql().rawUpdate("UPDATE payments SET amount = 900000 WHERE id = ?", {s.p2});
         fx.sql().rawUpdate("UPDATE payments SET amount = 200000 WHERE id = ?", {s.p5});
+        fx.sql().rawUpdate("UPDATE commercial_packages SET price = 2500000");
         fx.db().close();
         QCOMPARE(fields(CashFigures(fx.db()).financialTrend(kMonth.from, kMonth.to, "year"),
                         {"bucket", "income", "expense"}),
@@ -764,6 +813,8 @@ private slots:
                               QString("%1|100000").arg(s.zahra)}));
         QCOMPARE(fx.column("SELECT appointment_id || '|' || paid FROM open_service_debts"),
                  QStringList({QString("%1|200000").arg(s.a0)}));
+        QCOMPARE(fx.column("SELECT package_id || '|' || paid FROM open_package_debts"),
+                 QStringList({QString("%1|2000000").arg(s.soldPackage)}));
     }
 
     void recentMoneyInAndOut() {

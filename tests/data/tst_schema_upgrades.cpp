@@ -79,6 +79,7 @@ private slots:
                                                      "loyalty_ledger",
                                                      "money_by_hour",
                                                      "online_booking_imports",
+                                                     "open_package_debts",
                                                      "open_service_debts",
                                                      "package_services",
                                                      "package_usage",
@@ -119,8 +120,8 @@ private slots:
                                                      "idx_staff_settlements_paid_at",
                                                      "idx_staff_time_off_staff_end"}));
         QCOMPARE(namesOf(*db, "view"),
-                 QStringList({"customer_paid_change", "money_by_hour_change", "open_service_debts_check",
-                              "salon_expenses", "salon_payments"}));
+                 QStringList({"customer_paid_change", "money_by_hour_change", "open_package_debts_check",
+                              "open_service_debts_check", "salon_expenses", "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
             {"loyalty_spend_per_point", "100000"},
