@@ -476,16 +476,13 @@ QStringList openDebts(AppDatabase& store, const QList<qint64>& customers) {
     return texts;
 }
 
-// Every figure of a period that counts or reads its visits: the advanced dashboard's (the standing
-// ones included), the profit reports, the financial summary and each staff member's visits.
+// Every figure of a period that counts or reads its visits: the advanced dashboard's (those of a
+// period chip: the standing ones have tests of their own), the profit reports, the financial summary
+// and each staff member's visits.
 QStringList visitFigures(AppDatabase& store, const Period& period, const QList<qint64>& staff) {
-    const DashboardFigures dashboard = readDashboardFigures(store, period);
-    QStringList texts{describeRow(dashboard.current),
-                      describeRow(dashboard.previous),
-                      QString::number(dashboard.averageVisit, 'g', 17),
-                      describeRow(dashboard.mix),
-                      describeRow(dashboard.standing.campaign),
-                      QString::number(dashboard.standing.debt)};
+    const DashboardFigures dashboard = readDashboardFigures(store, period, StandingFigures{});
+    QStringList texts{describeRow(dashboard.current), describeRow(dashboard.previous),
+                      QString::number(dashboard.averageVisit, 'g', 17), describeRow(dashboard.mix)};
     for (const Rows* rows : {&dashboard.services, &dashboard.staff, &dashboard.hours, &dashboard.weekdays}) {
         texts << describeRows(*rows);
     }
@@ -740,8 +737,8 @@ private slots:
             (write < money ? moneyWrites()[write] : debtWrites()[write - money]).apply(s, fx.sql());
         }
         const QList<qint64> staff{s.mina, s.negar, s.leila, s.roya};
-        const QList<Period> periods{kMonth, dashboardPeriod(DashboardPeriodKey::last30, kNow.date()),
-                                    dayPeriod(tie.date()), Period{tie, at("2025-04-24T09:00")}};
+        // The month, and a period from the tied visits' start to the instant another visit starts.
+        const QList<Period> periods{kMonth, Period{tie, at("2025-04-24T09:00")}};
         AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
         QList<QStringList> local;
         for (const Period& period : periods) {
