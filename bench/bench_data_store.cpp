@@ -114,10 +114,16 @@ qint64 dashboardFloor(PlainSqlite& plain, const Period& period) {
         "WITH money AS (" + money.sql +
         ") SELECT (SELECT COALESCE(SUM(income), 0) FROM money), (SELECT COALESCE(SUM(expense), 0) FROM "
         "money), "
-        "COUNT(*), SUM(a.status='done'), SUM(a.status IN ('cancelled','no_show')) "
-        "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id WHERE a.start_at>=? AND a.start_at<?";
-    money.values.emplace_back(text(period.from));
-    money.values.emplace_back(text(period.to));
+        "(SELECT COUNT(*) FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+        "WHERE a.start_at>=? AND a.start_at<?), "
+        "(SELECT COUNT(*) FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+        "WHERE a.status='done' AND a.start_at>=? AND a.start_at<?), "
+        "(SELECT COUNT(*) FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+        "WHERE a.status IN ('cancelled','no_show') AND a.start_at>=? AND a.start_at<?)";
+    for (int i = 0; i < 3; ++i) {
+        money.values.emplace_back(text(period.from));
+        money.values.emplace_back(text(period.to));
+    }
     return plain.query(sql.constData(), money.values);
 }
 

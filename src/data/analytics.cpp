@@ -198,17 +198,16 @@ Rows ProfitAnalytics::busyWeekdays(const QDateTime& from, const QDateTime& to) {
 
 Row ProfitAnalytics::customerMix(const QDateTime& from, const QDateTime& to) {
     // A customer of the period returns when an earlier done visit exists (their first done visit lies
-    // before the start); the customer-time index holds the status, so no row is read for it, and the
-    // customers come grouped, in the index's own order.
+    // before the start); the customer-time index holds the status, so no row is read for it. The test
+    // stays in the grouped select, which SQLite never merges into the sums around it, so it runs once
+    // per customer (merged, each of the two sums would run it again).
     return database()
-        ->rawQuery(
-            u"WITH "_s + period_sql::kDoneAppointments +
-                u", visitors AS (SELECT EXISTS (SELECT 1 FROM appointments a "
-                "WHERE a.customer_id=v.customer_id AND a.start_at<? AND a.status='done') AS known "
-                "FROM (SELECT customer_id FROM done GROUP BY customer_id) v) "
-                "SELECT COALESCE(SUM(NOT known), 0) AS \"new\", COALESCE(SUM(known), 0) AS \"returning\" "
-                "FROM visitors"_s,
-            periodArguments(from, to) << isoLocalText(from))
+        ->rawQuery(u"WITH "_s + period_sql::kDoneAppointments +
+                       u" SELECT COUNT(*) - COALESCE(SUM(known), 0) AS \"new\", "
+                       "COALESCE(SUM(known), 0) AS \"returning\" FROM ("
+                       "SELECT EXISTS (SELECT 1 FROM appointments a WHERE a.customer_id=d.customer_id "
+                       "AND a.start_at<? AND a.status='done') AS known FROM done d GROUP BY d.customer_id)"_s,
+                   periodArguments(from, to) << isoLocalText(from))
         .first();
 }
 

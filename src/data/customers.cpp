@@ -51,8 +51,8 @@ using period_sql::kNotRentStaff;
 
 // Open debt items (columns source_type, source_id, appointment_id, customer_id, date, total_amount,
 // paid, title) as the CTE "items", optionally of one customer, bound `customerBindings` times. A
-// local file keeps its open service debts in a table of their own; the shared account's server has
-// only the base tables.
+// local file keeps its open service and package debts in tables of their own; the shared account's
+// server has only the base tables.
 struct DebtItems {
     QString with;
     int customerBindings = 0;
@@ -89,13 +89,28 @@ DebtItems openDebtItems(AppMode mode, bool oneCustomer) {
             u"WHERE a.status = 'done' AND "_s +
             kNotRentStaff + u" AND a.total_amount > COALESCE(sp.paid, 0)"_s;
     }
+    QString packagePaid;
+    QString packageItems;
+    if (kept) {
+        packageItems =
+            u"d.paid, 'پکیج ' || pk.title\nFROM open_package_debts d\n"
+            u"JOIN customer_packages cp ON cp.id = d.package_id\n"
+            u"JOIN commercial_packages pk ON pk.id = cp.package_id\nWHERE 1"_s;
+    } else {
+        packagePaid =
+            u",\npackage_paid AS (SELECT source_id, SUM(amount) AS paid FROM payments "
+            u"WHERE source_type = 'package' AND source_id IS NOT NULL"_s +
+            packagePaidFilter + u" GROUP BY source_id)"_s;
+        packageItems =
+            u"COALESCE(pp.paid, 0), 'پکیج ' || pk.title\nFROM customer_packages cp\n"
+            u"JOIN commercial_packages pk ON pk.id = cp.package_id\n"
+            u"LEFT JOIN package_paid pp ON pp.source_id = cp.id\nWHERE "_s +
+            amount + u" > COALESCE(pp.paid, 0)"_s;
+    }
     DebtItems items;
-    items.customerBindings = oneCustomer ? (kept ? 4 : 5) : 0;
-    items.with = u"WITH "_s + firstLines(lines) + servicePaid +
-                 u",\npackage_paid AS (SELECT source_id, SUM(amount) AS paid FROM payments "
-                 u"WHERE source_type = 'package' AND source_id IS NOT NULL"_s +
-                 packagePaidFilter + u" GROUP BY source_id),"_s +
-                 uR"sql(
+    items.customerBindings = oneCustomer ? (kept ? 3 : 5) : 0;
+    items.with = u"WITH "_s + firstLines(lines) + servicePaid + packagePaid +
+                 uR"sql(,
 items AS (
 SELECT 'service' AS source_type, a.id AS source_id, a.id AS appointment_id, a.customer_id,
        a.start_at AS date, a.total_amount, )sql"_s +
@@ -103,13 +118,7 @@ SELECT 'service' AS source_type, a.id AS source_id, a.id AS appointment_id, a.cu
                  uR"sql(
 UNION ALL
 SELECT 'package', cp.id, NULL, cp.customer_id, cp.bought_at, )sql"_s +
-                 amount +
-                 uR"sql(, COALESCE(pp.paid, 0), 'پکیج ' || pk.title
-FROM customer_packages cp
-JOIN commercial_packages pk ON pk.id = cp.package_id
-LEFT JOIN package_paid pp ON pp.source_id = cp.id
-WHERE )sql"_s + amount +
-                 u" > COALESCE(pp.paid, 0)"_s + packageFilter + u")\n"_s;
+                 amount + u", "_s + packageItems + packageFilter + u")\n"_s;
     return items;
 }
 

@@ -82,22 +82,29 @@ Row CashFigures::dashboard(const QDateTime& from, const QDateTime& to) {
         "(SELECT COALESCE(SUM(amount), 0) FROM salon_expenses WHERE expense_at>=? AND expense_at<?) "
         "AS expenses, "_s,
         periodArguments(from, to, 2)};
-    if (mode() == AppMode::Local) {  // the kept hours instead of every row of a long period
+    BoundSql tally{
+        u"COUNT(*) AS appointments, COALESCE(SUM(a.status='done'), 0) AS done, "
+        "COALESCE(SUM(a.status IN ('cancelled','no_show')), 0) AS cancelled "
+        "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+        "WHERE a.start_at>=? AND a.start_at<?"_s,
+        periodArguments(from, to)};
+    if (mode() == AppMode::Local) {
+        // The kept hours instead of every row of a long period.
         const BoundSql kept = keptMoney(from, to);
         money = {
             u"WITH money AS (%1) SELECT (SELECT COALESCE(SUM(income), 0) FROM money) AS income, "
             "(SELECT COALESCE(SUM(expense), 0) FROM money) AS expenses, "_s.arg(kept.sql),
             kept.arguments};
+        // Each count from an index that holds just its appointments, so no appointment row is read.
+        const QString count =
+            u"(SELECT COUNT(*) FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+            "WHERE %1a.start_at>=? AND a.start_at<?)"_s;
+        tally = {count.arg(QString()) + u" AS appointments, "_s + count.arg(u"a.status='done' AND "_s) +
+                     u" AS done, "_s + count.arg(u"a.status IN ('cancelled','no_show') AND "_s) +
+                     u" AS cancelled"_s,
+                 periodArguments(from, to, 3)};
     }
-    const Row counts =
-        database()
-            ->rawQuery(money.sql +
-                           u"COUNT(*) AS appointments, COALESCE(SUM(a.status='done'), 0) AS done, "
-                           "COALESCE(SUM(a.status IN ('cancelled','no_show')), 0) AS cancelled "
-                           "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
-                           "WHERE a.start_at>=? AND a.start_at<?"_s,
-                       money.arguments + periodArguments(from, to))
-            .first();
+    const Row counts = database()->rawQuery(money.sql + tally.sql, money.arguments + tally.arguments).first();
     const qint64 income = rowInt(counts, u"income");
     const qint64 expenses = rowInt(counts, u"expenses");
     return Row::of({{u"income"_s, income},

@@ -320,6 +320,15 @@ WHERE ss.kind <> 'rent')sql"},
     // The reservations still to come, without walking the history.
     {"idx_appointments_reserved_end", "INDEX",
      "ON appointments(end_at, customer_id) WHERE status = 'reserved'"},
+    // Each staff member's done visits of a period with what the figures read, without the table.
+    // Its key starts with the staff-time index's columns and the id, so the visits come in that
+    // index's order and sums of reals over them stay the same to the last digit.
+    {"idx_appointments_done_staff", "INDEX",
+     "ON appointments(staff_id, start_at, end_at, id, customer_id, total_amount) WHERE status = 'done'"},
+    // The cancelled and missed appointments of each staff member by time, so the period's counts read
+    // no appointment row.
+    {"idx_appointments_missed_staff", "INDEX",
+     "ON appointments(staff_id, start_at) WHERE status IN ('cancelled','no_show')"},
     {"idx_expenses_expense_at", "INDEX", "ON expenses(expense_at)"},
     {"idx_staff_settlements_paid_at", "INDEX", "ON staff_settlements(paid_at)"},
     // What each sold package was paid, from the index alone.
@@ -551,6 +560,62 @@ BEGIN
     INSERT INTO customer_paid_change SELECT p.customer_id, -SUM(p.amount)
         FROM appointments a JOIN payments p ON p.appointment_id = a.id
         WHERE NEW.work_type = 'rent' AND a.staff_id = NEW.id GROUP BY p.customer_id;
+END)sql"},
+    // The open package debts: each sold package whose catalogue price its package payments have not
+    // reached, with what they came to, kept up to date by triggers like the open service debts below.
+    {"open_package_debts", "TABLE", R"sql((
+    package_id INTEGER PRIMARY KEY,
+    paid INTEGER NOT NULL
+))sql"},
+    // A sold package's id inserted here is looked at afresh, as with the service debts.
+    {"open_package_debts_check", "VIEW", "AS SELECT package_id FROM open_package_debts WHERE 0"},
+    {"open_package_debts_apply", "TRIGGER", R"sql(INSTEAD OF INSERT ON open_package_debts_check
+WHEN NEW.package_id IS NOT NULL
+BEGIN
+    DELETE FROM open_package_debts WHERE package_id = NEW.package_id;
+    INSERT INTO open_package_debts(package_id, paid)
+    SELECT cp.id, p.paid FROM customer_packages cp JOIN commercial_packages pk ON pk.id = cp.package_id,
+        (SELECT COALESCE(SUM(amount), 0) AS paid FROM payments
+         WHERE source_type = 'package' AND source_id = NEW.package_id) p
+    WHERE cp.id = NEW.package_id AND pk.price > p.paid;
+END)sql"},
+    {"open_package_debts_payment_insert", "TRIGGER", R"sql(AFTER INSERT ON payments
+WHEN NEW.source_type = 'package'
+BEGIN
+    INSERT INTO open_package_debts_check VALUES (NEW.source_id);
+END)sql"},
+    {"open_package_debts_payment_delete", "TRIGGER", R"sql(AFTER DELETE ON payments
+WHEN OLD.source_type = 'package'
+BEGIN
+    INSERT INTO open_package_debts_check VALUES (OLD.source_id);
+END)sql"},
+    {"open_package_debts_payment_update", "TRIGGER", R"sql(AFTER UPDATE OF source_type, source_id, amount
+ON payments BEGIN
+    INSERT INTO open_package_debts_check SELECT OLD.source_id WHERE OLD.source_type = 'package';
+    INSERT INTO open_package_debts_check SELECT NEW.source_id WHERE NEW.source_type = 'package';
+END)sql"},
+    {"open_package_debts_sale_insert", "TRIGGER", R"sql(AFTER INSERT ON customer_packages BEGIN
+    INSERT INTO open_package_debts_check VALUES (NEW.id);
+END)sql"},
+    {"open_package_debts_sale_delete", "TRIGGER", R"sql(AFTER DELETE ON customer_packages BEGIN
+    DELETE FROM open_package_debts WHERE package_id = OLD.id;
+END)sql"},
+    {"open_package_debts_sale_update", "TRIGGER", R"sql(AFTER UPDATE OF id, package_id
+ON customer_packages BEGIN
+    INSERT INTO open_package_debts_check VALUES (OLD.id);
+    INSERT INTO open_package_debts_check SELECT NEW.id WHERE NEW.id IS NOT OLD.id;
+END)sql"},
+    // A catalogue package that comes, goes or changes its price takes its sales with it.
+    {"open_package_debts_catalogue_insert", "TRIGGER", R"sql(AFTER INSERT ON commercial_packages BEGIN
+    INSERT INTO open_package_debts_check SELECT id FROM customer_packages WHERE package_id = NEW.id;
+END)sql"},
+    {"open_package_debts_catalogue_delete", "TRIGGER", R"sql(AFTER DELETE ON commercial_packages BEGIN
+    INSERT INTO open_package_debts_check SELECT id FROM customer_packages WHERE package_id = OLD.id;
+END)sql"},
+    {"open_package_debts_catalogue_update", "TRIGGER", R"sql(AFTER UPDATE OF id, price
+ON commercial_packages BEGIN
+    INSERT INTO open_package_debts_check SELECT id FROM customer_packages
+        WHERE package_id IN (OLD.id, NEW.id);
 END)sql"},
     // The open service debts: each done appointment not yet paid in full, with what its service
     // payments came to, kept up to date by triggers like money_by_hour, so the open debts read a few
@@ -837,6 +902,29 @@ constexpr KeptFigures kCustomerPaid{kCustomerPaidObjects, R"sql(INSERT INTO cust
 SELECT customer_id, SUM(amount) FROM salon_payments WHERE customer_id IS NOT NULL
 GROUP BY customer_id)sql"};
 
+constexpr std::string_view kOpenPackageDebtsObjects[] = {"open_package_debts",
+                                                         "open_package_debts_check",
+                                                         "open_package_debts_apply",
+                                                         "open_package_debts_payment_insert",
+                                                         "open_package_debts_payment_delete",
+                                                         "open_package_debts_payment_update",
+                                                         "open_package_debts_sale_insert",
+                                                         "open_package_debts_sale_delete",
+                                                         "open_package_debts_sale_update",
+                                                         "open_package_debts_catalogue_insert",
+                                                         "open_package_debts_catalogue_delete",
+                                                         "open_package_debts_catalogue_update"};
+
+// The sold packages not yet paid up to their catalogue price.
+constexpr KeptFigures kOpenPackageDebts{kOpenPackageDebtsObjects,
+                                        R"sql(INSERT INTO open_package_debts(package_id, paid)
+SELECT cp.id, COALESCE(pp.paid, 0) FROM customer_packages cp
+JOIN commercial_packages pk ON pk.id = cp.package_id
+LEFT JOIN (SELECT source_id, SUM(amount) AS paid FROM payments
+           WHERE source_type = 'package' AND source_id IS NOT NULL GROUP BY source_id) pp
+    ON pp.source_id = cp.id
+WHERE pk.price > COALESCE(pp.paid, 0))sql"};
+
 constexpr std::string_view kOpenServiceDebtsObjects[] = {"open_service_debts",
                                                          "open_service_debts_check",
                                                          "open_service_debts_apply",
@@ -880,7 +968,7 @@ constexpr KeptFigures kCustomerVisits{
     "INSERT INTO customer_visits_check SELECT DISTINCT customer_id FROM appointments WHERE status = 'done'"};
 
 constexpr const KeptFigures* kKeptFigures[] = {&kMoneyByHour, &kCustomerPaid, &kOpenServiceDebts,
-                                               &kCustomerVisits};
+                                               &kOpenPackageDebts, &kCustomerVisits};
 
 // Makes the figures afresh from the base tables, with the triggers that keep them.
 void rebuild(SqlExecutor& db, const KeptFigures& figures) {
@@ -1006,6 +1094,7 @@ void createLookupIndexes(SqlExecutor& db) {
              "idx_staff_time_off_staff_end", "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
              "idx_payments_customer_amount", "idx_payments_package", "idx_appointments_done_customer",
              "idx_appointments_reserved_end"});
+    createObjects(db, {"idx_appointments_done_staff", "idx_appointments_missed_staff"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

@@ -8,6 +8,8 @@
 #include "data/dashboard.h"
 #include "data/payments.h"
 #include "data/return_campaign.h"
+#include "data/staff_records.h"
+#include "screens/analytics/dashboard_figures.h"
 #include "support/database_files.h"
 #include "support/salon_fixture.h"
 #include "support/test_main.h"
@@ -305,7 +307,13 @@ const QList<MoneyWrite>& moneyWrites() {
     return writes;
 }
 
-// Writes that open, settle or move a service debt, beside the money writes above.
+// The catalogue package of the salon's sold package.
+qint64 packageOf(Salon& s, SqlDatabase& db) {
+    return db.rawQueryValue("SELECT package_id FROM customer_packages WHERE id = ?", {s.soldPackage})
+        .toLongLong();
+}
+
+// Writes that open, settle or move a service or package debt, beside the money writes above.
 const QList<MoneyWrite>& debtWrites() {
     static const QList<MoneyWrite> writes{
         {"a done appointment's payment shrinks",
@@ -363,6 +371,46 @@ const QList<MoneyWrite>& debtWrites() {
         {"a payment moves between done appointments",
          [](Salon& s, SqlDatabase& db) {
              db.rawUpdate("UPDATE payments SET appointment_id = ? WHERE id = ?", {s.a0, s.p2});
+         }},
+        {"a package payment shrinks",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET amount = 1200000 WHERE id = ?", {s.p4});
+         }},
+        {"a package payment becomes a service payment",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawUpdate("UPDATE payments SET source_type = 'service' WHERE id = ?", {s.p4});
+         }},
+        {"a package payment moves to a package sold unpaid",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 sale =
+                 db.insert("customer_packages", Row::of({{"customer_id", s.zahra},
+                                                         {"package_id", packageOf(s, db)},
+                                                         {"bought_at", "2025-05-02T12:00:00.000"},
+                                                         {"expires_at", "2025-08-02T12:00:00.000"},
+                                                         {"price_paid", 2000000}}));
+             db.rawUpdate("UPDATE payments SET source_id = ? WHERE id = ?", {sale, s.p4});
+         }},
+        {"a paid sale goes, its payment stays",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM customer_packages WHERE id = ?", {s.soldPackage});
+         }},
+        {"a sale moves to a dearer package",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 silver =
+                 db.insert("commercial_packages", Row::of({{"title", "ویژه"}, {"price", 2600000}}));
+             db.rawUpdate("UPDATE customer_packages SET package_id = ?, price_paid = 2600000 WHERE id = ?",
+                          {silver, s.soldPackage});
+         }},
+        {"the catalogue price rises with its sale's",
+         [](Salon& s, SqlDatabase& db) {
+             const qint64 package = packageOf(s, db);
+             db.rawUpdate("UPDATE commercial_packages SET price = 2500000 WHERE id = ?", {package});
+             db.rawUpdate("UPDATE customer_packages SET price_paid = 2500000 WHERE package_id = ?",
+                          {package});
+         }},
+        {"the catalogue package goes",
+         [](Salon& s, SqlDatabase& db) {
+             db.rawDelete("DELETE FROM commercial_packages WHERE id = ?", {packageOf(s, db)});
          }},
     };
     return writes;
@@ -507,6 +555,27 @@ QStringList openDebts(AppDatabase& store, const QList<qint64>& customers) {
     for (const qint64 customer : customers) {
         texts << fields(debts.customerDebts(customer),
                         {"source_type", "source_id", "total_amount", "paid", "title", "date"});
+    }
+    return texts;
+}
+
+// Every figure of a period that counts or reads its visits: the advanced dashboard's (those of a
+// period chip: the standing ones have tests of their own), the profit reports, the financial summary
+// and each staff member's visits.
+QStringList visitFigures(AppDatabase& store, const Period& period, const QList<qint64>& staff) {
+    const DashboardFigures dashboard = readDashboardFigures(store, period, StandingFigures{});
+    QStringList texts{describeRow(dashboard.current), describeRow(dashboard.previous),
+                      QString::number(dashboard.averageVisit, 'g', 17), describeRow(dashboard.mix)};
+    for (const Rows* rows : {&dashboard.services, &dashboard.staff, &dashboard.hours, &dashboard.weekdays}) {
+        texts << describeRows(*rows);
+    }
+    ProfitAnalytics analytics(store);
+    texts << describeRow(analytics.realProfitReport(period.from, period.to))
+          << describeRows(analytics.serviceProfitability(period.from, period.to));
+    const FinancialSummary summary = CashFigures(store).financialSummary(period.from, period.to);
+    texts << describeRow(summary.figures) << describeRows(summary.staff);
+    for (const qint64 member : staff) {
+        texts << describeRows(StaffRoster(store).staffActivityDetails(member, period.from, period.to));
     }
     return texts;
 }
@@ -748,6 +817,39 @@ private slots:
         QCOMPARE(openDebts(fx.db(), customers), openDebts(baseOnly, customers));
     }
 
+    // The local file finds a period's done and missed visits in indexes of their own; every figure
+    // read from them is the shared account's (the same file through the views alone) and the one
+    // read without those indexes, after any write, with visits of one member starting at one instant.
+    void periodFiguresFollowEveryWrite_data() { openDebtsFollowEveryWrite_data(); }
+
+    void periodFiguresFollowEveryWrite() {
+        QFETCH(QList<int>, writes);
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon s(fx);
+        const QDateTime tie = at("2025-04-22T10:00");
+        fx.addAppointmentRow(s.zahra, s.mina, tie, tie.addSecs(1800), "done");
+        fx.addAppointmentRow(s.maryam, s.mina, tie, tie.addSecs(3600), "done");
+        const qsizetype money = moneyWrites().size();
+        for (const int write : writes) {
+            (write < money ? moneyWrites()[write] : debtWrites()[write - money]).apply(s, fx.sql());
+        }
+        const QList<qint64> staff{s.mina, s.negar, s.leila, s.roya};
+        // The month, and a period from the tied visits' start to the instant another visit starts.
+        const QList<Period> periods{kMonth, Period{tie, at("2025-04-24T09:00")}};
+        AppDatabase viewsOnly(fx.db().databasePath(), AppMode::SharedAccount);
+        QList<QStringList> local;
+        for (const Period& period : periods) {
+            local << visitFigures(fx.db(), period, staff);
+            QCOMPARE(local.last(), visitFigures(viewsOnly, period, staff));
+        }
+        fx.sql().execute("DROP INDEX idx_appointments_done_staff");
+        fx.sql().execute("DROP INDEX idx_appointments_missed_staff");
+        for (qsizetype i = 0; i < periods.size(); ++i) {
+            QCOMPARE(visitFigures(fx.db(), periods[i], staff), local[i]);
+        }
+    }
+
     // A worked case, so that both readings are not wrong alike: A0 paid 200,000 of 500,000; the
     // package is paid in full.
     void openDebtOfAShrunkPayment() {
@@ -781,12 +883,13 @@ private slots:
                            "OR name LIKE 'open_%' OR name LIKE 'customer_visits%')")) {
                 fx.sql().execute("DROP TRIGGER \"" + trigger + "\"");
             }
-            for (const char* view : {"money_by_hour_change", "customer_paid_change",
-                                     "open_service_debts_check", "customer_visits_check"}) {
+            for (const char* view :
+                 {"money_by_hour_change", "customer_paid_change", "open_service_debts_check",
+                  "open_package_debts_check", "customer_visits_check"}) {
                 fx.sql().execute(QString("DROP VIEW ") + view);
             }
-            for (const char* table :
-                 {"money_by_hour", "customer_paid", "open_service_debts", "customer_visits"}) {
+            for (const char* table : {"money_by_hour", "customer_paid", "open_service_debts",
+                                      "open_package_debts", "customer_visits"}) {
                 fx.sql().execute(QString("DROP TABLE ") + table);
             }
         } else {
@@ -794,10 +897,12 @@ private slots:
             fx.sql().execute("DROP TRIGGER customer_paid_payment_update_new");
             fx.sql().execute("DROP TRIGGER open_debts_payment_update");
             fx.sql().execute("DROP TRIGGER customer_visits_appointment_update");
+            fx.sql().execute("DROP TRIGGER open_package_debts_catalogue_update");
         }
         fx.sql().rawUpdate("UPDATE payments SET amount = 900000 WHERE id = ?", {s.p2});
         fx.sql().rawUpdate("UPDATE payments SET amount = 200000 WHERE id = ?", {s.p5});
         fx.sql().rawUpdate("UPDATE appointments SET status = 'reserved' WHERE id = ?", {s.a7});
+        fx.sql().rawUpdate("UPDATE commercial_packages SET price = 2500000");
         fx.db().close();
         QCOMPARE(fields(CashFigures(fx.db()).financialTrend(kMonth.from, kMonth.to, "year"),
                         {"bucket", "income", "expense"}),
@@ -813,6 +918,8 @@ private slots:
                 "|| '|' || total_value || '|' || service_total FROM customer_visits ORDER BY customer_id"),
             QStringList({QString("%1|2|2025-04-22T10:00:00.000|رنگ مو|2300000|2300000").arg(s.sara),
                          QString("%1|2|2025-04-24T09:00:00.000|رنگ مو|2000000|500000").arg(s.maryam)}));
+        QCOMPARE(fx.column("SELECT package_id || '|' || paid FROM open_package_debts"),
+                 QStringList({QString("%1|2000000").arg(s.soldPackage)}));
     }
 
     void recentMoneyInAndOut() {

@@ -80,6 +80,7 @@ private slots:
                                                      "loyalty_ledger",
                                                      "money_by_hour",
                                                      "online_booking_imports",
+                                                     "open_package_debts",
                                                      "open_service_debts",
                                                      "package_services",
                                                      "package_usage",
@@ -99,6 +100,8 @@ private slots:
                                                      "idx_appointments_customer_end",
                                                      "idx_appointments_customer_start_status",
                                                      "idx_appointments_done_customer",
+                                                     "idx_appointments_done_staff",
+                                                     "idx_appointments_missed_staff",
                                                      "idx_appointments_reserved_end",
                                                      "idx_appointments_staff_end",
                                                      "idx_appointments_staff_time",
@@ -121,7 +124,8 @@ private slots:
                                                      "idx_staff_time_off_staff_end"}));
         QCOMPARE(namesOf(*db, "view"),
                  QStringList({"customer_paid_change", "customer_visits_check", "money_by_hour_change",
-                              "open_service_debts_check", "salon_expenses", "salon_payments"}));
+                              "open_package_debts_check", "open_service_debts_check", "salon_expenses",
+                              "salon_payments"}));
 
         const QMap<QString, QString> seeds = {
             {"loyalty_spend_per_point", "100000"},
@@ -173,7 +177,9 @@ private slots:
                                   "idx_staff_settlements_paid_at",
                                   "idx_payments_customer_amount",
                                   "idx_payments_package",
-                                  "idx_appointments_done_customer"};
+                                  "idx_appointments_done_customer",
+                                  "idx_appointments_done_staff",
+                                  "idx_appointments_missed_staff"};
         {
             AppDatabase made(path);
             const auto db = made.database();
