@@ -59,7 +59,9 @@ void CardList::setCards(int count, CardMaker make, const QString& emptySentence)
 }
 
 QWidget* CardList::newColumn() {
-    auto* content = new QWidget(m_scroll);
+    // Made in the viewport, where the scroll area keeps it: taken in from elsewhere, every card in it
+    // would be styled anew.
+    auto* content = new QWidget(m_scroll->viewport());
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 16, 16, kBottomRoom);
     m_column->setSpacing(8);

@@ -494,6 +494,17 @@ void TileListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+bool TileListView::event(QEvent* event) {
+    // A change of style (as when a column of cards takes the list) lays every row out at once: a list
+    // of many thousands waits for the next turn instead, as a change of rows does. The cards' sizes
+    // follow no style, and the scroll mode is set here.
+    if (event->type() == QEvent::StyleChange) {
+        scheduleDelayedItemsLayout();
+        return QAbstractScrollArea::event(event);
+    }
+    return QListView::event(event);
+}
+
 bool TileListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         const QModelIndex before = indexAt(m_hover);

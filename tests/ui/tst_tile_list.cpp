@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "support/test_main.h"
+#include "ui/card_list.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -162,6 +163,30 @@ private slots:
         if (inColumn) {
             QCOMPARE(view()->heightForRows(height / 74), height);
         }
+    }
+
+    // A long list that a column of cards takes in (styled anew on the way) shows every row: it scrolls
+    // to its last card, and the cards stand where they did before the column took it.
+    void longListInAColumn() {
+        QStringList titles;
+        for (int i = 0; i < 500; ++i) {
+            titles << QString::number(i);
+        }
+        auto* list = new TileList;
+        list->view()->setInColumn(true);
+        list->setFixedHeight(list->view()->heightForRows(3));
+        list->setRows(rows(titles), "none");
+        CardList column;
+        column.resize(500, 600);
+        column.setCards({list}, "none");
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QScrollBar* bar = list->view()->verticalScrollBar();
+        QTRY_COMPARE(bar->maximum(), (500 - 3) * 74);
+        const QModelIndex last = list->view()->model()->index(499, 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(list->view()->indexAt(list->view()->visualRect(last).center()), last);
+        QCOMPARE(list->view()->visualRect(last).bottom(), list->view()->viewport()->height() - 1);
     }
 };
 
