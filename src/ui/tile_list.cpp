@@ -341,6 +341,13 @@ int TileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
+QModelIndex TileListModel::index(int row, int column, const QModelIndex& parent) const {
+    // As the list model's own, without asking rowCount() and columnCount(): the view lays out every
+    // row through here, twice a row.
+    const bool valid = !parent.isValid() && column == 0 && row >= 0 && row < m_rows.size();
+    return valid ? createIndex(row, column) : QModelIndex();
+}
+
 QVariant TileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) {
         return {};

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -163,6 +164,22 @@ private slots:
         if (inColumn) {
             QCOMPARE(view()->heightForRows(height / 74), height);
         }
+    }
+
+    // The cards' model keeps the rules of a list model through changes of rows: an index for each
+    // row of the one column and none elsewhere.
+    void modelIsAList() {
+        TileListModel* model = view()->tileModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->index(2, 0).data().toString(), QString("C"));
+        for (const auto& [row, column] : {std::pair{-1, 0}, {3, 0}, {0, 1}, {0, -1}}) {
+            QVERIFY(!model->index(row, column).isValid());
+        }
+        QVERIFY(!model->index(0, 0, model->index(1, 0)).isValid());
+        m_list->setRows(rows({"D", "E", "F", "G"}), "none");
+        QCOMPARE(model->index(3, 0).data().toString(), QString("G"));
+        m_list->setRows({}, "none");
+        QVERIFY(!model->index(0, 0).isValid());
     }
 
     // A long list that a column of cards takes in (styled anew on the way) shows every row: it scrolls
