@@ -440,13 +440,47 @@ void CustomerStore::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmN
                        ConflictAlgorithm::Replace);
 }
 
-Rows CustomerStore::receivables() {
-    return database()->rawQuery(openDebtItems(mode(), false).with +
-                                uR"sql(
+namespace {
+
+// Every customer's open debts with the customer's name, newest first. The local file reads its kept
+// open service debts and each sold package's payments from their own index, so each half is joined
+// to its customers and sorted as it comes rather than gathered first, and a name is looked up only
+// for a debt still open; the shared account's server has neither.
+QString receivablesSql(AppMode mode) {
+    if (mode != AppMode::Local) {
+        return openDebtItems(mode, false).with +
+               uR"sql(
 SELECT i.source_type, i.source_id, i.appointment_id, i.customer_id, c.name AS customer_name,
        i.date AS start_at, i.total_amount, i.paid, i.title AS service_title
 FROM items i JOIN customers c ON c.id = i.customer_id
-ORDER BY i.date DESC, i.source_type DESC, i.source_id DESC)sql"_s);
+ORDER BY i.date DESC, i.source_type DESC, i.source_id DESC)sql"_s;
+    }
+    return u"WITH "_s + firstLines(u"SELECT appointment_id FROM open_service_debts"_s) +
+           uR"sql(
+SELECT 'service' AS source_type, a.id AS source_id, a.id AS appointment_id, a.customer_id,
+       c.name AS customer_name, a.start_at, a.total_amount, COALESCE(d.paid, 0) AS paid,
+       COALESCE(fl.title_snapshot, 'خدمت') AS service_title
+FROM open_service_debts d
+CROSS JOIN appointments a ON a.id = d.appointment_id
+CROSS JOIN customers c ON c.id = a.customer_id
+LEFT JOIN first_line fl ON fl.appointment_id = a.id
+UNION ALL
+SELECT 'package', p.id, NULL, p.customer_id, c.name, p.bought_at, p.price, p.paid, 'پکیج ' || p.title
+FROM (SELECT cp.id, cp.customer_id, cp.bought_at, )sql"_s +
+           packageAmount(mode) +
+           uR"sql( AS price, pk.title,
+             (SELECT COALESCE(SUM(amount), 0) FROM payments
+              WHERE source_type = 'package' AND source_id = cp.id) AS paid
+      FROM customer_packages cp CROSS JOIN commercial_packages pk ON pk.id = cp.package_id) p
+CROSS JOIN customers c ON c.id = p.customer_id
+WHERE p.price > p.paid
+ORDER BY start_at DESC, source_type DESC, source_id DESC)sql"_s;
+}
+
+}  // namespace
+
+Rows CustomerStore::receivables() {
+    return database()->rawQuery(receivablesSql(mode()));
 }
 
 qint64 CustomerStore::totalCustomerDebt() {

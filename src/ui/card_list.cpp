@@ -1,5 +1,7 @@
 #include "ui/card_list.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -22,6 +24,12 @@ bool nearsEnd(const QScrollArea& scroll) {
 CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScrollArea(this)) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll area keeps one holder, in which the columns take turns: a column taken out of the
+    // scroll area itself would have every card in it styled anew on its way out.
+    auto* holder = new QWidget;
+    m_columns = new QVBoxLayout(holder);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setWidget(holder);
     setContent(m_scroll);
     // Queued: the column is not changed while it is being laid out.
     QScrollBar* bar = m_scroll->verticalScrollBar();
@@ -59,7 +67,8 @@ void CardList::setCards(int count, CardMaker make, const QString& emptySentence)
 }
 
 QWidget* CardList::newColumn() {
-    auto* content = new QWidget(m_scroll);
+    // Made where it is shown: taken in from elsewhere, every card in it would be styled anew.
+    auto* content = new QWidget(m_scroll->widget());
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 16, 16, kBottomRoom);
     m_column->setSpacing(8);
@@ -71,11 +80,21 @@ QWidget* CardList::newColumn() {
 void CardList::showColumn(QWidget* content) {
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // The cards shown go on a later turn of the event loop, apart from the work of showing the new
-    // ones (and after whatever signal of theirs led here).
-    if (QWidget* shown = m_scroll->takeWidget()) {
-        shown->deleteLater();
+    // ones (and after whatever signal of theirs led here); meanwhile hidden, and after the new ones
+    // among the holder's children, so that a search by name finds the new ones first.
+    if (m_shown) {
+        m_shown->hide();
+        m_columns->removeWidget(m_shown);
+        m_shown->deleteLater();
     }
-    m_scroll->setWidget(content);
+    m_shown = content;
+    content->lower();
+    m_columns->addWidget(content);
+    content->show();
+    // The scroll area takes the new column's size at once, as it does a new widget, so that the
+    // scroll position holds.
+    QEvent resized(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &resized);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     showContent();
 }

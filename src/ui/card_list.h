@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <functional>
 
 #include "ui/placeholder_view.h"
@@ -38,6 +39,8 @@ private:
     void makeMore();
 
     QScrollArea* m_scroll;
+    QVBoxLayout* m_columns;  // the holder of the column shown
+    QPointer<QWidget> m_shown;
     QVBoxLayout* m_column = nullptr;
     CardMaker m_make;
     int m_count = 0;

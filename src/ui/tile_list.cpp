@@ -341,6 +341,13 @@ int TileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
+QModelIndex TileListModel::index(int row, int column, const QModelIndex& parent) const {
+    // As the list model's own, without asking rowCount() and columnCount(): the view lays out every
+    // row through here, twice a row.
+    const bool valid = !parent.isValid() && column == 0 && row >= 0 && row < m_rows.size();
+    return valid ? createIndex(row, column) : QModelIndex();
+}
+
 QVariant TileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) {
         return {};
@@ -492,6 +499,17 @@ void TileListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+bool TileListView::event(QEvent* event) {
+    // A change of style (as when a column of cards takes the list) lays every row out at once: a list
+    // of many thousands waits for the next turn instead, as a change of rows does. The cards' sizes
+    // follow no style, and the scroll mode is set here.
+    if (event->type() == QEvent::StyleChange) {
+        scheduleDelayedItemsLayout();
+        return QAbstractScrollArea::event(event);
+    }
+    return QListView::event(event);
 }
 
 bool TileListView::viewportEvent(QEvent* event) {

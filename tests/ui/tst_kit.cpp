@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -162,6 +163,39 @@ private slots:
         QTRY_VERIFY(staleAnswer && latestAnswer);
         QCOMPARE(*latestAnswer, std::optional<int>(expected));
         QCOMPARE(*staleAnswer, std::optional<int>());
+    }
+
+    // New cards take the place of the shown ones at once: a search by name finds the new ones, and
+    // the replaced ones are hidden, then gone on a later turn. The scroll position holds where the
+    // new column is as long, and comes within it where it is shorter.
+    void newCardsReplaceTheShown() {
+        CardList list;
+        list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto column = [](const QString& text, int cards) {
+            QList<QWidget*> made;
+            for (int i = 0; i < cards; ++i) {
+                auto* card = new QLabel(text);
+                card->setObjectName("card");
+                card->setFixedHeight(100);
+                made << card;
+            }
+            return made;
+        };
+        list.setCards(column("old", 20), "none");
+        QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(700);
+        const QPointer<QLabel> old = list.findChild<QLabel*>("card");
+        list.setCards(column("new", 20), "none");
+        QCOMPARE(list.findChild<QLabel*>("card")->text(), QString("new"));
+        QVERIFY(!old->isVisible());
+        QCOMPARE(bar->value(), 700);
+        QTRY_VERIFY(old.isNull());
+        QCOMPARE(list.findChildren<QLabel*>("card").size(), 20);
+        list.setCards(column("short", 6), "none");
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() < 700);
     }
 
     // A long column makes its cards as the view nears them, in order and all of them by its end; a

@@ -1,9 +1,11 @@
+#include <QAbstractItemModelTester>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "support/test_main.h"
+#include "ui/card_list.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -162,6 +164,46 @@ private slots:
         if (inColumn) {
             QCOMPARE(view()->heightForRows(height / 74), height);
         }
+    }
+
+    // The cards' model keeps the rules of a list model through changes of rows: an index for each
+    // row of the one column and none elsewhere.
+    void modelIsAList() {
+        TileListModel* model = view()->tileModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->index(2, 0).data().toString(), QString("C"));
+        for (const auto& [row, column] : {std::pair{-1, 0}, {3, 0}, {0, 1}, {0, -1}}) {
+            QVERIFY(!model->index(row, column).isValid());
+        }
+        QVERIFY(!model->index(0, 0, model->index(1, 0)).isValid());
+        m_list->setRows(rows({"D", "E", "F", "G"}), "none");
+        QCOMPARE(model->index(3, 0).data().toString(), QString("G"));
+        m_list->setRows({}, "none");
+        QVERIFY(!model->index(0, 0).isValid());
+    }
+
+    // A long list that a column of cards takes in (styled anew on the way) shows every row: it scrolls
+    // to its last card, and the cards stand where they did before the column took it.
+    void longListInAColumn() {
+        QStringList titles;
+        for (int i = 0; i < 500; ++i) {
+            titles << QString::number(i);
+        }
+        auto* list = new TileList;
+        list->view()->setInColumn(true);
+        list->setFixedHeight(list->view()->heightForRows(3));
+        list->setRows(rows(titles), "none");
+        CardList column;
+        column.resize(500, 600);
+        column.setCards({list}, "none");
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QScrollBar* bar = list->view()->verticalScrollBar();
+        QTRY_COMPARE(bar->maximum(), (500 - 3) * 74);
+        const QModelIndex last = list->view()->model()->index(499, 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(list->view()->indexAt(list->view()->visualRect(last).center()), last);
+        QCOMPARE(list->view()->visualRect(last).bottom(), list->view()->viewport()->height() - 1);
     }
 };
 
