@@ -443,9 +443,9 @@ void CustomerStore::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmN
 namespace {
 
 // Every customer's open debts with the customer's name, newest first. The local file reads its kept
-// open service debts and each sold package's payments from their own index, so each half is joined
-// to its customers and sorted as it comes rather than gathered first, and a name is looked up only
-// for a debt still open; the shared account's server has neither.
+// open service and package debts, each half joined to its customers as it comes rather than
+// gathered first, so a name is looked up only for a debt still open; the shared account's server
+// has only the base tables.
 QString receivablesSql(AppMode mode) {
     if (mode != AppMode::Local) {
         return openDebtItems(mode, false).with +
@@ -465,15 +465,13 @@ CROSS JOIN appointments a ON a.id = d.appointment_id
 CROSS JOIN customers c ON c.id = a.customer_id
 LEFT JOIN first_line fl ON fl.appointment_id = a.id
 UNION ALL
-SELECT 'package', p.id, NULL, p.customer_id, c.name, p.bought_at, p.price, p.paid, 'پکیج ' || p.title
-FROM (SELECT cp.id, cp.customer_id, cp.bought_at, )sql"_s +
+SELECT 'package', cp.id, NULL, cp.customer_id, c.name, cp.bought_at, )sql"_s +
            packageAmount(mode) +
-           uR"sql( AS price, pk.title,
-             (SELECT COALESCE(SUM(amount), 0) FROM payments
-              WHERE source_type = 'package' AND source_id = cp.id) AS paid
-      FROM customer_packages cp CROSS JOIN commercial_packages pk ON pk.id = cp.package_id) p
-CROSS JOIN customers c ON c.id = p.customer_id
-WHERE p.price > p.paid
+           uR"sql(, d.paid, 'پکیج ' || pk.title
+FROM open_package_debts d
+CROSS JOIN customer_packages cp ON cp.id = d.package_id
+CROSS JOIN commercial_packages pk ON pk.id = cp.package_id
+CROSS JOIN customers c ON c.id = cp.customer_id
 ORDER BY start_at DESC, source_type DESC, source_id DESC)sql"_s;
 }
 
