@@ -1,6 +1,5 @@
 #include "screens/staff/staff_profitability_screen.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/clock.h"
@@ -8,11 +7,11 @@
 #include "data/analytics.h"
 #include "screens/staff/staff_period.h"
 #include "ui/app_bar.h"
+#include "ui/card_list.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
-#include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 
@@ -21,7 +20,7 @@ using namespace Qt::StringLiterals;
 StaffProfitabilityScreen::StaffProfitabilityScreen(QWidget* parent)
     : QWidget(parent), m_period(StaffPeriodKey::month) {
     QVBoxLayout* layout = addPageFrame(this, u"سودآوری پرسنل"_s);
-    m_view = new PlaceholderView(this);
+    m_view = new CardList(this);
     m_view->setObjectName(u"profitabilityView"_s);
     layout->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
@@ -61,19 +60,19 @@ QCoro::Task<> StaffProfitabilityScreen::reload() {
 }
 
 void StaffProfitabilityScreen::showFigures(const Rows& staff) {
-    QVBoxLayout* column = nullptr;
-    QScrollArea* page = scrollingColumn(nullptr, &column, 10);
-    QWidget* content = page->widget();
-    ChoiceChips* chips = staffPeriodChips(m_period, content);
-    connect(chips, &ChoiceChips::chosen, this, &StaffProfitabilityScreen::choosePeriod);
-    column->addWidget(chips);
-    for (const Row& member : staff) {
-        const MemberCard card = memberCard(member);
-        ListTile* tile = figureTile(card.title, card.subtitle, u"سود\n"_s + card.profit);
-        tile->setObjectName(u"memberCard"_s);
-        column->addWidget(tile);
-    }
-    column->addStretch();
-    m_view->setContent(page);
-    m_view->showContent();
+    // The period chips, then each member's card as the view nears it.
+    m_view->setCards(
+        int(staff.size()) + 1,
+        [this, staff](int index) -> QWidget* {
+            if (index == 0) {
+                ChoiceChips* chips = staffPeriodChips(m_period, nullptr);
+                connect(chips, &ChoiceChips::chosen, this, &StaffProfitabilityScreen::choosePeriod);
+                return chips;
+            }
+            const MemberCard card = memberCard(staff.at(index - 1));
+            ListTile* tile = figureTile(card.title, card.subtitle, u"سود\n"_s + card.profit);
+            tile->setObjectName(u"memberCard"_s);
+            return tile;
+        },
+        QString());
 }

@@ -6,7 +6,7 @@
 #include "core/row.h"
 
 class LatestRequest;
-class PlaceholderView;
+class CardList;
 
 // The staff compared for the Jalali month or the last 30 days: each member's completed visits, the
 // income the salon had from them, what they cost and the difference as profit.
@@ -31,6 +31,6 @@ private:
     void showFigures(const Rows& staff);
 
     QString m_period;
-    PlaceholderView* m_view;
+    CardList* m_view;
     LatestRequest* m_request;
 };
