@@ -60,36 +60,38 @@ QCoro::Task<> InventoryScreen::reload() {
 }
 
 void InventoryScreen::showMaterials(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& material : rows) {
-        const bool low = isLow(material);
-        const QString unit = rowText(material, InventoryItemColumn::unit);
-        auto* tile = new ListTile;
-        tile->setObjectName(u"materialTile"_s);
-        tile->setLeading(new Avatar(low ? AppIconName::Warning : AppIconName::Inventory));
-        tile->setTitle(rowText(material, InventoryItemColumn::title));
-        tile->setSubtitle((low ? u"موجودی کم • "_s : QString()) + u"حداقل: "_s +
-                          rowText(material, InventoryItemColumn::minStock) + u" "_s + unit + u"\n"_s +
-                          u"میانگین بهای واحد: "_s + toman(rowReal(material, InventoryItemColumn::buyPrice)));
-        auto* menu = new PopupMenuButton(tile);
-        menu->setObjectName(u"stockMenu"_s);
-        menu->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        menu->setText(rowText(material, InventoryItemColumn::stock) + u" "_s + unit);
-        menu->addEntry(InventoryMoveType::in, u"خرید / ورود"_s);
-        menu->addEntry(InventoryMoveType::out, u"مصرف / خروج"_s);
-        menu->addEntry(u"history"_s, u"گردش موجودی"_s);
-        tile->setTrailing(menu);
-        connect(menu, &PopupMenuButton::chosen, this, [this, material](const QString& value) {
-            if (value == u"history"_s) {
-                startTask(this, history(material));
-            } else {
-                startTask(this, move(material, value));
-            }
-        });
-        connect(tile, &ListTile::clicked, this, [this, material] { startTask(this, history(material)); });
-        cards << tile;
-    }
-    m_list->setCards(cards, emptySentence());
+    // Each material's card is made as the view nears it: a stock of many items opens at once.
+    m_list->setCards(
+        int(rows.size()), [this, rows](int index) { return materialTile(rows.at(index)); }, emptySentence());
+}
+
+QWidget* InventoryScreen::materialTile(const Row& material) {
+    const bool low = isLow(material);
+    const QString unit = rowText(material, InventoryItemColumn::unit);
+    auto* tile = new ListTile;
+    tile->setObjectName(u"materialTile"_s);
+    tile->setLeading(new Avatar(low ? AppIconName::Warning : AppIconName::Inventory));
+    tile->setTitle(rowText(material, InventoryItemColumn::title));
+    tile->setSubtitle((low ? u"موجودی کم • "_s : QString()) + u"حداقل: "_s +
+                      rowText(material, InventoryItemColumn::minStock) + u" "_s + unit + u"\n"_s +
+                      u"میانگین بهای واحد: "_s + toman(rowReal(material, InventoryItemColumn::buyPrice)));
+    auto* menu = new PopupMenuButton(tile);
+    menu->setObjectName(u"stockMenu"_s);
+    menu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    menu->setText(rowText(material, InventoryItemColumn::stock) + u" "_s + unit);
+    menu->addEntry(InventoryMoveType::in, u"خرید / ورود"_s);
+    menu->addEntry(InventoryMoveType::out, u"مصرف / خروج"_s);
+    menu->addEntry(u"history"_s, u"گردش موجودی"_s);
+    tile->setTrailing(menu);
+    connect(menu, &PopupMenuButton::chosen, this, [this, material](const QString& value) {
+        if (value == u"history"_s) {
+            startTask(this, history(material));
+        } else {
+            startTask(this, move(material, value));
+        }
+    });
+    connect(tile, &ListTile::clicked, this, [this, material] { startTask(this, history(material)); });
+    return tile;
 }
 
 QCoro::Task<> InventoryScreen::add() {

@@ -23,6 +23,8 @@ public:
 private:
     QCoro::Task<> reload();
     void showMaterials(const Rows& rows);
+    // A material's card with its stock menu.
+    QWidget* materialTile(const Row& material);
     QCoro::Task<> add();
     QCoro::Task<> move(Row material, QString type);
     // Reads the closed dialog's value (an unreadable number ends it) and writes it, then reloads; a
