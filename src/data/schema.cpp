@@ -915,15 +915,9 @@ constexpr std::string_view kOpenPackageDebtsObjects[] = {"open_package_debts",
                                                          "open_package_debts_catalogue_delete",
                                                          "open_package_debts_catalogue_update"};
 
-// The sold packages not yet paid up to their catalogue price.
-constexpr KeptFigures kOpenPackageDebts{kOpenPackageDebtsObjects,
-                                        R"sql(INSERT INTO open_package_debts(package_id, paid)
-SELECT cp.id, COALESCE(pp.paid, 0) FROM customer_packages cp
-JOIN commercial_packages pk ON pk.id = cp.package_id
-LEFT JOIN (SELECT source_id, SUM(amount) AS paid FROM payments
-           WHERE source_type = 'package' AND source_id IS NOT NULL GROUP BY source_id) pp
-    ON pp.source_id = cp.id
-WHERE pk.price > COALESCE(pp.paid, 0))sql"};
+// The sold packages not yet paid up to their catalogue price, made by the rule that keeps them.
+constexpr KeptFigures kOpenPackageDebts{
+    kOpenPackageDebtsObjects, "INSERT INTO open_package_debts_check SELECT id FROM customer_packages"};
 
 constexpr std::string_view kOpenServiceDebtsObjects[] = {"open_service_debts",
                                                          "open_service_debts_check",
@@ -938,7 +932,8 @@ constexpr std::string_view kOpenServiceDebtsObjects[] = {"open_service_debts",
                                                          "open_debts_staff_delete",
                                                          "open_debts_staff_update"};
 
-// The done appointments not yet paid in full.
+// The done appointments not yet paid in full, in one pass: checked one by one, the many done visits
+// of a large salon would hold its first opening for seconds.
 constexpr KeptFigures kOpenServiceDebts{kOpenServiceDebtsObjects,
                                         R"sql(INSERT INTO open_service_debts(appointment_id, paid)
 SELECT a.id, COALESCE(sp.paid, 0) FROM appointments a
@@ -1088,13 +1083,13 @@ void createInventoryAccounting(SqlExecutor& db, bool upgrading) {
 
 void createLookupIndexes(SqlExecutor& db) {
     createObjects(
-        db, {"idx_appointment_services_appointment", "idx_appointments_customer_start_status",
-             "idx_payments_paid_at", "idx_payments_appointment", "idx_appointment_reminders_appointment",
-             "idx_appointments_staff_end", "idx_customers_list", "idx_appointments_customer_end",
-             "idx_staff_time_off_staff_end", "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
-             "idx_payments_customer_amount", "idx_payments_package", "idx_appointments_done_customer",
-             "idx_appointments_reserved_end"});
-    createObjects(db, {"idx_appointments_done_staff", "idx_appointments_missed_staff"});
+        db,
+        {"idx_appointment_services_appointment", "idx_appointments_customer_start_status",
+         "idx_payments_paid_at", "idx_payments_appointment", "idx_appointment_reminders_appointment",
+         "idx_appointments_staff_end", "idx_customers_list", "idx_appointments_customer_end",
+         "idx_staff_time_off_staff_end", "idx_expenses_expense_at", "idx_staff_settlements_paid_at",
+         "idx_payments_customer_amount", "idx_payments_package", "idx_appointments_done_customer",
+         "idx_appointments_reserved_end", "idx_appointments_done_staff", "idx_appointments_missed_staff"});
     for (const std::string_view name : kRetiredIndexes) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(text(name)));
     }

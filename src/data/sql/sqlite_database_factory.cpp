@@ -113,16 +113,20 @@ Json columnValue(sqlite3_stmt* statement, int column) {
     }
 }
 
+// A text cell's UTF-8, valid until the statement moves on.
+QUtf8StringView cellText(sqlite3_value* cell) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    return QUtf8StringView(text, sqlite3_value_bytes(cell));
+}
+
 QVariant rowValue(sqlite3_value* cell) {
     switch (sqlite3_value_type(cell)) {
         case SQLITE_INTEGER:
             return QVariant::fromValue<qint64>(sqlite3_value_int64(cell));
         case SQLITE_FLOAT:
             return sqlite3_value_double(cell);
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-            return QString::fromUtf8(text, sqlite3_value_bytes(cell));
-        }
+        case SQLITE_TEXT:
+            return QString::fromUtf8(cellText(cell));
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_value_blob(cell));
             return QByteArray(data, sqlite3_value_bytes(cell));
@@ -205,17 +209,9 @@ public:
 
     qint64 integer(int column) const override { return sqlite3_value_int64(cell(column)); }
 
-    QString text(int column) const override {
-        sqlite3_value* value = cell(column);
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        return QString::fromUtf8(text, sqlite3_value_bytes(value));
-    }
+    QString text(int column) const override { return QString::fromUtf8(cellText(cell(column))); }
 
-    QAnyStringView textView(int column) const override {
-        sqlite3_value* value = cell(column);
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        return QUtf8StringView(text, sqlite3_value_bytes(value));
-    }
+    QAnyStringView textView(int column) const override { return cellText(cell(column)); }
 
     QVariant value(int column) const override { return column < 0 ? QVariant() : rowValue(cell(column)); }
 
