@@ -14,11 +14,40 @@ constexpr int kBottomRoom = 88;
 // Cards made at a time as the view nears the end of the made ones.
 constexpr int kBatch = 8;
 
-}  // namespace
-
+// Whether the end of what scroll holds is within a page of its view, so more of a long column is
+// wanted. A hidden area is not laid out: its range tells nothing.
 bool nearsEnd(const QScrollArea& scroll) {
     const QScrollBar* bar = scroll.verticalScrollBar();
     return scroll.isVisible() && bar->value() >= bar->maximum() - bar->pageStep();
+}
+
+}  // namespace
+
+BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
+    : QObject(parent), m_scroll(scroll), m_batch(batch) {
+    // Queued: the column is not changed while it is being laid out.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &BatchMaker::makeMore, Qt::QueuedConnection);
+    connect(bar, &QScrollBar::rangeChanged, this, &BatchMaker::makeMore, Qt::QueuedConnection);
+}
+
+void BatchMaker::start(int count, Add add, int first) {
+    m_add = std::move(add);
+    m_count = m_add ? count : 0;
+    m_made = 0;
+    makeUpTo(first);
+}
+
+void BatchMaker::makeUpTo(int count) {
+    for (const int end = std::min(count, m_count); m_made < end; ++m_made) {
+        m_add(m_made);
+    }
+}
+
+void BatchMaker::makeMore() {
+    if (m_made < m_count && nearsEnd(*m_scroll)) {
+        makeUpTo(m_made + m_batch);
+    }
 }
 
 CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScrollArea(this)) {
@@ -31,15 +60,11 @@ CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScr
     m_columns->setContentsMargins(0, 0, 0, 0);
     m_scroll->setWidget(holder);
     setContent(m_scroll);
-    // Queued: the column is not changed while it is being laid out.
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &CardList::makeMore, Qt::QueuedConnection);
-    connect(bar, &QScrollBar::rangeChanged, this, &CardList::makeMore, Qt::QueuedConnection);
+    m_batches = new BatchMaker(m_scroll, kBatch, this);
 }
 
 void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySentence) {
-    m_make = {};
-    m_count = 0;
+    m_batches->start(0, {}, 0);
     if (cards.isEmpty()) {
         showEmpty(emptySentence);
         return;
@@ -52,17 +77,17 @@ void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySenten
 }
 
 void CardList::setCards(int count, CardMaker make, const QString& emptySentence) {
-    const int shown = m_make ? m_made : 0;
-    m_make = {};
-    m_count = 0;
+    const int shown = m_batches->made();
+    m_batches->start(0, {}, 0);
     if (count <= 0) {
         showEmpty(emptySentence);
         return;
     }
     QWidget* content = newColumn();
-    m_make = std::move(make);
-    m_count = count;
-    makeUpTo(std::max(shown, kBatch));
+    m_batches->start(
+        count,
+        [this, make = std::move(make)](int row) { m_column->insertWidget(m_column->count() - 1, make(row)); },
+        std::max(shown, kBatch));
     showColumn(content);
 }
 
@@ -73,7 +98,6 @@ QWidget* CardList::newColumn() {
     m_column->setContentsMargins(16, 16, 16, kBottomRoom);
     m_column->setSpacing(8);
     m_column->addStretch();
-    m_made = 0;
     return content;
 }
 
@@ -97,16 +121,4 @@ void CardList::showColumn(QWidget* content) {
     QCoreApplication::sendEvent(m_scroll, &resized);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     showContent();
-}
-
-void CardList::makeUpTo(int count) {
-    for (const int end = std::min(count, m_count); m_made < end; ++m_made) {
-        m_column->insertWidget(m_column->count() - 1, m_make(m_made));
-    }
-}
-
-void CardList::makeMore() {
-    if (m_make && m_made < m_count && nearsEnd(*m_scroll)) {
-        makeUpTo(m_made + kBatch);
-    }
 }

@@ -9,9 +9,30 @@
 class QScrollArea;
 class QVBoxLayout;
 
-// Whether the end of what scroll holds is within a page of its view, so more of a long column is
-// wanted. A hidden area is not laid out: its range tells nothing.
-bool nearsEnd(const QScrollArea& scroll);
+// Makes a long column's items a batch at a time while its scroll area nears the end of the made
+// ones: a column of thousands costs what its first pages cost.
+class BatchMaker : public QObject {
+    Q_OBJECT
+public:
+    // Puts item index in the column.
+    using Add = std::function<void(int index)>;
+
+    BatchMaker(QScrollArea* scroll, int batch, QObject* parent);
+
+    // Starts over with count items, the first `first` of them made at once; start(0, {}, 0) stops.
+    void start(int count, Add add, int first);
+    int made() const { return m_made; }
+
+private:
+    void makeUpTo(int count);
+    void makeMore();
+
+    QScrollArea* m_scroll;
+    int m_batch;
+    Add m_add;
+    int m_count = 0;
+    int m_made = 0;
+};
 
 // A page's scrolling column of cards (16-pixel margin, 8-pixel gaps, room under the last card for a
 // floating button) or, in its place, the placeholder's progress indicator, sentence or error.
@@ -34,15 +55,10 @@ private:
     // A new column for the cards, replacing the shown one when showColumn() shows it.
     QWidget* newColumn();
     void showColumn(QWidget* content);
-    void makeUpTo(int count);
-    // Makes the next cards while the end of the made ones is within a page of the view.
-    void makeMore();
 
     QScrollArea* m_scroll;
     QVBoxLayout* m_columns;  // the holder of the column shown
     QPointer<QWidget> m_shown;
     QVBoxLayout* m_column = nullptr;
-    CardMaker m_make;
-    int m_count = 0;
-    int m_made = 0;
+    BatchMaker* m_batches;
 };

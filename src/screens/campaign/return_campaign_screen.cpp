@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -40,7 +39,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The due customers' cards made at a time: a screenful and more.
-constexpr qsizetype kCustomerBatch = 40;
+constexpr int kCustomerBatch = 40;
 
 QToolButton* barButton(AppIconName icon, const QString& tip, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -130,12 +129,7 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     QScrollArea* scroll = scrollingColumn(this, &column, 10);
     QWidget* page = scroll->widget();
     // Thousands may be due: their cards are made a batch at a time as the page nears its end.
-    m_scroll = scroll;
-    QScrollBar* scrollBar = scroll->verticalScrollBar();
-    connect(scrollBar, &QScrollBar::valueChanged, this, &ReturnCampaignScreen::showMoreCustomers,
-            Qt::QueuedConnection);
-    connect(scrollBar, &QScrollBar::rangeChanged, this, &ReturnCampaignScreen::showMoreCustomers,
-            Qt::QueuedConnection);
+    m_customerCards = new BatchMaker(scroll, kCustomerBatch, this);
     frame->addWidget(scroll, 1);
 
     QVBoxLayout* pendingBody = nullptr;
@@ -294,21 +288,10 @@ void ReturnCampaignScreen::show() {
     if (m_customers.isEmpty()) {
         m_list->addWidget(textLabel(u"مشتری نیازمند پیگیری در این مرحله وجود ندارد."_s, parent, "note"));
     }
-    m_shownCustomers = 0;
-    showCustomersUpTo(kCustomerBatch);
+    m_customerCards->start(
+        int(m_customers.size()),
+        [this](int index) { m_list->addWidget(customerCard(m_customers.at(index))); }, kCustomerBatch);
     m_view->showContent();
-}
-
-void ReturnCampaignScreen::showCustomersUpTo(qsizetype count) {
-    for (; m_shownCustomers < std::min(count, m_customers.size()); ++m_shownCustomers) {
-        m_list->addWidget(customerCard(m_customers.at(m_shownCustomers)));
-    }
-}
-
-void ReturnCampaignScreen::showMoreCustomers() {
-    if (m_shownCustomers < m_customers.size() && nearsEnd(*m_scroll)) {
-        showCustomersUpTo(m_shownCustomers + kCustomerBatch);
-    }
 }
 
 QWidget* ReturnCampaignScreen::customerCard(const Row& customer) {

@@ -7,11 +7,11 @@
 
 #include "core/row.h"
 
+class BatchMaker;
 class ChoiceChips;
 class PlaceholderView;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -44,9 +44,6 @@ private:
     void show();
     void showFigures();
     void showPendingCard();
-    // Adds the due customers' cards up to count; more while the page's end is within a page.
-    void showCustomersUpTo(qsizetype count);
-    void showMoreCustomers();
     void updateButtons();
     QWidget* customerCard(const Row& customer);
 
@@ -58,7 +55,6 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     Rows m_customers;
-    qsizetype m_shownCustomers = 0;
     QMap<qint64, Row> m_lastMessages;
     Row m_report;
     std::optional<Pending> m_pending;
@@ -73,5 +69,5 @@ private:
     ChoiceChips* m_stages;
     PlaceholderView* m_view;
     QVBoxLayout* m_list;
-    QScrollArea* m_scroll;
+    BatchMaker* m_customerCards;  // the due customers' cards
 };
