@@ -6,8 +6,9 @@ PlainSqlite::PlainSqlite(const QString& path) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(m_db));
     }
-    // The store's page cache, so both read the same way.
+    // The store's page cache and mapped reads, so both read the same way.
     sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
 }
 
 PlainSqlite::~PlainSqlite() {

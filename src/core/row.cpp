@@ -32,16 +32,32 @@ bool isInteger(const QVariant& value) {
 
 Row Row::of(std::initializer_list<Entry> entries) {
     Row row;
-    row.m_entries.reserve(qsizetype(entries.size()));
+    row.reserve(qsizetype(entries.size()));
     for (const auto& [key, value] : entries) {
         row.insert(key, value);
     }
     return row;
 }
 
+Row Row::ofColumns(const QStringList& columns, QList<QVariant> values) {
+    Q_ASSERT(columns.size() == values.size());
+    Row row;
+    row.m_keys = columns;
+    for (QVariant& value : values) {
+        value = normalized(std::move(value));
+    }
+    row.m_values = std::move(values);
+    return row;
+}
+
+void Row::reserve(qsizetype columns) {
+    m_keys.reserve(columns);
+    m_values.reserve(columns);
+}
+
 qsizetype Row::indexOf(QStringView key) const {
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].first == key) {
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] == key) {
             return i;
         }
     }
@@ -50,20 +66,17 @@ qsizetype Row::indexOf(QStringView key) const {
 
 QVariant Row::value(QStringView key) const {
     const qsizetype at = indexOf(key);
-    return at < 0 ? QVariant() : m_entries[at].second;
+    return at < 0 ? QVariant() : m_values[at];
 }
 
 void Row::insert(const QString& key, const QVariant& value) {
     const qsizetype at = indexOf(key);
     if (at < 0) {
-        m_entries.append({key, normalized(value)});
+        m_keys.append(key);
+        m_values.append(normalized(value));
     } else {
-        m_entries[at].second = normalized(value);
+        m_values[at] = normalized(value);
     }
-}
-
-void Row::appendNew(QString key, QVariant value) {
-    m_entries.append({std::move(key), normalized(std::move(value))});
 }
 
 bool Row::remove(QStringView key) {
@@ -71,28 +84,20 @@ bool Row::remove(QStringView key) {
     if (at < 0) {
         return false;
     }
-    m_entries.removeAt(at);
+    m_keys.removeAt(at);
+    m_values.removeAt(at);
     return true;
 }
 
-QStringList Row::keys() const {
-    QStringList keys;
-    keys.reserve(m_entries.size());
-    for (const auto& entry : m_entries) {
-        keys.append(entry.first);
-    }
-    return keys;
-}
-
 bool operator==(const Row& a, const Row& b) {
-    if (a.m_entries.size() != b.m_entries.size()) {
+    if (a.m_keys != b.m_keys) {
         return false;
     }
-    for (qsizetype i = 0; i < a.m_entries.size(); ++i) {
-        const auto& [keyA, valueA] = a.m_entries[i];
-        const auto& [keyB, valueB] = b.m_entries[i];
+    for (qsizetype i = 0; i < a.m_values.size(); ++i) {
+        const QVariant& valueA = a.m_values[i];
+        const QVariant& valueB = b.m_values[i];
         // QVariant alone compares 1 and 1.0 as equal; a row keeps them apart.
-        if (keyA != keyB || valueA.typeId() != valueB.typeId() || valueA != valueB) {
+        if (valueA.typeId() != valueB.typeId() || valueA != valueB) {
             return false;
         }
     }
@@ -100,25 +105,23 @@ bool operator==(const Row& a, const Row& b) {
 }
 
 int HeldRowCursor::column(QStringView name) const {
-    int at = 0;
-    for (const auto& [key, value] : m_row) {
-        if (key == name) {
-            return at;
+    for (qsizetype at = 0; at < m_row.size(); ++at) {
+        if (m_row.keyAt(at) == name) {
+            return int(at);
         }
-        ++at;
     }
     return -1;
 }
 
 QVariant HeldRowCursor::value(int column) const {
-    return column < 0 ? QVariant() : (m_row.begin() + column)->second;
+    return column < 0 ? QVariant() : m_row.valueAt(column);
 }
 
 RowCursor::Kind HeldRowCursor::kind(int column) const {
     if (column < 0) {
         return Kind::Null;
     }
-    const QVariant& held = (m_row.begin() + column)->second;
+    const QVariant& held = m_row.valueAt(column);
     if (held.isNull()) {
         return Kind::Null;
     }
@@ -138,7 +141,7 @@ RowCursor::Kind HeldRowCursor::kind(int column) const {
 
 QAnyStringView HeldRowCursor::textView(int column) const {
     // Only asked of a Text column, which holds a QString.
-    return *static_cast<const QString*>((m_row.begin() + column)->second.constData());
+    return *static_cast<const QString*>(m_row.valueAt(column).constData());
 }
 
 namespace {

@@ -12,34 +12,57 @@
 // One row of a query: column name to value, in the order the columns came. Values are null
 // (an invalid QVariant), qint64, double, QString or QByteArray; integers, bools and floats of other
 // C++ types are stored as qint64 and double so that 1 and 1.0 stay apart and compare predictably.
-// Rows have a few dozen columns at most, so a list with linear lookup beats a hash.
+// Rows have a few dozen columns at most, so a list with linear lookup beats a hash. The rows of one
+// result share one list of column names: a long result holds and frees only its values.
 class Row {
 public:
     using Entry = std::pair<QString, QVariant>;
-    using const_iterator = QList<Entry>::const_iterator;
+
+    // Walks the columns as (name, value) pairs of references into the row.
+    class const_iterator {
+    public:
+        using value_type = std::pair<const QString&, const QVariant&>;
+        using difference_type = qsizetype;
+
+        const_iterator(const Row* row, qsizetype at) : m_row(row), m_at(at) {}
+        value_type operator*() const { return {m_row->m_keys[m_at], m_row->m_values[m_at]}; }
+        const_iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+        bool operator!=(const const_iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        const Row* m_row;
+        qsizetype m_at;
+    };
 
     Row() = default;
     static Row of(std::initializer_list<Entry> entries);
+    // A row of a result whose column names are known to differ, one value for each.
+    static Row ofColumns(const QStringList& columns, QList<QVariant> values);
 
     // The value of the column, or a null QVariant when there is none.
     QVariant value(QStringView key) const;
     bool contains(QStringView key) const { return indexOf(key) >= 0; }
 
+    // The column at a position below size().
+    const QString& keyAt(qsizetype at) const { return m_keys[at]; }
+    const QVariant& valueAt(qsizetype at) const { return m_values[at]; }
+
     // Replaces the value in place when the column exists, else appends it.
     void insert(const QString& key, const QVariant& value);
     // Whether the column was there.
     bool remove(QStringView key);
-    // Adds a column the row does not have yet, without looking for it (rows built from a result
-    // whose column names are known to differ).
-    void appendNew(QString key, QVariant value);
-    void reserve(qsizetype columns) { m_entries.reserve(columns); }
+    void reserve(qsizetype columns);
 
-    QStringList keys() const;
-    qsizetype size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    QStringList keys() const { return m_keys; }
+    qsizetype size() const { return m_values.size(); }
+    bool isEmpty() const { return m_values.isEmpty(); }
 
-    const_iterator begin() const { return m_entries.cbegin(); }
-    const_iterator end() const { return m_entries.cend(); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
 
     // Same columns in the same order with values of the same type and value.
     friend bool operator==(const Row& a, const Row& b);
@@ -48,10 +71,11 @@ public:
 private:
     qsizetype indexOf(QStringView key) const;
 
-    QList<Entry> m_entries;
+    QStringList m_keys;
+    QList<QVariant> m_values;
 };
 
-// A row only holds a list, so a growing Rows moves rows by memory (a large result grows without
+// A row only holds two lists, so a growing Rows moves rows by memory (a large result grows without
 // copying every row).
 Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 

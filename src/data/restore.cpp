@@ -155,7 +155,7 @@ void checkCandidate(DatabaseFactory& factory, const QString& copy, const QHash<Q
         tables.insert(rowText(row, u"name"));
     }
     const bool sound = integrity.size() == 1 && integrity.first().size() == 1 &&
-                       integrity.first().begin()->second.toString() == QLatin1String("ok");
+                       integrity.first().valueAt(0).toString() == QLatin1String("ok");
     const bool knownVersion = version >= 1 && version <= schema::kVersion;
     const bool complete = tables.contains(QStringLiteral("customers")) &&
                           tables.contains(QStringLiteral("appointments")) &&

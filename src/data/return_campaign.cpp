@@ -152,41 +152,14 @@ void ReturnCampaign::saveReturnCampaignSettings(int stage, const QString& messag
     });
 }
 
-Rows ReturnCampaign::returnCampaignCustomers(int stage) {
-    validateStage(stage);
-    const QDateTime now = Clock::now();
-    const QString nowText = isoLocalText(now);
-    // Due when the last completed visit lies at least `stage` calendar days before today.
-    const QString cutoff = isoLocalText(startOfLocalDay(now.date().addDays(-(stage - 1))));
-    // Each customer's visits up to now, summed once; the last visit's service is looked up only for
-    // the customers shown (of visits at the same moment, the later made one). The local file keeps
-    // every customer's done visits with their last service: those whose last visit lies before the
-    // cutoff are taken as kept (all their visits lie before now), and only the few with a done visit
-    // after now are summed afresh.
-    QString done;
-    QVariantList values;
-    if (mode() == AppMode::Local) {
-        done =
-            uR"sql(
-    SELECT customer_id, last_visit, visits, total_value, 1 AS kept, last_service FROM customer_visits
-    WHERE last_visit < ?
-    UNION ALL
-    SELECT customer_id, MAX(start_at), COUNT(*), SUM(total_amount), 0, NULL FROM appointments
-    WHERE status = 'done' AND start_at <= ?
-      AND customer_id IN (SELECT customer_id FROM customer_visits WHERE last_visit > ?)
-    GROUP BY customer_id)sql"_s;
-        values = {cutoff, nowText, nowText};
-    } else {
-        done =
-            uR"sql(
-    SELECT customer_id, MAX(start_at) AS last_visit, COUNT(*) AS visits, SUM(total_amount) AS total_value,
-           0 AS kept, NULL AS last_service
-    FROM appointments WHERE status = 'done' AND start_at <= ? GROUP BY customer_id)sql"_s;
-        values = {nowText};
-    }
-    values << cutoff << nowText << stage << nowText;
-    return database()->rawQuery(
-        uR"sql(
+namespace {
+
+// Due customers who have not booked again and were not sent this stage's message since their last
+// visit, from `done`: their visits up to now, one row per customer (customer_id, last_visit, visits,
+// total_value, kept, last_service). A row not kept looks up its last visit's service (of visits at
+// the same moment, the later made one). Bound: the cutoff, now, the stage, now.
+QString dueCustomersSql(const QString& done) {
+    return uR"sql(
 WITH done AS (%1)
 SELECT c.id, c.name, c.phone, d.last_visit, d.visits, d.total_value,
        COALESCE(CASE WHEN d.kept THEN d.last_service ELSE (
@@ -203,8 +176,61 @@ WHERE d.last_visit < ?
   AND NOT EXISTS (
       SELECT 1 FROM return_campaign_messages m
       WHERE m.customer_id = c.id AND m.inactive_days = ? AND m.sent_at >= d.last_visit AND m.sent_at <= ?)
-ORDER BY d.last_visit, c.id)sql"_s.arg(done),
-        values);
+ORDER BY d.last_visit, d.customer_id)sql"_s.arg(done);
+}
+
+// Every customer's visits up to now, summed afresh.
+const QString kVisitsUpToNow =
+    uR"sql(
+    SELECT customer_id, MAX(start_at) AS last_visit, COUNT(*) AS visits, SUM(total_amount) AS total_value,
+           0 AS kept, NULL AS last_service
+    FROM appointments WHERE status = 'done' AND start_at <= ?
+      AND customer_id IN (%1)
+    GROUP BY customer_id)sql"_s;
+
+// Sorted by last visit, then id, as both lists are.
+bool dueBefore(const Row& a, const Row& b) {
+    const QString visitA = rowText(a, u"last_visit");
+    const QString visitB = rowText(b, u"last_visit");
+    return visitA != visitB ? visitA < visitB : rowInt(a, u"id") < rowInt(b, u"id");
+}
+
+}  // namespace
+
+Rows ReturnCampaign::returnCampaignCustomers(int stage) {
+    validateStage(stage);
+    const QDateTime now = Clock::now();
+    const QString nowText = isoLocalText(now);
+    // Due when the last completed visit lies at least `stage` calendar days before today.
+    const QString cutoff = isoLocalText(startOfLocalDay(now.date().addDays(-(stage - 1))));
+    const QVariantList bound{cutoff, nowText, stage, nowText};
+    if (mode() != AppMode::Local) {
+        return database()->rawQuery(
+            dueCustomersSql(kVisitsUpToNow.arg(u"SELECT customer_id FROM appointments"_s)),
+            QVariantList{nowText} + bound);
+    }
+    // The local file keeps every customer's done visits with their last service. Those whose last
+    // visit lies before the cutoff are read as kept (all their visits lie before now), in the order of
+    // the index of last visits, with no sort. Only the few with a done visit after now are summed
+    // afresh, and merged in.
+    return database()->transaction([&](SqlExecutor& txn) {
+        const Rows kept = txn.rawQuery(
+            dueCustomersSql(u"SELECT customer_id, last_visit, visits, total_value, 1 AS kept, last_service "
+                            u"FROM customer_visits WHERE last_visit < ?"_s),
+            QVariantList{cutoff} + bound);
+        const Rows fresh = txn.rawQuery(
+            dueCustomersSql(
+                kVisitsUpToNow.arg(u"SELECT customer_id FROM customer_visits WHERE last_visit > ?"_s)),
+            QVariantList{nowText, nowText} + bound);
+        if (fresh.isEmpty()) {
+            return kept;
+        }
+        Rows due;
+        due.reserve(kept.size() + fresh.size());
+        std::merge(kept.cbegin(), kept.cend(), fresh.cbegin(), fresh.cend(), std::back_inserter(due),
+                   dueBefore);
+        return due;
+    });
 }
 
 QMap<qint64, Row> ReturnCampaign::returnCampaignLastMessages() {

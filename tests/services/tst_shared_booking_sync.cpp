@@ -114,7 +114,7 @@ public:
     QStringList column(const QString& sql) {
         QStringList texts;
         for (const Row& row : store().database()->rawQuery(sql)) {
-            texts.append(row.begin()->second.toString());
+            texts.append(row.valueAt(0).toString());
         }
         return texts;
     }

@@ -52,7 +52,7 @@ std::optional<QString> BookingSyncRig::setting(const QString& key) {
 QStringList BookingSyncRig::column(const QString& sql, const QVariantList& arguments) {
     QStringList texts;
     for (const Row& row : store().database()->rawQuery(sql, arguments)) {
-        texts.append(row.begin()->second.toString());
+        texts.append(row.valueAt(0).toString());
     }
     return texts;
 }

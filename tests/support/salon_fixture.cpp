@@ -73,8 +73,7 @@ qint64 insertAppointmentRow(SqlDatabase& sql, qint64 customerId, qint64 staffId,
 QStringList SalonFixture::column(const QString& sqlText, const QVariantList& arguments) {
     QStringList texts;
     for (const Row& row : sql().rawQuery(sqlText, arguments)) {
-        texts << (row.isEmpty() || row.begin()->second.isNull() ? QString("NULL")
-                                                                : rowText(row, row.begin()->first));
+        texts << (row.isEmpty() || row.valueAt(0).isNull() ? QString("NULL") : rowText(row, row.keyAt(0)));
     }
     return texts;
 }

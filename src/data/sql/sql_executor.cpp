@@ -89,7 +89,7 @@ QVariant SqlExecutor::rawQueryValue(const QString& sql, const QVariantList& argu
     if (rows.isEmpty() || rows.first().size() == 0) {
         return {};
     }
-    return rows.first().begin()->second;
+    return rows.first().valueAt(0);
 }
 
 qint64 SqlExecutor::rawInsert(const QString& sql, const QVariantList& arguments) {
@@ -189,15 +189,18 @@ Rows rowsFromQueryResult(const Json& result) {
         if (!list.is_array() || list.size() != static_cast<size_t>(columns.size())) {
             throw malformedRows();
         }
-        Row row;
-        row.reserve(columns.size());
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            QVariant value = valueFromJson(list[static_cast<size_t>(i)]);
-            if (distinct) {
-                row.appendNew(columns[i], std::move(value));
-            } else {
-                row.insert(columns[i], value);
+        if (distinct) {
+            QList<QVariant> cells;
+            cells.reserve(columns.size());
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                cells.append(valueFromJson(list[static_cast<size_t>(i)]));
             }
+            rows.append(Row::ofColumns(columns, std::move(cells)));
+            continue;
+        }
+        Row row;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            row.insert(columns[i], valueFromJson(list[static_cast<size_t>(i)]));
         }
         rows.append(std::move(row));
     }
