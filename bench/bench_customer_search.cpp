@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "core/memory_reuse.h"
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
 #include "screens/customers/customer_list_model.h"
@@ -43,6 +44,7 @@ void seed(AppDatabase& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     qputenv("TZ", "Asia/Tehran");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

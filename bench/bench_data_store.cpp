@@ -14,6 +14,7 @@
 #include "core/calendar_periods.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/memory_reuse.h"
 #include "data/analytics.h"
 #include "data/app_database.h"
 #include "data/appointments.h"
@@ -38,25 +39,45 @@ constexpr double kTargetMs = 100.0;
 constexpr double kTargetRatio = 2.0;
 constexpr double kHistoryRatio = 1.5;
 
-// Median of repeated runs in milliseconds, after warm-up runs (three, or a fifth of a second); at
-// least 5 runs, more while under a second.
-double medianMs(const std::function<qint64()>& work, qint64* rows) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Medians in milliseconds of two works run in turns, so both meet the same load on a shared
+// machine, and the median of each turn's ratio of the first to the second. After warm-up turns
+// (three, or two fifths of a second); at least 5 turns, more while under two seconds.
+struct Turns {
+    double first = 0;
+    double second = 0;
+    double ratio = 0;
+};
+
+Turns inTurns(const std::function<qint64()>& first, qint64* firstRows, const std::function<qint64()>& second,
+              qint64* secondRows) {
     QElapsedTimer warming;
     warming.start();
-    for (int i = 0; i < 3 || warming.elapsed() < 200; ++i) {
-        *rows = work();
+    for (int i = 0; i < 3 || warming.elapsed() < 400; ++i) {
+        *firstRows = first();
+        *secondRows = second();
     }
-    std::vector<double> times;
-    QElapsedTimer total;
-    total.start();
-    while (times.size() < 5 || (times.size() < 25 && total.elapsed() < 1000)) {
+    const auto timed = [](const std::function<qint64()>& work) {
         QElapsedTimer timer;
         timer.start();
         work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> firstTimes;
+    std::vector<double> secondTimes;
+    std::vector<double> ratios;
+    QElapsedTimer total;
+    total.start();
+    while (firstTimes.size() < 5 || (firstTimes.size() < 25 && total.elapsed() < 2000)) {
+        firstTimes.push_back(timed(first));
+        secondTimes.push_back(timed(second));
+        ratios.push_back(secondTimes.back() > 0 ? firstTimes.back() / secondTimes.back() : 0);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {median(firstTimes), median(secondTimes), median(ratios)};
 }
 
 QByteArray text(const QDateTime& moment) {
@@ -219,6 +240,7 @@ struct BenchSalon {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     qputenv("TZ", "Asia/Tehran");
     const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);
@@ -435,9 +457,7 @@ int main(int argc, char** argv) {
         }
         qint64 ourRows = 0;
         qint64 floorRows = 0;
-        const double ours = medianMs(entry.ours, &ourRows);
-        const double floor = medianMs(entry.floor, &floorRows);
-        const double ratio = floor > 0 ? ours / floor : 0;
+        const auto [ours, floor, ratio] = inTurns(entry.ours, &ourRows, entry.floor, &floorRows);
         const bool met = ours <= entry.targetMs && ratio <= kTargetRatio;
         allMet = allMet && met;
         std::printf("| %s | %.2f | %.2f | %.2f | %lld | %lld | <= %.0fx floor, < %.0f ms | %s |\n",
@@ -474,9 +494,8 @@ int main(int argc, char** argv) {
             continue;
         }
         qint64 rows = 0;
-        const double five = medianMs([&] { return entry.run(salon.store); }, &rows);
-        const double one = medianMs([&] { return entry.run(monthSalon.store); }, &rows);
-        const double ratio = one > 0 ? five / one : 0;
+        const auto [five, one, ratio] = inTurns([&] { return entry.run(salon.store); }, &rows,
+                                                [&] { return entry.run(monthSalon.store); }, &rows);
         const bool met = ratio <= kHistoryRatio;
         allMet = allMet && met;
         std::printf("| %s | %.2f | %.2f | %.2f | <= %.1fx one month | %s |\n", entry.name, five, one, ratio,

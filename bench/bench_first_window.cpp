@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/run_app.h"
+#include "core/memory_reuse.h"
 #include "platform/fake_native_channel.h"
 #include "screens/home/home_screen.h"
 
@@ -51,6 +52,7 @@ private:
 };
 
 int startOnce(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Domvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Vyr"));

@@ -15,6 +15,7 @@
 
 #include "core/calendar_periods.h"
 #include "core/clock.h"
+#include "core/memory_reuse.h"
 #include "data/analytics.h"
 #include "data/app_database.h"
 #include "data/dashboard.h"
@@ -24,8 +25,8 @@
 #include "screens/reports/reports_screen.h"
 #include "ui/card_list.h"
 #include "ui/list_tile.h"
-#include "ui/tile_list.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ double longestStallMs(const std::function<bool()>& done) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     qputenv("TZ", "Asia/Tehran");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

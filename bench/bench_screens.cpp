@@ -23,6 +23,7 @@
 
 #include "app/shell_destinations.h"
 #include "core/clock.h"
+#include "core/memory_reuse.h"
 #include "data/app_database.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
@@ -154,6 +155,7 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     qputenv("TZ", "Asia/Tehran");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

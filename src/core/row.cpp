@@ -43,9 +43,6 @@ Row Row::ofColumns(const QStringList& columns, QList<QVariant> values) {
     Q_ASSERT(columns.size() == values.size());
     Row row;
     row.m_keys = columns;
-    for (QVariant& value : values) {
-        value = normalized(std::move(value));
-    }
     row.m_values = std::move(values);
     return row;
 }

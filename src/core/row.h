@@ -40,7 +40,8 @@ public:
 
     Row() = default;
     static Row of(std::initializer_list<Entry> entries);
-    // A row of a result whose column names are known to differ, one value for each.
+    // A row of a result whose column names are known to differ, one value for each, each already
+    // of a type a row holds (as a result's cells are).
     static Row ofColumns(const QStringList& columns, QList<QVariant> values);
 
     // The value of the column, or a null QVariant when there is none.

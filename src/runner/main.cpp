@@ -1,12 +1,14 @@
 #include <QApplication>
 
 #include "app/run_app.h"
+#include "core/memory_reuse.h"
 #include "platform/native_channel.h"
 #include "runner/app_window.h"
 #include "runner/runner_platform.h"
 #include "runner/tray.h"
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     const QStringList arguments = RunnerPlatform::launchArguments(argc, argv);
     RunnerPlatform::attachConsole();
     QApplication application(argc, argv);

@@ -122,9 +122,9 @@ QUtf8StringView cellText(sqlite3_value* cell) {
 QVariant rowValue(sqlite3_value* cell) {
     switch (sqlite3_value_type(cell)) {
         case SQLITE_INTEGER:
-            return QVariant::fromValue<qint64>(sqlite3_value_int64(cell));
+            return QVariant(qlonglong(sqlite3_value_int64(cell)));
         case SQLITE_FLOAT:
-            return sqlite3_value_double(cell);
+            return QVariant(sqlite3_value_double(cell));
         case SQLITE_TEXT:
             return QString::fromUtf8(cellText(cell));
         case SQLITE_BLOB: {
