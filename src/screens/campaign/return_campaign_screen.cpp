@@ -38,8 +38,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The due customers' cards made at a time: a screenful and more.
-constexpr int kCustomerBatch = 40;
+// The due customers' cards made at a time: a screenful and a little more, so that showing them
+// holds the window for no more than a frame or two.
+constexpr int kCustomerBatch = 12;
 
 QToolButton* barButton(AppIconName icon, const QString& tip, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
