@@ -25,10 +25,14 @@ bool nearsEnd(const QScrollArea& scroll) {
 
 BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
     : QObject(parent), m_scroll(scroll), m_batch(batch) {
-    // Queued: the column is not changed while it is being laid out.
+    // On a timer: the column is not changed while it is being laid out, and the window shows each
+    // batch before the next is made.
+    m_next.setSingleShot(true);
+    m_next.setInterval(0);
+    connect(&m_next, &QTimer::timeout, this, &BatchMaker::makeMore);
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &BatchMaker::makeMore, Qt::QueuedConnection);
-    connect(bar, &QScrollBar::rangeChanged, this, &BatchMaker::makeMore, Qt::QueuedConnection);
+    connect(bar, &QScrollBar::valueChanged, &m_next, qOverload<>(&QTimer::start));
+    connect(bar, &QScrollBar::rangeChanged, &m_next, qOverload<>(&QTimer::start));
 }
 
 void BatchMaker::start(int count, Add add, int first) {

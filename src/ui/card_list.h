@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 #include "ui/placeholder_view.h"
@@ -28,6 +29,7 @@ private:
     void makeMore();
 
     QScrollArea* m_scroll;
+    QTimer m_next;
     int m_batch;
     Add m_add;
     int m_count = 0;
