@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "data/booking_import.h"
+#include "data/catalogue.h"
 #include "screens/booking/booking_review_list.h"
 #include "screens/booking/booking_settings_form.h"
 #include "screens/booking/online_booking_screen.h"
@@ -98,6 +100,32 @@ private slots:
         QTRY_COMPARE(m_rig->service().syncs().size(), 1);  // asked soon, with online booking off
         QCOMPARE(dumped(m_rig->service().syncs().first().json->at("payment_settings").at("deposit_amount")), dumped(Json(250000)));
         QCOMPARE(m_rig->setting(BookingSettingKey::serviceSelectionMode), QString("all"));
+    }
+
+    void everyServiceHasItsBoxAsChosen() {
+        // More services than the boxes made at once; two of them chosen.
+        QList<qint64> ids{*m_rig->cut.id()};
+        for (int i = 0; i < 40; ++i) {
+            ids.append(Catalogue(m_rig->store())
+                           .addService(SalonService(QString("خدمت %1").arg(i), "مو", 100000, 30, true)));
+        }
+        const QList<qint64> chosen{ids[3], ids.last()};
+        m_rig->save(BookingSettingKey::serviceSelectionMode, "custom");
+        m_rig->save(BookingSettingKey::serviceIds, QString("%1,%2").arg(chosen[0]).arg(chosen[1]));
+        openScreen();
+        const auto boxes = [this] {
+            return m_screen->findChildren<QCheckBox*>(QRegularExpression("^service_\\d+$"));
+        };
+        QTRY_COMPARE(boxes().size(), ids.size());
+        for (const qint64 id : ids) {
+            QCOMPARE(field<QCheckBox>(QString("service_%1").arg(id))->isChecked(), chosen.contains(id));
+        }
+        // Choosing all shows every box checked, those made last included.
+        field<QCheckBox>("allServices")->setChecked(true);
+        QTRY_COMPARE(boxes().size(), ids.size());
+        for (QCheckBox* box : boxes()) {
+            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        }
     }
 
     void automaticSaveWaitsForItsGates_data() {

@@ -47,6 +47,9 @@ enum Field {
     CardNumber, AccountNumber, Iban, AccountHolder, Deposit, FieldCount
 };
 
+// The services' boxes made at a time.
+constexpr int kServiceBoxBatch = 24;
+
 const QList<std::pair<qint64, QString>>& cancelChoices() {
     static const QList<std::pair<qint64, QString>> choices = {
         {60, u"تا ۱ ساعت قبل"_s},  {120, u"تا ۲ ساعت قبل"_s},  {180, u"تا ۳ ساعت قبل"_s},
@@ -116,6 +119,10 @@ OnlineBookingScreen::OnlineBookingScreen(QWidget* parent)
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, &OnlineBookingScreen::saveWhenDue);
+    m_moreServiceBoxes = new QTimer(this);
+    m_moreServiceBoxes->setSingleShot(true);
+    m_moreServiceBoxes->setInterval(0);
+    connect(m_moreServiceBoxes, &QTimer::timeout, this, &OnlineBookingScreen::addServiceBoxes);
     for (QLineEdit* field : m_fields) {
         connect(field, &QLineEdit::textChanged, this, &OnlineBookingScreen::changed);
     }
@@ -593,11 +600,20 @@ void OnlineBookingScreen::fillCities() {
 
 void OnlineBookingScreen::showServices() {
     clearLayout(m_serviceBoxes);
-    QWidget* parent = m_serviceBoxes->parentWidget();
     m_filling = true;
     m_allServices->setChecked(m_state.allServices);
     m_filling = false;
-    for (const auto& [id, text] : m_activeServices) {
+    m_serviceBoxesMade = 0;
+    addServiceBoxes();
+}
+
+void OnlineBookingScreen::addServiceBoxes() {
+    // A salon may offer a hundred services and more: all their boxes styled at once would hold the
+    // window for a few frames. The choices live in m_state, so a box made later shows them as well.
+    QWidget* parent = m_serviceBoxes->parentWidget();
+    const int end = std::min(m_serviceBoxesMade + kServiceBoxBatch, int(m_activeServices.size()));
+    for (; m_serviceBoxesMade < end; ++m_serviceBoxesMade) {
+        const auto& [id, text] = m_activeServices.at(m_serviceBoxesMade);
         auto* box = new QCheckBox(rightToLeftText(text), parent);
         box->setObjectName(u"service_"_s + QString::number(id));
         box->setChecked(m_state.selectedIds.contains(id));
@@ -613,6 +629,11 @@ void OnlineBookingScreen::showServices() {
             changed();
         });
         m_serviceBoxes->addWidget(box);
+    }
+    if (m_serviceBoxesMade < m_activeServices.size()) {
+        m_moreServiceBoxes->start();
+    } else {
+        m_moreServiceBoxes->stop();
     }
 }
 

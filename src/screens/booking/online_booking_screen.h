@@ -68,6 +68,8 @@ private:
     void showForm(const BookingSettingsForm& form);
     void fillCities();
     void showServices();
+    // Makes the next batch of the services' boxes, the rest on a timer.
+    void addServiceBoxes();
     void showLinks();
     void showPaymentFields();
     void showStatus();
@@ -104,6 +106,8 @@ private:
     QWidget* m_cardFields = nullptr;
     QWidget* m_bankFields = nullptr;
     QVBoxLayout* m_serviceBoxes = nullptr;
+    QTimer* m_moreServiceBoxes = nullptr;
+    int m_serviceBoxesMade = 0;
     QLabel* m_workerLink = nullptr;
     QPushButton* m_openLink = nullptr;
     QPushButton* m_shareLink = nullptr;
