@@ -11,6 +11,7 @@
 #include "core/formatters.h"
 #include "core/iso_time.h"
 #include "core/json.h"
+#include "core/let_go.h"
 #include "data/app_database.h"
 #include "data/appointments.h"
 #include "data/settings.h"
@@ -243,7 +244,8 @@ void AppointmentNotificationService::checkTimers() {
 
 void AppointmentNotificationService::cancelAll() {
     delete std::exchange(m_timer, nullptr);
-    m_planned.clear();
+    // A large salon plans thousands of reminders ahead.
+    letGoElsewhere(std::exchange(m_planned, {}));
 }
 
 QSet<qint64> AppointmentNotificationService::knownIdsFrom(const std::optional<QString>& stored) {

@@ -5,11 +5,12 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
+
+#include "core/let_go.h"
 
 // Where several loads of one screen can race (searches, chips, drop-downs), only the answer of the
 // latest request is used. Make it a child of the screen: once the screen is gone, or a newer
@@ -45,8 +46,7 @@ public:
         if (!self || self->m_latest != ticket) {
             // A stale answer may hold many thousands of rows: freed off this thread.
             if (value) {
-                QThreadPool::globalInstance()->start(
-                    [stale = std::make_shared<std::optional<T>>(std::move(value))] {});
+                letGoElsewhere(std::move(value));
             }
             co_return std::nullopt;
         }

@@ -8,10 +8,10 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QThreadPool>
 #include <QToolTip>
 #include <utility>
 
+#include "core/let_go.h"
 #include "ui/delegate_layout.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
@@ -320,7 +320,7 @@ public:
 void letGo(QList<TileRow>&& rows) {
     constexpr qsizetype kLongList = 2000;
     if (rows.size() >= kLongList) {
-        QThreadPool::globalInstance()->start([going = std::move(rows)] {});
+        letGoElsewhere(std::move(rows));
     }
 }
 
