@@ -179,16 +179,18 @@ WHERE d.last_visit < ?
 ORDER BY d.last_visit, d.customer_id)sql"_s.arg(done);
 }
 
-// Every customer's visits up to now, summed afresh.
-const QString kVisitsUpToNow =
-    uR"sql(
+// Customers' visits up to now, summed afresh, of those `customers` (a condition on customer_id) lets
+// through.
+QString visitsUpToNow(const QString& customers) {
+    return uR"sql(
     SELECT customer_id, MAX(start_at) AS last_visit, COUNT(*) AS visits, SUM(total_amount) AS total_value,
            0 AS kept, NULL AS last_service
-    FROM appointments WHERE status = 'done' AND start_at <= ?
-      AND customer_id IN (%1)
-    GROUP BY customer_id)sql"_s;
+    FROM appointments WHERE status = 'done' AND start_at <= ?%1
+    GROUP BY customer_id)sql"_s.arg(customers);
+}
 
-// Sorted by last visit, then id, as both lists are.
+// The order of dueCustomersSql(): by last visit (ISO text, so compared as SQLite compares it), then
+// customer id.
 bool dueBefore(const Row& a, const Row& b) {
     const QString visitA = rowText(a, u"last_visit");
     const QString visitB = rowText(b, u"last_visit");
@@ -205,9 +207,7 @@ Rows ReturnCampaign::returnCampaignCustomers(int stage) {
     const QString cutoff = isoLocalText(startOfLocalDay(now.date().addDays(-(stage - 1))));
     const QVariantList bound{cutoff, nowText, stage, nowText};
     if (mode() != AppMode::Local) {
-        return database()->rawQuery(
-            dueCustomersSql(kVisitsUpToNow.arg(u"SELECT customer_id FROM appointments"_s)),
-            QVariantList{nowText} + bound);
+        return database()->rawQuery(dueCustomersSql(visitsUpToNow(QString())), QVariantList{nowText} + bound);
     }
     // The local file keeps every customer's done visits with their last service. Those whose last
     // visit lies before the cutoff are read as kept (all their visits lie before now), in the order of
@@ -219,8 +219,8 @@ Rows ReturnCampaign::returnCampaignCustomers(int stage) {
                             u"FROM customer_visits WHERE last_visit < ?"_s),
             QVariantList{cutoff} + bound);
         const Rows fresh = txn.rawQuery(
-            dueCustomersSql(
-                kVisitsUpToNow.arg(u"SELECT customer_id FROM customer_visits WHERE last_visit > ?"_s)),
+            dueCustomersSql(visitsUpToNow(
+                u" AND customer_id IN (SELECT customer_id FROM customer_visits WHERE last_visit > ?)"_s)),
             QVariantList{nowText, nowText} + bound);
         if (fresh.isEmpty()) {
             return kept;

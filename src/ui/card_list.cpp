@@ -33,6 +33,15 @@ BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
     QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, &m_next, qOverload<>(&QTimer::start));
     connect(bar, &QScrollBar::rangeChanged, &m_next, qOverload<>(&QTimer::start));
+    // A hidden area stops the making: it goes on once the area shows.
+    m_scroll->installEventFilter(this);
+}
+
+bool BatchMaker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll && event->type() == QEvent::Show) {
+        m_next.start();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void BatchMaker::start(int count, Add add, int first) {
@@ -45,6 +54,11 @@ void BatchMaker::start(int count, Add add, int first) {
 void BatchMaker::makeUpTo(int count) {
     for (const int end = std::min(count, m_count); m_made < end; ++m_made) {
         m_add(m_made);
+    }
+    // Looked at again on the next turn: a batch that leaves the column shorter than the view
+    // changes no scroll bar, so no signal would ask for the next one.
+    if (m_made < m_count) {
+        m_next.start();
     }
 }
 

@@ -24,6 +24,9 @@ public:
     void start(int count, Add add, int first);
     int made() const { return m_made; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void makeUpTo(int count);
     void makeMore();

@@ -241,6 +241,26 @@ private slots:
         list.setCards(0, make, "none");
         QCOMPARE(list.message(), QString("none"));
     }
+
+    // Cards short enough that a batch leaves the view unfilled: more are made until it is full.
+    void shortCardsFillTheView() {
+        CardList list;
+        list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setCards(
+            200,
+            [](int row) {
+                auto* card = new QLabel(QString::number(row));
+                card->setObjectName("card");
+                card->setFixedHeight(20);
+                return card;
+            },
+            "none");
+        QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > bar->pageStep());
+        QVERIFY(list.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>("card").size() < 200);
+    }
 };
 
 VYR_TEST_MAIN(KitTest)

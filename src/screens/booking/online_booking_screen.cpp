@@ -503,12 +503,15 @@ QCoro::Task<> OnlineBookingScreen::load() {
         co_return;  // edited while it was read again: the edit stays
     }
     QList<qint64> activeIds;
-    m_activeServices.clear();
+    // Taken only with a form that fills: the boxes shown (some perhaps still being made) belong to
+    // the list they were made from.
+    QList<QPair<qint64, QString>> activeServices;
     for (const SalonService& service : loaded->first) {
         if (service.active() && service.id()) {
             activeIds.append(*service.id());
-            m_activeServices.append({*service.id(), service.title() + u'\n' +
-                                                        QString::number(service.durationMinutes()) + u" دقیقه"_s});
+            activeServices.append(
+                {*service.id(),
+                 service.title() + u'\n' + QString::number(service.durationMinutes()) + u" دقیقه"_s});
         }
     }
     const BookingSettings& settings = loaded->second;
@@ -520,6 +523,7 @@ QCoro::Task<> OnlineBookingScreen::load() {
     if (!filled) {
         co_return;
     }
+    m_activeServices = std::move(activeServices);
     m_lastSync = settings.contains(BookingSettingKey::lastAutoSync)
                      ? std::optional<QString>(settings.value(BookingSettingKey::lastAutoSync))
                      : std::nullopt;
