@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
+#include "core/let_go.h"
 #include "core/sms_message.h"
 #include "data/return_campaign.h"
 #include "ui/app_bar.h"
@@ -237,7 +238,8 @@ QCoro::Task<> ReturnCampaignScreen::load() {
     } else {
         m_template = rowText(settingsRow, ReturnCampaignSettingsColumn::message);
         m_discount = rowInt(settingsRow, ReturnCampaignSettingsColumn::discount);
-        m_customers = customerRows;
+        // Thousands may be due: the list shown before is freed off the window's thread.
+        letGoElsewhere(std::exchange(m_customers, std::move(customerRows)));
         m_lastMessages = messageRows;
         m_report = reportRow;
         m_pending.reset();

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
+#include "core/let_go.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
@@ -31,8 +33,10 @@ Qt::Alignment edgeAlignment(const QStyleOptionViewItem& option, bool start) {
 
 void LoyaltyMemberModel::setMembers(QList<LoyaltyMember> members) {
     beginResetModel();
-    m_members = std::move(members);
+    // The whole club, read again on every showing.
+    QList<LoyaltyMember> shown = std::exchange(m_members, std::move(members));
     endResetModel();
+    letGoElsewhere(std::move(shown));
 }
 
 int LoyaltyMemberModel::rowCount(const QModelIndex& parent) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/let_go.h"
 #include "data/app_database.h"
 #include "data/customers.h"
 #include "ui/screen_tasks.h"
@@ -29,8 +30,10 @@ void CustomerListModel::show(const QString& query, QList<Customer> customers, bo
     m_fetching = false;
     m_query = query;
     m_complete = complete;
-    m_customers = std::move(customers);
+    // A list scrolled through may hold the whole salon.
+    QList<Customer> shown = std::exchange(m_customers, std::move(customers));
     endResetModel();
+    letGoElsewhere(std::move(shown));
 }
 
 bool CustomerListModel::canFetchMore(const QModelIndex& parent) const {
