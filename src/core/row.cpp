@@ -1,5 +1,6 @@
 #include "core/row.h"
 
+#include <QSet>
 #include <cmath>
 #include <limits>
 
@@ -39,17 +40,27 @@ Row Row::of(std::initializer_list<Entry> entries) {
     return row;
 }
 
-Row Row::ofColumns(const QStringList& columns, QList<QVariant> values) {
-    Q_ASSERT(columns.size() == values.size());
-    Row row;
-    row.m_keys = columns;
-    row.m_values = std::move(values);
-    return row;
-}
-
 void Row::reserve(qsizetype columns) {
     m_keys.reserve(columns);
     m_values.reserve(columns);
+}
+
+ResultColumns::ResultColumns(QStringList names)
+    : m_names(std::move(names)),
+      m_distinct(QSet<QString>(m_names.cbegin(), m_names.cend()).size() == m_names.size()) {}
+
+Row ResultColumns::row(QList<QVariant> values) const {
+    Q_ASSERT(values.size() == m_names.size());
+    Row row;
+    if (m_distinct) {
+        row.m_keys = m_names;
+        row.m_values = std::move(values);
+        return row;
+    }
+    for (qsizetype c = 0; c < m_names.size(); ++c) {
+        row.insert(m_names[c], values[c]);
+    }
+    return row;
 }
 
 qsizetype Row::indexOf(QStringView key) const {

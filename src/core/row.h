@@ -40,9 +40,6 @@ public:
 
     Row() = default;
     static Row of(std::initializer_list<Entry> entries);
-    // A row of a result whose column names are known to differ, one value for each, each already
-    // of a type a row holds (as a result's cells are).
-    static Row ofColumns(const QStringList& columns, QList<QVariant> values);
 
     // The value of the column, or a null QVariant when there is none.
     QVariant value(QStringView key) const;
@@ -70,6 +67,8 @@ public:
     friend bool operator!=(const Row& a, const Row& b) { return !(a == b); }
 
 private:
+    friend class ResultColumns;
+
     qsizetype indexOf(QStringView key) const;
 
     QStringList m_keys;
@@ -81,6 +80,23 @@ private:
 Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 
 using Rows = QList<Row>;
+
+// The column names of one result, which its rows share. A result may name a column twice
+// ("a.*, b.id"): its rows then keep the first place and the last value, as Row::insert does.
+class ResultColumns {
+public:
+    explicit ResultColumns(QStringList names);
+
+    const QStringList& names() const { return m_names; }
+    qsizetype size() const { return m_names.size(); }
+    // A row of the result: one value for each column, each already of a type a row holds (as a
+    // result's cells are).
+    Row row(QList<QVariant> values) const;
+
+private:
+    QStringList m_names;
+    bool m_distinct;
+};
 
 // One row of a result as it comes, read by column position without building a Row: a long list
 // reads its records straight from the statement. Valid only during the call that hands it over.

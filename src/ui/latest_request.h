@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <type_traits>
 

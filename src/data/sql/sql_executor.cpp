@@ -1,7 +1,6 @@
 #include "data/sql/sql_executor.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include "core/app_error.h"
 
@@ -180,29 +179,19 @@ Rows rowsFromQueryResult(const Json& result) {
         }
         columns << toQString(column.get<std::string>());
     }
-    // A result may name a column twice ("a.*, b.id"); such rows keep the first place and the last
-    // value, as Row::insert does. Otherwise every row is built without looking its keys up.
-    const bool distinct = QSet<QString>(columns.cbegin(), columns.cend()).size() == columns.size();
+    const ResultColumns resultColumns(std::move(columns));
     const Json& values = result["rows"];
     rows.reserve(static_cast<qsizetype>(values.size()));
     for (const Json& list : values) {
-        if (!list.is_array() || list.size() != static_cast<size_t>(columns.size())) {
+        if (!list.is_array() || list.size() != static_cast<size_t>(resultColumns.size())) {
             throw malformedRows();
         }
-        if (distinct) {
-            QList<QVariant> cells;
-            cells.reserve(columns.size());
-            for (qsizetype i = 0; i < columns.size(); ++i) {
-                cells.append(valueFromJson(list[static_cast<size_t>(i)]));
-            }
-            rows.append(Row::ofColumns(columns, std::move(cells)));
-            continue;
+        QList<QVariant> cells;
+        cells.reserve(resultColumns.size());
+        for (const Json& cell : list) {
+            cells.append(valueFromJson(cell));
         }
-        Row row;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            row.insert(columns[i], valueFromJson(list[static_cast<size_t>(i)]));
-        }
-        rows.append(std::move(row));
+        rows.append(resultColumns.row(std::move(cells)));
     }
     return rows;
 }

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 #include <QDir>
-#include <QSet>
 #include <QStandardPaths>
 #include <QVarLengthArray>
 #include <chrono>
@@ -151,25 +150,21 @@ QStringList columnNames(sqlite3_stmt* statement) {
 class StatementCursor final : public RowCursor {
 public:
     explicit StatementCursor(sqlite3_stmt* statement)
-        : m_statement(statement), m_columns(columnNames(statement)), m_cells(m_columns.size()) {
-        // A result may name a column twice ("a.*, b.id"): its Row keeps the first place and the
-        // last value, as Row::insert does; otherwise rows are built without looking keys up.
-        m_distinct = QSet<QString>(m_columns.cbegin(), m_columns.cend()).size() == m_columns.size();
-    }
+        : m_statement(statement), m_columns(columnNames(statement)), m_cells(m_columns.size()) {}
 
     int column(QStringView name) const override {
         // A reader asks by the same literals row after row: a name asked before at the same
         // address is checked against its one column instead of looked for among all.
         for (const auto& [known, at] : m_known) {
             if (known.data() == name.data() && known.size() == name.size() && at >= 0 &&
-                std::memcmp(m_columns[at].constData(), name.data(), size_t(name.size()) * sizeof(QChar)) ==
-                    0) {
+                std::memcmp(m_columns.names()[at].constData(), name.data(),
+                            size_t(name.size()) * sizeof(QChar)) == 0) {
                 return at;
             }
         }
         int at = -1;
         for (qsizetype c = m_columns.size() - 1; c >= 0; --c) {
-            if (m_columns[c] == name) {
+            if (m_columns.names()[c] == name) {
                 at = int(c);
                 break;
             }
@@ -216,19 +211,12 @@ public:
     QVariant value(int column) const override { return column < 0 ? QVariant() : rowValue(cell(column)); }
 
     Row row() const override {
-        if (m_distinct) {
-            QList<QVariant> values;
-            values.reserve(m_columns.size());
-            for (int c = 0; c < m_columns.size(); ++c) {
-                values.append(rowValue(cell(c)));
-            }
-            return Row::ofColumns(m_columns, std::move(values));
-        }
-        Row row;
+        QList<QVariant> values;
+        values.reserve(m_columns.size());
         for (int c = 0; c < m_columns.size(); ++c) {
-            row.insert(m_columns[c], rowValue(cell(c)));
+            values.append(rowValue(cell(c)));
         }
-        return row;
+        return m_columns.row(std::move(values));
     }
 
 private:
@@ -237,10 +225,9 @@ private:
     sqlite3_value* cell(int column) const { return m_cells[column]; }
 
     sqlite3_stmt* m_statement;
-    QStringList m_columns;
+    ResultColumns m_columns;
     QVarLengthArray<sqlite3_value*, 16> m_cells;
     mutable QVarLengthArray<std::pair<QStringView, int>, kKnownNames> m_known;
-    bool m_distinct = true;
 };
 
 }  // namespace
