@@ -26,6 +26,7 @@
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "data/staff_records.h"
+#include "median.h"
 #include "plain_sqlite.h"
 #include "salon_generator.h"
 #include "screens/analytics/dashboard_figures.h"
@@ -38,11 +39,6 @@ constexpr qint64 kCustomerId = 4242;
 constexpr double kTargetMs = 100.0;
 constexpr double kTargetRatio = 2.0;
 constexpr double kHistoryRatio = 1.5;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Medians in milliseconds of two works run in turns, so both meet the same load on a shared
 // machine, and the median of each turn's ratio of the first to the second. After warm-up turns

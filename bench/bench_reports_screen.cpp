@@ -1,6 +1,7 @@
 // A year's financial report on the large generated salon: its three queries run straight one after
 // another (the floor), the time from choosing the year until the report shows, and the longest the
-// window's event loop is held up meanwhile (and while the report and its list of payments scroll).
+// window's event loop is held up meanwhile (and while the report and its list of payments scroll, and
+// while it gives way to the month's), in a few turns.
 // Goals: shown within 1.5x the floor, and the window never held up for 50 ms or more.
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/calendar_periods.h"
 #include "core/clock.h"
@@ -21,6 +24,7 @@
 #include "data/dashboard.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "median.h"
 #include "salon_generator.h"
 #include "screens/reports/reports_screen.h"
 #include "ui/card_list.h"
@@ -32,6 +36,7 @@ namespace {
 
 constexpr double kStallGoalMs = 50.0;
 constexpr double kShownRatio = 1.5;
+constexpr int kTurns = 3;
 
 // The longest gap between two turns of the event loop while it runs until done() or 120 s.
 double longestStallMs(const std::function<bool()>& done) {
@@ -76,12 +81,15 @@ int main(int argc, char** argv) {
     PinnedClock clock(QDateTime(yearEnd, QTime(18, 0)));
     const Period year = jalaliYearPeriod(yearEnd);
 
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 details = qint64(CashFigures(store).financialSummary(year.from, year.to).details.size());
-    ProfitAnalytics(store).realProfitReport(year.from, year.to);
-    CashFigures(store).financialTrend(year.from, year.to, QStringLiteral("year"));
-    const double floorMs = double(timer.nsecsElapsed()) / 1e6;
+    const auto readStraight = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 payments =
+            qint64(CashFigures(store).financialSummary(year.from, year.to).details.size());
+        ProfitAnalytics(store).realProfitReport(year.from, year.to);
+        CashFigures(store).financialTrend(year.from, year.to, QStringLiteral("year"));
+        return std::pair{payments, double(timer.nsecsElapsed()) / 1e6};
+    };
 
     ReportsScreen screen;
     screen.resize(1180, 700);
@@ -93,28 +101,46 @@ int main(int argc, char** argv) {
     };
     longestStallMs([&] { return !periodTitle().isEmpty(); });  // the day's report first
 
-    timer.restart();
-    screen.findChild<QAbstractButton*>(QStringLiteral("segment_year"))->click();
-    const double loadStall = longestStallMs([&] { return periodTitle().startsWith(QStringLiteral("سال")); });
-    const double shownMs = double(timer.nsecsElapsed()) / 1e6;
+    // The floor and the screen in turns, so both meet the same load on a shared machine: the medians
+    // of their times and the longest of the stalls.
+    qint64 details = 0;
+    std::vector<double> floors;
+    std::vector<double> shown;
+    double loadStall = 0;
+    double scrollStall = 0;
+    double leaveStall = 0;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const auto [paymentCount, floorMs] = readStraight();
+        details = paymentCount;
+        floors.push_back(floorMs);
 
-    // Scrolling the report to its end, then the payments a page at a time down their list.
-    QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    int turns = 0;
-    double scrollStall = longestStallMs([&] { return ++turns > 20; });
-    auto* payments = screen.findChild<TileList*>(QStringLiteral("paymentList"));
-    QScrollBar* paymentBar = payments ? payments->view()->verticalScrollBar() : bar;
-    for (int i = 1; i <= 20; ++i) {
-        paymentBar->setValue(paymentBar->maximum() * i / 20);
-        turns = 0;
+        QElapsedTimer timer;
+        timer.start();
+        screen.findChild<QAbstractButton*>(QStringLiteral("segment_year"))->click();
+        loadStall = std::max(loadStall,
+                             longestStallMs([&] { return periodTitle().startsWith(QStringLiteral("سال")); }));
+        shown.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        // Scrolling the report to its end, then the payments a page at a time down their list.
+        QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        int turns = 0;
         scrollStall = std::max(scrollStall, longestStallMs([&] { return ++turns > 20; }));
-    }
+        auto* payments = screen.findChild<TileList*>(QStringLiteral("paymentList"));
+        QScrollBar* paymentBar = payments ? payments->view()->verticalScrollBar() : bar;
+        for (int i = 1; i <= 20; ++i) {
+            paymentBar->setValue(paymentBar->maximum() * i / 20);
+            turns = 0;
+            scrollStall = std::max(scrollStall, longestStallMs([&] { return ++turns > 20; }));
+        }
 
-    // Back to the month: the year's report gives way with its many thousands of cards.
-    screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click();
-    const double leaveStall =
-        longestStallMs([&] { return !periodTitle().startsWith(QStringLiteral("سال")); });
+        // Back to the month: the year's report gives way with its many thousands of cards.
+        screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click();
+        leaveStall = std::max(
+            leaveStall, longestStallMs([&] { return !periodTitle().startsWith(QStringLiteral("سال")); }));
+    }
+    const double floorMs = median(floors);
+    const double shownMs = median(shown);
 
     const double longestStall = std::max({loadStall, scrollStall, leaveStall});
     const bool met = shownMs <= kShownRatio * floorMs && longestStall < kStallGoalMs;

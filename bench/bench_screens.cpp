@@ -27,6 +27,7 @@
 #include "data/app_database.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "median.h"
 #include "salon_generator.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/customer_search_page.h"
@@ -83,11 +84,6 @@ private:
     std::atomic<int> m_running{0};
     std::atomic<qint64> m_lastEnd{0};
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Runs the event loop until ready() or 30 s; a 1 ms timer notes the longest gap between its ticks,
 // counted from start, which is how long the UI thread was kept from the loop at most.

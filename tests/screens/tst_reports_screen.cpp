@@ -141,6 +141,22 @@ private slots:
         QCOMPARE(topPageTitle(m_salon->navigator()), QString("Sara"));
     }
 
+    // The staff who worked in the period are one list; a staff member's card opens their page.
+    void staffOpenTheirPage() {
+        const qint64 sara = m_seed->customer("Sara");
+        for (const char* name : {"Nazanin", "Leila"}) {
+            m_seed->appointment(sara, m_seed->staff(name), "2025-03-10T11:00:00.000", "done", 50000);
+        }
+        openScreen();
+        QTRY_VERIFY(m_screen->findChild<TileList*>("staffList"));
+        auto* staff = m_screen->findChild<TileList*>("staffList");
+        QCOMPARE(tileTitles(staff).size(), 2);
+        QVERIFY(tileSubtitle(staff, "Leila").startsWith("1 مراجعه • پورسانتی"));
+        QVERIFY(clickTile(staff, "Leila"));
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        QCOMPARE(topPageTitle(m_salon->navigator()), QString("عملکرد Leila"));
+    }
+
     // A cash-out's menu reclassifies that very expense; the report reads it again.
     void expenseMenuReclassifies() {
         for (const char* title : {"Light", "Rent"}) {

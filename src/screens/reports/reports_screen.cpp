@@ -75,13 +75,20 @@ FinancialReport readSummary(AppDatabase& db, const Period& period) {
     return read;
 }
 
-TileList* detailList(const QString& name, QList<TileRow> rows) {
+// A list of cards within the report's column, as tall as shownRows of them.
+TileList* listInColumn(const QString& name, QList<TileRow> rows, int shownRows) {
     auto* list = new TileList;
     list->setObjectName(name);
     list->view()->setInColumn(true);
-    list->setFixedHeight(list->view()->heightForRows(std::min<int>(int(rows.size()), kDetailRowsShown)));
+    list->setFixedHeight(list->view()->heightForRows(shownRows));
     list->setRows(std::move(rows), {});
     return list;
+}
+
+// A long detail list shows a few cards at a time and scrolls.
+TileList* detailList(const QString& name, QList<TileRow> rows) {
+    const int shown = std::min<int>(int(rows.size()), kDetailRowsShown);
+    return listInColumn(name, std::move(rows), shown);
 }
 
 // The three queries of a report at once on the store's pool; the report once all have answered.
@@ -98,13 +105,6 @@ QCoro::Task<FinancialReport> loadReport(Period period, QString mode) {
     report.profit = co_await std::move(profit);
     report.trend = co_await std::move(trend);
     co_return report;
-}
-
-QLabel* chevron(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
-                                   parent->devicePixelRatioF()));
-    return label;
 }
 
 ListTile* infoCard(const QString& title, const QString& subtitle, std::optional<AppIconName> icon,
@@ -295,16 +295,23 @@ void ReportsScreen::showReport(const FinancialReport& report) {
     cards << customers;
 
     cards << sectionHeading(u"عملکرد پرسنل"_s);
-    for (const Row& staff : report.summary.staff) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"staffTile"_s);
-        const QString name = rowText(staff, FinancialStaffColumn::name);
-        tile->setTitle(name);
-        tile->setSubtitle(staffLine(staff));
-        tile->setTrailing(chevron(tile));
-        const qint64 id = rowInt(staff, FinancialStaffColumn::id);
-        connect(tile, &ListTile::clicked, this, [this, id, name] { startTask(this, openStaff(id, name)); });
-        cards << tile;
+    // One list drawn by its delegate: a salon's staff as cards of their own were most of the
+    // widgets the report styled and laid out at once.
+    if (!report.summary.staff.isEmpty()) {
+        QList<TileRow> staffRows;
+        for (const Row& staff : report.summary.staff) {
+            staffRows.append(TileRow{.title = rowText(staff, FinancialStaffColumn::name),
+                                     .subtitle = staffLine(staff),
+                                     .endIcon = AppIconName::Forward});
+        }
+        const int staffCount = int(staffRows.size());
+        TileList* staffList = listInColumn(u"staffList"_s, std::move(staffRows), staffCount);
+        connect(staffList, &TileList::rowClicked, this, [this, staff = report.summary.staff](int row) {
+            const Row& member = staff.at(row);
+            startTask(this, openStaff(rowInt(member, FinancialStaffColumn::id),
+                                      rowText(member, FinancialStaffColumn::name)));
+        });
+        cards << staffList;
     }
 
     cards << detailCards(report);
