@@ -1,6 +1,7 @@
 // Money received from customers, discount codes applied to appointments and club points.
 #include "data/payments.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "core/app_error.h"
@@ -304,29 +305,35 @@ qint64 PaymentLedger::loyaltyPoints(qint64 customerId) {
 }
 
 QList<LoyaltyMember> PaymentLedger::loyaltyMembers() {
-    const auto db = database();
-    const qint64 spend = rowInt(loyaltySettingsOn(*db), u"spend");
     // The local file's list index holds the customers in order with their phones; left to itself
     // the planner walks the name index and looks every customer up in the table, several times slower.
     const QString customers =
         mode() == AppMode::Local ? u"customers c INDEXED BY idx_customers_list"_s : u"customers c"_s;
-    QList<LoyaltyMember> members;
-    members.reserve(db->rawQueryValue(u"SELECT COUNT(*) FROM customers"_s).toLongLong());  // one per customer
-    db->rawQueryCursor(
-        uR"sql(
-SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(l.used, 0) AS used
+    return database()->transaction([&](SqlExecutor& txn) {
+        const qint64 spend = rowInt(loyaltySettingsOn(txn), u"spend");
+        // The points spent are read first into a table of their own: few customers have spent any,
+        // and joined in SQL they were grouped into a temporary index looked up once per customer.
+        QHash<qint64, qint64> used;
+        txn.rawQueryCursor(
+            u"SELECT customer_id, SUM(points) FROM loyalty_ledger WHERE points < 0 GROUP BY customer_id"_s,
+            {}, [&used](const RowCursor& row) { used.insert(row.integer(0), row.integer(1)); });
+        QList<LoyaltyMember> members;
+        txn.rawQueryCursor(
+            uR"sql(
+SELECT c.id, c.name, c.phone, COALESCE(p.paid, 0) AS paid
 FROM %1
 LEFT JOIN %2 p ON p.customer_id = c.id
-LEFT JOIN (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger
-           WHERE points < 0 GROUP BY customer_id) l ON l.customer_id = c.id
 ORDER BY c.name, c.id)sql"_s.arg(customers, paidPerCustomerSql(mode())),
-        {}, [&members, spend](const RowCursor& row) {
-            members.append(LoyaltyMember{.customerId = rowInt(row, u"id"),
-                                         .name = rowText(row, u"name"),
-                                         .phone = rowText(row, u"phone"),
-                                         .points = pointBalanceOf(rowInt(row, u"paid"), rowInt(row, u"used"), spend)});
-        });
-    return members;
+            {}, [&](const RowCursor& row) {
+                const qint64 id = rowInt(row, u"id");
+                members.append(
+                    LoyaltyMember{.customerId = id,
+                                  .name = rowText(row, u"name"),
+                                  .phone = rowText(row, u"phone"),
+                                  .points = pointBalanceOf(rowInt(row, u"paid"), used.value(id), spend)});
+            });
+        return members;
+    });
 }
 
 QString paidPerCustomerSql(AppMode mode) {
