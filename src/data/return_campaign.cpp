@@ -210,13 +210,14 @@ Rows ReturnCampaign::returnCampaignCustomers(int stage) {
         return database()->rawQuery(dueCustomersSql(visitsUpToNow(QString())), QVariantList{nowText} + bound);
     }
     // The local file keeps every customer's done visits with their last service. Those whose last
-    // visit lies before the cutoff are read as kept (all their visits lie before now), in the order of
-    // the index of last visits, with no sort. Only the few with a done visit after now are summed
-    // afresh, and merged in.
+    // visit lies before the cutoff are read as kept (all their visits lie before now). Most customers
+    // are due: reading the kept table whole and sorting costs about half of following the index of
+    // last visits, which looks every row up in the table. Only the few with a done visit after now
+    // are summed afresh, and merged in.
     return database()->transaction([&](SqlExecutor& txn) {
         const Rows kept = txn.rawQuery(
             dueCustomersSql(u"SELECT customer_id, last_visit, visits, total_value, 1 AS kept, last_service "
-                            u"FROM customer_visits WHERE last_visit < ?"_s),
+                            u"FROM customer_visits NOT INDEXED WHERE last_visit < ?"_s),
             QVariantList{cutoff} + bound);
         const Rows fresh = txn.rawQuery(
             dueCustomersSql(visitsUpToNow(
