@@ -271,7 +271,9 @@ QString visitsPerCustomerSql(AppMode mode) {
 
 // Every customer with their completed visits, payments, follow-up days and what they owe or have in
 // hand (what their visits came to beside what they paid), by name, namesakes in the order they were
-// added: the order of the local file's covering list index, so no sort and no table lookup.
+// added. The local file reads its customers in the table's order and sorts them: each kept table is
+// then looked up in the order of its key, which costs less than the sort saved by walking the name
+// index.
 QString crmCustomersSql(AppMode mode) {
     return uR"sql(
 SELECT id, name, phone, note, visits, last_visit, total_paid, service_total, followup_days,
@@ -287,7 +289,7 @@ LEFT JOIN %2 p ON p.customer_id = c.id
 LEFT JOIN customer_crm cc ON cc.customer_id = c.id
 )
 ORDER BY name, id)sql"_s.arg(visitsPerCustomerSql(mode), paidPerCustomerSql(mode),
-                             mode == AppMode::Local ? u" INDEXED BY idx_customers_list"_s : QString());
+                             mode == AppMode::Local ? u" NOT INDEXED"_s : QString());
 }
 
 }  // namespace
