@@ -4,6 +4,7 @@
 #include "data/payments.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <algorithm>
 #include <map>
 
@@ -52,14 +53,21 @@ using period_sql::kNotRentStaff;
 // Open debt items (columns source_type, source_id, appointment_id, customer_id, date, total_amount,
 // paid, title) as the CTE "items", optionally of one customer, bound `customerBindings` times. A
 // local file keeps its open service and package debts in tables of their own; the shared account's
-// server has only the base tables.
+// server has only the base tables. A sum asks for no titles: finding each visit's first service line
+// is most of the work of reading the salon's open debts.
 struct DebtItems {
     QString with;
     int customerBindings = 0;
 };
 
-DebtItems openDebtItems(AppMode mode, bool oneCustomer) {
+enum class DebtTitles { Read, Skipped };
+
+DebtItems openDebtItems(AppMode mode, bool oneCustomer, DebtTitles titles = DebtTitles::Read) {
     const bool kept = mode == AppMode::Local;
+    const bool withTitles = titles == DebtTitles::Read;
+    const QString title = withTitles ? u"COALESCE(fl.title_snapshot, 'خدمت')"_s : u"NULL"_s;
+    const QString titleJoin =
+        withTitles ? u"\nLEFT JOIN first_line fl ON fl.appointment_id = a.id"_s : QString();
     const QString amount = packageAmount(mode);
     const QString serviceFilter = oneCustomer ? u" AND a.customer_id = ?"_s : QString();
     const QString packageFilter = oneCustomer ? u" AND cp.customer_id = ?"_s : QString();
@@ -69,27 +77,28 @@ DebtItems openDebtItems(AppMode mode, bool oneCustomer) {
     const QString lines = oneCustomer ? kCustomerAppointments
                           : kept      ? u"SELECT appointment_id FROM open_service_debts"_s
                                       : QString();
-    QString servicePaid;
+    QStringList ctes;
+    if (withTitles) {
+        ctes << firstLines(lines);
+    }
     QString serviceItems;
     if (kept) {
         serviceItems =
-            u"COALESCE(d.paid, 0) AS paid, COALESCE(fl.title_snapshot, 'خدمت') AS title\n"
-            u"FROM open_service_debts d JOIN appointments a ON a.id = d.appointment_id\n"
-            u"LEFT JOIN first_line fl ON fl.appointment_id = a.id\nWHERE 1"_s;
+            u"COALESCE(d.paid, 0) AS paid, "_s + title +
+            u" AS title\nFROM open_service_debts d JOIN appointments a ON a.id = d.appointment_id"_s +
+            titleJoin + u"\nWHERE 1"_s;
     } else {
-        servicePaid =
-            u",\nservice_paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments "
-            u"WHERE source_type = 'service' AND appointment_id IS NOT NULL"_s +
-            (oneCustomer ? u" AND appointment_id IN ("_s + kCustomerAppointments + u")"_s : QString()) +
-            u" GROUP BY appointment_id)"_s;
+        ctes << u"service_paid AS (SELECT appointment_id, SUM(amount) AS paid FROM payments "
+                u"WHERE source_type = 'service' AND appointment_id IS NOT NULL"_s +
+                    (oneCustomer ? u" AND appointment_id IN ("_s + kCustomerAppointments + u")"_s
+                                 : QString()) +
+                    u" GROUP BY appointment_id)"_s;
         serviceItems =
-            u"COALESCE(sp.paid, 0) AS paid, COALESCE(fl.title_snapshot, 'خدمت') AS title\n"
-            u"FROM appointments a\nLEFT JOIN service_paid sp ON sp.appointment_id = a.id\n"
-            u"LEFT JOIN first_line fl ON fl.appointment_id = a.id\n"
-            u"WHERE a.status = 'done' AND "_s +
-            kNotRentStaff + u" AND a.total_amount > COALESCE(sp.paid, 0)"_s;
+            u"COALESCE(sp.paid, 0) AS paid, "_s + title +
+            u" AS title\nFROM appointments a\nLEFT JOIN service_paid sp ON sp.appointment_id = a.id"_s +
+            titleJoin + u"\nWHERE a.status = 'done' AND "_s + kNotRentStaff +
+            u" AND a.total_amount > COALESCE(sp.paid, 0)"_s;
     }
-    QString packagePaid;
     QString packageItems;
     if (kept) {
         packageItems =
@@ -97,10 +106,9 @@ DebtItems openDebtItems(AppMode mode, bool oneCustomer) {
             u"JOIN customer_packages cp ON cp.id = d.package_id\n"
             u"JOIN commercial_packages pk ON pk.id = cp.package_id\nWHERE 1"_s;
     } else {
-        packagePaid =
-            u",\npackage_paid AS (SELECT source_id, SUM(amount) AS paid FROM payments "
-            u"WHERE source_type = 'package' AND source_id IS NOT NULL"_s +
-            packagePaidFilter + u" GROUP BY source_id)"_s;
+        ctes << u"package_paid AS (SELECT source_id, SUM(amount) AS paid FROM payments "
+                u"WHERE source_type = 'package' AND source_id IS NOT NULL"_s +
+                    packagePaidFilter + u" GROUP BY source_id)"_s;
         packageItems =
             u"COALESCE(pp.paid, 0), 'پکیج ' || pk.title\nFROM customer_packages cp\n"
             u"JOIN commercial_packages pk ON pk.id = cp.package_id\n"
@@ -108,10 +116,12 @@ DebtItems openDebtItems(AppMode mode, bool oneCustomer) {
             amount + u" > COALESCE(pp.paid, 0)"_s;
     }
     DebtItems items;
-    items.customerBindings = oneCustomer ? (kept ? 3 : 5) : 0;
-    items.with = u"WITH "_s + firstLines(lines) + servicePaid + packagePaid +
-                 uR"sql(,
-items AS (
+    // One customer: their appointments named for the first lines and (shared) the payments, and
+    // each kind of item filtered.
+    items.customerBindings = oneCustomer ? (kept ? 2 : 4) + (withTitles ? 1 : 0) : 0;
+    ctes << u"items AS ("_s;
+    items.with = u"WITH "_s + ctes.join(u",\n"_s) +
+                 uR"sql(
 SELECT 'service' AS source_type, a.id AS source_id, a.id AS appointment_id, a.customer_id,
        a.start_at AS date, a.total_amount, )sql"_s +
                  serviceItems + serviceFilter +
@@ -485,7 +495,7 @@ Rows CustomerStore::receivables() {
 
 qint64 CustomerStore::totalCustomerDebt() {
     return database()
-        ->rawQueryValue(openDebtItems(mode(), false).with +
+        ->rawQueryValue(openDebtItems(mode(), false, DebtTitles::Skipped).with +
                         u"SELECT COALESCE(SUM(i.total_amount - i.paid), 0) FROM items i "
                         u"JOIN customers c ON c.id = i.customer_id"_s)
         .toLongLong();
