@@ -1,5 +1,5 @@
 // The screens on the five-year salon, on the offscreen platform:
-// - for each built screen of the side panel, the booking form and its customer search, the longest
+// - for each screen of the side panel, the booking form and its customer search, the longest
 //   stretch the UI thread was busy from the screen's construction until its loads have ended (goal:
 //   under 50 ms; one frame, 16 ms, aimed at);
 // - the customers list's time to its first painted rows after opening and after clearing a search
@@ -33,7 +33,6 @@
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/home/home_modules.h"
-#include "screens/unbuilt_section_page.h"
 #include "services/mode_context.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
@@ -173,14 +172,13 @@ int main(int argc, char** argv) {
 
         std::printf("\n| screen (worst UI-thread stall while opening) | median (ms) | goal | check |\n"
                     "|---|---:|---|---|\n");
-        // The side panel's built sections, and the booking form the appointments open.
+        // The side panel's sections, and the booking form the appointments open.
         QList<std::pair<QString, std::function<QWidget*()>>> screens;
         // Then the home grid's screens that no section opens; each screen once.
         QSet<QByteArray> kinds;
         const auto add = [&](const QString& label, const std::function<QWidget*()>& build) {
             std::unique_ptr<QWidget> probe(build());
-            if (!qobject_cast<UnbuiltSectionPage*>(probe.get()) &&
-                !kinds.contains(probe->metaObject()->className())) {
+            if (!kinds.contains(probe->metaObject()->className())) {
                 kinds.insert(probe->metaObject()->className());
                 screens.append({label, build});
             }

@@ -16,6 +16,7 @@
 #include "screens/customers/edit_customer_dialog.h"
 #include "screens/customers/sell_package_dialog.h"
 #include "screens/finance/debt_payment_dialog.h"
+#include "screens/front_desk/invoice_screen.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
@@ -159,6 +160,24 @@ private slots:
         QCOMPARE(debts, (QStringList{"بدهی 3,000 تومان", "بدهی 5,000 تومان"}));
         QTRY_COMPARE(m_screen->findChildren<ListTile*>("paymentTile").size(), 2);
         QCOMPARE(m_screen->findChildren<ListTile*>("paymentTile").first()->title(), QString("5,000 تومان"));
+    }
+
+    void aVisitOpensItsInvoice() {
+        openProfile(m_sara);
+        QTRY_COMPARE(m_screen->findChildren<ListTile*>("visitTile").size(), 2);
+        ListTile* cut = nullptr;
+        for (ListTile* tile : m_screen->findChildren<ListTile*>("visitTile")) {
+            if (tile->title().startsWith("Cut")) {
+                cut = tile;
+            }
+        }
+        QVERIFY(cut);
+        clickOn(cut);
+        InvoiceScreen* invoice = nullptr;
+        QTRY_VERIFY((invoice = qobject_cast<InvoiceScreen*>(m_salon->navigator()->currentPage())));
+        QCOMPARE(invoice->appointmentId(), m_visit);
+        m_salon->navigator()->pop();
+        QTRY_COMPARE(m_salon->navigator()->currentPage(), m_screen);
     }
 
     void aCustomerWithNothingShowsEmptySections() {

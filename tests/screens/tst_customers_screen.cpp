@@ -10,7 +10,6 @@
 #include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/customers/new_customer_dialog.h"
-#include "screens/unbuilt_section_page.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
 #include "support/shared_seeded_screen.h"

@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(menuLabels(menuOf("ژاله")),
                  (QStringList{"حساب و تسویه", "پورسانت اختصاصی خدمات", "فعال کردن"}));
 
-        // The performance page is not built yet; closing the account reloads the list.
+        // A tile opens the staff member's performance page; closing their account reloads the list.
         QVERIFY(clickTile(m_screen, "پریا"));
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("عملکرد پریا"));
         m_navigator->pop();

@@ -22,10 +22,10 @@
 #include "screens/customers/crm_notes_dialog.h"
 #include "screens/customers/debt_chooser_dialog.h"
 #include "screens/customers/edit_customer_dialog.h"
-#include "screens/customers/shared_customer_editor.h"
 #include "screens/customers/sell_package_dialog.h"
+#include "screens/customers/shared_customer_editor.h"
 #include "screens/finance/debt_payment_dialog.h"
-#include "screens/unbuilt_section_page.h"
+#include "screens/front_desk/invoice_screen.h"
 #include "ui/app_bar.h"
 #include "ui/card_parts.h"
 #include "ui/dialogs.h"
@@ -442,7 +442,9 @@ void CustomerProfileScreen::showHistory(const Rows& visits) {
             amountsLayout->addWidget(owed);
         }
         tile->setTrailing(amounts);
-        connect(tile, &ListTile::clicked, this, [this] { startTask(this, openInvoice()); });
+        const qint64 appointmentId = rowInt(visit, CustomerHistoryColumn::id);
+        connect(tile, &ListTile::clicked, this,
+                [this, appointmentId] { startTask(this, openInvoice(appointmentId)); });
         m_history->addWidget(tile);
     }
 }
@@ -639,10 +641,10 @@ QCoro::Task<> CustomerProfileScreen::loyalty() {
     co_await std::move(closed);
 }
 
-QCoro::Task<> CustomerProfileScreen::openInvoice() {
-    // The invoice screen is not built yet; returning from it reloads nothing.
+QCoro::Task<> CustomerProfileScreen::openInvoice(qint64 appointmentId) {
+    // The invoice only shows the visit: returning from it reloads nothing.
     if (Navigator* navigator = Navigator::of(this)) {
-        QCoro::Task<QVariant> closed = navigator->push(new UnbuiltSectionPage(u"صورتحساب"_s));
+        QCoro::Task<QVariant> closed = navigator->push(new InvoiceScreen(appointmentId));
         co_await std::move(closed);
     }
 }

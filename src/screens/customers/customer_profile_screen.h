@@ -55,7 +55,7 @@ private:
     QCoro::Task<> edit();
     QCoro::Task<> editShared();
     QCoro::Task<> loyalty();
-    QCoro::Task<> openInvoice();
+    QCoro::Task<> openInvoice(qint64 appointmentId);
 
     qint64 customerId() const { return m_customer.id().value_or(0); }
 

@@ -16,8 +16,7 @@ struct HomeModule {
     std::function<QWidget*()> build;
 };
 
-// The module grid's tiles in grid order. A screen not built yet opens the not-built page under the
-// tile's title.
+// The module grid's tiles in grid order.
 const QList<HomeModule>& homeModules();
 
 // The tile titled title (the debt card opens the accounting tile's screen).
