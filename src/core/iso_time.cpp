@@ -9,10 +9,14 @@
 
 using namespace Qt::StringLiterals;
 
-QString isoLocalText(const QDateTime& moment) {
+void checkValidTime(const QDateTime& moment) {
     if (!moment.isValid()) {
         throw AppError::argument(u"تاریخ و زمان نامعتبر است."_s);
     }
+}
+
+QString isoLocalText(const QDateTime& moment) {
+    checkValidTime(moment);
     // QDateTime holds milliseconds only, so the microsecond digits never appear.
     return moment.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
 }

@@ -13,6 +13,10 @@
 // as the local time of the same instant; an invalid date-time is refused (AppError::argument).
 QString isoLocalText(const QDateTime& moment);
 
+// Refuses an invalid date-time (AppError::argument) as isoLocalText() does, for the rules that
+// compare a time before writing it: an invalid time sorts before every other and would read as past.
+void checkValidTime(const QDateTime& moment);
+
 // Reads an ISO-8601 date-time into local time. Accepts a date alone ("2025-03-21", also "20250321"),
 // or a date, "T" or a space, and a time of hours with optional minutes, seconds and fraction (":"
 // optional, "." or "," before the fraction, any number of fraction digits, cut to milliseconds),

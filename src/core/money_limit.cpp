@@ -4,24 +4,34 @@
 
 #include "core/app_error.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-[[noreturn]] void refuse() {
-    throw AppError::argument(u"مبلغ نامعتبر است؛ هیچ مبلغی نمیتواند بیش از هزار میلیارد تومان باشد."_s);
+[[noreturn]] void refuse(const ValueBound& bound) {
+    throw AppError::argument(QString::fromUtf16(bound.refusal));
 }
 
 }  // namespace
 
-void checkMoneyAmount(qint64 amount) {
-    if (amount > kMoneyLimit || amount < -kMoneyLimit) {
-        refuse();
+bool ValueBound::holds(double value) const {
+    return std::isfinite(value) && value >= double(lowest) && value <= double(highest);
+}
+
+void checkBound(const ValueBound& bound, qint64 value) {
+    if (!bound.holds(value)) {
+        refuse(bound);
     }
 }
 
-void checkMoneyAmount(double amount) {
-    if (!std::isfinite(amount) || std::fabs(amount) > double(kMoneyLimit)) {
-        refuse();
+void checkBound(const ValueBound& bound, double value) {
+    if (!bound.holds(value)) {
+        refuse(bound);
     }
+}
+
+void checkMoneyAmount(qint64 amount) {
+    checkBound(kMoneyAmount, amount);
+}
+
+void checkMoneyAmount(double amount) {
+    checkBound(kMoneyAmount, amount);
 }

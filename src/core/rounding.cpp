@@ -42,3 +42,7 @@ qint64 divideRounded(qint64 numerator, qint64 denominator) {
     }
     return static_cast<qint64>(quotient);
 }
+
+qint64 unitsToCover(qint64 amount, qint64 unit) {
+    return amount / unit + (amount % unit != 0 ? 1 : 0);
+}

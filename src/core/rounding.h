@@ -10,3 +10,7 @@ qint64 roundHalfAwayFromZero(double value);
 // products exceed what a double holds exactly). A zero denominator, or a quotient outside qint64,
 // raises AppError::argument.
 qint64 divideRounded(qint64 numerator, qint64 denominator);
+
+// How many whole units of size unit it takes to cover amount (amount / unit rounded up), for
+// amount >= 0 and unit >= 1, without the overflow of (amount + unit - 1) / unit.
+qint64 unitsToCover(qint64 amount, qint64 unit);

@@ -4,10 +4,12 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "core/rounding.h"
 #include "data/app_database.h"
 #include "data/appointments.h"
 #include "data/booking_availability.h"
+#include "data/existing_rows.h"
 #include "data/shared_server.h"
 #include "data/sql/sql_database.h"
 
@@ -58,8 +60,13 @@ qint64 AppointmentBook::bookingCommission(SqlExecutor& executor, qint64 staffId,
 
 qint64 AppointmentBook::addAppointment(qint64 customerId, qint64 staffId, const SalonService& service,
                                        const QDateTime& start, const QDateTime& end, const QString& note) {
+    // Refused in both modes before anything is sent: an invalid time would read as past, and the
+    // price is frozen on the appointment as the bill.
+    checkValidTime(start);
+    checkValidTime(end);
+    checkMoneyAmount(service.price());
     if (mode() == AppMode::SharedAccount) {
-        // The server checks and books; nothing is checked or written here.
+        // The server checks the booking and books it; nothing is written here.
         const Json data = {{"customer_id", customerId},
                            {"staff_id", staffId},
                            {"service_id", service.id() ? Json(*service.id()) : Json()},
@@ -78,10 +85,13 @@ qint64 AppointmentBook::addAppointment(qint64 customerId, qint64 staffId, const 
             throw AppError::state(
                 u"برای زمان گذشته نمیتوان نوبت جدید ثبت کرد؛ سوابق همان روز را مشاهده کنید."_s);
         }
+        requireExisting(txn, NamedRow::Customer, customerId);
+        requireExisting(txn, NamedRow::StaffMember, staffId);
+        const qint64 serviceId = service.id().value_or(0);
+        requireExisting(txn, NamedRow::Service, serviceId);
         BookingAvailability::checkBooking(
             txn, staffId, start, end,
             {.customerId = customerId, .excludeId = std::nullopt, .workingHours = true});
-        const QVariant serviceId = service.id() ? QVariant(*service.id()) : QVariant();
         const qint64 id = txn.insert(u"appointments"_s, Row::of({
                                                             {u"customer_id"_s, customerId},
                                                             {u"staff_id"_s, staffId},
@@ -97,8 +107,7 @@ qint64 AppointmentBook::addAppointment(qint64 customerId, qint64 staffId, const 
                        {u"service_id"_s, serviceId},
                        {u"title_snapshot"_s, service.title()},
                        {u"price"_s, service.price()},
-                       {u"commission_amount"_s,
-                        bookingCommission(txn, staffId, service.id().value_or(0), service.price())},
+                       {u"commission_amount"_s, bookingCommission(txn, staffId, serviceId, service.price())},
                    }));
         const QDateTime now = Clock::now();
         if (start > now) {
@@ -152,6 +161,8 @@ Row AppointmentBook::appointmentInvoice(qint64 appointmentId) {
 
 void AppointmentBook::addReminder(qint64 appointmentId, const QDateTime& remindAt) {
     const auto db = database();
+    // No appointment is ever deleted, so the check stays true for the two writes below.
+    requireExisting(*db, NamedRow::Appointment, appointmentId);
     const qint64 id = db->insert(u"appointment_reminders"_s, Row::of({
                                                                  {u"appointment_id"_s, appointmentId},
                                                                  {u"remind_at"_s, isoLocalText(remindAt)},
@@ -192,7 +203,8 @@ QString pendingRemindersSql(const QString& filter) {
            "SELECT r.*, c.name AS customer_name, c.phone AS phone, a.start_at AS start_at "
            "FROM appointment_reminders r JOIN appointments a ON a.id=r.appointment_id "
            "LEFT JOIN customers c ON c.id=a.customer_id WHERE r.sent=0 AND a.status='reserved' AND %1), "
-           "titles AS (SELECT appointment_id, MIN(id) AS first_line, title_snapshot FROM appointment_services "
+           "titles AS (SELECT appointment_id, MIN(id) AS first_line, title_snapshot FROM "
+           "appointment_services "
            "WHERE appointment_id IN (SELECT appointment_id FROM pending) GROUP BY appointment_id) "
            "SELECT pending.*, COALESCE(titles.title_snapshot, 'خدمت') AS service_title "
            "FROM pending LEFT JOIN titles ON titles.appointment_id=pending.appointment_id "

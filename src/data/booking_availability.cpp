@@ -2,10 +2,12 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <tuple>
 
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/settings.h"
 #include "data/sql/sql_database.h"
@@ -33,8 +35,7 @@ struct OpeningHours {
 
     static OpeningHours from(const Row& hours) {
         OpeningHours result;
-        result.opening = wholeHour(rowText(hours, u"opening_hour"), 9);
-        result.closing = wholeHour(rowText(hours, u"closing_hour"), 21);
+        std::tie(result.opening, result.closing) = openingHoursOf(hours);
         const QString closed = rowText(hours, u"closed_weekdays");
         // Split without trimming: " 6" closes nothing.
         result.closedDays = closed.isEmpty() ? QStringList() : closed.split(u',');
@@ -50,13 +51,6 @@ struct OpeningHours {
         const int rest = hour - days * 24;
         const QDateTime wall(date, QTime(rest, 0));
         return wall.isValid() ? wall : date.startOfDay().addSecs(qint64(rest) * 3600);
-    }
-
-private:
-    static int wholeHour(const QString& text, int fallback) {
-        bool ok = false;
-        const int hour = text.toInt(&ok);
-        return ok ? hour : fallback;
     }
 };
 
@@ -77,6 +71,8 @@ QList<BookingSlot> BookingAvailability::bookingSlots(const QDateTime& day, qint6
     if (durationMinutes < 1) {
         throw AppError::argument(u"مدت خدمت و فاصله ساعتها باید مثبت باشد."_s);
     }
+    // A booking fits in a day; far longer, its end would not even be a date and the slot read as free.
+    checkBound(kServiceMinutes, durationMinutes);
     const OpeningHours hours = OpeningHours::from(SalonSettings(store()).businessHours());
     const QDate date = day.date();
     const QDateTime dayStart = startOfLocalDay(date);

@@ -12,7 +12,9 @@
 #include "core/clock.h"
 #include "core/elapsed_days.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
+#include "data/existing_rows.h"
 #include "data/period_sql.h"
 #include "data/sql/sql_database.h"
 
@@ -444,12 +446,16 @@ CustomerCrmSummary CustomerStore::customerCrmSummary(qint64 customerId) {
 }
 
 void CustomerStore::saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes) {
-    database()->insert(u"customer_crm"_s,
-                       Row::of({{u"customer_id"_s, customerId},
-                                {u"allergy_notes"_s, notes.allergyNotes.trimmed()},
-                                {u"service_notes"_s, notes.serviceNotes.trimmed()},
-                                {u"followup_days"_s, std::clamp<qint64>(notes.followupDays, 1, 3650)}}),
-                       ConflictAlgorithm::Replace);
+    // No customer is ever deleted, so the check stays true for the write.
+    const auto db = database();
+    requireExisting(*db, NamedRow::Customer, customerId);
+    db->insert(u"customer_crm"_s,
+               Row::of({{u"customer_id"_s, customerId},
+                        {u"allergy_notes"_s, notes.allergyNotes.trimmed()},
+                        {u"service_notes"_s, notes.serviceNotes.trimmed()},
+                        {u"followup_days"_s,
+                         std::clamp(notes.followupDays, kFollowupDays.lowest, kFollowupDays.highest)}}),
+               ConflictAlgorithm::Replace);
 }
 
 namespace {

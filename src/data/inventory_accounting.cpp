@@ -132,6 +132,7 @@ void InventoryAccounting::setAppointmentStatus(qint64 appointmentId, const QStri
             const double unitCost = rowReal(move, u"unit_cost");
             const double stock = rowReal(item, u"stock");
             const double stockAfter = stock + quantity;
+            checkBound(kMaterialQuantity, stockAfter);
             // The returned units come back at the cost they left with.
             const QVariant price =
                 stockAfter > 0
@@ -161,6 +162,7 @@ void InventoryAccounting::setServiceMaterial(qint64 serviceId, qint64 itemId, do
     if (!std::isfinite(quantity) || quantity < 0) {
         throw AppError::argument(u"مصرف باید عددی غیرمنفی باشد."_s);
     }
+    checkBound(kMaterialQuantity, quantity);
     const auto db = database();
     if (quantity == 0) {
         db->rawDelete(u"DELETE FROM service_materials WHERE service_id=? AND item_id=?"_s,
@@ -179,6 +181,8 @@ qint64 InventoryAccounting::addInventoryItem(const NewInventoryItem& item) {
         throw AppError::argument(u"نام، موجودی یا قیمت ماده معتبر نیست."_s);
     }
     checkMoneyAmount(item.buyPrice);
+    checkBound(kMaterialQuantity, item.stock);
+    checkBound(kMaterialQuantity, item.minStock);
     const QString unit = item.unit.trimmed();
     return database()->transaction([&](SqlExecutor& txn) {
         const qint64 id = txn.insert(u"inventory_items"_s, Row::of({
@@ -211,6 +215,7 @@ void InventoryAccounting::addInventoryMove(const InventoryMove& move) {
         move.unitPrice < 0) {
         throw AppError::argument(u"نوع گردش، مقدار یا قیمت معتبر نیست."_s);
     }
+    checkBound(kMaterialQuantity, move.quantity);
     checkMoneyAmount(move.unitPrice);
     const double product = move.quantity * double(move.unitPrice);
     checkMoneyAmount(std::round(product));  // the purchase's total, as it is stored
@@ -231,6 +236,7 @@ void InventoryAccounting::addInventoryMove(const InventoryMove& move) {
             throw AppError::state(u"موجودی "_s + rowText(item, u"title") + u" کافی نیست."_s);
         }
         const double stockAfter = in ? stock + move.quantity : std::max(0.0, stock - move.quantity);
+        checkBound(kMaterialQuantity, stockAfter);
         // Moving average: the stock's value plus what was paid, over the new stock.
         const QVariant price =
             in ? QVariant((stock * rowReal(item, u"buy_price") + double(total)) / stockAfter)

@@ -6,6 +6,7 @@
 #include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/catalogue.h"
+#include "data/existing_rows.h"
 #include "data/payments.h"
 #include "data/shared_server.h"
 #include "data/sql/sql_database.h"
@@ -39,6 +40,7 @@ void Catalogue::setPackageService(qint64 packageId, qint64 serviceId, qint64 qua
 
 qint64 Catalogue::addPackage(const QString& title, qint64 price, qint64 validityDays) {
     checkMoneyAmount(price);
+    checkBound(kValidityDays, validityDays);
     return database()->insert(u"commercial_packages"_s, Row::of({{u"title"_s, title},
                                                                  {u"price"_s, price},
                                                                  {u"validity_days"_s, validityDays},
@@ -64,6 +66,8 @@ qint64 Catalogue::sellPackage(const PackageSale& sale) {
         if (rows.isEmpty()) {
             throw AppError::state(u"پکیج پیدا نشد."_s);
         }
+        // customer_packages has no key on its customer: a sale to a missing one would be kept.
+        requireExisting(txn, NamedRow::Customer, sale.customerId);
         const Row& package = rows.first();
         if (sale.paidNow < 0 || sale.paidNow > rowInt(package, u"price")) {
             throw AppError::state(u"مبلغ پرداختی معتبر نیست."_s);

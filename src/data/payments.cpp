@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/money_limit.h"
+#include "core/rounding.h"
 #include "data/app_database.h"
 #include "data/inventory_accounting.h"
 #include "data/return_campaign.h"
@@ -103,7 +104,7 @@ qint64 redeemLoyaltyOn(SqlExecutor& txn, qint64 customerId, qint64 appointmentId
     if (discount <= 0) {
         return -1;  // nothing left to lower
     }
-    const qint64 pointsUsed = (discount + pointValue - 1) / pointValue;
+    const qint64 pointsUsed = unitsToCover(discount, pointValue);
     txn.rawUpdate(u"UPDATE appointments SET total_amount = ?, discount_amount = ? WHERE id = ?"_s,
                   {total - discount, rowInt(rows.first(), u"discount_amount") + discount, appointmentId});
     insertLedgerRow(txn, customerId, -pointsUsed,
@@ -259,7 +260,7 @@ SettlementOutcome PaymentLedger::settleAppointment(const AppointmentSettlement& 
         if (settlement.pointsDiscount > 0) {
             const qint64 pointValue = rowInt(loyaltySettingsOn(txn), u"value");
             checkLoyaltyPointValue(pointValue);
-            const qint64 points = (settlement.pointsDiscount + pointValue - 1) / pointValue;
+            const qint64 points = unitsToCover(settlement.pointsDiscount, pointValue);
             // Capped at the discount shown: the points' last part never lowers the bill below it.
             if (redeemLoyaltyOn(txn, settlement.customerId, id, points, settlement.pointsDiscount) !=
                 settlement.pointsDiscount) {
@@ -295,6 +296,7 @@ QString PaymentLedger::billChangedSentence() {
 }
 
 void PaymentLedger::addLoyaltyPoints(qint64 customerId, qint64 points, const QString& note) {
+    checkBound(kLoyaltyPoints, points);
     const auto db = database();
     insertLedgerRow(*db, customerId, points, note);
 }
@@ -375,9 +377,9 @@ qint64 PaymentLedger::addDiscountCode(const QString& code, const QString& type, 
         throw AppError::state(u"کد تخفیف «"_s + normalized + u"» قبلاً ثبت شده است."_s);
     }
     return db->insert(u"discount_codes"_s, Row::of({{u"code"_s, normalized},
-                                                            {u"type"_s, type},
-                                                            {u"value"_s, value},
-                                                            {u"max_discount"_s, maxDiscount},
-                                                            {u"expires_at"_s, QVariant()},
-                                                            {u"active"_s, 1}}));
+                                                    {u"type"_s, type},
+                                                    {u"value"_s, value},
+                                                    {u"max_discount"_s, maxDiscount},
+                                                    {u"expires_at"_s, QVariant()},
+                                                    {u"active"_s, 1}}));
 }

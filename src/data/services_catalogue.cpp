@@ -15,15 +15,24 @@ QList<SalonService> Catalogue::services() {
     return services;
 }
 
-qint64 Catalogue::addService(const SalonService& service) {
+namespace {
+
+void checkService(const SalonService& service) {
     checkMoneyAmount(service.price());
+    checkBound(kServiceMinutes, service.durationMinutes());
+}
+
+}  // namespace
+
+qint64 Catalogue::addService(const SalonService& service) {
+    checkService(service);
     Row row = service.toMap();
     row.remove(u"id");
     return database()->insert(QStringLiteral("services"), row);
 }
 
 void Catalogue::updateService(const SalonService& service) {
-    checkMoneyAmount(service.price());
+    checkService(service);
     Row row = service.toMap();
     row.remove(u"id");
     database()->update(QStringLiteral("services"), row, QStringLiteral("id = ?"),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_error.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/payments.h"
 #include "data/settings.h"
@@ -95,7 +96,25 @@ Row SalonSettings::businessHours() {
     return hours;
 }
 
+std::pair<int, int> openingHoursOf(const Row& hours) {
+    const auto wholeHour = [&hours](QStringView key, int fallback) {
+        bool ok = false;
+        const int hour = rowText(hours, key).toInt(&ok);
+        return ok ? hour : fallback;
+    };
+    return {wholeHour(BusinessHoursColumn::openingHour, 9), wholeHour(BusinessHoursColumn::closingHour, 21)};
+}
+
+void checkBusinessHours(int openingHour, int closingHour) {
+    checkBound(kOpeningHour, qint64(openingHour));
+    checkBound(kClosingHour, qint64(closingHour));
+    if (closingHour <= openingHour) {
+        throw AppError::argument(QString::fromUtf16(kOpeningHour.refusal));
+    }
+}
+
 void SalonSettings::saveBusinessHours(int openingHour, int closingHour, const QSet<int>& closedWeekdays) {
+    checkBusinessHours(openingHour, closingHour);
     QList<int> days = closedWeekdays.values();
     std::sort(days.begin(), days.end());
     QStringList dayTexts;
@@ -130,8 +149,9 @@ Row SalonSettings::loyaltySettings() {
 }
 
 QString pointValueRefusal() {
-    return QStringLiteral("ارزش هر امتیاز باشگاه مشتریان باید بیشتر از صفر باشد؛ "
-                          "آن را در تنظیمات باشگاه مشتریان اصلاح کنید.");
+    return QStringLiteral(
+        "ارزش هر امتیاز باشگاه مشتریان باید بیشتر از صفر باشد؛ "
+        "آن را در تنظیمات باشگاه مشتریان اصلاح کنید.");
 }
 
 void checkLoyaltyPointValue(qint64 pointValue) {
@@ -140,8 +160,14 @@ void checkLoyaltyPointValue(qint64 pointValue) {
     }
 }
 
-void SalonSettings::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
+void checkLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
     checkLoyaltyPointValue(pointValue);
+    checkBound(kPointValue, pointValue);
+    checkBound(kSpendPerPoint, spendPerPoint);
+}
+
+void SalonSettings::saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue) {
+    checkLoyaltySettings(spendPerPoint, pointValue);
     // Two statements without a transaction: a failing second one leaves the first written.
     const auto db = database();
     db->insert(QStringLiteral("app_settings"),

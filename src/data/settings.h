@@ -48,13 +48,24 @@ public:
     void saveSettings(const QList<std::pair<QString, QString>>& entries);
     // opening_hour, closing_hour and closed_weekdays as stored texts, "9", "21" and "" when absent.
     Row businessHours();
+    // Refuses hours outside checkBusinessHours() before anything is written.
     void saveBusinessHours(int openingHour, int closingHour, const QSet<int>& closedWeekdays);
     // spend (toman per club point) and value (toman per point), 100000 and 1000 when absent or
     // unreadable.
     Row loyaltySettings();
-    // A spend below 1 switches earning off; a point value below 1 is refused (checkLoyaltyPointValue).
+    // A spend of 0 switches earning off; rules outside checkLoyaltySettings() are refused.
     void saveLoyaltySettings(qint64 spendPerPoint, qint64 pointValue);
 };
+
+// The opening and the closing hour of a businessHours() row as the booking rules read them: whole
+// hours, 9 and 21 when a value is missing or unreadable.
+std::pair<int, int> openingHoursOf(const Row& hours);
+// Refuses (AppError::argument) an hour outside the day or a closing hour not after the opening one:
+// either would leave no time to book.
+void checkBusinessHours(int openingHour, int closingHour);
+// Refuses loyalty rules outside their bounds: a point value of 0 or less as checkLoyaltyPointValue()
+// does, anything else beyond the bounds of core/money_limit.h with AppError::argument.
+void checkLoyaltySettings(qint64 spendPerPoint, qint64 pointValue);
 
 // Refuses (AppError::state) a club point worth nothing or less: redeeming it would give no discount
 // or raise the bill.

@@ -7,6 +7,7 @@
 #include "core/iso_time.h"
 #include "core/money_limit.h"
 #include "data/app_database.h"
+#include "data/existing_rows.h"
 #include "data/sql/sql_database.h"
 #include "data/staff_accounting.h"
 #include "data/staff_records.h"
@@ -132,15 +133,20 @@ Rows StaffRoster::staffTimeOff(qint64 staffId, const QDateTime& from, const QDat
 
 qint64 StaffRoster::addStaffTimeOff(qint64 staffId, const QDateTime& start, const QDateTime& end,
                                     const QString& note) {
+    checkValidTime(start);
+    checkValidTime(end);
     if (!(end > start)) {
         throw AppError::argument(u"پایان مرخصی باید بعد از شروع آن باشد."_s);
     }
-    return database()->insert(u"staff_time_off"_s, Row::of({
-                                                       {u"staff_id"_s, staffId},
-                                                       {u"start_at"_s, isoLocalText(start)},
-                                                       {u"end_at"_s, isoLocalText(end)},
-                                                       {u"note"_s, note},
-                                                   }));
+    // No staff member is ever deleted, so the check stays true for the write.
+    const auto db = database();
+    requireExisting(*db, NamedRow::StaffMember, staffId);
+    return db->insert(u"staff_time_off"_s, Row::of({
+                                               {u"staff_id"_s, staffId},
+                                               {u"start_at"_s, isoLocalText(start)},
+                                               {u"end_at"_s, isoLocalText(end)},
+                                               {u"note"_s, note},
+                                           }));
 }
 
 void StaffRoster::deleteStaffTimeOff(qint64 timeOffId) {

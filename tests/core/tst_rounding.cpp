@@ -17,6 +17,8 @@ private slots:
     void dividesRounded();
     void refusesDivision_data();
     void refusesDivision();
+    void coversWithWholeUnits_data();
+    void coversWithWholeUnits();
 };
 
 void TestRounding::roundsReal_data() {
@@ -100,6 +102,28 @@ void TestRounding::refusesDivision() {
     } catch (const AppError& error) {
         QCOMPARE(error.kind(), AppError::Kind::Argument);
     }
+}
+
+void TestRounding::coversWithWholeUnits_data() {
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<qint64>("unit");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("nothing") << qint64(0) << qint64(1000) << qint64(0);
+    QTest::newRow("exact") << qint64(3000) << qint64(1000) << qint64(3);
+    QTest::newRow("a part more") << qint64(3500) << qint64(1000) << qint64(4);
+    QTest::newRow("less than one unit") << qint64(1) << qint64(1000) << qint64(1);
+    // Adding unit - 1 first would overflow here.
+    QTest::newRow("largest amount, largest unit") << max << max << qint64(1);
+    QTest::newRow("a bill by a huge point") << qint64(250000) << max << qint64(1);
+    QTest::newRow("largest amount by one") << max << qint64(1) << max;
+}
+
+void TestRounding::coversWithWholeUnits() {
+    QFETCH(qint64, amount);
+    QFETCH(qint64, unit);
+    QFETCH(qint64, expected);
+    QCOMPARE(unitsToCover(amount, unit), expected);
 }
 
 VYR_TEST_MAIN(TestRounding)

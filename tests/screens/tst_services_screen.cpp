@@ -61,7 +61,7 @@ private:
     const QStringList kSeeded = {"کوتاهی مو", "مانیکور", "کراتین"};
     const QString kUnreadablePrice = ServiceDialog::unreadablePriceSentence();
     const QString kNegativePrice = "قیمت نمیتواند منفی باشد.";
-    const QString kBadDuration = "مدت را به دقیقه و بیشتر از صفر بنویسید، مانند 45.";
+    const QString kBadDuration = "مدت را به دقیقه، از ۱ تا ۱۴۴۰ (یک شبانهروز)، بنویسید، مانند 45.";
 
 private slots:
     void init() {
@@ -83,7 +83,8 @@ private slots:
         QCOMPARE(tileSubtitle(m_screen, "کوتاهی مو"), QString("مو • 45 دقیقه"));
         QCOMPARE(menuLabels(menuOf(m_screen, "کوتاهی مو")),
                  (QStringList{"مواد مصرفی خدمت (اختیاری)", "غیرفعال کردن"}));
-        QCOMPARE(menuLabels(menuOf(m_screen, "کراتین")), (QStringList{"مواد مصرفی خدمت (اختیاری)", "فعال کردن"}));
+        QCOMPARE(menuLabels(menuOf(m_screen, "کراتین")),
+                 (QStringList{"مواد مصرفی خدمت (اختیاری)", "فعال کردن"}));
 
         QVERIFY(chooseMenuEntry(menuOf(m_screen, "مانیکور"), "materials"));
         QTRY_COMPARE(m_navigator->depth(), 2);
@@ -133,6 +134,14 @@ private slots:
                                                << "پوست"
                                                << "1000"
                                                << "0" << std::optional<Stored>() << kBadDuration;
+        QTest::newRow("a whole day") << "عروس"
+                                     << "مو"
+                                     << "1000"
+                                     << "1440" << std::optional<Stored>({"عروس", "مو", 1000, 1440}) << "";
+        QTest::newRow("longer than a day refused") << "X"
+                                                   << "پوست"
+                                                   << "1000"
+                                                   << "1441" << std::optional<Stored>() << kBadDuration;
         QTest::newRow("blank title saves nothing") << "   "
                                                    << "مو"
                                                    << "1000"

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/money_limit.h"
 #include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
@@ -76,9 +77,10 @@ std::optional<QString> ServiceDialog::refusal() const {
     if (*price < 0) {
         return u"قیمت نمیتواند منفی باشد."_s;
     }
+    // A service fits in a day, as the store requires.
     const std::optional<qint64> duration = readTypedAmountOr(m_duration->text(), 60);
-    if (!duration || *duration <= 0) {
-        return u"مدت را به دقیقه و بیشتر از صفر بنویسید، مانند 45."_s;
+    if (!duration || !kServiceMinutes.holds(*duration)) {
+        return u"مدت را به دقیقه، از ۱ تا ۱۴۴۰ (یک شبانهروز)، بنویسید، مانند 45."_s;
     }
     return std::nullopt;
 }

@@ -9,7 +9,7 @@ class QLineEdit;
 
 // The new-service and the edit dialog: title, category with its help line, base price and
 // duration. Amounts may be typed in Persian digits with separators; what cannot be stored as typed
-// (an unreadable or negative price, a duration that is not positive, an edited title left empty)
+// (an unreadable or negative price, a duration outside 1 to 1440 minutes, an edited title left empty)
 // keeps the dialog open with its reason.
 class ServiceDialog : public FormDialog {
 public:

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
+#include "core/rounding.h"
 #include "data/appointments.h"
 #include "data/payments.h"
 #include "data/settings.h"
@@ -141,7 +142,7 @@ QCoro::Task<> sendSettlement(SharedInvoice invoice, AppointmentSettlement settle
     qint64 points = 0;
     if (settlement.pointsDiscount >= 1) {
         checkLoyaltyPointValue(invoice.pointValue);  // never divided by 0
-        points = (settlement.pointsDiscount + invoice.pointValue - 1) / invoice.pointValue;
+        points = unitsToCover(settlement.pointsDiscount, invoice.pointValue);
     }
     const Json data = {{"appointment_id", settlement.appointmentId},
                        {"etag", toStd(invoice.etag)},
