@@ -65,10 +65,13 @@ void applyRemoteUpdate(SqlExecutor& txn, const Json& entry) {
     const Row& appointment = found.first();
     const qint64 appointmentId = rowInt(appointment, u"id");
 
-    Row changes;
     if (isCancelling(status)) {
-        changes.insert(u"status"_s, status);
+        // A cancelled or missed appointment keeps its own times: the booking check that guards a
+        // move does not run for it, so times sent along could end before they start.
+        txn.update(u"appointments"_s, Row::of({{u"status"_s, status}}), u"id=?"_s, {appointmentId});
+        return;
     }
+    Row changes;
     const std::optional<QDateTime> start = timeOf(entry, "start_at");
     const std::optional<QDateTime> end = timeOf(entry, "end_at");
     if (start) {
@@ -78,13 +81,11 @@ void applyRemoteUpdate(SqlExecutor& txn, const Json& entry) {
         changes.insert(u"end_at"_s, isoLocalText(*end));
     }
     if (!changes.isEmpty()) {
-        if (!isCancelling(status)) {
-            BookingAvailability::checkBooking(
-                txn, rowInt(appointment, u"staff_id"),
-                start.value_or(parseIsoDateTime(rowText(appointment, u"start_at"))),
-                end.value_or(parseIsoDateTime(rowText(appointment, u"end_at"))),
-                {.customerId = std::nullopt, .excludeId = appointmentId, .workingHours = false});
-        }
+        BookingAvailability::checkBooking(
+            txn, rowInt(appointment, u"staff_id"),
+            start.value_or(parseIsoDateTime(rowText(appointment, u"start_at"))),
+            end.value_or(parseIsoDateTime(rowText(appointment, u"end_at"))),
+            {.customerId = std::nullopt, .excludeId = appointmentId, .workingHours = false});
         txn.update(u"appointments"_s, changes, u"id=?"_s, {appointmentId});
     }
     if (status == u"completed"_s) {
@@ -153,9 +154,12 @@ Json remoteUpdatesThatChange(SqlExecutor& executor, const Json& updates) {
             continue;
         }
         const QString status = textOf(entry, "status");
-        if (status == u"completed"_s || (isCancelling(status) && status != rowText(*stored, u"status")) ||
-            movesTime(entry, "start_at", *stored, u"start_at") ||
-            movesTime(entry, "end_at", *stored, u"end_at")) {
+        // A cancelling entry changes the status alone (applyRemoteUpdate).
+        const bool changes = isCancelling(status) ? status != rowText(*stored, u"status")
+                                                  : status == u"completed"_s ||
+                                                        movesTime(entry, "start_at", *stored, u"start_at") ||
+                                                        movesTime(entry, "end_at", *stored, u"end_at");
+        if (changes) {
             kept.push_back(entry);
         }
     }

@@ -199,9 +199,14 @@ private slots:
             << "reserved|2025-03-03T11:30:00.000|2025-03-03T12:30:00.000|10.0";
         QTest::newRow("only a new end") << R"({"id":"r-1","start_at":null,"end_at":"2025-03-03T11:30:00"})"
                                         << "reserved|2025-03-03T10:00:00.000|2025-03-03T11:30:00.000|10.0";
+        // A cancelled or missed appointment keeps its own times: one sent along is not checked, and
+        // could end before it starts.
         QTest::newRow("cancel with a time")
             << R"({"id":"r-1","status":"cancelled","start_at":"2025-03-03T16:00"})"
-            << "cancelled|2025-03-03T16:00:00.000|2025-03-03T11:00:00.000|10.0";
+            << "cancelled|" + kept + "|10.0";
+        QTest::newRow("no-show with both times, the end first")
+            << R"({"id":"r-1","status":"no_show","start_at":"2025-03-03T12:00","end_at":"2025-03-03T10:00"})"
+            << "no_show|" + kept + "|10.0";
         QTest::newRow("unknown booking") << R"({"id":"r-9","status":"cancelled"})"
                                          << "reserved|" + kept + "|10.0";
         QTest::newRow("no id") << R"({"status":"cancelled"})"
@@ -292,6 +297,7 @@ private slots:
             {"id":"open","start_at":"2025-03-03T06:30:00Z","end_at":"2025-03-03T11:00:00"},
             {"id":"open","start_at":"2025-03-03T10:30:00"},
             {"id":"gone","status":"cancelled"},
+            {"id":"gone","status":"cancelled","start_at":"2025-03-03T16:00:00"},
             {"id":"gone","status":"no_show"},
             {"id":"done","status":"cancelled"},
             {"id":"unknown","status":"completed"}
