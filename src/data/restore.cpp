@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -15,6 +17,8 @@
 #include "data/schema.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sql_database.h"
+#include "data/sql/sqlite_journal.h"
+#include "data/stored_bounds.h"
 
 namespace {
 
@@ -23,6 +27,22 @@ const QString kScratchMark = QStringLiteral(".restore-");
 
 std::filesystem::path filePath(const QString& path) {
     return {path.toStdU16String()};
+}
+
+// Why a restore could not write, when the disk is full: said in words, as the system's own text
+// for it ("Unknown error" after a write cut short) tells the desk nothing.
+const QString kDiskFull = QStringLiteral("دیسک پر است و جای خالی کافی ندارد");
+
+constexpr qint64 kChunk = 1 << 20;
+
+// Why writing target failed, with remaining bytes of the copy still to write.
+QString writeFailure(const QFile& target, qint64 remaining) {
+    const QStorageInfo disk(QFileInfo(target.fileName()).absolutePath());
+    if (target.error() == QFileDevice::ResourceError ||
+        (disk.isValid() && disk.bytesAvailable() < std::max(remaining, kChunk))) {
+        return kDiskFull;
+    }
+    return target.errorString();
 }
 
 // Writes a new file to with the bytes of from and the given permissions, flushed to disk.
@@ -41,18 +61,19 @@ void writeCopy(const QString& from, const QString& to, std::filesystem::perms pe
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         throw failure(target.errorString());
     }
-    constexpr qint64 kChunk = 1 << 20;
+    qint64 written = 0;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(kChunk);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
             throw failure(source.errorString());
         }
         if (target.write(chunk) != chunk.size()) {
-            throw failure(target.errorString());
+            throw failure(writeFailure(target, source.size() - written));
         }
+        written += chunk.size();
     }
     if (!target.flush()) {
-        throw failure(target.errorString());
+        throw failure(writeFailure(target, 0));
     }
     target.close();
     if (!flushFile(to)) {
@@ -77,14 +98,14 @@ void renameOver(const QString& from, const QString& to) {
 }
 
 // A journal or WAL beside the live file belongs to that file: put another file in its place and
-// the next opening would replay it onto the other file. After the store's own clean close there is
-// none, so one that is there belongs to another program still writing.
-void checkNoJournal(const QString& livePath) {
-    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
-        if (QFileInfo::exists(livePath + suffix)) {
-            throw AppError::state(
-                QStringLiteral("برنامه دیگری هنوز با فایل اصلی کار میکند؛ آن را ببندید و دوباره تلاش کنید."));
-        }
+// the next opening would replay it onto the other file. Once the store has closed the file, a
+// program that holds its lock is still writing; a journal it left when it died is played back now,
+// as the next opening would, and one SQLite ignores is removed. A WAL outlives the store's close
+// only while another program has the file open.
+void checkNoOtherProgram(const QString& livePath) {
+    if (!settleRollbackJournal(livePath) || QFileInfo::exists(livePath + QStringLiteral("-wal"))) {
+        throw AppError::state(
+            QStringLiteral("برنامه دیگری هنوز با فایل اصلی کار میکند؛ آن را ببندید و دوباره تلاش کنید."));
     }
 }
 
@@ -166,6 +187,31 @@ void checkCandidate(DatabaseFactory& factory, const QString& copy, const QHash<Q
     db->close();
 }
 
+// Upgrades the copy as the live file would be opened, so that a backup that passes the checks but
+// cannot be opened never replaces the live file. Then its values must lie inside the bounds every
+// write keeps, and only then are its lookup indexes and kept figures made, the figures afresh from
+// its rows: no value the store would refuse, and no total that disagrees with its rows, reaches the
+// reports (nor overflows a sum before the check could refuse it).
+void prepareCandidate(DatabaseFactory& factory, const QString& copy, DatabaseOpenOptions options) {
+    options.singleInstance = false;
+    options.onOpen = nullptr;
+    try {
+        const std::shared_ptr<SqlDatabase> db = factory.openDatabase(copy, options);  // closes when dropped
+        checkStoredBounds(*db);
+        db->transaction([](SqlExecutor& txn) {
+            schema::createLookupIndexes(txn);
+            schema::rebuildKeptFigures(txn);
+        });
+        db->close();
+    } catch (const AppError& error) {
+        // SQLite's SQLITE_FULL: the copy grew past the free space.
+        if (error.kind() == AppError::Kind::Database && error.code() == QLatin1String("13")) {
+            throw AppError::database(QStringLiteral("فایل پشتیبان آماده نشد: ") + kDiskFull);
+        }
+        throw;
+    }
+}
+
 }  // namespace
 
 void AppDatabase::restoreFrom(const QString& candidateFile) {
@@ -206,15 +252,11 @@ void AppDatabase::restoreFrom(const QString& candidateFile) {
     writeCopy(candidateFile, workingCopy, livePermissions);
     const std::shared_ptr<DatabaseFactory> factory = DatabaseFactory::defaultFactory();
     checkCandidate(*factory, workingCopy, programObjects(*factory, referenceScratch, openOptions()));
-    // Upgrade the copy as the live file would be opened: a backup that passes the checks but
-    // cannot be opened never replaces the live file.
-    DatabaseOpenOptions options = openOptions();
-    options.singleInstance = false;
-    factory->openDatabase(workingCopy, options)->close();
+    prepareCandidate(*factory, workingCopy, openOptions());
 
     openedLocked()->execute(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
     closeLocked();
-    checkNoJournal(livePath);
+    checkNoOtherProgram(livePath);
 
     // Each replacement is written beside its target, flushed, then renamed over it, so that a crash
     // at any moment leaves the live file and the safety copy whole.
@@ -232,7 +274,7 @@ void AppDatabase::restoreFrom(const QString& candidateFile) {
             // Put the previous file back all the same.
         }
         try {
-            checkNoJournal(livePath);
+            checkNoOtherProgram(livePath);
             writeCopy(safetyCopy, backScratch, livePermissions);
             renameOver(backScratch, livePath);
             openedLocked();

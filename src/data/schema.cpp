@@ -876,26 +876,50 @@ struct KeptFigures {
     std::string_view fill;
 };
 
-constexpr std::string_view kMoneyByHourObjects[] = {"money_by_hour", "money_by_hour_change", "money_by_hour_apply", "money_payment_insert",
-     "money_payment_delete", "money_payment_update_old", "money_payment_update_new",
-     "money_appointment_insert", "money_appointment_delete", "money_appointment_update_old",
-     "money_appointment_update_new", "money_staff_insert", "money_staff_delete", "money_staff_update",
-     "money_settlement_insert", "money_settlement_delete", "money_settlement_update", "money_expense_insert",
-     "money_expense_delete", "money_expense_update"};
+constexpr std::string_view kMoneyByHourObjects[] = {"money_by_hour",
+                                                    "money_by_hour_change",
+                                                    "money_by_hour_apply",
+                                                    "money_payment_insert",
+                                                    "money_payment_delete",
+                                                    "money_payment_update_old",
+                                                    "money_payment_update_new",
+                                                    "money_appointment_insert",
+                                                    "money_appointment_delete",
+                                                    "money_appointment_update_old",
+                                                    "money_appointment_update_new",
+                                                    "money_staff_insert",
+                                                    "money_staff_delete",
+                                                    "money_staff_update",
+                                                    "money_settlement_insert",
+                                                    "money_settlement_delete",
+                                                    "money_settlement_update",
+                                                    "money_expense_insert",
+                                                    "money_expense_delete",
+                                                    "money_expense_update"};
 
 // The money of the two views per hour.
-constexpr KeptFigures kMoneyByHour{kMoneyByHourObjects, R"sql(INSERT INTO money_by_hour(hour, income, expense, entries)
+constexpr KeptFigures kMoneyByHour{kMoneyByHourObjects,
+                                   R"sql(INSERT INTO money_by_hour(hour, income, expense, entries)
 SELECT hour, SUM(income), SUM(expense), COUNT(*) FROM (
     SELECT substr(paid_at, 1, 13) AS hour, amount AS income, 0 AS expense FROM salon_payments
     UNION ALL
     SELECT substr(expense_at, 1, 13), 0, amount FROM salon_expenses)
 WHERE hour IS NOT NULL GROUP BY hour)sql"};
 
-constexpr std::string_view kCustomerPaidObjects[] = {"customer_paid", "customer_paid_change", "customer_paid_apply", "customer_paid_payment_insert",
-     "customer_paid_payment_delete", "customer_paid_payment_update_old", "customer_paid_payment_update_new",
-     "customer_paid_appointment_insert", "customer_paid_appointment_delete",
-     "customer_paid_appointment_update_old", "customer_paid_appointment_update_new",
-     "customer_paid_staff_insert", "customer_paid_staff_delete", "customer_paid_staff_update"};
+constexpr std::string_view kCustomerPaidObjects[] = {"customer_paid",
+                                                     "customer_paid_change",
+                                                     "customer_paid_apply",
+                                                     "customer_paid_payment_insert",
+                                                     "customer_paid_payment_delete",
+                                                     "customer_paid_payment_update_old",
+                                                     "customer_paid_payment_update_new",
+                                                     "customer_paid_appointment_insert",
+                                                     "customer_paid_appointment_delete",
+                                                     "customer_paid_appointment_update_old",
+                                                     "customer_paid_appointment_update_new",
+                                                     "customer_paid_staff_insert",
+                                                     "customer_paid_staff_delete",
+                                                     "customer_paid_staff_update"};
 
 // What each customer paid the salon.
 constexpr KeptFigures kCustomerPaid{kCustomerPaidObjects, R"sql(INSERT INTO customer_paid(customer_id, paid)
@@ -1023,9 +1047,7 @@ void createSchema(SqlExecutor& db) {
     createReturnCampaign(db);
     createInventoryAccounting(db, false);
     createLookupIndexes(db);
-    for (const KeptFigures* figures : kKeptFigures) {
-        rebuild(db, *figures);
-    }
+    rebuildKeptFigures(db);
 }
 
 void createObjects(SqlExecutor& db, std::initializer_list<std::string_view> names) {
@@ -1106,6 +1128,12 @@ void ensureKeptFigures(SqlDatabase& db) {
                 rebuild(txn, *figures);
             }
         });
+    }
+}
+
+void rebuildKeptFigures(SqlExecutor& db) {
+    for (const KeptFigures* figures : kKeptFigures) {
+        rebuild(db, *figures);
     }
 }
 

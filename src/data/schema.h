@@ -45,4 +45,7 @@ void createLookupIndexes(SqlExecutor& db);
 // older files agree from their first open.
 void ensureKeptFigures(SqlDatabase& db);
 
+// Makes every kept figure afresh from the base tables, with the triggers that keep it.
+void rebuildKeptFigures(SqlExecutor& db);
+
 }  // namespace schema

@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "core/app_error.h"
+#include "core/money_limit.h"
 #include "data/app_database.h"
 #include "data/fixtures/legacy_releases.h"
 #include "data/settings.h"
@@ -36,9 +37,20 @@ private:
 
 const char* const kNotABackup = "Bad state: این فایل، پشتیبان سالم و سازگار ژوک نیست.";
 
+// The refusal of a backup holding a value outside the bound.
+QString outOfBounds(const ValueBound& bound) {
+    return "Bad state: این فایل پشتیبان مقداری دارد که برنامه نمیپذیرد: " + QString::fromUtf16(bound.refusal);
+}
+
+const char* const kAnotherProgram =
+    "Bad state: برنامه دیگری هنوز با فایل اصلی کار میکند؛ آن را ببندید و دوباره تلاش کنید.";
+
 // The test's child process. "restore" live candidate: opens the store on live, says "ready" and
-// restores candidate into it. "hold" live: opens a write transaction on live, says "ready" and keeps
-// it open until killed, as a program that crashes while writing.
+// restores candidate into it. "hold" live [spill]: opens a write transaction on live, says "ready"
+// and keeps it open until killed, as a program that crashes while writing; with "spill" it writes
+// more than its page cache holds, so the journal is synced and the live file already changed.
+// "small disk" folder candidate: makes a salon in folder (a small disk), restores candidate into
+// it and prints the error and then the salon's customers.
 int runChild(const QStringList& arguments) {
     const QString mode = arguments.value(0);
     const QString live = arguments.value(1);
@@ -50,10 +62,29 @@ int runChild(const QStringList& arguments) {
             DatabaseOpenOptions plain;
             plain.singleInstance = false;
             const auto db = factory->openDatabase(live, plain);
+            db->execute("PRAGMA cache_size = 10");
             db->execute("BEGIN IMMEDIATE");
             db->execute("UPDATE customers SET name = 'نیمه کاره'");
+            if (arguments.value(2) == "spill") {
+                db->execute("UPDATE customers SET note = hex(randomblob(400000))");
+            }
             out << "ready" << Qt::endl;
             QTextStream(stdin).readLine();
+            return 0;
+        }
+        if (mode == "small disk") {
+            QDir().mkpath(live + "/database");
+            AppDatabase store(live + "/database/beauty_salon.db");
+            store.database()->execute(
+                "INSERT INTO customers (name, created_at) VALUES ('زنده', '2024-01-01T10:00:00.000')");
+            try {
+                store.restoreFrom(arguments.value(2));
+                out << "restored" << Qt::endl;
+            } catch (const AppError& e) {
+                out << e.text() << Qt::endl;
+            }
+            out << rowTexts(*store.database(), "SELECT name FROM customers").join(",") << Qt::endl;
+            out << QDir(live + "/database").entryList(QDir::Files, QDir::Name).join(",") << Qt::endl;
             return 0;
         }
         AppDatabase store(live);
@@ -169,18 +200,60 @@ private slots:
         // Restored data brings no code: objects the program never makes are refused.
         const QString release13 = legacy::scriptUpTo(13);
         QTest::newRow("extra trigger")
-            << release13 + "CREATE TRIGGER wipe AFTER INSERT ON customers BEGIN DELETE FROM payments; END;" << 13
-            << kNotABackup;
+            << release13 + "CREATE TRIGGER wipe AFTER INSERT ON customers BEGIN DELETE FROM payments; END;"
+            << 13 << kNotABackup;
         QTest::newRow("program trigger with another body")
             << release13 +
-                   "CREATE TRIGGER money_payment_insert AFTER INSERT ON payments BEGIN DELETE FROM customers; END;"
+                   "CREATE TRIGGER money_payment_insert AFTER INSERT ON payments BEGIN DELETE FROM "
+                   "customers; END;"
             << 13 << kNotABackup;
-        QTest::newRow("extra view") << release13 + "CREATE VIEW spy AS SELECT * FROM customers;" << 13 << kNotABackup;
+        QTest::newRow("extra view") << release13 + "CREATE VIEW spy AS SELECT * FROM customers;" << 13
+                                    << kNotABackup;
         QTest::newRow("extra table") << release13 + "CREATE TABLE stash (x);" << 13 << kNotABackup;
         QTest::newRow("extra index") << release13 + "CREATE INDEX idx_spy ON customers(lower(name));" << 13
                                      << kNotABackup;
-        QTest::newRow("program view made a table") << release13 + "CREATE TABLE money_by_hour_change (x);" << 13
-                                                   << kNotABackup;
+        QTest::newRow("program view made a table")
+            << release13 + "CREATE TABLE money_by_hour_change (x);" << 13 << kNotABackup;
+        // A backup must hold what the store itself would write.
+        QTest::newRow("service price of 2^63 - 1")
+            << release13 + "UPDATE services SET price = 9223372036854775807;" << 13
+            << outOfBounds(kMoneyAmount);
+        QTest::newRow("commission of 1e300") << release13 + "UPDATE staff SET commission_value = 1e300;" << 13
+                                             << outOfBounds(kCommissionPercent);
+        QTest::newRow("fixed service commission beyond the money bound")
+            << release13 + "INSERT INTO staff_services VALUES (1, 1, 'fixed', 1000000000001);" << 13
+            << outOfBounds(kMoneyAmount);
+        QTest::newRow("percent service commission above 100")
+            << release13 + "INSERT INTO staff_services VALUES (1, 1, NULL, 101);" << 13
+            << outOfBounds(kCommissionPercent);
+        QTest::newRow("text amount") << release13 + "UPDATE payments SET amount = 'a lot';" << 13
+                                     << outOfBounds(kMoneyAmount);
+        QTest::newRow("service of 2^53 minutes")
+            << release13 + "UPDATE services SET duration_minutes = 9007199254740992;" << 13
+            << outOfBounds(kServiceMinutes);
+        QTest::newRow("stock of 1e308")
+            << release13 + "INSERT INTO inventory_items (title, stock) VALUES ('رنگ', 1e308);" << 13
+            << outOfBounds(kMaterialQuantity);
+        QTest::newRow("validity of 2^40 days")
+            << release13 +
+                   "INSERT INTO commercial_packages (title, validity_days) VALUES ('پکیج', 1099511627776);"
+            << 13 << outOfBounds(kValidityDays);
+        QTest::newRow("points of -(2^63 - 1)")
+            << release13 +
+                   "INSERT INTO loyalty_ledger (customer_id, points, created_at) "
+                   "VALUES (1, -9223372036854775807, '2024-01-01T10:00:00.000');"
+            << 13 << outOfBounds(kLoyaltyPoints);
+        QTest::newRow("point value of 2^63 - 1") << release13 +
+                                                        "INSERT OR REPLACE INTO app_settings VALUES "
+                                                        "('loyalty_point_value', '9223372036854775807');"
+                                                 << 13 << outOfBounds(kPointValue);
+        QTest::newRow("opening at 25")
+            << release13 + "INSERT OR REPLACE INTO app_settings VALUES ('opening_hour', '25');" << 13
+            << outOfBounds(kOpeningHour);
+        QTest::newRow("closing before opening")
+            << release13 +
+                   "INSERT OR REPLACE INTO app_settings VALUES ('opening_hour', '21'), ('closing_hour', '9');"
+            << 13 << outOfBounds(kOpeningHour);
         QTest::newRow("passes the checks but fails to upgrade")
             << legacy::scriptUpTo(13) + "DROP TABLE inventory_moves;" << 13
             << "DatabaseException(no such table: inventory_moves";
@@ -301,10 +374,7 @@ private slots:
             m_store->restoreFrom(file);
             QFAIL("the candidate was restored");
         } catch (const AppError& e) {
-            QCOMPARE(
-                e.text(),
-                QString(
-                    "Bad state: برنامه دیگری هنوز با فایل اصلی کار میکند؛ آن را ببندید و دوباره تلاش کنید."));
+            QCOMPARE(e.text(), QString(kAnotherProgram));
         }
         writer.kill();
         QVERIFY(writer.waitForFinished());
@@ -312,6 +382,116 @@ private slots:
         const auto db = m_store->database();
         QCOMPARE(db->rawQueryValue("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(customerNames(*db), QStringList({"name=زنده"}));
+    }
+
+    // A writer killed mid-transaction leaves its journal beside the live file: one whose header was
+    // never written holds nothing SQLite replays, one it synced is played back. Either way no
+    // program holds the file any more, and the restore goes ahead from the file SQLite would open.
+    void journalOfAKilledWriterDoesNotStopTheRestore_data() {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("header never written") << false;
+        QTest::newRow("synced, live file changed") << true;
+    }
+
+    void journalOfAKilledWriterDoesNotStopTheRestore() {
+        QFETCH(bool, synced);
+        const QString file = candidate(legacy::scriptUpTo(13), 13);
+        m_store->close();
+        QProcess writer;
+        QVERIFY(startChild(
+            writer, synced ? QStringList{"hold", livePath(), "spill"} : QStringList{"hold", livePath()}));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(60000));
+        QFile journal(livePath() + "-journal");
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        QCOMPARE(journal.read(1) != QByteArray(1, '\0'), synced);  // a synced header starts with its magic
+        journal.close();
+
+        m_store->restoreFrom(file);
+
+        QVERIFY(!QFile::exists(livePath() + "-journal"));
+        QCOMPARE(customerNames(*m_store->database()), QStringList({"name=سارا"}));
+        // The safety copy holds the salon as it was before the killed transaction.
+        QCOMPARE(customerNamesIn(livePath() + ".before-restore"), QStringList({"name=زنده"}));
+    }
+
+    // A backup holding values at the edges of their bounds (and a setting that does not read, which
+    // falls back to its default) is restored.
+    void backupAtTheBoundsIsRestored() {
+        const QString file = candidate(
+            legacy::scriptUpTo(13) +
+                "UPDATE services SET price = -1000000000000, duration_minutes = 1440;"
+                "UPDATE staff SET commission_value = 100;"
+                "INSERT INTO staff_services VALUES (1, 1, 'fixed', 1000000000000);"
+                "INSERT INTO inventory_items (title, stock, buy_price) VALUES ('لاک', 1000000, "
+                "2000000000000);"
+                "INSERT INTO loyalty_ledger (customer_id, points, created_at) "
+                "VALUES (1, -1000000000000, '2024-01-01T10:00:00.000');"
+                "INSERT INTO commercial_packages (title, validity_days) VALUES ('پکیج', 36500);"
+                "INSERT OR REPLACE INTO app_settings VALUES ('loyalty_point_value', '1000000000000'), "
+                "('loyalty_spend_per_point', 'not a number'), ('opening_hour', '0'), ('closing_hour', '24');",
+            13);
+        m_store->restoreFrom(file);
+        QCOMPARE(customerNames(*m_store->database()), QStringList({"name=سارا"}));
+        QCOMPARE(SalonSettings(*m_store).setting("closing_hour"), QString("24"));
+    }
+
+    // A backup's kept figures are made afresh from its rows: a total that disagrees with them, or
+    // that would overflow a sum, never reaches the reports.
+    void keptFiguresComeFromTheRows() {
+        QVERIFY(QDir().mkpath(m_dir->filePath("crafted")));
+        const QString crafted = m_dir->filePath("crafted/beauty_salon.db");
+        {
+            AppDatabase store(crafted);
+            const auto db = store.database();
+            db->execute(
+                "INSERT INTO customers (name, created_at) VALUES ('سارا', '2024-01-01T10:00:00.000')");
+            db->execute(
+                "INSERT INTO payments (customer_id, amount, paid_at) VALUES (1, 250000, "
+                "'2024-01-02T10:00:00.000')");
+            db->execute("UPDATE money_by_hour SET income = 9000000000000000000");
+            db->execute("UPDATE customer_paid SET paid = 9000000000000000000");
+        }
+        m_store->restoreFrom(crafted);
+        const auto db = m_store->database();
+        QCOMPARE(rowTexts(*db, "SELECT hour, income FROM money_by_hour"),
+                 QStringList({"hour=2024-01-02T10|income=250000"}));
+        QCOMPARE(rowTexts(*db, "SELECT customer_id, paid FROM customer_paid"),
+                 QStringList({"customer_id=1|paid=250000"}));
+    }
+
+    // A restore that runs out of disk says so, and leaves the salon as it was. The small disk is a
+    // tmpfs of 3 MB mounted in a namespace of the child's own; where none can be made, the test skips.
+    void fullDiskIsSaidSo() {
+        QVERIFY(QDir().mkpath(m_dir->filePath("big")));
+        const QString big = m_dir->filePath("big/beauty_salon.db");
+        {
+            AppDatabase other(big);
+            addCustomers(*other.database(), "نو", 3000);  // some 6 MB
+        }
+        const QString disk = m_dir->filePath("small");
+        QVERIFY(QDir().mkpath(disk));
+        QProcess child;
+        child.start(
+            "unshare",
+            {"--user", "--map-root-user", "--mount", "sh", "-c",
+             "mount -t tmpfs -o size=3m tmpfs \"$1\" && exec \"$2\" --child 'small disk' \"$1\" \"$3\"", "sh",
+             disk, QCoreApplication::applicationFilePath(), big});
+        if (!child.waitForStarted()) {
+            QSKIP("unshare is not there to make a small disk");
+        }
+        QVERIFY(child.waitForFinished(120000));
+        const QStringList lines =
+            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        if (child.exitCode() != 0 || lines.size() != 3) {
+            QSKIP(qPrintable("no small disk could be made here: " +
+                             QString::fromUtf8(child.readAllStandardError())));
+        }
+        QVERIFY2(lines[0].startsWith("DatabaseException(") &&
+                     lines[0].contains("دیسک پر است و جای خالی کافی ندارد"),
+                 qPrintable(lines[0]));
+        QCOMPARE(lines[1], QString("name=زنده"));
+        QCOMPARE(lines[2], QString("beauty_salon.db"));
     }
 
     // Kills a restore of a salon of a few MB at points spread over its whole run: each time the live

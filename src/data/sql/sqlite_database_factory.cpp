@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kStatementCacheSize = 128;
 
-// How long a statement waits for a lock that another connection (another process) holds.
-constexpr std::chrono::milliseconds kBusyTimeout{5000};
 // SQLite's own busy wait sleeps up to 100 ms between tries, so a process that writes in a loop takes
 // the lock back in every short gap it leaves, and the other one gives up after the whole timeout
 // without ever having had its turn. Trying again every millisecond catches those gaps.
@@ -245,7 +243,7 @@ struct SqliteDatabaseFactory::Connection {
         sqlite3_close_v2(db);
     }
 
-    // The busy handler: try again until this lock has been waited for kBusyTimeout. Every statement,
+    // The busy handler: try again until this lock has been waited for kSqliteBusyTimeout. Every statement,
     // the opening transaction's BEGIN and every COMMIT included, waits through it.
     static int waitForLock(void* context, int tries) {
         auto* self = static_cast<Connection*>(context);
@@ -253,7 +251,7 @@ struct SqliteDatabaseFactory::Connection {
         if (tries == 0) {
             self->busySince = now;
         }
-        if (now - self->busySince >= kBusyTimeout) {
+        if (now - self->busySince >= kSqliteBusyTimeout) {
             return 0;
         }
         std::this_thread::sleep_for(kBusyStep);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,9 @@
 #include "data/sql/database_factory.h"
 
 struct sqlite3;
+
+// How long a statement waits for a lock that another connection (another process) holds.
+inline constexpr std::chrono::milliseconds kSqliteBusyTimeout{5000};
 
 // The local database factory: the layer's method calls carried out on SQLite files, foreign keys on.
 class SqliteDatabaseFactory final : public DatabaseFactory {
