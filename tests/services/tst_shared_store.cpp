@@ -3,10 +3,14 @@
 
 #include "core/app_error.h"
 #include "core/iso_time.h"
+#include "core/money_limit.h"
 #include "data/appointments.h"
 #include "data/booking_import.h"
 #include "data/catalogue.h"
+#include "data/customers.h"
 #include "data/payments.h"
+#include "data/settings.h"
+#include "data/staff_records.h"
 #include "platform/native_channel.h"
 #include "services/mode_context.h"
 #include "services/shared/web_session.h"
@@ -34,7 +38,8 @@ class SharedStoreTest : public QObject {
 private slots:
     void init() {
         m_rig = std::make_unique<SharedModeRig>();
-        m_rig->signIn(Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", std::string(32, 'e')}});
+        m_rig->signIn(
+            Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", std::string(32, 'e')}});
     }
     void cleanup() { m_rig.reset(); }
 
@@ -54,39 +59,38 @@ private slots:
                    Json({{"customer_id", 4},
                          {"staff_id", 2},
                          {"service_id", 9},
-                         {"service_snapshot", {{"title", "کوتاهی مو"}, {"price", 350000}, {"duration_minutes", 45}}},
+                         {"service_snapshot",
+                          {{"title", "کوتاهی مو"}, {"price", 350000}, {"duration_minutes", 45}}},
                          {"start_at", isoLocalText(kStart).toStdString()},
                          {"end_at", isoLocalText(kStart.addSecs(45 * 60)).toStdString()},
                          {"note", "Sara's note"},
                          {"working_hours", true}})
                        .dump());
-        QTest::newRow("debt payment")
-            << Write([](AppDatabase& db) {
-                   PaymentLedger(db).payDebtItem(DebtPayment{.amount = 50000,
-                                                             .appointmentId = 7,
-                                                             .customerId = 4,
-                                                             .method = "card",
-                                                             .sourceType = "service",
-                                                             .sourceId = 7});
-                   return qint64(0);
-               })
-            << "payment.add"
-            << QByteArray::fromStdString(Json({{"customer_id", 4},
-                                               {"appointment_id", 7},
-                                               {"amount", 50000},
-                                               {"method", "card"},
-                                               {"note", "تسویه بدهی خدمت"},
-                                               {"source_type", "service"},
-                                               {"source_id", 7}})
-                                             .dump());
+        QTest::newRow("debt payment") << Write([](AppDatabase& db) {
+            PaymentLedger(db).payDebtItem(DebtPayment{.amount = 50000,
+                                                      .appointmentId = 7,
+                                                      .customerId = 4,
+                                                      .method = "card",
+                                                      .sourceType = "service",
+                                                      .sourceId = 7});
+            return qint64(0);
+        }) << "payment.add"
+                                      << QByteArray::fromStdString(Json({{"customer_id", 4},
+                                                                         {"appointment_id", 7},
+                                                                         {"amount", 50000},
+                                                                         {"method", "card"},
+                                                                         {"note", "تسویه بدهی خدمت"},
+                                                                         {"source_type", "service"},
+                                                                         {"source_id", 7}})
+                                                                       .dump());
         QTest::newRow("package sale")
             << Write([](AppDatabase& db) {
-                   return Catalogue(db).sellPackage(
-                       PackageSale{.customerId = 4,
-                                   .packageId = 3,
-                                   .method = "cash",
-                                   .paidNow = 100000,
-                                   .quote = Row::of({{"title", "عروس"}, {"price", 900000}, {"validity_days", 30}})});
+                   return Catalogue(db).sellPackage(PackageSale{
+                       .customerId = 4,
+                       .packageId = 3,
+                       .method = "cash",
+                       .paidNow = 100000,
+                       .quote = Row::of({{"title", "عروس"}, {"price", 900000}, {"validity_days", 30}})});
                })
             << "package.sell"
             << QByteArray::fromStdString(
@@ -152,6 +156,56 @@ private slots:
         const QList<FakeRequest> sent = m_rig->account.api.requests("/booking/snapshot");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].json->dump(), std::string(R"({"sync_protocol":2})"));
+    }
+
+    // The shared account refuses what the local file refuses, in the same words, and writes nothing:
+    // a value out of its bound before any request, a missing row on the server's own rows.
+    void refusalsAreTheLocalOnes_data() {
+        QTest::addColumn<std::function<void(AppDatabase&)>>("write");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("booking price") << std::function<void(AppDatabase&)>([](AppDatabase& db) {
+            const SalonService service("عروس", "مو", 1'000'000'000'001, 60, true, 9);
+            AppointmentBook(db).addAppointment(4, 2, service, kStart, kStart.addSecs(3600), "");
+        }) << "Invalid argument(s): مبلغ نامعتبر است؛ هیچ مبلغی نمیتواند بیش از هزار میلیارد تومان باشد.";
+        QTest::newRow("invalid booking time") << std::function<void(AppDatabase&)>([](AppDatabase& db) {
+            const SalonService service("عروس", "مو", 1000, 60, true, 9);
+            AppointmentBook(db).addAppointment(4, 2, service, QDateTime(), kStart, "");
+        }) << "Invalid argument(s): تاریخ و زمان نامعتبر است.";
+        QTest::newRow("opening at 25, closing at -3")
+            << std::function<void(AppDatabase&)>(
+                   [](AppDatabase& db) { SalonSettings(db).saveBusinessHours(25, -3, {}); })
+            << "Invalid argument(s): " + QString::fromUtf16(kOpeningHour.refusal);
+        QTest::newRow("time off of a missing staff member")
+            << std::function<void(AppDatabase&)>([](AppDatabase& db) {
+                   StaffRoster(db).addStaffTimeOff(77, kStart, kStart.addSecs(3600), "");
+               })
+            << "Bad state: پرسنل پیدا نشد.";
+        QTest::newRow("notes of a missing customer")
+            << std::function<void(AppDatabase&)>(
+                   [](AppDatabase& db) { CustomerStore(db).saveCustomerCrmProfile(77, {}); })
+            << "Bad state: مشتری پیدا نشد.";
+        QTest::newRow("reminder of a missing appointment")
+            << std::function<void(AppDatabase&)>(
+                   [](AppDatabase& db) { AppointmentBook(db).addReminder(77, kStart); })
+            << "Bad state: نوبت پیدا نشد.";
+    }
+
+    void refusalsAreTheLocalOnes() {
+        QFETCH(std::function<void(AppDatabase&)>, write);
+        QFETCH(QString, error);
+        QString got;
+        try {
+            write(m_rig->context.store());
+        } catch (const AppError& e) {
+            got = e.text();
+        }
+        QCOMPARE(got, error);
+        QVERIFY(m_rig->account.api.appliedCommands().isEmpty());
+        for (const FakeRequest& request : m_rig->account.api.requests("/database")) {
+            const QString sql = toQString(request.json->value("sql", std::string()));
+            QVERIFY2(!sql.startsWith("INSERT", Qt::CaseInsensitive) || sql.contains("sqlite_master"),
+                     qPrintable(sql));
+        }
     }
 
 private:
