@@ -18,6 +18,13 @@ std::optional<T> readAs(const QString& text, const QRegularExpression& pattern, 
     return ok ? std::optional<T>(value) : std::nullopt;
 }
 
+// The typed text read by read, or fallback when nothing is left once it is cleaned.
+template <class T, class Read>
+std::optional<T> typedOr(const QString& text, T fallback, Read read) {
+    const QString cleaned = normalizeStaffNumber(text);
+    return cleaned.isEmpty() ? std::optional<T>(fallback) : read(cleaned);
+}
+
 }  // namespace
 
 std::optional<qint64> readWholeNumber(const QString& text) {
@@ -32,18 +39,18 @@ std::optional<double> readRealNumber(const QString& text) {
     return (value && std::isfinite(*value)) ? value : std::nullopt;
 }
 
-qint64 wholeNumberOr(const QString& text, qint64 fallback) {
-    return readWholeNumber(text).value_or(fallback);
+std::optional<qint64> readTypedAmount(const QString& text) {
+    return readWholeNumber(normalizeStaffNumber(text));
 }
 
-qint64 wholeNumberWithoutCommasOr(const QString& text, qint64 fallback) {
-    return wholeNumberOr(QString(text).remove(u','), fallback);
-}
-
-double realNumberOr(const QString& text, double fallback) {
-    return readRealNumber(text).value_or(fallback);
+std::optional<qint64> readTypedAmountOr(const QString& text, qint64 fallback) {
+    return typedOr(text, fallback, readWholeNumber);
 }
 
 std::optional<double> readStaffNumber(const QString& text) {
     return readRealNumber(normalizeStaffNumber(text));
+}
+
+std::optional<double> readStaffNumberOr(const QString& text, double fallback) {
+    return typedOr(text, fallback, readRealNumber);
 }

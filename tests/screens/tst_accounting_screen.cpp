@@ -131,6 +131,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("error");
         QTest::newRow("fraction") << "12.5" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("thousands written with a point")
+            << "50.000" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("persian digits with arabic decimal separator")
+            << "۵۰٫۰۰۰" << DebtPaymentDialog::invalidAmountSentence();
         QTest::newRow("zero") << "0" << DebtPaymentDialog::invalidAmountSentence();
         QTest::newRow("negative") << "-5" << DebtPaymentDialog::invalidAmountSentence();
         QTest::newRow("above the debt") << "100001" << DebtPaymentDialog::aboveRemainingSentence();
@@ -159,6 +163,9 @@ private slots:
                               << "0" << AddExpenseDialog::invalidAmountSentence();
         QTest::newRow("fraction") << "Rent"
                                   << "12.5" << AddExpenseDialog::invalidAmountSentence();
+        QTest::newRow("thousands written with a point")
+            << "Rent"
+            << "30.000" << AddExpenseDialog::invalidAmountSentence();
         QTest::newRow("letters") << "Rent"
                                  << "abc" << AddExpenseDialog::invalidAmountSentence();
         QTest::newRow("refused by the store") << "Rent"

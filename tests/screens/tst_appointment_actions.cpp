@@ -257,9 +257,15 @@ private slots:
         QTest::addColumn<QString>("expectedAt");
         QTest::addColumn<QString>("expectedSnack");
         const QString saved = "یادآوری نوبت ذخیره شد و اعلان گوشی زمانبندی شد.";
-        QTest::newRow("none, Persian digits count as 24") << -1 << false << "24"
-                                                          << "۳"
-                                                          << "2025-03-30T10:00:00.000" << saved;
+        QTest::newRow("none, Persian digits read") << -1 << false << "24"
+                                                   << "۳"
+                                                   << "2025-03-31T07:00:00.000" << saved;
+        QTest::newRow("Arabic-Indic digits read") << -1 << false << "24"
+                                                  << "٢"
+                                                  << "2025-03-31T08:00:00.000" << saved;
+        QTest::newRow("a fraction counts as 24") << -1 << false << "24"
+                                                 << "2.5"
+                                                 << "2025-03-30T10:00:00.000" << saved;
         QTest::newRow("under an hour shows 24") << 30 << true << "24"
                                                 << "5"
                                                 << "2025-03-31T05:00:00.000" << saved;

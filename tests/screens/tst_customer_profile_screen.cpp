@@ -227,6 +227,7 @@ private slots:
         QTest::newRow("nothing paid") << "0" << QString() << qint64(0);
         QTest::newRow("unreadable") << "abc" << invalid << qint64(-1);
         QTest::newRow("a fraction") << "10.5" << invalid << qint64(-1);
+        QTest::newRow("thousands written with a point") << "10.000" << invalid << qint64(-1);
         QTest::newRow("one above the price") << "30001" << invalid << qint64(-1);
         QTest::newRow("negative") << "-1" << invalid << qint64(-1);
     }
@@ -336,6 +337,36 @@ private slots:
         QVERIFY(section("careNotesCard")->isVisibleTo(m_screen));
     }
 
+    // The follow-up period reads digits as every number field does; what is not a whole number keeps
+    // the default 45.
+    void crmFollowupDaysTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("ascii") << "60" << qint64(60);
+        QTest::newRow("persian digits") << "۶۰" << qint64(60);
+        QTest::newRow("arabic-indic digits") << "٦٠" << qint64(60);
+        QTest::newRow("decimal point") << "60.0" << qint64(45);
+        QTest::newRow("letters") << "شصت" << qint64(45);
+    }
+    void crmFollowupDaysTyped() {
+        QFETCH(QString, typed);
+        QFETCH(qint64, stored);
+        seed().db().execute("UPDATE customer_crm SET followup_days = 30 WHERE customer_id = ?", {m_sara});
+        openProfile(m_sara);
+        QTRY_VERIFY(section("crmCard")->isVisibleTo(m_screen));
+        clickOn(m_screen->findChild<QWidget*>("editCrmButton"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        retype(dialog->findChild<QLineEdit*>("followupDays"), typed);
+        accept(dialog);
+        QTRY_COMPARE(
+            seed()
+                .db()
+                .rawQueryValue("SELECT followup_days FROM customer_crm WHERE customer_id = ?", {m_sara})
+                .toLongLong(),
+            stored);
+    }
+
     // Each amount that cannot be paid gets its sentence and keeps the dialog open; the store's
     // own check refuses a payment made stale by another one recorded meanwhile.
     void settlement_data() {
@@ -344,6 +375,8 @@ private slots:
         QTest::addColumn<QString>("error");  // the start of the dialog's error line, empty when recorded
         QTest::newRow("zero") << "0" << false << DebtPaymentDialog::invalidAmountSentence();
         QTest::newRow("unreadable") << "x5" << false << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("thousands written with a point")
+            << "5.000" << false << DebtPaymentDialog::invalidAmountSentence();
         QTest::newRow("above the remaining")
             << "15001" << false << DebtPaymentDialog::aboveRemainingSentence();
         QTest::newRow("paid meanwhile") << "15000" << true << "ثبت نشد: ";

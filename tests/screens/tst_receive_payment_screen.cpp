@@ -123,6 +123,13 @@ private slots:
         QTest::newRow("letters") << "سیصد" << DebtPaymentDialog::invalidAmountSentence();
         QTest::newRow("one toman above") << "300001" << DebtPaymentDialog::aboveRemainingSentence();
         QTest::newRow("above, in persian digits") << "۳۰۰۰۰۱" << DebtPaymentDialog::aboveRemainingSentence();
+        // A point is never a thousands separator: 150 toman is not what "150.000" meant.
+        QTest::newRow("thousands written with a point")
+            << "150.000" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("arabic decimal separator") << "۱۵۰٫۰۰۰" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("fraction") << "150000.5" << DebtPaymentDialog::invalidAmountSentence();
+        QTest::newRow("just beyond 2^53, read whole")
+            << "9007199254740993" << DebtPaymentDialog::aboveRemainingSentence();
     }
     void refusedAmounts() {
         QFETCH(QString, typed);
@@ -139,6 +146,25 @@ private slots:
         QVERIFY(clickButton(dialog, "انصراف"));
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(cards().size(), 2);
+    }
+
+    // Digits and separators read as in every other amount field.
+    void receiptsTypedInEveryScript_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("persian digits") << "۱۵۰۰۰۰";
+        QTest::newRow("arabic-indic digits with arabic thousands separator") << "١٥٠٬٠٠٠";
+        QTest::newRow("spaces between groups") << " 150 000 ";
+    }
+    void receiptsTypedInEveryScript() {
+        QFETCH(QString, typed);
+        openScreen();
+        QTRY_COMPARE(cards().size(), 2);
+        DebtPaymentDialog* dialog = openCard("Sara");
+        QVERIFY(dialog);
+        retype(dialog->findChild<QLineEdit*>("paymentAmount"), typed);
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));
+        QTRY_COMPARE(currentSnackBarText(m_screen), QString("150,000 تومان دریافت و ثبت شد."));
+        QCOMPARE(paidTowards("service"), qint64(350000));
     }
 
     // The list was read before another payment: the store refuses the stale remaining amount.

@@ -27,23 +27,62 @@ private slots:
     void wholeNumbers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<qint64>>("plain");
-        QTest::addColumn<qint64>("withoutCommasOr7");
-        QTest::newRow("digits") << "1200" << std::optional<qint64>(1200) << qint64(1200);
-        QTest::newRow("sign and spaces") << "  -35 " << std::optional<qint64>(-35) << qint64(-35);
-        QTest::newRow("grouping comma") << "1,200" << std::optional<qint64>() << qint64(1200);
-        QTest::newRow("persian digits") << "۱۲۰۰" << std::optional<qint64>() << qint64(7);
-        QTest::newRow("decimal point") << "12.5" << std::optional<qint64>() << qint64(7);
-        QTest::newRow("empty") << "" << std::optional<qint64>() << qint64(7);
-        QTest::newRow("sign alone") << "+" << std::optional<qint64>() << qint64(7);
-        QTest::newRow("hex") << "0x1F" << std::optional<qint64>() << qint64(7);
-        QTest::newRow("too large") << "99999999999999999999" << std::optional<qint64>() << qint64(7);
+        QTest::newRow("digits") << "1200" << std::optional<qint64>(1200);
+        QTest::newRow("sign and spaces") << "  -35 " << std::optional<qint64>(-35);
+        QTest::newRow("grouping comma") << "1,200" << std::optional<qint64>();
+        QTest::newRow("persian digits") << "۱۲۰۰" << std::optional<qint64>();
+        QTest::newRow("decimal point") << "12.5" << std::optional<qint64>();
+        QTest::newRow("empty") << "" << std::optional<qint64>();
+        QTest::newRow("sign alone") << "+" << std::optional<qint64>();
+        QTest::newRow("hex") << "0x1F" << std::optional<qint64>();
+        QTest::newRow("too large") << "99999999999999999999" << std::optional<qint64>();
     }
     void wholeNumbers() {
         QFETCH(QString, text);
         QFETCH(std::optional<qint64>, plain);
-        QFETCH(qint64, withoutCommasOr7);
         QCOMPARE(readWholeNumber(text), plain);
-        QCOMPARE(wholeNumberWithoutCommasOr(text, 7), withoutCommasOr7);
+    }
+
+    // The one reader of typed numbers, which every money, days, hours, percent and quantity field
+    // goes through: whole numbers read as integers, never through a double.
+    void typedNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("whole");
+        QTest::addColumn<std::optional<double>>("real");
+        QTest::addColumn<bool>("blank");  // nothing left once cleaned: the field's fallback stands
+        using W = std::optional<qint64>;
+        using R = std::optional<double>;
+        QTest::newRow("ascii") << "150000" << W(150000) << R(150000) << false;
+        QTest::newRow("persian digits") << "۱۵۰۰۰۰" << W(150000) << R(150000) << false;
+        QTest::newRow("arabic-indic digits") << "١٥٠٠٠٠" << W(150000) << R(150000) << false;
+        QTest::newRow("commas") << "150,000" << W(150000) << R(150000) << false;
+        QTest::newRow("persian with arabic thousands separator")
+            << "۱۵۰٬۰۰۰" << W(150000) << R(150000) << false;
+        QTest::newRow("spaces inside and around") << " 150 000 " << W(150000) << R(150000) << false;
+        QTest::newRow("negative") << "-۵" << W(-5) << R(-5) << false;
+        QTest::newRow("thousands written with a point") << "150.000" << W() << R(150) << false;
+        QTest::newRow("arabic decimal separator") << "۱۵۰٫۰۰۰" << W() << R(150) << false;
+        QTest::newRow("fraction") << "12.5" << W() << R(12.5) << false;
+        QTest::newRow("just beyond 2^53")
+            << "9007199254740993" << W(9007199254740993LL) << R(9007199254740992.0) << false;
+        QTest::newRow("largest qint64")
+            << "9223372036854775807" << W(9223372036854775807LL) << R(9223372036854775807.0) << false;
+        QTest::newRow("beyond qint64") << "9223372036854775808" << W() << R(9223372036854775808.0) << false;
+        QTest::newRow("letters") << "سیصد" << W() << R() << false;
+        QTest::newRow("exponent") << "1e5" << W() << R() << false;
+        QTest::newRow("empty") << "" << W() << R() << true;
+        QTest::newRow("only separators and spaces") << " ,٬ " << W() << R() << true;
+    }
+    void typedNumbers() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, whole);
+        QFETCH(std::optional<double>, real);
+        QFETCH(bool, blank);
+        QCOMPARE(readTypedAmount(text), whole);
+        QCOMPARE(readStaffNumber(text), real);
+        // The fallback stands for blank text only, never for unreadable text.
+        QCOMPARE(readTypedAmountOr(text, 7), blank ? std::optional<qint64>(7) : whole);
+        QCOMPARE(readStaffNumberOr(text, 7), blank ? std::optional<double>(7) : real);
     }
 
     void realNumbers_data() {

@@ -9,7 +9,7 @@
 #include "data/booking_import.h"
 #include "data/iran_locations.h"
 #include "services/online_booking_service.h"
-#include "ui/typed_amount.h"
+#include "ui/number_fields.h"
 
 using namespace Qt::StringLiterals;
 

@@ -81,7 +81,7 @@ QCoro::Task<std::optional<CampaignSettingsInput>> askCampaignSettings(QWidget* s
             guard->setError(u"متن پیام را وارد کنید."_s);
             co_return false;
         }
-        const std::optional<qint64> value = readWholeNumber(normalizeStaffNumber(percent->text()));
+        const std::optional<qint64> value = readTypedAmount(percent->text());
         if (!value || *value < 0 || *value > 100) {
             guard->setError(u"درصدی بین ۰ تا ۱۰۰ وارد کنید."_s);
             co_return false;

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/money_limit.h"
-#include "ui/typed_amount.h"
+#include "ui/number_fields.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,11 +4,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "core/formatters.h"
 #include "data/payments.h"
 #include "ui/dialog_write.h"
 #include "ui/number_fields.h"
-#include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,8 +47,7 @@ QCoro::Task<bool> DiscountCodeDialog::submit() {
     if (code.trimmed().isEmpty()) {
         co_return true;  // a blank code saves nothing, without a message
     }
-    const bool valueEmpty = normalizeStaffNumber(m_value->text()).trimmed().isEmpty();
-    const std::optional<double> value = valueEmpty ? std::optional<double>(0) : readStaffNumber(m_value->text());
+    const std::optional<double> value = readStaffNumberOr(m_value->text(), 0);
     if (!value) {
         setError(unreadableValueSentence());
         co_return false;

@@ -13,12 +13,12 @@
 #include "ui/dialog_write.h"
 #include "ui/icons.h"
 #include "ui/latest_request.h"
+#include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
-#include "ui/typed_amount.h"
 #include "ui/view_place.h"
 
 using namespace Qt::StringLiterals;

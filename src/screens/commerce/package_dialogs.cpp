@@ -11,7 +11,7 @@
 #include "data/catalogue.h"
 #include "ui/dialog_write.h"
 #include "ui/list_tile.h"
-#include "ui/typed_amount.h"
+#include "ui/number_fields.h"
 
 using namespace Qt::StringLiterals;
 

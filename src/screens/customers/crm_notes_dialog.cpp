@@ -39,9 +39,10 @@ CrmNotesDialog::CrmNotesDialog(qint64 customerId, const Row& profile, QWidget* p
 
 QCoro::Task<bool> CrmNotesDialog::submit() {
     const qint64 customerId = m_customerId;
-    const CustomerCrmNotes notes{.allergyNotes = m_allergy->toPlainText(),
-                                 .followupDays = wholeNumberOr(m_followup->text(), kDefaultFollowupDays),
-                                 .serviceNotes = m_service->toPlainText()};
+    const CustomerCrmNotes notes{
+        .allergyNotes = m_allergy->toPlainText(),
+        .followupDays = readTypedAmount(m_followup->text()).value_or(kDefaultFollowupDays),
+        .serviceNotes = m_service->toPlainText()};
     QCoro::Task<bool> written = writeInDialog(this, [customerId, notes](AppDatabase& db) {
         CustomerStore(db).saveCustomerCrmProfile(customerId, notes);
     });

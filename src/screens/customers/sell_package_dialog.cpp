@@ -6,8 +6,8 @@
 #include "core/formatters.h"
 #include "data/catalogue.h"
 #include "ui/dialog_write.h"
+#include "ui/number_fields.h"
 #include "ui/payment_method_box.h"
-#include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
 

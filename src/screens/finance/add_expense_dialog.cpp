@@ -6,7 +6,7 @@
 
 #include "data/dashboard.h"
 #include "ui/dialog_write.h"
-#include "ui/typed_amount.h"
+#include "ui/number_fields.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include "core/formatters.h"
 #include "data/customers.h"
 #include "ui/dialog_write.h"
+#include "ui/number_fields.h"
 #include "ui/payment_method_box.h"
-#include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
 

@@ -25,9 +25,10 @@ DebtPayment debtItemOf(const Row& row, qint64 customerId);
 qint64 remainingDebtOf(const Row& receivable);
 
 // Takes a payment towards one open debt item: the remaining amount, the amount (prefilled with it)
-// and the method. On accept it reads the amount (Persian digits and separators too), refuses an
-// unreadable one, 0 or less, or more than remaining with a sentence, then records the payment and
-// closes only once it is written; a refusal or failure of the write stays shown in the dialog.
+// and the method. On accept it reads the amount as a whole number (Persian digits and separators
+// too), refuses an unreadable one (a decimal point or fraction included), 0 or less, or more than
+// remaining with a sentence, then records the payment and closes only once it is written; a refusal
+// or failure of the write stays shown in the dialog.
 class DebtPaymentDialog : public FormDialog {
     Q_OBJECT
 public:

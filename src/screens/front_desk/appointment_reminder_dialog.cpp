@@ -68,7 +68,7 @@ bool AppointmentReminderDialog::enabled() const {
 }
 
 qint64 AppointmentReminderDialog::hours() const {
-    return std::clamp<qint64>(wholeNumberOr(m_hours->text(), kDefaultHours), 0, kMostHours);
+    return std::clamp<qint64>(readTypedAmount(m_hours->text()).value_or(kDefaultHours), 0, kMostHours);
 }
 
 qint64 AppointmentReminderDialog::hoursBefore(const std::optional<QDateTime>& remindAt,

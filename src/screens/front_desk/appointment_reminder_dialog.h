@@ -18,7 +18,8 @@ public:
     AppointmentReminderDialog(bool enabled, qint64 hours, QWidget* parent);
 
     bool enabled() const;
-    // The typed hours: text that is not a whole number counts as 24, a negative number as 0.
+    // The typed hours, Persian and Arabic-Indic digits too: text that is not a whole number counts as
+    // 24, a negative number as 0.
     qint64 hours() const;
 
     // The hours a stored reminder stands for: the whole hours from it to the start, toward zero;

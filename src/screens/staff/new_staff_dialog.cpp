@@ -77,9 +77,8 @@ QString NewStaffDialog::workType() const {
 
 NewStaffMember NewStaffDialog::member() const {
     const QString type = workType();
-    const QString amount = normalizeStaffNumber(m_amount->text());
-    const std::optional<double> real = readRealNumber(amount);
-    const std::optional<qint64> whole = readWholeNumber(amount);
+    const std::optional<double> real = readStaffNumber(m_amount->text());
+    const std::optional<qint64> whole = readTypedAmount(m_amount->text());
     if (!real || (type != WorkType::percent && !whole)) {
         throw AppError::state(u"درصد یا مبلغ واردشده معتبر نیست."_s);
     }

@@ -22,12 +22,12 @@
 #include "ui/jalali_date_picker.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
+#include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
-#include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
 

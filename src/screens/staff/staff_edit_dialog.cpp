@@ -118,9 +118,8 @@ QCoro::Task<> StaffEditDialog::pickChangeDate() {
 QCoro::Task<bool> StaffEditDialog::submit() {
     QPointer<StaffEditDialog> self(this);
     setError({});
-    const QString amount = normalizeStaffNumber(m_amount->text());
-    const std::optional<double> real = readRealNumber(amount);
-    const std::optional<qint64> whole = readWholeNumber(amount);
+    const std::optional<double> real = readStaffNumber(m_amount->text());
+    const std::optional<qint64> whole = readTypedAmount(m_amount->text());
     const bool readable = real && std::isfinite(*real) && *real >= 0;
     if (m_workType == WorkType::fixed || m_workType == WorkType::rent) {
         if (!readable || !whole) {

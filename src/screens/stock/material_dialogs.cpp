@@ -10,7 +10,6 @@
 #include "core/rounding.h"
 #include "ui/number_fields.h"
 #include "ui/right_to_left.h"
-#include "ui/typed_amount.h"
 
 using namespace Qt::StringLiterals;
 
