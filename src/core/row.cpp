@@ -152,9 +152,7 @@ QAnyStringView HeldRowCursor::textView(int column) const {
     return *static_cast<const QString*>(m_row.valueAt(column).constData());
 }
 
-namespace {
-
-qint64 intOf(const QVariant& value, qint64 fallback) {
+qint64 heldInt(const QVariant& value, qint64 fallback) {
     if (isInteger(value)) {
         return value.toLongLong();
     }
@@ -172,14 +170,12 @@ qint64 intOf(const QVariant& value, qint64 fallback) {
     return fallback;
 }
 
-}  // namespace
-
 qint64 rowInt(const Row& row, QStringView key, qint64 fallback) {
-    return intOf(row.value(key), fallback);
+    return heldInt(row.value(key), fallback);
 }
 
 qint64 rowInt(const RowCursor& row, QStringView key, qint64 fallback) {
-    return intOf(row.value(row.column(key)), fallback);
+    return heldInt(row.value(row.column(key)), fallback);
 }
 
 double rowReal(const Row& row, QStringView key, double fallback) {

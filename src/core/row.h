@@ -147,6 +147,8 @@ using RowSink = std::function<void(const RowCursor&)>;
 // An integer as is, a real cut toward zero (as SQLite's CAST does; round amounts with
 // roundHalfAwayFromZero first where a rule says so), a text holding an ASCII integer.
 qint64 rowInt(const Row& row, QStringView key, qint64 fallback = 0);
+// The same read of one value.
+qint64 heldInt(const QVariant& value, qint64 fallback = 0);
 
 // A real or integer as a double, a text holding an ASCII decimal number.
 double rowReal(const Row& row, QStringView key, double fallback = 0.0);

@@ -499,10 +499,12 @@ Rows CustomerStore::receivables() {
     return database()->rawQuery(receivablesSql(mode()));
 }
 
+QVariant CustomerStore::customerDebtSum() {
+    return database()->rawQueryValue(openDebtItems(mode(), false, DebtTitles::Skipped).with +
+                                     u"SELECT COALESCE(SUM(i.total_amount - i.paid), 0) FROM items i "
+                                     u"JOIN customers c ON c.id = i.customer_id"_s);
+}
+
 qint64 CustomerStore::totalCustomerDebt() {
-    return database()
-        ->rawQueryValue(openDebtItems(mode(), false, DebtTitles::Skipped).with +
-                        u"SELECT COALESCE(SUM(i.total_amount - i.paid), 0) FROM items i "
-                        u"JOIN customers c ON c.id = i.customer_id"_s)
-        .toLongLong();
+    return customerDebtSum().toLongLong();
 }

@@ -183,6 +183,9 @@ public:
     void saveCustomerCrmProfile(qint64 customerId, const CustomerCrmNotes& notes);
     // Open debt items of every customer, newest first (columns: see ReceivableColumn).
     Rows receivables();
-    // Sum of total_amount - paid over receivables().
+    // Sum of total_amount - paid over receivables(), as the file adds it up: an integer, or a real
+    // when a stored figure has a fraction.
+    QVariant customerDebtSum();
+    // customerDebtSum() rounded to whole toman.
     qint64 totalCustomerDebt();
 };

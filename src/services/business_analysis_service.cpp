@@ -47,7 +47,8 @@ AnalysisFigures BusinessAnalysisService::readFigures(AppDatabase& database, cons
     figures.busyHours = ProfitAnalytics(database).busyHours(from, to);
     figures.busyWeekdays = ProfitAnalytics(database).busyWeekdays(from, to);
     figures.customerMix = ProfitAnalytics(database).customerMix(from, to);
-    figures.customerDebt = CustomerStore(database).totalCustomerDebt();
+    // The debt is written in whole toman with any fraction cut off, not rounded.
+    figures.customerDebt = heldInt(CustomerStore(database).customerDebtSum());
     return figures;
 }
 

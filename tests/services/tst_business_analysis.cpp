@@ -4,6 +4,7 @@
 #include "core/app_error.h"
 #include "core/iso_time.h"
 #include "data/app_database.h"
+#include "data/customers.h"
 #include "services/analysis_period.h"
 #include "services/business_analysis_service.h"
 #include "support/money_fixture.h"
@@ -199,6 +200,23 @@ private slots:
         QCOMPARE(insights.first().message, QString("دریافتی این بازه 50.0٪ بیشتر از دوره قبل است."));
         QCOMPARE(insights.last().title, QString("بدهی مشتریان"));
         QVERIFY(insights.last().message.contains(" 800 تومان"));
+    }
+
+    // A debt held with a fraction (a figure stored as a real) is written with the fraction cut off,
+    // while the dashboards' total still rounds it.
+    void debtWithAFractionIsCut() {
+        MoneyFixture salon;
+        const qint64 customer = salon.customer("Zoya رضایی", "09120000000");
+        const qint64 visit =
+            salon.appointment(customer, salon.staff("سارا"), "2025-03-06T10:00:00.000", "done", 800);
+        salon.db().execute("UPDATE appointments SET total_amount = 1500.7 WHERE id = ?", {visit});
+        BusinessAnalysisService service(salon.store());
+        const AnalysisPeriod month = analysisPeriod("month", QDateTime(QDate(2025, 3, 20), QTime(9, 0)));
+        const QList<BusinessInsight> insights = QCoro::waitFor(service.analyze(month.from, month.to));
+        QVERIFY(!insights.isEmpty());
+        QCOMPARE(insights.last().message,
+                 QString("در حال حاضر مجموع بدهی ثبتشده مشتریان 1500 تومان است و نیاز به پیگیری دارد."));
+        QCOMPARE(CustomerStore(salon.store()).totalCustomerDebt(), qint64(1501));
     }
 };
 
