@@ -51,6 +51,19 @@ private:
         }
         return waitForDialog<DebtPaymentDialog>(m_screen);
     }
+    // Opens the screen and Sara's receipt, types the amount and asks to record it.
+    DebtPaymentDialog* receiveFromSara(const QString& typed) {
+        openScreen();
+        if (!QTest::qWaitFor([&] { return cards().size() == 2; }, 30000)) {
+            return nullptr;
+        }
+        DebtPaymentDialog* dialog = openCard("Sara");
+        if (!dialog) {
+            return nullptr;
+        }
+        retype(dialog->findChild<QLineEdit*>("paymentAmount"), typed);
+        return clickButton(dialog, "ثبت دریافت") ? dialog : nullptr;
+    }
     qint64 paidTowards(const QString& sourceType) {
         return m_seed->db()
             .rawQueryValue("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE source_type = ?",
@@ -134,12 +147,8 @@ private slots:
     void refusedAmounts() {
         QFETCH(QString, typed);
         QFETCH(QString, error);
-        openScreen();
-        QTRY_COMPARE(cards().size(), 2);
-        DebtPaymentDialog* dialog = openCard("Sara");
+        DebtPaymentDialog* dialog = receiveFromSara(typed);
         QVERIFY(dialog);
-        retype(dialog->findChild<QLineEdit*>("paymentAmount"), typed);
-        QVERIFY(clickButton(dialog, "ثبت دریافت"));
         QTRY_COMPARE(dialog->error(), error);
         QVERIFY(dialog->isVisible());
         QCOMPARE(paidTowards("service"), qint64(200000));
@@ -157,12 +166,8 @@ private slots:
     }
     void receiptsTypedInEveryScript() {
         QFETCH(QString, typed);
-        openScreen();
-        QTRY_COMPARE(cards().size(), 2);
-        DebtPaymentDialog* dialog = openCard("Sara");
+        DebtPaymentDialog* dialog = receiveFromSara(typed);
         QVERIFY(dialog);
-        retype(dialog->findChild<QLineEdit*>("paymentAmount"), typed);
-        QVERIFY(clickButton(dialog, "ثبت دریافت"));
         QTRY_COMPARE(currentSnackBarText(m_screen), QString("150,000 تومان دریافت و ثبت شد."));
         QCOMPARE(paidTowards("service"), qint64(350000));
     }
