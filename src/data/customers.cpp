@@ -10,6 +10,7 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/digits.h"
 #include "core/elapsed_days.h"
 #include "core/iso_time.h"
 #include "core/money_limit.h"
@@ -35,6 +36,44 @@ QString packageAmount(AppMode mode) {
 QString containsPattern(QString text) {
     text.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
     return u"%"_s + text + u"%"_s;
+}
+
+// The forms a query is looked for in: as typed and, when it holds digits, with them all Latin, all
+// Persian and all Arabic-Indic, so a phone is found whatever digits either side was typed in.
+// Stored phones stay as typed: the file, the shared server and the booking service read them so.
+QStringList digitForms(const QString& query) {
+    QStringList forms{query};
+    if (holdsDigits(query)) {
+        for (const DigitScript script : {DigitScript::Latin, DigitScript::Persian, DigitScript::Arabic}) {
+            forms << inDigitScript(query, script);
+        }
+        forms.removeDuplicates();
+    }
+    return forms;
+}
+
+// "text LIKE ? ESCAPE '\' OR ..." once per form, its patterns added to values.
+QString containsAny(const QString& text, const QStringList& forms, QVariantList& values) {
+    QStringList tests;
+    for (const QString& form : forms) {
+        tests << text + uR"sql( LIKE ? ESCAPE '\')sql"_s;
+        values << containsPattern(form);
+    }
+    return tests.join(u" OR "_s);
+}
+
+// The condition a non-blank query puts on the customers, its values added to values.
+QString matchCondition(const QString& query, CustomerMatch match, QVariantList& values) {
+    if (match == CustomerMatch::AsTyped) {
+        // The name as typed (LIKE itself ignores ASCII case), the phone in each digit form.
+        return u"("_s + containsAny(u"name"_s, {query}, values) + u" OR "_s +
+               containsAny(u"phone"_s, digitForms(query), values) + u")"_s;
+    }
+    // "name phone" as normalizeSearchText() leaves it, in each digit form.
+    const QString normal =
+        uR"sql(replace(replace(replace(name || ' ' || phone, char(1610), char(1740)),
+                                          char(1603), char(1705)), char(8204), ' '))sql"_s;
+    return u"("_s + containsAny(normal, digitForms(normalizeSearchText(query)), values) + u")"_s;
 }
 
 // The first service line of each appointment (the lowest line id, the one a plain scan meets first),
@@ -198,9 +237,9 @@ QList<Customer> CustomerStore::customers(const QString& query) {
         customers.reserve(db->rawQueryValue(u"SELECT COUNT(*) FROM customers"_s).toLongLong());
         db->rawQueryCursor(columns + order, {}, add);
     } else {
-        db->rawQueryCursor(
-            columns + uR"sql(WHERE name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\' )sql"_s + order,
-            {containsPattern(query), containsPattern(query)}, add);
+        QVariantList values;
+        const QString condition = matchCondition(query, CustomerMatch::AsTyped, values);
+        db->rawQueryCursor(columns + u"WHERE "_s + condition + u" "_s + order, values, add);
     }
     return customers;
 }
@@ -219,16 +258,8 @@ QList<Customer> CustomerStore::customerPage(const QString& query, const std::opt
     // the key, so no page reads or sorts the rows before it.
     QStringList conditions;
     QVariantList values;
-    if (query.trimmed().isEmpty()) {
-        // every customer
-    } else if (match == CustomerMatch::AsTyped) {
-        conditions << uR"sql((name LIKE ? ESCAPE '\' OR phone LIKE ? ESCAPE '\'))sql"_s;
-        values << containsPattern(query) << containsPattern(query);
-    } else {
-        // "name phone" as normalizeSearchText() leaves it (LIKE itself ignores ASCII case).
-        conditions << uR"sql(replace(replace(replace(name || ' ' || phone, char(1610), char(1740)),
-                                            char(1603), char(1705)), char(8204), ' ') LIKE ? ESCAPE '\')sql"_s;
-        values << containsPattern(normalizeSearchText(query));
+    if (!query.trimmed().isEmpty()) {
+        conditions << matchCondition(query, match, values);
     }
     if (after) {
         conditions << u"(name, id) > (?, ?)"_s;

@@ -75,6 +75,40 @@ private slots:
         QCOMPARE(names(CustomerStore(f.store()).customers(query)), expected);
     }
 
+    // A phone is found whatever digits it was stored in and the query typed in; the stored phone
+    // stays as typed. Names are matched as typed.
+    void phoneSearchFoldsDigits_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("query");
+        const QList<std::pair<const char*, QString>> scripts{
+            {"latin", "09351112233"}, {"persian", "۰۹۳۵۱۱۱۲۲۳۳"}, {"arabic", "٠٩٣٥١١١٢٢٣٣"}};
+        const QList<std::pair<const char*, QString>> typed{
+            {"latin", "0935111"}, {"persian", "۰۹۳۵۱۱۱"}, {"arabic", "٠٩٣٥١١١"}};
+        for (const auto& [storedName, stored] : scripts) {
+            for (const auto& [typedName, query] : typed) {
+                QTest::addRow("stored %s, typed %s", storedName, typedName) << stored << query;
+            }
+        }
+        QTest::newRow("mixed query, stored as typed") << "09۳5111"
+                                                      << "09۳5";
+        QTest::newRow("stored with spaces") << "۰۹۳۵ ۱۱۱ ۲۲۳۳"
+                                            << "1 22";
+    }
+    void phoneSearchFoldsDigits() {
+        QFETCH(QString, stored);
+        QFETCH(QString, query);
+        MoneyFixture f;
+        f.customer("Sara Ahmadi", stored);
+        f.customer("مریم", "09121234567");
+        CustomerStore store(f.store());
+        const QStringList sara{"Sara Ahmadi"};
+        QCOMPARE(names(store.customers(query)), sara);
+        QCOMPARE(names(store.customerPage(query, std::nullopt, 10)), sara);
+        QCOMPARE(names(store.customerPage(query, std::nullopt, 10, CustomerMatch::Normalised)), sara);
+        QCOMPARE(f.db().rawQueryValue("SELECT phone FROM customers WHERE name = 'Sara Ahmadi'").toString(),
+                 stored);
+    }
+
     // Page after page, keyed on the last customer of the one before, gives the full list.
     void pagesGiveTheFullList_data() {
         QTest::addColumn<QString>("query");
