@@ -31,6 +31,10 @@ bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event) {
     return QPushButton::eventFilter(watched, event);
 }
 
+int FloatingActionButton::reach() const {
+    return sizeHint().height() + 2 * kMargin;
+}
+
 void FloatingActionButton::place() {
     const QWidget* host = parentWidget();
     const QSize size = sizeHint();

@@ -11,6 +11,10 @@ class FloatingActionButton : public QPushButton {
 public:
     FloatingActionButton(AppIconName icon, const QString& label, QWidget* host);
 
+    // How far up from its host's bottom edge it reaches: the room a list ending there keeps free,
+    // so the button never covers the last row.
+    int reach() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

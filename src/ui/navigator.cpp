@@ -84,6 +84,11 @@ void Navigator::close(Entry entry, const QVariant& result) {
 void Navigator::showTop() {
     if (QWidget* page = currentPage()) {
         m_stack->setCurrentWidget(page);
+        // A page that names where typing goes (its focus proxy, a search field) takes the keyboard
+        // as it comes on top: made before it was shown, it could not take it itself.
+        if (page->focusProxy()) {
+            page->setFocus(Qt::OtherFocusReason);
+        }
         emit currentPageChanged(page);
     }
 }

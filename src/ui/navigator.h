@@ -12,7 +12,8 @@ class QStackedLayout;
 
 // A stack of pages shown one at a time. push() gives an awaitable result: the value the page is
 // popped with, or a null QVariant when it is closed any other way (popped without a value, removed
-// by replaceAll, or the navigator goes away). Removed pages are deleted.
+// by replaceAll, or the navigator goes away). Removed pages are deleted. A page with a focus proxy
+// gets the keyboard there whenever it comes on top.
 class Navigator : public QWidget {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/theme.h"
 
 class CustomersScreenTest : public QObject {
     Q_OBJECT
@@ -56,6 +57,8 @@ private:
     const QStringList kAll = {"Zoya", "سارا رضایی", "مریم احمدی", "نگار محمدی"};
 
 private slots:
+    // Themed as the program runs: right to left, with its style sheet.
+    void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
     void init() {
         m_db = std::make_unique<ScopedAppDatabase>();
         AppDatabase& db = m_db->store();
@@ -73,9 +76,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("only spaces lists everyone") << "   " << kAll;
-        QTest::newRow("part of a phone") << "0912" << QStringList{"مریم احمدی"};
         QTest::newRow("part of a name") << "محمد" << QStringList{"نگار محمدی"};
-        QTest::newRow("persian digits match only persian digits") << "۰۹۱۲" << QStringList{"Zoya"};
+        // Whatever digits the phone was stored in and the query is typed in.
+        QTest::newRow("latin digits") << "0912" << QStringList{"Zoya", "مریم احمدی"};
+        QTest::newRow("persian digits") << "۰۹۱۲" << QStringList{"Zoya", "مریم احمدی"};
+        QTest::newRow("arabic digits") << "٠٩٣٥١١" << QStringList{"سارا رضایی"};
+        QTest::newRow("nobody") << "09999" << QStringList{};
     }
     void search() {
         QFETCH(QString, typed);
@@ -85,13 +91,55 @@ private slots:
 
         // From a search that matches nobody, so every answer after it comes from the typed text.
         retype(searchField(), "nobody");
-        QTRY_COMPARE(placeholder()->message(), CustomersScreen::emptySentence());
+        QTRY_COMPARE(placeholder()->message(), CustomerListModel::noMatchSentence());
         retype(searchField(), typed);
         QTRY_COMPARE(shownNames(), names);
         if (names.isEmpty()) {
-            QCOMPARE(placeholder()->message(), CustomersScreen::emptySentence());
+            QCOMPARE(placeholder()->message(), CustomerListModel::noMatchSentence());
         }
         QCOMPARE(searchField()->text(), typed);
+    }
+
+    // "No customer yet" is for an empty salon; a search that finds nobody says so.
+    void emptySalonAndNoMatchSayDifferentThings() {
+        m_db.reset();
+        m_db = std::make_unique<ScopedAppDatabase>();  // no customer at all
+        openScreen(900);
+        retype(searchField(), "0912");
+        QTRY_COMPARE(placeholder()->message(), CustomerListModel::noMatchSentence());
+        retype(searchField(), "  ");
+        QTRY_COMPARE(placeholder()->message(), CustomersScreen::emptySentence());
+        QCOMPARE(placeholder()->state(), PlaceholderView::State::Empty);
+        QVERIFY(CustomersScreen::emptySentence() != CustomerListModel::noMatchSentence());
+    }
+
+    // The same search on the shared account's server: the same statement, the same folding, the
+    // stored phones untouched.
+    void sharedSearchFoldsDigits_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("stored persian, typed latin") << "۰۹۳۵۱۱۱۲۲۳۳"
+                                                     << "0935111";
+        QTest::newRow("stored latin, typed persian") << "09351112233"
+                                                     << "۱۱۲۲";
+        QTest::newRow("stored arabic, typed persian") << "٠٩٣٥١١١٢٢٣٣"
+                                                      << "۱۱۱۲";
+    }
+    void sharedSearchFoldsDigits() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        m_db.reset();
+        SharedSeededScreen shared(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        CustomerStore(shared.store()).addCustomer(Customer("سارا رضایی", stored, {}));
+        CustomerStore(shared.store()).addCustomer(Customer("مریم احمدی", "09121234567", {}));
+        m_screen = new CustomersScreen;
+        QVERIFY(shared.show(m_screen, 1180));
+        QTRY_COMPARE(shownNames().size(), 2);
+        retype(searchField(), typed);
+        QTRY_COMPARE(shownNames(), QStringList{"سارا رضایی"});
+        QCOMPARE(
+            list()->model()->index(0, CustomerListModel::Name).data(CustomerListModel::PhoneRole).toString(),
+            stored);
     }
 
     void tableWhenWideListWhenNarrow() {
@@ -129,6 +177,51 @@ private slots:
         m_navigator->resize(600, 600);
         QTRY_VERIFY(!m_screen->showsTable());
         QCOMPARE(searchField()->text(), QString("ی"));
+    }
+
+    // The mouse over any cell of a row tints the whole row, not that cell alone.
+    void tableHoverTintsTheWholeRow() {
+        openScreen(900);
+        QTRY_COMPARE(shownNames(), kAll);
+        QTableView* view = table();
+        const auto cell = [view](int row, int column) {
+            return view->visualRect(view->model()->index(row, column));
+        };
+        // A point of the cell's background, clear of its text (which starts at the right edge).
+        const auto background = [view](const QRect& rect) {
+            return view->viewport()->grab().toImage().pixel(rect.left() + 4, rect.top() + 4);
+        };
+        QCOMPARE(background(cell(1, CustomerListModel::File)), background(cell(2, CustomerListModel::File)));
+        QTest::mouseMove(view->viewport(), cell(1, CustomerListModel::Name).center());
+        QTRY_VERIFY(background(cell(1, CustomerListModel::File)) !=
+                    background(cell(2, CustomerListModel::File)));
+        QCOMPARE(background(cell(1, CustomerListModel::Phone)), background(cell(1, CustomerListModel::File)));
+        QCOMPARE(background(cell(2, CustomerListModel::Name)), background(cell(0, CustomerListModel::Name)));
+    }
+
+    // The new-customer button never covers the last row, nor that row's link, of a long list.
+    void lastRowClearOfTheNewCustomerButton_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("list") << 700;
+        QTest::newRow("table") << 760;
+    }
+    void lastRowClearOfTheNewCustomerButton() {
+        QFETCH(int, width);
+        for (int i = 0; i < 20; ++i) {
+            CustomerStore(m_db->store()).addCustomer(Customer(QString("مشتری %1").arg(i), "0912", {}));
+        }
+        openScreen(width);
+        m_navigator->resize(width, 700);
+        QAbstractItemView* view =
+            width >= CustomersScreen::kTableFrom ? static_cast<QAbstractItemView*>(table()) : list();
+        QTRY_VERIFY(view->isVisible() && view->model()->rowCount() == 24);
+        view->scrollToBottom();
+        const QModelIndex last = view->model()->index(23, view == table() ? CustomerListModel::File : 0);
+        QTRY_VERIFY(view->viewport()->rect().contains(view->visualRect(last)));
+        const QRect row(view->viewport()->mapTo(m_screen, view->visualRect(last).topLeft()),
+                        view->visualRect(last).size());
+        const QWidget* button = m_screen->findChild<QWidget*>("newCustomerButton");
+        QVERIFY2(!row.intersects(button->geometry()), "the button covers the last row");
     }
 
     // A row opens the customer's profile (titled with the name); closing it reloads.

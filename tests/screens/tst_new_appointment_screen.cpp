@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -142,6 +144,8 @@ private:
     }
 
 private slots:
+    // Themed as the program runs: right to left, with its style sheet.
+    void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
     void init() {
         m_clock = std::make_unique<PinnedClock>(kNow);
         m_db = std::make_unique<ScopedAppDatabase>();
@@ -165,7 +169,7 @@ private slots:
         QVERIFY(m_screen->startBoxes().isEmpty());
 
         chooseCustomer("مریم");
-        QCOMPARE(m_screen->customerTile()->title(), QString("۱. مریم"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->customerTile()->title(), QString("۱. مریم"), 30000);
         QCOMPARE(m_screen->customerTile()->subtitle(), QString("09121111111"));
         QVERIFY(m_screen->serviceBox()->isEnabled());
         QVERIFY(!m_screen->staffBox()->isEnabled());
@@ -217,6 +221,9 @@ private slots:
         QTest::newRow("spaces around the query") << "  کاظمی  " << QStringList{all[0]};
         QTest::newRow("name then phone") << "brown 0935" << QStringList{all[1]};
         QTest::newRow("phone") << "0912" << QStringList{all[0]};
+        QTest::newRow("phone in persian digits") << "۰۹۳۵" << QStringList{all[1]};
+        QTest::newRow("phone in arabic digits") << "٠٩١٢" << QStringList{all[0]};
+        QTest::newRow("name then phone in persian digits") << "brown ۰۹۳۵" << QStringList{all[1]};
         QTest::newRow("nobody") << "xyz" << QStringList{};
     }
     void searchNormalisation() {
@@ -240,6 +247,82 @@ private slots:
         if (shown.isEmpty()) {
             QCOMPARE(placeholder->message(), QString("مشتری پیدا نشد."));
         }
+    }
+
+    // The search page takes the keyboard as it opens; Enter takes the only match (even typed before
+    // the answer is in); Down reaches the list with its first row marked, Enter takes the row.
+    void customerSearchByKeyboard() {
+        openForm();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+        const auto openSearch = [this] {
+            clickOn(m_screen->customerTile());
+            CustomerSearchPage* page = nullptr;
+            (void)QTest::qWaitFor(
+                [&] {
+                    return (page = qobject_cast<CustomerSearchPage*>(m_navigator->currentPage())) != nullptr;
+                },
+                30000);
+            return page;
+        };
+        CustomerSearchPage* page = openSearch();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->queryField()->hasFocus(), 30000);
+        // Typed at whatever has the keyboard, as a user types.
+        QTest::keyClicks(QApplication::focusWidget(), "0935");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->currentPage(), static_cast<QWidget*>(m_screen), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->customerTile()->title(), QString("۱. سارا"), 30000);
+
+        page = openSearch();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->queryField()->hasFocus(), 30000);
+        QTest::keyClicks(QApplication::focusWidget(), "09");
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearching() && page->shownNames().size() == 2, 30000);
+        QTest::keyClick(page->queryField(), Qt::Key_Return);  // two match: Enter takes neither
+        QCOMPARE(m_navigator->currentPage(), static_cast<QWidget*>(page));
+
+        QListView* list = page->list();
+        const auto rowFill = [list](int row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            return list->viewport()->grab().toImage().pixel(rect.center().x(), rect.top() + 4);
+        };
+        const QRgb plain = rowFill(0);
+        QCOMPARE(rowFill(1), plain);
+        QTest::keyClick(page->queryField(), Qt::Key_Down);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY2(rowFill(0) != plain, "the keyboard's row is marked");
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QVERIFY(rowFill(1) != plain);
+        QCOMPARE(rowFill(0), plain);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->currentPage(), static_cast<QWidget*>(m_screen), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->customerTile()->title(), QString("۱. مریم"), 30000);
+    }
+
+    // Disabled drop-downs still read as drop-downs: an arrow and a word on what comes first.
+    void disabledDropDownsSayWhatComesFirst() {
+        openForm();
+        for (QComboBox* box : {m_screen->serviceBox(), m_screen->staffBox()}) {
+            QVERIFY(!box->isEnabled());
+            QCOMPARE(box->currentIndex(), -1);
+            QVERIFY(!box->placeholderText().isEmpty());
+        }
+        QCOMPARE(m_screen->serviceBox()->placeholderText(), QString("ابتدا مشتری را انتخاب کنید"));
+        QCOMPARE(m_screen->staffBox()->placeholderText(), QString("ابتدا خدمت را انتخاب کنید"));
+        chooseCustomer("مریم");
+        QCOMPARE(m_screen->serviceBox()->placeholderText(), QString("خدمت را انتخاب کنید"));
+    }
+
+    // A customer whose name starts with a Latin letter still reads "۱." first, at the right.
+    void latinNamedCustomerTileReadsRightToLeft() {
+        CustomerStore(db()).addCustomer(Customer("Sara Ahmadi", "۰۹۱۲۳۴۵۶۷۸۹", {}));
+        openForm();
+        chooseCustomer("Sara Ahmadi");
+        const auto* title = m_screen->customerTile()->findChild<QLabel*>("tileTitle");
+        QCOMPARE(title->text(), QString(QChar(0x200F)) + "۱. Sara Ahmadi");
+        QCOMPARE(m_screen->customerTile()->subtitle(), QString("۰۹۱۲۳۴۵۶۷۸۹"));
     }
 
     void gridReasonsAndPassingTime() {

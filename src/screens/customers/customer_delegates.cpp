@@ -1,6 +1,11 @@
 #include "screens/customers/customer_delegates.h"
 
+#include <QCursor>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <utility>
 
 #include "screens/customers/customer_list_model.h"
 #include "ui/delegate_layout.h"
@@ -21,10 +26,12 @@ void paintDivider(QPainter* painter, const QRect& line) {
     painter->fillRect(line, colour);
 }
 
+// The row under the mouse lightly, the selected row and the keyboard's current row more.
 void paintHover(QPainter* painter, const QStyleOptionViewItem& option) {
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
+    const bool marked = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    if (marked || option.state & QStyle::State_MouseOver) {
         QColor tint = AppTheme::current().primary;
-        tint.setAlphaF(option.state & QStyle::State_Selected ? 0.08f : 0.04f);
+        tint.setAlphaF(marked ? 0.08f : 0.04f);
         painter->fillRect(option.rect, tint);
     }
 }
@@ -80,9 +87,47 @@ void CustomerTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->restore();
 }
 
-void CustomerTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+CustomerTableDelegate::CustomerTableDelegate(QTableView* table) : QStyledItemDelegate(table), m_table(table) {
+    table->viewport()->installEventFilter(this);
+    // A scrolled table brings another row under a mouse that did not move.
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { hoverAt(m_table->viewport()->mapFromGlobal(QCursor::pos())); });
+}
+
+bool CustomerTableDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        hoverAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (event->type() == QEvent::Leave) {
+        hoverAt({-1, -1});
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+void CustomerTableDelegate::hoverAt(const QPoint& viewportPosition) {
+    const int row =
+        m_table->viewport()->rect().contains(viewportPosition) ? m_table->rowAt(viewportPosition.y()) : -1;
+    if (row == m_hoveredRow) {
+        return;
+    }
+    updateRow(std::exchange(m_hoveredRow, row));
+    updateRow(row);
+}
+
+void CustomerTableDelegate::updateRow(int row) {
+    if (row >= 0) {
+        m_table->viewport()->update(QRect(0, m_table->rowViewportPosition(row), m_table->viewport()->width(),
+                                          m_table->rowHeight(row)));
+    }
+}
+
+void CustomerTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& cell,
                                   const QModelIndex& index) const {
     const AppTheme& theme = AppTheme::current();
+    QStyleOptionViewItem option = cell;
+    option.state.setFlag(QStyle::State_MouseOver, index.row() == m_hoveredRow);
+    // The keyboard's current row shows whole, as the selection does.
+    option.state.setFlag(QStyle::State_HasFocus,
+                         m_table->hasFocus() && index.row() == m_table->currentIndex().row());
     painter->save();
     paintHover(painter, option);
     const QRect text = option.rect.adjusted(16, 0, -16, 0);

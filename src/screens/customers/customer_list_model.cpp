@@ -76,6 +76,10 @@ QCoro::Task<> CustomerListModel::fetchNextPage() {
     }
 }
 
+QString CustomerListModel::noMatchSentence() {
+    return u"مشتری پیدا نشد."_s;
+}
+
 int CustomerListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_customers.size());
 }

@@ -26,6 +26,9 @@ public:
     explicit CustomerListModel(QWidget* screen, int pageSize = kPageSize,
                                CustomerMatch match = CustomerMatch::AsTyped);
 
+    // What a search that found nobody shows.
+    static QString noMatchSentence();
+
     int pageSize() const { return m_pageSize; }
     // Shows the whole list, held in memory, in place of what is shown.
     void setCustomers(QList<Customer> customers);

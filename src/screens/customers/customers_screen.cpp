@@ -83,6 +83,8 @@ CustomersScreen::CustomersScreen(QWidget* parent) : QWidget(parent) {
 
     auto* addButton = new FloatingActionButton(AppIconName::Add, u"مشتری جدید"_s, this);
     addButton->setObjectName(u"newCustomerButton"_s);
+    // The list ends above the button, so its last row (and that row's link) stays clear of it.
+    body->setContentsMargins(16, 16, 16, addButton->reach());
 
     m_request = new LatestRequest(this);
     connect(m_search, &QLineEdit::textChanged, this, [this] { startTask(this, reload()); });
@@ -149,7 +151,8 @@ void CustomersScreen::showCustomers(const QString& query, QList<Customer> firstP
         m_model->showFirstPage(query, std::move(firstPage), asked);
     }
     if (m_model->rowCount() == 0) {
-        m_placeholder->showEmpty(emptySentence());
+        m_placeholder->showEmpty(query.trimmed().isEmpty() ? emptySentence()
+                                                           : CustomerListModel::noMatchSentence());
     } else {
         m_placeholder->showContent();
     }

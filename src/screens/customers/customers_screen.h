@@ -26,6 +26,8 @@ public:
 
     explicit CustomersScreen(QWidget* parent = nullptr);
 
+    // An empty salon (or a blank search before any answer); a search that found nobody shows
+    // CustomerListModel::noMatchSentence().
     static QString emptySentence();
     bool showsTable() const;
 

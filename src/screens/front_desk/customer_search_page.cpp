@@ -1,5 +1,6 @@
 #include "screens/front_desk/customer_search_page.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QToolButton>
@@ -49,16 +50,43 @@ CustomerSearchPage::CustomerSearchPage(QWidget* parent) : QWidget(parent) {
     layout->addLayout(body, 1);
 
     m_request = new LatestRequest(this);
-    connect(m_query, &QLineEdit::textChanged, this, [this] { startTask(this, search()); });
+    connect(m_query, &QLineEdit::textChanged, this, [this] {
+        m_chooseSingleMatch = false;
+        startTask(this, search());
+    });
+    // Enter takes the only match (once the answer to the typing is in); Down goes to the list.
+    connect(m_query, &QLineEdit::returnPressed, this, [this] {
+        m_chooseSingleMatch = true;
+        chooseSingleMatch();
+    });
+    m_query->installEventFilter(this);
     connect(clear, &QToolButton::clicked, m_query, &QLineEdit::clear);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
     startTask(this, search());
-    m_query->setFocus();
+    // Typing goes to the query as soon as the page shows.
+    setFocusProxy(m_query);
+}
+
+bool CustomerSearchPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_query && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && m_model->rowCount() > 0) {
+        m_list->setFocus(Qt::TabFocusReason);
+        m_list->setCurrentIndex(m_model->index(0, CustomerListModel::Name));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerSearchPage::chooseSingleMatch() {
+    if (m_chooseSingleMatch && !m_searching && m_model->rowCount() == 1) {
+        m_chooseSingleMatch = false;
+        choose(0);
+    }
 }
 
 QString CustomerSearchPage::emptySentence() {
-    return u"مشتری پیدا نشد."_s;
+    return CustomerListModel::noMatchSentence();
 }
 
 QStringList CustomerSearchPage::shownNames() const {
@@ -85,6 +113,7 @@ QCoro::Task<> CustomerSearchPage::search() {
                 m_placeholder->showContent();
             }
             m_searching = false;
+            chooseSingleMatch();
         });
 }
 

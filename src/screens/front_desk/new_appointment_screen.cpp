@@ -398,6 +398,9 @@ void NewAppointmentScreen::render() {
     }
     m_serviceBox->setEnabled(m_customer.has_value());
     m_staffBox->setEnabled(m_service.has_value());
+    // An empty drop-down says what it waits for.
+    m_serviceBox->setPlaceholderText(m_customer ? u"خدمت را انتخاب کنید"_s : u"ابتدا مشتری را انتخاب کنید"_s);
+    m_staffBox->setPlaceholderText(m_service ? u"پرسنل را انتخاب کنید"_s : u"ابتدا خدمت را انتخاب کنید"_s);
     m_dateTile->setTitle(u"۴. تاریخ: "_s + day);
     renderGrid();
     m_errorLabel->setText(m_error);

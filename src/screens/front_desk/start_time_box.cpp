@@ -13,10 +13,9 @@ StartTimeBox::StartTimeBox(const QDateTime& start, const std::optional<QString>&
     : QPushButton(parent), m_start(start), m_blocked(blockedBecause.has_value()), m_chosen(chosen) {
     setObjectName(u"startTimeBox"_s);
     setFixedSize(100, 64);
-    // The chosen start is the filled button, the others outlined.
-    if (!chosen) {
-        setProperty("variant", u"outlined"_s);
-    }
+    // Every box is outlined; the chosen one on the primary container colour.
+    setProperty("variant", u"outlined"_s);
+    setProperty("chosen", chosen);
     setEnabled(!m_blocked);
     setStyleSheet(u"QPushButton { padding: 4px; border-radius: 8px; }"_s);
     auto* column = new QVBoxLayout(this);
