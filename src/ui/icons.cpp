@@ -224,6 +224,9 @@ void draw(QPainter& p, AppIconName name) {
         case AppIconName::Forward:
             p.drawPolyline(QPolygonF({QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)}));
             break;
+        case AppIconName::Backward:
+            p.drawPolyline(QPolygonF({QPointF(14.5, 6), QPointF(8.5, 12), QPointF(14.5, 18)}));
+            break;
         case AppIconName::MoreVertical:
             for (const double y : {6.0, 12.0, 18.0}) {
                 p.drawEllipse(QPointF(12, y), 0.9, 0.9);
@@ -338,7 +341,8 @@ QPixmap drawnPixmap(AppIconName name, const QColor& color, int size, qreal devic
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double scale = size / 24.0;
-    const bool mirrored = (name == AppIconName::Back || name == AppIconName::Forward || name == AppIconName::Send) &&
+    const bool mirrored = (name == AppIconName::Back || name == AppIconName::Forward ||
+                           name == AppIconName::Backward || name == AppIconName::Send) &&
                           QGuiApplication::layoutDirection() == Qt::RightToLeft;
     if (mirrored) {
         p.translate(size, 0);

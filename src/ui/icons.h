@@ -29,7 +29,8 @@ enum class AppIconName {
     Add,
     Search,
     Person,
-    Forward,  // a chevron in the reading direction: left in a right-to-left layout
+    Forward,   // a chevron in the reading direction: left in a right-to-left layout
+    Backward,  // a chevron against the reading direction: right in a right-to-left layout
     MoreVertical,
     Warning,
     TrendingUp,

@@ -1,8 +1,11 @@
 #include "ui/right_to_left.h"
 
+#include "core/digits.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextOption>
@@ -14,6 +17,26 @@ constexpr QChar kRightToLeftMark(0x200F);
 
 bool isRightToLeft(QChar::Direction direction) {
     return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// One line of text, marked when it needs the mark.
+QString rightToLeftLine(QStringView line) {
+    std::optional<bool> firstStrongIsRtl;
+    bool holdsRtl = false;
+    for (const QChar c : line) {
+        const QChar::Direction direction = c.direction();
+        const bool rtl = isRightToLeft(direction);
+        if (!firstStrongIsRtl && (rtl || direction == QChar::DirL)) {
+            firstStrongIsRtl = rtl;
+        }
+        // Persian and Arabic digits belong to a Persian sentence ("۱. Sara"), though they carry no
+        // direction of their own.
+        holdsRtl = holdsRtl || rtl || isEasternDigit(c);
+    }
+    if (holdsRtl && firstStrongIsRtl == false) {
+        return kRightToLeftMark + line.toString();
+    }
+    return line.toString();
 }
 
 // The default start alignment, which Qt turns to the left for text that starts with a Latin letter.
@@ -35,20 +58,12 @@ void runRightToLeft(QTextDocument* document) {
 }  // namespace
 
 QString rightToLeftText(const QString& text) {
-    std::optional<bool> firstStrongIsRtl;
-    bool holdsRtl = false;
-    for (const QChar c : text) {
-        const QChar::Direction direction = c.direction();
-        const bool rtl = isRightToLeft(direction);
-        if (!firstStrongIsRtl && (rtl || direction == QChar::DirL)) {
-            firstStrongIsRtl = rtl;
-        }
-        holdsRtl = holdsRtl || rtl;
+    // Each line takes its own direction: a note's second line may start with a Latin word too.
+    QStringList lines;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        lines << rightToLeftLine(line);
     }
-    if (holdsRtl && firstStrongIsRtl == false) {
-        return kRightToLeftMark + text;
-    }
-    return text;
+    return lines.join(u'\n');
 }
 
 void alignTextToStart(QWidget* widget) {

@@ -6,9 +6,10 @@ class QWidget;
 
 // Texts of a right-to-left program whatever their first letter.
 
-// text laid out right to left when it holds Persian or Arabic letters but starts with another
-// strong letter (a Latin brand name leading a service title): a right-to-left mark leads it. Text
-// without such letters (phones, numbers, Latin names) keeps its own order.
+// text laid out right to left when it holds Persian or Arabic letters or Persian digits but starts
+// with another strong letter (a Latin brand name leading a service title, "۱. Sara"): a
+// right-to-left mark leads it, line by line. Text without them (phones, Latin digits, Latin names)
+// keeps its own order.
 QString rightToLeftText(const QString& text);
 
 // Aligns widget's text to the start (right) edge whatever the text's first letter: labels and

@@ -38,6 +38,8 @@ AppTheme makeTheme(AppMode mode) {
     theme.onSurfaceVariant = QColor(0x52, 0x43, 0x48);
     theme.outline = QColor(0x84, 0x73, 0x78);
     theme.outlineVariant = QColor(0xD6, 0xC2, 0xC7);
+    theme.primaryContainer = QColor(0xFF, 0xD9, 0xE4);
+    theme.onPrimaryContainer = QColor(0x3E, 0x00, 0x22);
     theme.secondaryContainer = QColor(0xFA, 0xDC, 0xE5);
     theme.onSecondaryContainer = QColor(0x2F, 0x15, 0x1E);
     theme.error = QColor(0xBA, 0x1A, 0x1A);
@@ -126,6 +128,7 @@ QPushButton:disabled { background: %DISABLED_FILL%; color: %DISABLED_TEXT%; }
 QPushButton[variant="outlined"] { background: transparent; color: %PRIMARY%; border: 1px solid %OUTLINE%; }
 QPushButton[variant="outlined"]:hover { background: %PRIMARY_TINT%; }
 QPushButton[variant="outlined"]:disabled { color: %DISABLED_TEXT%; border-color: %DISABLED_FILL%; }
+QPushButton[variant="outlined"][chosen="true"] { background: %PRIMARY_CONTAINER%; color: %ON_PRIMARY_CONTAINER%; }
 QPushButton[variant="text"] { background: transparent; color: %PRIMARY%; padding: 8px 12px; }
 QPushButton[variant="text"]:hover { background: %PRIMARY_TINT%; }
 QPushButton[variant="text"]:disabled { color: %DISABLED_TEXT%; }
@@ -133,6 +136,12 @@ QPushButton[variant="fab"] {
     background: %PRIMARY%; color: %ON_PRIMARY%; border-radius: 16px; padding: 16px 20px; font-weight: 600;
 }
 QPushButton[variant="fab"]:hover { background: %PRIMARY_HOVER%; }
+QPushButton[focusRing="true"]:focus {
+    border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V%px %RING_PAD_H%px;
+}
+QPushButton[focusRing="true"][variant="outlined"]:focus {
+    padding: %RING_PAD_V_OUTLINED%px %RING_PAD_H_OUTLINED%px;
+}
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: %PRIMARY_TINT%; }
 
@@ -148,7 +157,7 @@ QDoubleSpinBox:disabled { border-color: transparent; color: %DISABLED_TEXT%; }
 QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 32px; }
 QComboBox::down-arrow { image: url(:/ui/drop_down_arrow.png); width: 12px; height: 12px; }
-QComboBox::down-arrow:disabled { image: none; }
+QComboBox::down-arrow:disabled { image: url(:/ui/drop_down_arrow_disabled.png); }
 QComboBox QAbstractItemView {
     background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE_VARIANT%;
     selection-background-color: %PRIMARY_TINT%; selection-color: %ON_SURFACE%; outline: none;
@@ -179,6 +188,9 @@ QFrame[role="divider"] { background: %DIVIDER%; border: none; }
 [role="chip"] {
     background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE_VARIANT%;
     border-radius: %CHIP_RADIUS%px; padding: 6px 12px;
+}
+[role="chip"]:checked {
+    background: %SECONDARY_CONTAINER%; color: %ON_SECONDARY_CONTAINER%; border-color: %SECONDARY_CONTAINER%;
 }
 
 QFrame#appBar { background: %BACKGROUND%; }
@@ -216,6 +228,8 @@ QTabBar::tab:hover { background: %PRIMARY_TINT%; }
         {u"%SURFACE_HOVER%"_s, css(QColor(0xFC, 0xF7, 0xF9))},  // the primary at 4 % over the surface
         {u"%PRIMARY%"_s, primaryCss},
         {u"%ON_PRIMARY%"_s, css(onPrimary)},
+        {u"%PRIMARY_CONTAINER%"_s, css(primaryContainer)},
+        {u"%ON_PRIMARY_CONTAINER%"_s, css(onPrimaryContainer)},
         {u"%SECONDARY_CONTAINER%"_s, css(secondaryContainer)},
         {u"%ON_SECONDARY_CONTAINER%"_s, css(onSecondaryContainer)},
         {u"%SECONDARY%"_s, css(secondary)},
@@ -236,6 +250,12 @@ QTabBar::tab:hover { background: %PRIMARY_TINT%; }
         {u"%BTN_RADIUS%"_s, QString::number(buttonRadius)},
         {u"%BTN_PAD_V%"_s, QString::number(buttonPaddingVertical)},
         {u"%BTN_PAD_H%"_s, QString::number(buttonPaddingHorizontal)},
+        // The focus ring takes the room of the border it replaces: the button keeps its size.
+        {u"%RING_PAD_V%"_s, QString::number(buttonPaddingVertical - 2)},
+        {u"%RING_PAD_H%"_s, QString::number(buttonPaddingHorizontal - 2)},
+        {u"%RING_PAD_V_OUTLINED%"_s, QString::number(buttonPaddingVertical - 1)},
+        {u"%RING_PAD_H_OUTLINED%"_s, QString::number(buttonPaddingHorizontal - 1)},
+        {u"%FOCUS_RING%"_s, css(onSurface)},
         {u"%FIELD_RADIUS%"_s, QString::number(fieldRadius)},
         {u"%CARD_RADIUS%"_s, QString::number(cardRadius)},
         {u"%CHIP_RADIUS%"_s, QString::number(chipRadius)},

@@ -37,6 +37,8 @@ struct AppTheme {
     QColor onSurfaceVariant;
     QColor outline;
     QColor outlineVariant;
+    QColor primaryContainer;
+    QColor onPrimaryContainer;
     QColor secondaryContainer;
     QColor onSecondaryContainer;
     QColor error;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 #include "ui/navigator.h"
+#include "ui/theme.h"
 
 class ModeLauncherTest : public QObject {
     Q_OBJECT
@@ -50,6 +52,42 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!button(&launcher, "localModeButton"));
         QVERIFY(!button(&launcher, "sharedModeButton"));
+    }
+
+    // The keyboard chooses: this computer has the focus as the launcher opens, shown by a ring;
+    // Tab moves the ring to the shared account; Enter presses the focused choice.
+    void keyboardChoosesWithEnter() {
+        AppTheme::light(AppMode::Local).apply();  // as the start applies it
+        auto failing = std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        ScopedAppDatabase db(failing);
+        db.store().database();
+        failing->failMethod(QStringLiteral("closeDatabase"), QStringLiteral("disk I/O error"));
+
+        VyrModeLauncher launcher;
+        launcher.resize(900, 700);
+        launcher.show();
+        QVERIFY(QTest::qWaitForWindowActive(&launcher));
+        auto* local = button(&launcher, "localModeButton");
+        auto* shared = button(&launcher, "sharedModeButton");
+        QTRY_VERIFY_WITH_TIMEOUT(local->hasFocus(), 30000);
+        const QImage localFocused = local->grab().toImage();
+        const QImage sharedPlain = shared->grab().toImage();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(shared->hasFocus(), 30000);
+        QVERIFY2(local->grab().toImage() != localFocused, "the focus ring left this computer's choice");
+        QVERIFY2(shared->grab().toImage() != sharedPlain, "the focus ring shows on the shared choice");
+
+        // Enter on the shared choice runs it (closing the local database fails here).
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(launcher.errorText(), QStringLiteral("DatabaseException(disk I/O error)"),
+                                  30000);
+        QVERIFY(!launcher.mode());
+
+        local->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(local->hasFocus(), 30000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(launcher.mode(), AppMode::Local);
     }
 
     void failedSharedChoiceLeavesTheLauncherUsable() {

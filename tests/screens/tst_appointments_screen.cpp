@@ -30,6 +30,7 @@
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/snack_bar.h"
+#include "ui/theme.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -102,6 +103,8 @@ private:
     }
 
 private slots:
+    // Themed as the program runs: right to left, with its style sheet.
+    void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
     void init() {
         m_clock = std::make_unique<PinnedClock>(kNow);
         m_db = std::make_unique<ScopedAppDatabase>();
@@ -157,6 +160,49 @@ private slots:
         QVERIFY(details);
         QCOMPARE(details->windowTitle(), QString("مریم"));
         details->reject();
+    }
+
+    // The view switch shows its chosen segment from the start.
+    void viewSwitchShowsTheChosenSegment() {
+        openScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QAbstractButton* timeline = button("timelineButton");
+        QAbstractButton* plain = button("listButton");
+        // A point of the segment's fill, clear of its symbol.
+        const auto fill = [](QAbstractButton* segment) {
+            return segment->grab().toImage().pixel(4, segment->height() / 2);
+        };
+        QVERIFY(timeline->isChecked() && !plain->isChecked());
+        const QRgb chosen = fill(timeline);
+        const QRgb other = fill(plain);
+        QVERIFY(chosen != other);
+        clickOn(plain);
+        QTRY_VERIFY(plain->isChecked() && !timeline->isChecked());
+        QCOMPARE(fill(plain), chosen);
+        QCOMPARE(fill(timeline), other);
+    }
+
+    // The day steps are chevrons, the previous day's pointing right and the next day's left (right
+    // to left), not the page's back arrow with its shaft.
+    void dayStepsAreOppositeChevrons() {
+        openScreen();
+        const auto inkAtMiddleRow = [this](const char* name) {
+            const QImage icon = button(name)->icon().pixmap(QSize(24, 24)).toImage();
+            QList<int> columns;
+            for (int x = 0; x < icon.width(); ++x) {
+                if (qAlpha(icon.pixel(x, icon.height() / 2)) > 64) {
+                    columns << x;
+                }
+            }
+            return columns;
+        };
+        const QList<int> previous = inkAtMiddleRow("previousDayButton");
+        const QList<int> next = inkAtMiddleRow("nextDayButton");
+        QVERIFY(!previous.isEmpty() && !next.isEmpty());
+        QVERIFY2(previous.constLast() - previous.constFirst() < 4, "a chevron's tip, not an arrow's shaft");
+        QVERIFY2(next.constLast() - next.constFirst() < 4, "a chevron's tip, not an arrow's shaft");
+        QVERIFY2(previous.constFirst() > 12, "the previous day's chevron points right");
+        QVERIFY2(next.constLast() < 12, "the next day's chevron points left");
     }
 
     void detailsLines_data() {

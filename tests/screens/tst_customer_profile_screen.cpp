@@ -116,6 +116,17 @@ private slots:
         m_shared.reset();
     }
 
+    // A note led by a Latin word still reads right to left, from the right edge.
+    void latinLedNoteReadsRightToLeft() {
+        const QString note = "VIP - صبح ها را ترجیح می دهد";
+        const qint64 id =
+            CustomerStore(m_salon->store()).addCustomer(Customer("Sara Ahmadi", "۰۹۱۲۳۴۵۶۷۸۹", note));
+        openProfile(id);
+        QCOMPARE(labelText("profileNote"), QChar(0x200F) + note);
+        QCOMPARE(labelText("profilePhone"), QString("۰۹۱۲۳۴۵۶۷۸۹"));
+        QCOMPARE(labelText("profileName"), QString("Sara Ahmadi"));
+    }
+
     void sectionsOfACustomerWithHistory() {
         openProfile(m_sara);
         QTRY_VERIFY(section("crmCard")->isVisibleTo(m_screen));

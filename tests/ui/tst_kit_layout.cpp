@@ -53,18 +53,34 @@ private slots:
 
     void rightToLeftText_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("marked");
-        QTest::newRow("latin brand leading persian") << "OPI لاک ژل" << true;
-        QTest::newRow("persian") << "لاک ژل OPI" << false;
-        QTest::newRow("phone") << "+98 912 765 4321" << false;
-        QTest::newRow("latin only") << "Sara" << false;
-        QTest::newRow("digits leading persian") << "12 جلسه" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<QString>("shown");
+        const QString mark(QChar(0x200F));
+        QTest::newRow("latin brand leading persian") << "OPI لاک ژل" << mark + "OPI لاک ژل";
+        QTest::newRow("persian") << "لاک ژل OPI"
+                                 << "لاک ژل OPI";
+        QTest::newRow("phone") << "+98 912 765 4321"
+                               << "+98 912 765 4321";
+        QTest::newRow("latin only") << "Sara"
+                                    << "Sara";
+        QTest::newRow("digits leading persian") << "12 جلسه"
+                                                << "12 جلسه";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("persian number leading a latin name") << "۱. Sara Ahmadi" << mark + "۱. Sara Ahmadi";
+        QTest::newRow("arabic number leading a latin name") << "١. Sara" << mark + "١. Sara";
+        QTest::newRow("latin number leading a latin name") << "1. Sara"
+                                                           << "1. Sara";
+        QTest::newRow("phone in persian digits") << "۰۹۱۲ ۳۴۵ ۶۷۸۹"
+                                                 << "۰۹۱۲ ۳۴۵ ۶۷۸۹";
+        QTest::newRow("each line on its own")
+            << "VIP - صبح\nOPI\nیادداشت Gel" << mark + "VIP - صبح\nOPI\nیادداشت Gel";
+        QTest::newRow("a latin-led second line") << "یادداشت\nGel لاک"
+                                                 << "یادداشت\n" + mark + "Gel لاک";
     }
     void rightToLeftText() {
         QFETCH(QString, text);
-        QFETCH(bool, marked);
-        QCOMPARE(::rightToLeftText(text), marked ? QChar(0x200F) + text : text);
+        QFETCH(QString, shown);
+        QCOMPARE(::rightToLeftText(text), shown);
     }
 
     void latinLedTextsStartAtTheRightEdge() {

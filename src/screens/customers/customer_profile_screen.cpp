@@ -34,6 +34,7 @@
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
+#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
@@ -255,9 +256,10 @@ void CustomerProfileScreen::reload() {
 
 void CustomerProfileScreen::showContact() {
     m_appBar->setTitle(m_customer.name());
-    m_name->setText(m_customer.name());
+    // Typed texts may start with a Latin word ("VIP - ..."): they still read right to left.
+    m_name->setText(rightToLeftText(m_customer.name()));
     m_phone->setText(m_customer.phone().isEmpty() ? u"شماره تماس ثبت نشده"_s : m_customer.phone());
-    m_note->setText(m_customer.note());
+    m_note->setText(rightToLeftText(m_customer.note()));
     m_note->setVisible(!m_customer.note().isEmpty());
 }
 
@@ -343,7 +345,7 @@ void CustomerProfileScreen::showCareNotes(const Row& profile) {
     m_careCard->hide();
     if (!allergy.isEmpty()) {
         m_careBody->addWidget(boldLabel(u"حساسیتها / موارد احتیاط"_s, m_careCard));
-        m_careBody->addWidget(textLabel(allergy, m_careCard));
+        m_careBody->addWidget(textLabel(rightToLeftText(allergy), m_careCard));
     }
     if (!allergy.isEmpty() && !service.isEmpty()) {
         auto* divider = new QFrame(m_careCard);
@@ -353,7 +355,7 @@ void CustomerProfileScreen::showCareNotes(const Row& profile) {
     }
     if (!service.isEmpty()) {
         m_careBody->addWidget(boldLabel(u"نکات خدمات"_s, m_careCard));
-        m_careBody->addWidget(textLabel(service, m_careCard));
+        m_careBody->addWidget(textLabel(rightToLeftText(service), m_careCard));
     }
     m_careCard->setVisible(!allergy.isEmpty() || !service.isEmpty());
 }

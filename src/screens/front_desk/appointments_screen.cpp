@@ -108,7 +108,7 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     body->setSpacing(8);
     auto* dayBar = new QHBoxLayout;
     // Right to left: the previous day on the right (a chevron pointing right), the next on the left.
-    QToolButton* previous = iconButton(AppIconName::Back, u"previousDayButton"_s, this);
+    QToolButton* previous = iconButton(AppIconName::Backward, u"previousDayButton"_s, this);
     QToolButton* next = iconButton(AppIconName::Forward, u"nextDayButton"_s, this);
     m_dayButton = new QPushButton(this);
     m_dayButton->setObjectName(u"dayButton"_s);
