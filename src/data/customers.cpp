@@ -52,28 +52,48 @@ QStringList digitForms(const QString& query) {
     return forms;
 }
 
-// "text LIKE ? ESCAPE '\' OR ..." once per form, its patterns added to values.
-QString containsAny(const QString& text, const QStringList& forms, QVariantList& values) {
-    QStringList tests;
-    for (const QString& form : forms) {
-        tests << text + uR"sql( LIKE ? ESCAPE '\')sql"_s;
+bool holdsCasedLetter(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.toLower() != c || c.toUpper() != c; });
+}
+
+// Whether text contains form, and the value it binds. instr() costs a full scan of the customers
+// far less than LIKE; it differs from our escaped pattern only in letter case, which a form
+// without cased letters (digits, Persian) does not have, whatever case rule the database's LIKE
+// follows.
+QString contains(const QString& text, const QString& form, QVariantList& values) {
+    if (holdsCasedLetter(form)) {
         values << containsPattern(form);
+        return text + uR"sql( LIKE ? ESCAPE '\')sql"_s;
     }
-    return tests.join(u" OR "_s);
+    values << form;
+    return u"instr("_s + text + u", ?) > 0"_s;
 }
 
 // The condition a non-blank query puts on the customers, its values added to values.
 QString matchCondition(const QString& query, CustomerMatch match, QVariantList& values) {
+    QStringList tests;
     if (match == CustomerMatch::AsTyped) {
-        // The name as typed (LIKE itself ignores ASCII case), the phone in each digit form.
-        return u"("_s + containsAny(u"name"_s, {query}, values) + u" OR "_s +
-               containsAny(u"phone"_s, digitForms(query), values) + u")"_s;
+        // The name as typed, the phone in each digit form.
+        tests << contains(u"name"_s, query, values);
+        for (const QString& form : digitForms(query)) {
+            tests << contains(u"phone"_s, form, values);
+        }
+    } else {
+        // "name phone" as normalizeSearchText() leaves it, in each digit form. Normalising only
+        // writes Persian yeh, keheh and spaces, which a normalised form holds no other source of:
+        // a form holding none of them is in the normalised text exactly where it is in the plain
+        // one, which is much cheaper to read.
+        const QString plain = u"name || ' ' || phone"_s;
+        const QString normal = u"replace(replace(replace("_s + plain +
+                               u", char(1610), char(1740)), char(1603), char(1705)), char(8204), ' ')"_s;
+        for (const QString& form : digitForms(normalizeSearchText(query))) {
+            const bool normalised =
+                form.contains(QChar(0x06CC)) || form.contains(QChar(0x06A9)) || form.contains(QChar(u' '));
+            tests << contains(normalised ? normal : plain, form, values);
+        }
     }
-    // "name phone" as normalizeSearchText() leaves it, in each digit form.
-    const QString normal =
-        uR"sql(replace(replace(replace(name || ' ' || phone, char(1610), char(1740)),
-                                          char(1603), char(1705)), char(8204), ' '))sql"_s;
-    return u"("_s + containsAny(normal, digitForms(normalizeSearchText(query)), values) + u")"_s;
+    return u"("_s + tests.join(u" OR "_s) + u")"_s;
 }
 
 // The first service line of each appointment (the lowest line id, the one a plain scan meets first),

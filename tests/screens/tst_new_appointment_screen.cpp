@@ -217,6 +217,8 @@ private slots:
         QTest::newRow("arabic kaf finds keheh") << "نيكی" << QStringList{all[4]};
         QTest::newRow("non-joiner finds a space") << "مهدی\u200Cزاده" << QStringList{all[3]};
         QTest::newRow("space finds a non-joiner") << "رضا پور" << QStringList{all[2]};
+        QTest::newRow("the part after a non-joiner") << "زاده" << QStringList{all[3]};
+        QTest::newRow("across a non-joiner, typed with it") << "مهدی\u200Cزا" << QStringList{all[3]};
         QTest::newRow("case") << "sara BROWN" << QStringList{all[1]};
         QTest::newRow("spaces around the query") << "  کاظمی  " << QStringList{all[0]};
         QTest::newRow("name then phone") << "brown 0935" << QStringList{all[1]};
