@@ -48,6 +48,18 @@ Qt::Alignment atRightEdge(Qt::Alignment alignment) {
     return (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
 }
 
+// Qt's plain-text wrapping sets a right-to-left line that fills the width up to a space and a pixel
+// too far to the left, past the label's edge, which cuts its last word. A wrapped label at the
+// right edge keeps that room at its end (left) edge; being part of the label's size, the room is
+// counted in its height as well.
+constexpr int kWrappedLineSpill = 6;
+
+void keepRoomForWrappedLines(QLabel* label) {
+    if (label->wordWrap() && (label->alignment() & Qt::AlignRight) && label->contentsMargins().isNull()) {
+        label->setContentsMargins(kWrappedLineSpill, 0, 0, 0);
+    }
+}
+
 void runRightToLeft(QTextDocument* document) {
     QTextOption option = document->defaultTextOption();
     option.setTextDirection(Qt::RightToLeft);
@@ -74,6 +86,7 @@ void alignTextToStart(QWidget* widget) {
         if (startsAtDefaultEdge(label->alignment())) {
             label->setAlignment(atRightEdge(label->alignment()));
         }
+        keepRoomForWrappedLines(label);
     } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         if (startsAtDefaultEdge(line->alignment())) {
             line->setAlignment(atRightEdge(line->alignment()));

@@ -14,6 +14,7 @@ QString rightToLeftText(const QString& text);
 
 // Aligns widget's text to the start (right) edge whatever the text's first letter: labels and
 // one-line fields left at the default alignment, and multi-line fields, whose paragraphs also run
-// right to left. Explicit alignments (centred, absolute) are kept. The application style does this
-// for every widget it polishes.
+// right to left. Explicit alignments (centred, absolute) are kept. A word-wrapped label at the
+// right edge keeps a few pixels at its left for Qt's wrapped right-to-left lines, which overrun the
+// width a little. The application style does this for every widget it polishes.
 void alignTextToStart(QWidget* widget);

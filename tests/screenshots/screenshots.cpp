@@ -384,12 +384,13 @@ int main(int argc, char** argv) {
             booking = qobject_cast<NewAppointmentScreen*>(shell->navigator()->currentPage());
             return booking && !booking->isLoading();
         });
+        save(&window, QStringLiteral("appointment_form_empty"));
         booking->customerTile()->clicked();
         CustomerSearchPage* customerSearch = nullptr;
         settle([&] {
             return (customerSearch = qobject_cast<CustomerSearchPage*>(shell->navigator()->currentPage()));
         });
-        customerSearch->queryField()->setText(QStringLiteral("مریم"));
+        customerSearch->queryField()->setText(QStringLiteral("Zoya"));
         settle([&] { return !customerSearch->isSearching(); });
         save(&window, QStringLiteral("appointment_customer_search"));
         emit customerSearch->list()->clicked(customerSearch->list()->model()->index(0, 0));

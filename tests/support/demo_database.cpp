@@ -42,8 +42,9 @@ void addDemoCustomerFile(SqlDatabase& db) {
         u"INSERT INTO customer_crm(customer_id, allergy_notes, service_notes, followup_days) "
         u"VALUES (?, ?, ?, 45)"_s,
         {maryam, u"حساسیت به آمونیاک"_s, u"رنگ ۷.۱ با اکسیدان ۶٪"_s});
-    const qint64 zoya = 9;
-    seed.appointment(zoya, niloofar, daysAgo(10), "done", 280000, {u"مانیکور"_s});
+    const qint64 sara = 9;
+    seed.appointment(sara, niloofar, daysAgo(10), "done", 280000, {u"مانیکور"_s});
+    db.execute(u"UPDATE customers SET note = ? WHERE id = ?"_s, {u"VIP - صبح ها را ترجیح می دهد"_s, sara});
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ std::unique_ptr<ModeContext> makeDemoDatabase(const QString& folder) {
         {u"لیلا صادقی", u"09127778899"},
         {u"پریسا جعفری", u""},
         {u"Sara ملکی", u"09124445566"},
-        {u"Zoya Rad", u"09351230000"},
+        {u"Zoya Rad", u"۰۹۳۵۱۲۳۰۰۰۰"},  // typed with Persian digits
     };
     for (const auto& customer : customers) {
         CustomerStore(*db).addCustomer(

@@ -119,6 +119,25 @@ private slots:
         QCOMPARE(bar.findChild<QLabel*>("appBarTitle")->text(), ::rightToLeftText(QString("Sara ملکی")));
     }
 
+    // A wrapped line that fills the label's width keeps its last word whole, at any width.
+    void wrappedLinesKeepTheirLastWord() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* label = new QLabel(
+            "فقط وجهی را ثبت کنید که واقعاً پرداخت یا دریافت شده است. پرداخت جزئی هم قابل ثبت است.");
+        label->setProperty("role", "smallNote");
+        label->setWordWrap(true);
+        column->addWidget(label);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int width = 300; width <= 440; ++width) {
+            label->setFixedSize(width, label->heightForWidth(width));
+            const auto [left, right] = inkMargins(label);
+            QVERIFY2(left > 0, qPrintable(QString("cut at the left edge at %1 pixels").arg(width)));
+            QVERIFY(right < left);
+        }
+    }
+
     void dialogGrowsWithItsContent() {
         QWidget parent;
         parent.resize(800, 600);
