@@ -38,33 +38,46 @@ void flushFolder([[maybe_unused]] const QString& folder) {
 #endif
 }
 
-void writeFileDurably(const QString& target, const QByteArray& bytes) {
+namespace {
+
+AppError notWritten(const QString& target, const QString& pending, const QString& reason) {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(pending.toStdU16String()), ignored);
+    return AppError::state(QStringLiteral("فایل %1 نوشته نشد: %2").arg(target, reason));
+}
+
+}  // namespace
+
+QString pendingFileFor(const QString& target) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::system_clock::now().time_since_epoch());
-    const QString pending = target + QStringLiteral(".pending-") + QString::number(micros.count());
-    const std::filesystem::path pendingPath(pending.toStdU16String());
-    const auto failure = [&](const QString& reason) {
-        std::error_code ignored;
-        std::filesystem::remove(pendingPath, ignored);
-        return AppError::state(QStringLiteral("فایل %1 نوشته نشد: %2").arg(target, reason));
-    };
+    return target + QStringLiteral(".pending-") + QString::number(micros.count());
+}
+
+void replaceWithPending(const QString& pending, const QString& target) {
+    if (!flushFile(pending)) {
+        throw notWritten(target, pending, QStringLiteral("روی دیسک ذخیره نشد"));
+    }
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(pending.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error) {
+        throw notWritten(target, pending, QString::fromStdString(error.message()));
+    }
+    flushFolder(QFileInfo(target).absolutePath());
+}
+
+void writeFileDurably(const QString& target, const QByteArray& bytes) {
+    const QString pending = pendingFileFor(target);
     QFile file(pending);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        throw failure(file.errorString());
+        throw notWritten(target, pending, file.errorString());
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.close();
-        throw failure(reason);
+        throw notWritten(target, pending, reason);
     }
     file.close();
-    if (!flushFile(pending)) {
-        throw failure(QStringLiteral("روی دیسک ذخیره نشد"));
-    }
-    std::error_code error;
-    std::filesystem::rename(pendingPath, std::filesystem::path(target.toStdU16String()), error);
-    if (error) {
-        throw failure(QString::fromStdString(error.message()));
-    }
-    flushFolder(QFileInfo(target).absolutePath());
+    replaceWithPending(pending, target);
 }

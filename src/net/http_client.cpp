@@ -1,10 +1,13 @@
 #include "net/http_client.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
 #include <QTimer>
+#include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "core/app_error.h"
@@ -22,6 +25,7 @@ AppError networkError(QNetworkReply::NetworkError error) {
             return {AppError::Kind::Network,
                     QStringLiteral("اتصال امن به سرور برقرار نشد؛ گواهی امنیتی سرور پذیرفته نشد.")};
         case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ContentReSendError:  // closed before the answer; never sent again
         case QNetworkReply::OperationCanceledError:
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
@@ -37,7 +41,8 @@ AppError networkError(QNetworkReply::NetworkError error) {
 // Errors below 200 are about the connection itself (1-99) or the proxy (101-199); the rest come with
 // an HTTP answer whose status the caller judges.
 bool isTransportError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    return error != QNetworkReply::NoError &&
+           (error < QNetworkReply::ContentAccessDenied || error == QNetworkReply::ContentReSendError);
 }
 
 HttpResponse responseOf(QNetworkReply& reply) {
@@ -58,24 +63,23 @@ HttpResponse responseOf(QNetworkReply& reply) {
 }
 
 // Why the client itself aborted a reply, if it did.
-enum class Abort { None, Timeout, TooLarge };
+enum class Abort { None, Timeout, NotWritten };
 
-AppError tooLargeError() {
-    return {AppError::Kind::State, QStringLiteral("پاسخ سرور از اندازهٔ مجاز بزرگتر است."),
-            QLatin1String(HttpClient::tooLargeCode)};
+struct Outcome {
+    Abort abort = Abort::None;
+    QString writeFailure;  // why the body's file could not be written
+};
+
+bool isSuccessStatus(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2;
 }
 
-void complete(QPromise<HttpResponse>& promise, QNetworkReply& reply, Abort abort) {
+void complete(QPromise<HttpResponse>& promise, QNetworkReply& reply, const Outcome& outcome) {
     const QNetworkReply::NetworkError error = reply.error();
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (abort == Abort::TooLarge && status >= 200 && status < 300) {
-        promise.setException(std::make_exception_ptr(tooLargeError()));
-    } else if (abort == Abort::TooLarge) {
-        // A refusal with a long body is still the refusal its status says; its body is not kept.
-        HttpResponse refused;
-        refused.status = status;
-        promise.addResult(refused);
-    } else if (abort == Abort::Timeout || error == QNetworkReply::TimeoutError) {
+    if (outcome.abort == Abort::NotWritten) {
+        promise.setException(std::make_exception_ptr(
+            AppError::state(QStringLiteral("پاسخ سرور در فایل نوشته نشد: ") + outcome.writeFailure)));
+    } else if (outcome.abort == Abort::Timeout || error == QNetworkReply::TimeoutError) {
         promise.setException(std::make_exception_ptr(timeoutError()));
     } else if (isTransportError(error) ||
                !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
@@ -84,6 +88,64 @@ void complete(QPromise<HttpResponse>& promise, QNetworkReply& reply, Abort abort
         promise.addResult(responseOf(reply));
     }
     promise.finish();
+}
+
+// Request content that can be read once. When a connection closes before the answer, Qt's HTTP layer
+// rewinds the request's content and sends the request again on a new connection, GETs and POSTs
+// alike; this content cannot be rewound, so the exchange fails there (ContentReSendError) and the
+// server has seen the request once. A request without content gets an empty one for the same reason.
+class SentOnce final : public QIODevice {
+public:
+    SentOnce(QByteArray content, QObject* parent) : QIODevice(parent), m_content(std::move(content)) {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_content.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = std::min(maxSize, m_content.size() - m_read);
+        if (count <= 0) {
+            return -1;
+        }
+        std::memcpy(data, m_content.constData() + m_read, static_cast<size_t>(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray m_content;
+    qint64 m_read = 0;
+};
+
+// Writes the body of a 2xx answer to its file as it arrives; another answer's body is dropped.
+void streamBody(QNetworkReply* reply, const QString& path, const std::shared_ptr<Outcome>& outcome,
+                const std::function<void(Abort)>& abortFor) {
+    auto file = std::make_shared<QFile>(path);
+    auto write = [reply, file, outcome, abortFor] {
+        const QByteArray bytes = reply->readAll();
+        if (!isSuccessStatus(*reply) || outcome->abort != Abort::None) {
+            return;
+        }
+        if ((!file->isOpen() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) ||
+            file->write(bytes) != bytes.size()) {
+            outcome->writeFailure = file->errorString();
+            abortFor(Abort::NotWritten);
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, write);
+    // Before the reply's own finished handler: the file is whole and closed when the caller hears.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [file, outcome, write] {
+        write();  // what is left, and the file of an empty body
+        if (file->isOpen() && !file->flush() && outcome->abort == Abort::None) {
+            outcome->writeFailure = file->errorString();
+            outcome->abort = Abort::NotWritten;
+        }
+        file->close();
+    });
 }
 
 std::mutex& instanceMutex() {
@@ -175,21 +237,17 @@ void HttpClient::start(const HttpRequest& request, const std::shared_ptr<QPromis
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     networkRequest.setSslConfiguration(httpTlsConfiguration());
 
-    QNetworkReply* reply = nullptr;
-    if (request.method == "GET" && request.body.isEmpty()) {
-        reply = m_manager->get(networkRequest);
-    } else if (request.method == "POST") {
-        reply = m_manager->post(networkRequest, request.body);
-    } else if (request.method == "PUT") {
-        reply = m_manager->put(networkRequest, request.body);
-    } else {
-        reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
-    }
+    // Every request carries content that can be read once (see SentOnce), its length declared.
+    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* content = new SentOnce(request.body, m_context);
+    QNetworkReply* reply = m_manager->sendCustomRequest(networkRequest, request.method, content);
+    content->setParent(reply);
 
-    auto aborted = std::make_shared<Abort>(Abort::None);
-    auto abortFor = [reply, aborted](Abort why) {
-        if (*aborted == Abort::None) {
-            *aborted = why;
+    auto outcome = std::make_shared<Outcome>();
+    std::function<void(Abort)> abortFor = [reply, outcome](Abort why) {
+        if (outcome->abort == Abort::None) {
+            outcome->abort = why;
             reply->abort();
         }
     };
@@ -210,25 +268,13 @@ void HttpClient::start(const HttpRequest& request, const std::shared_ptr<QPromis
         QObject::connect(reply, &QNetworkReply::downloadProgress, idle, alive);
         idle->start(request.idleTimeout);
     }
-    if (request.maxBodyBytes > 0) {
-        // The declared length refuses early; the count refuses a body that runs past what it declared.
-        const qint64 limit = request.maxBodyBytes;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, abortFor, limit] {
-            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit) {
-                abortFor(Abort::TooLarge);
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [abortFor, limit](qint64 received, qint64 total) {
-                             if (received > limit || total > limit) {
-                                 abortFor(Abort::TooLarge);
-                             }
-                         });
+    if (!request.bodyFile.isEmpty()) {
+        streamBody(reply, request.bodyFile, outcome, abortFor);
     }
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, idle, promise, aborted] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, idle, promise, outcome] {
         timer->stop();
         idle->stop();
-        complete(*promise, *reply, *aborted);
+        complete(*promise, *reply, *outcome);
         reply->deleteLater();
     });
 }

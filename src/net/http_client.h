@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QThread>
 #include <QUrl>
 #include <chrono>
@@ -39,11 +40,12 @@ struct HttpRequest {
         return *this;
     }
 
-    // For long downloads in place of a whole-exchange limit: fail when nothing arrives for idle, and
-    // when the body would grow past maxBytes (0: no bound), before more of it is held in memory.
-    HttpRequest& boundDownload(std::chrono::milliseconds idle, qint64 maxBytes) {
+    // For long downloads in place of a whole-exchange limit: the body of a 2xx answer is written to the
+    // file at path (made anew) as it arrives, never held whole in memory, and the exchange fails when
+    // nothing arrives for idle. Another answer's body is read and dropped.
+    HttpRequest& downloadTo(QString path, std::chrono::milliseconds idle) {
+        bodyFile = std::move(path);
         idleTimeout = idle;
-        maxBodyBytes = maxBytes;
         return *this;
     }
 
@@ -55,7 +57,7 @@ struct HttpRequest {
     QByteArray body;
     std::chrono::milliseconds timeout;
     std::chrono::milliseconds idleTimeout = noTimeout;
-    qint64 maxBodyBytes = 0;
+    QString bodyFile;
 };
 
 // Any answer the server gave, whatever its status: a 4xx or 5xx reply is a response, not a failure.
@@ -63,7 +65,7 @@ struct HttpResponse {
     int status = 0;
     // In the order received; every Set-Cookie line is an entry of its own.
     HttpHeaders headers;
-    QByteArray body;
+    QByteArray body;  // empty when the request wrote it to a file
 
     bool isSuccess() const { return status / 100 == 2; }
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
@@ -73,8 +75,10 @@ struct HttpResponse {
 // One QNetworkAccessManager on a network thread of its own. send() may be called from any thread; the
 // future fails with AppError of kind Timeout when the time limit (or the inactivity limit) passes, of
 // kind Network when no connection could be made, the TLS handshake failed or the connection broke
-// before the answer, and of kind State with the code tooLargeCode when the body passes its bound.
-// Redirects are never followed and no cookie jar is used: cookies are the caller's business.
+// before the answer, and of kind State when a body could not be written to its file.
+// Every request is sent once: when its connection closes before the answer, the exchange fails and
+// nothing is sent again, whatever the method. Redirects are never followed and no cookie jar is used:
+// cookies are the caller's business.
 class HttpClient {
 public:
     HttpClient();
@@ -84,8 +88,6 @@ public:
 
     // The program's default client, shut down with the application object.
     static HttpClient& instance();
-
-    static constexpr char tooLargeCode[] = "RESPONSE_TOO_LARGE";
 
     QFuture<HttpResponse> send(HttpRequest request);
 

@@ -37,15 +37,6 @@ struct FakeSharedAccountApi::State {
         return reply;
     }
 
-    // The start of an answer, then the connection closes: the client saw something, so it does not
-    // send the request again by itself, and the answer is lost.
-    static FakeReply cutShort() {
-        FakeReply reply = FakeReply::json(Json{{"ok", true}});
-        reply.body = reply.body.left(3);
-        reply.withHeader("Content-Length", "4096");
-        return reply;
-    }
-
     FakeReply ok(Json body) {
         body["ok"] = true;
         return withCookies(FakeReply::json(body));
@@ -76,7 +67,7 @@ struct FakeSharedAccountApi::State {
             return refused(code == QLatin1String("TRANSACTION_BUSY") ? 409 : 400, code, error.message());
         }
         if (dropped) {
-            return cutShort();
+            return FakeReply::closeQuietly();
         }
         return ok(Json{{"result", RemoteDatabaseFactory::encode(result)}});
     }
@@ -124,7 +115,7 @@ struct FakeSharedAccountApi::State {
             applied.append({requestId, toQString(request.value("operation", "")), request.value("data", Json())});
         }
         if (std::exchange(dropCommandAnswer, false)) {
-            return cutShort();
+            return FakeReply::closeQuietly();
         }
         return ok(Json{{"result", *known}});
     }
@@ -133,6 +124,8 @@ struct FakeSharedAccountApi::State {
 FakeSharedAccountApi::FakeSharedAccountApi() : m_state(std::make_shared<State>()) {
     m_state->folder = m_folder.path();
     m_state->database = std::make_shared<SqliteDatabaseFactory>(m_folder.path());
+    // As a real server does: a connection carries one request after another.
+    m_web.keepConnectionsAlive();
     const std::shared_ptr<State> state = m_state;
     m_web.on("GET", path("/session"), [state](const FakeRequest&) {
         std::lock_guard lock(state->mutex);

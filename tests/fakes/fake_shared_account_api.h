@@ -15,8 +15,9 @@ class SqliteDatabaseFactory;
 // The product's shared-account API for tests, over HTTPS with the test certificates, under
 // "/app-api/": a session whose state tests set; "/logout" clearing both cookies; "/database" with a
 // real SQLite database behind it (transactions by id, TRANSACTION_BUSY on demand); "/commands"
-// applying each request id once and answering a repeat with the first result. Any answer can be
-// dropped after the work is done, as a connection lost on the way back.
+// applying each request id once and answering a repeat with the first result. Connections are kept
+// alive for the next request; any answer can be dropped after the work is done by closing its
+// connection without a word, as a connection lost on the way back.
 class FakeSharedAccountApi {
 public:
     struct Applied {

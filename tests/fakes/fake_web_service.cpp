@@ -4,13 +4,14 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <functional>
 #include <mutex>
 
 #include "fakes/test_certificates.h"
 
 namespace {
 
-QByteArray serialize(const FakeReply& reply) {
+QByteArray serialize(const FakeReply& reply, bool keepAlive) {
     // Clients read the status code only; the reason phrase is free text.
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     for (const auto& [name, value] : reply.headers) {
@@ -19,12 +20,13 @@ QByteArray serialize(const FakeReply& reply) {
     if (headerValues(reply.headers, "Content-Length").isEmpty()) {
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     }
-    out += "Connection: close\r\n\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return out + reply.body;
 }
 
-// Parses one request once all of it has arrived; std::nullopt while more is to come.
-std::optional<FakeRequest> parseRequest(const QByteArray& buffer) {
+// Parses the first request of buffer once all of it has arrived, and says how many bytes it took;
+// std::nullopt while more is to come.
+std::optional<std::pair<FakeRequest, qsizetype>> parseRequest(const QByteArray& buffer) {
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0) {
         return std::nullopt;
@@ -54,7 +56,7 @@ std::optional<FakeRequest> parseRequest(const QByteArray& buffer) {
     if (!json.is_discarded()) {
         request.json = std::move(json);
     }
-    return request;
+    return std::pair{request, bodyStart + length};
 }
 
 }  // namespace
@@ -69,6 +71,8 @@ struct FakeWebService::State {
     mutable std::mutex mutex;
     QList<Route> routes;
     QList<FakeRequest> requests;
+    bool keepAlive = false;
+    int connections = 0;
 
     Handler record(const FakeRequest& request) {
         std::lock_guard lock(mutex);
@@ -82,9 +86,28 @@ struct FakeWebService::State {
             return FakeReply::json(Json{{"ok", false}, {"message", "not found"}}, 404);
         };
     }
+
+    int newConnection() {
+        std::lock_guard lock(mutex);
+        return ++connections;
+    }
+
+    bool keepsAlive() const {
+        std::lock_guard lock(mutex);
+        return keepAlive;
+    }
 };
 
 namespace {
+
+// One client connection: the bytes not yet read as a request, and whether a request is being answered
+// (requests are answered one after another, never pipelined).
+struct Connection {
+    int number = 0;
+    int served = 0;
+    bool busy = false;
+    QByteArray buffer;
+};
 
 class FakeServer : public QTcpServer {
 public:
@@ -111,25 +134,44 @@ protected:
 
 private:
     void serve(QTcpSocket* socket) {
-        auto buffer = std::make_shared<QByteArray>();
-        auto handled = std::make_shared<bool>(false);
+        auto connection = std::make_shared<Connection>();
+        connection->number = m_state->newConnection();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, handled] {
-            buffer->append(socket->readAll());
-            if (*handled) {
-                return;
-            }
-            std::optional<FakeRequest> request = parseRequest(*buffer);
-            if (!request) {
-                return;
-            }
-            *handled = true;
-            const Handler handler = m_state->record(*request);
-            answer(socket, handler(*request));
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
+            connection->buffer.append(socket->readAll());
+            next(socket, connection);
         });
     }
 
-    static void answer(QTcpSocket* socket, const FakeReply& reply) {
+    // Answers the next whole request waiting on the connection, unless one is being answered.
+    void next(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
+        if (connection->busy) {
+            return;
+        }
+        std::optional<std::pair<FakeRequest, qsizetype>> parsed = parseRequest(connection->buffer);
+        if (!parsed) {
+            return;
+        }
+        auto& [request, length] = *parsed;
+        connection->buffer.remove(0, length);
+        connection->busy = true;
+        request.connection = connection->number;
+        request.reusedConnection = connection->served++ > 0;
+        const Handler handler = m_state->record(request);
+        const bool keepAlive = m_state->keepsAlive();
+        answer(socket, handler(request), keepAlive, [this, socket, connection, keepAlive] {
+            // Done with this answer: close, or wait for the next request on the same connection.
+            if (!keepAlive) {
+                socket->disconnectFromHost();
+                return;
+            }
+            connection->busy = false;
+            next(socket, connection);
+        });
+    }
+
+    static void answer(QTcpSocket* socket, const FakeReply& reply, bool keepAlive,
+                       std::function<void()> done) {
         switch (reply.delivery) {
             case FakeReply::Delivery::NeverAnswer:
                 return;
@@ -137,33 +179,36 @@ private:
                 socket->abort();
                 socket->deleteLater();
                 return;
+            case FakeReply::Delivery::CloseQuietly:
+                socket->disconnectFromHost();
+                return;
             case FakeReply::Delivery::Answer:
                 break;
         }
-        QTimer::singleShot(reply.delay, socket, [socket, reply] {
-            const QByteArray bytes = serialize(reply);
+        QTimer::singleShot(reply.delay, socket, [socket, reply, keepAlive, done = std::move(done)] {
+            const QByteArray bytes = serialize(reply, keepAlive);
             const qsizetype head = bytes.size() - reply.body.size();
             if (reply.stallAt >= 0) {
                 socket->write(bytes.left(head + reply.stallAt));
             } else if (reply.chunkBytes > 0) {
                 socket->write(bytes.left(head));
-                writeInPieces(socket, reply.body, reply.chunkBytes, reply.chunkGap);
+                writeInPieces(socket, reply.body, reply.chunkBytes, reply.chunkGap, done);
             } else {
                 socket->write(bytes);
-                socket->disconnectFromHost();
+                done();
             }
         });
     }
 
     static void writeInPieces(QTcpSocket* socket, const QByteArray& rest, qsizetype chunk,
-                              std::chrono::milliseconds gap) {
+                              std::chrono::milliseconds gap, std::function<void()> done) {
         socket->write(rest.left(chunk));
         if (rest.size() <= chunk) {
-            socket->disconnectFromHost();
+            done();
             return;
         }
-        QTimer::singleShot(gap, socket, [socket, rest = rest.mid(chunk), chunk, gap] {
-            writeInPieces(socket, rest, chunk, gap);
+        QTimer::singleShot(gap, socket, [socket, rest = rest.mid(chunk), chunk, gap, done = std::move(done)] {
+            writeInPieces(socket, rest, chunk, gap, done);
         });
     }
 
@@ -214,6 +259,12 @@ FakeReply FakeReply::neverAnswer() {
 FakeReply FakeReply::closeConnection() {
     FakeReply reply;
     reply.delivery = Delivery::CloseConnection;
+    return reply;
+}
+
+FakeReply FakeReply::closeQuietly() {
+    FakeReply reply;
+    reply.delivery = Delivery::CloseQuietly;
     return reply;
 }
 
@@ -306,6 +357,11 @@ QList<FakeRequest> FakeWebService::requests(const QByteArray& method, const QStr
         }
     }
     return matching;
+}
+
+void FakeWebService::keepConnectionsAlive(bool keep) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->keepAlive = keep;
 }
 
 void FakeWebService::clearRequests() {

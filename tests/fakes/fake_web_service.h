@@ -21,16 +21,18 @@ struct FakeRequest {
     QString query;  // the text after "?", empty when there is none
     HttpHeaders headers;
     QByteArray body;
-    std::optional<Json> json;  // the body read as JSON with its key order, when it is JSON
+    std::optional<Json> json;       // the body read as JSON with its key order, when it is JSON
+    int connection = 0;             // the connection it came on, counted from 1
+    bool reusedConnection = false;  // an earlier request was answered on the same connection
 
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
     bool hasHeader(QByteArrayView name) const { return !headerValues(headers, name).isEmpty(); }
 };
 
 // What the fake does with one request: answer (after an optional delay), never answer, or close the
-// connection without a word.
+// connection without a word (reset, or closed in order as a server ending an idle keep-alive connection).
 struct FakeReply {
-    enum class Delivery { Answer, NeverAnswer, CloseConnection };
+    enum class Delivery { Answer, NeverAnswer, CloseConnection, CloseQuietly };
 
     int status = 200;
     HttpHeaders headers;
@@ -49,6 +51,7 @@ struct FakeReply {
     static FakeReply redirect(QByteArray location, int status = 302);
     static FakeReply neverAnswer();
     static FakeReply closeConnection();
+    static FakeReply closeQuietly();
 
     FakeReply& withHeader(QByteArray name, QByteArray value);
     // One Set-Cookie line; several calls give several lines.
@@ -85,6 +88,10 @@ public:
     // Every later request with this method and path gets this reply (replacing an earlier script).
     void on(const QByteArray& method, const QString& path, FakeReply reply);
     void on(const QByteArray& method, const QString& path, Handler handler);
+
+    // Keep each connection open after an answer for the client's next request (HTTP/1.1 keep-alive);
+    // by default every answer closes its connection.
+    void keepConnectionsAlive(bool keep = true);
 
     QList<FakeRequest> requests() const;
     QList<FakeRequest> requests(const QByteArray& method, const QString& path) const;

@@ -7,6 +7,7 @@
 
 #include "core/app_error.h"
 #include "fakes/fake_web_service.h"
+#include "fakes/test_certificates.h"
 #include "net/http_client.h"
 #include "support/test_main.h"
 
@@ -128,6 +129,93 @@ private slots:
         QVERIFY(error);
         QTEST(int(error->kind()), "kind");
         QTEST(error->message(), "message");
+    }
+
+    // A server may end a connection at any moment, also after it carried out the request on it (a
+    // kept-alive connection reused for the next request most of all): the exchange fails with the lost
+    // answer, whatever the method, and the request reached the server once.
+    void requestWhoseConnectionClosesIsSentOnce_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("reused");
+        QTest::addColumn<bool>("tls");
+        for (const QByteArray method : {"GET", "POST", "PUT", "DELETE"}) {
+            for (const bool tls : {false, true}) {
+                const QByteArray name = method + (tls ? " over TLS" : "");
+                QTest::newRow(name + ", reused, closed in order")
+                    << method << FakeReply::closeQuietly() << true << tls;
+                QTest::newRow(name + ", reused, reset")
+                    << method << FakeReply::closeConnection() << true << tls;
+                QTest::newRow(name + ", new, closed in order")
+                    << method << FakeReply::closeQuietly() << false << tls;
+            }
+        }
+    }
+    void requestWhoseConnectionClosesIsSentOnce() {
+        QFETCH(QByteArray, method);
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, reused);
+        QFETCH(bool, tls);
+        std::optional<TrustedTestRoot> trust;
+        if (tls) {
+            trust.emplace();
+            m_fake = std::make_unique<FakeWebService>(FakeWebService::Transport::Https);
+        }
+        m_fake->keepConnectionsAlive(reused);
+        m_fake->on("GET", "/warm", FakeReply::text("ready"));
+        m_fake->on(method, "/write", reply);
+        if (reused) {
+            QCOMPARE(m_client.send(HttpRequest::get(m_fake->url("/warm"), 30s)).result().body,
+                     QByteArray("ready"));
+        }
+
+        HttpRequest request(method, m_fake->url("/write"), 30s);
+        if (method != "GET") {
+            request.body = R"({"name": "Lost Insert"})";
+            request.addHeader("Content-Type", "application/json");
+        }
+        const std::optional<AppError> error = failureOf(m_client.send(request));
+
+        const QList<FakeRequest> seen = m_fake->requests(method, "/write");
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].reusedConnection, reused);
+        QCOMPARE(seen[0].body, request.body);
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), int(AppError::Kind::Network));
+        QCOMPARE(error->message(), QString("ارتباط با سرور پیش از رسیدن پاسخ قطع شد؛ دوباره تلاش کنید."));
+    }
+
+    // A download is written to its file as it arrives, never kept in the response; the body of any
+    // answer but a 2xx one goes nowhere.
+    void downloadGoesToItsFile_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("204 without a body") << 204 << true;
+        QTest::newRow("500") << 500 << false;
+    }
+    void downloadGoesToItsFile() {
+        QFETCH(int, status);
+        QFETCH(bool, written);
+        const QByteArray body = status == 204 ? QByteArray() : QByteArray(300000, 'd') + "end";
+        m_fake->on("GET", "/file",
+                   FakeReply::text(body, status, "application/octet-stream").trickle(65536, 1ms));
+        QTemporaryDir folder;
+        const QString path = folder.filePath("download.bin");
+
+        const HttpResponse response =
+            m_client
+                .send(HttpRequest::get(m_fake->url("/file"), HttpRequest::noTimeout).downloadTo(path, 30s))
+                .result();
+
+        QCOMPARE(response.status, status);
+        QVERIFY(response.body.isEmpty());
+        QCOMPARE(QFile::exists(path), written);
+        if (written) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), body);
+        }
     }
 
     void sendsFromAnotherThread() {

@@ -4,18 +4,22 @@
 #include "core/app_error.h"
 #include "core/iso_time.h"
 #include "core/money_limit.h"
+#include "data/app_database.h"
 #include "data/appointments.h"
 #include "data/booking_import.h"
 #include "data/catalogue.h"
 #include "data/customers.h"
 #include "data/payments.h"
 #include "data/settings.h"
+#include "data/sql/sql_database.h"
 #include "data/staff_records.h"
 #include "platform/native_channel.h"
 #include "services/mode_context.h"
 #include "services/shared/web_session.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -131,6 +135,52 @@ private slots:
         const QList<FakeRequest> sent = m_rig->account.api.requests("/commands");
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent[2].json->at("request_id"), sent[1].json->at("request_id"));
+    }
+
+    // The server carries out a write and the kept-alive connection it came on closes without an answer:
+    // the write reached the server once, is said to be not yet confirmed, and nothing below the store
+    // sends it again.
+    void lostAnswerOfAWriteIsNeitherSentAgainNorHidden_data() {
+        QTest::addColumn<QString>("dropped");
+        QTest::newRow("insert") << "INSERT";
+        QTest::newRow("COMMIT") << "COMMIT";
+    }
+
+    void lostAnswerOfAWriteIsNeitherSentAgainNorHidden() {
+        QFETCH(QString, dropped);
+        AppDatabase& store = m_rig->context.store();
+        CustomerStore customers(store);
+        const Customer lost("Lost Insert", "09121110000", "");
+        QVERIFY(customers.customers().isEmpty());  // the store is open: later requests reuse connections
+        m_rig->account.api.web().clearRequests();
+
+        m_rig->account.api.dropAnswerAfter(dropped);
+        QString error;
+        try {
+            if (dropped == "INSERT") {
+                customers.addCustomer(lost);
+            } else {
+                Row row = lost.toMap();
+                row.remove(u"id");
+                store.database()->transaction([&](SqlExecutor& txn) { txn.insert(u"customers"_s, row); });
+            }
+        } catch (const AppError& failure) {
+            error = failure.text();
+        }
+
+        QCOMPARE(error,
+                 u"Bad state: نتیجهٔ ذخیره هنوز تأیید نشده است و ممکن است ثبت شده باشد؛ آن را دوباره "
+                 u"ثبت نکنید و پس از برقراری ارتباط، فهرست را بررسی کنید."_s);
+        QList<FakeRequest> sent = m_rig->account.api.requests("/database");
+        sent.removeIf([&](const FakeRequest& request) {
+            const Json arguments = request.json->value("arguments", Json::object());
+            return !toQString(arguments.value("sql", "")).startsWith(dropped, Qt::CaseInsensitive);
+        });
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0].reusedConnection);
+        QCOMPARE(store.database()->rawQueryValue(u"SELECT COUNT(*) FROM customers WHERE name = ?"_s,
+                                                 {lost.name()}),
+                 QVariant(1));
     }
 
     void snapshotComesFromTheServer_data() {

@@ -1,6 +1,7 @@
 #include "services/shared/shared_backup_service.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QFile>
 
 #include "core/app_error.h"
 #include "data/app_database.h"
@@ -45,25 +46,25 @@ QString SharedBackupService::proposedDownloadName(const QDate& today) {
 
 QCoro::Task<void> SharedBackupService::download(QString target, std::chrono::milliseconds idleLimit) {
     HttpRequest request = HttpRequest::get(m_session->uri(u"/backup/download"_s), HttpRequest::noTimeout);
-    // A larger file could not be restored; a stalled server must not hold the page busy for ever.
-    request.boundDownload(idleLimit, DeviceBackupTransport::sizeLimit);
     ProtectedSessionClient* client = &m_session->client();
-    QFuture<void> fetching = runOnPool(*QThreadPool::globalInstance(), [client, request, target] {
-        HttpResponse response;
-        try {
-            response = client->send(request);
-        } catch (const AppError& error) {
-            if (error.code() == QLatin1String(HttpClient::tooLargeCode)) {
-                throw tooLarge();
+    QFuture<void> fetching =
+        runOnPool(*QThreadPool::globalInstance(), [client, request, target, idleLimit]() mutable {
+            // The body goes to a file as it arrives (a backup has no bound here: a restore applies its
+            // own), and takes the target's place only whole. A stalled server must not hold the page busy
+            // for ever. The path is the one the user chose; nothing the server says names a file.
+            const QString pending = pendingFileFor(target);
+            request.downloadTo(pending, idleLimit);
+            try {
+                const HttpResponse response = client->send(std::move(request));
+                if (response.status != 200) {
+                    throw AppError::state(u"دریافت پشتیبان انجام نشد؛ دوباره تلاش کنید."_s);
+                }
+            } catch (...) {
+                QFile::remove(pending);
+                throw;
             }
-            throw;
-        }
-        if (response.status != 200) {
-            throw AppError::state(u"دریافت پشتیبان انجام نشد؛ دوباره تلاش کنید."_s);
-        }
-        // The path is the one the user chose; nothing the server says names a file.
-        writeFileDurably(target, response.body);
-    });
+            replaceWithPending(pending, target);
+        });
     co_await std::move(fetching);
 }
 

@@ -37,8 +37,8 @@ public:
 
     // "Vyr-Shared-Backup-" and the date as yyyy-MM-dd, ".db".
     static QString proposedDownloadName(const QDate& today);
-    // GET "/backup/download" into target, written through a pending file and renamed, so target is
-    // either the whole backup or as it was. Bounded like a backup that can be restored.
+    // GET "/backup/download" into target, streamed to a pending file and renamed, so target is either
+    // the whole backup or as it was. Fails when nothing arrives for idleLimit; no bound on the size.
     QCoro::Task<void> download(QString target, std::chrono::milliseconds idleLimit = downloadIdleLimit);
 
     // The server's look at a backup file (no larger than a restore accepts): what it holds.
