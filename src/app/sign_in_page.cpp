@@ -9,6 +9,7 @@
 
 #include "ui/centred_column.h"
 #include "ui/icons.h"
+#include "ui/right_to_left.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -133,12 +134,13 @@ void SignInPage::setCountdown(int seconds) {
 }
 
 void SignInPage::setMessage(const QString& text) {
-    m_message->setText(text);
+    m_messageText = text;
+    m_message->setText(rightToLeftText(text));
     m_message->setVisible(!text.isEmpty());
 }
 
 QString SignInPage::message() const {
-    return m_message->text();
+    return m_messageText;
 }
 
 void SignInPage::showState() {

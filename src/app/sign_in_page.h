@@ -44,6 +44,7 @@ private:
     QPushButton* m_resend;
     QPushButton* m_changeNumber;
     QLabel* m_message;
+    QString m_messageText;
     bool m_codeStep = false;
     bool m_busy = false;
     int m_countdown = 0;

@@ -12,6 +12,7 @@
 #include "ui/centred_column.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"
+#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
@@ -113,7 +114,10 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
         if (shared) {
             co_await AppDatabase::instance().run([](AppDatabase& db) { db.close(); });
             // The shared store opens through a remote database of its own context, made fresh
-            // for every connection once the sign-in gate has opened the account.
+            // for every connection once the sign-in gate has opened the account. It speaks through
+            // the mode's web session, made here: a missing web origin is a failed choice, said
+            // under the two buttons, not a page that cannot be left.
+            ModeContext::of(AppMode::SharedAccount).webSession();
         }
         if (self) {
             setMode(shared ? AppMode::SharedAccount : AppMode::Local);
@@ -131,7 +135,7 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
 void VyrModeLauncher::setErrorText(const QString& text) {
     m_errorText = text;
     if (m_choiceScreen) {
-        m_error->setText(text);
+        m_error->setText(rightToLeftText(text));
         m_error->setVisible(!text.isEmpty());
     }
 }

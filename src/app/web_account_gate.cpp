@@ -27,6 +27,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
@@ -225,7 +226,8 @@ void WebAccountGate::setPhase(Phase phase, const QString& message) {
 void WebAccountGate::setMessage(const QString& message) {
     m_message = message;
     m_signIn->setMessage(message);
-    m_errorText->setText(message.isEmpty() ? u"ارتباط برقرار نشد."_s : message);
+    // "Bad state: " and the like lead with Latin words: the sentence still reads right to left.
+    m_errorText->setText(rightToLeftText(message.isEmpty() ? u"ارتباط برقرار نشد."_s : message));
     m_errorSignOut->setVisible(isSignedIn(session().state()));
 }
 

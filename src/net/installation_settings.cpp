@@ -33,7 +33,10 @@ QUrl webOrigin() {
     return address(webOriginKey, QStringLiteral("نشانی سرور برنامه"));
 }
 
-QUrl stagingOrigin() {
+std::optional<QUrl> stagingOrigin() {
+    if (storedText(stagingOriginKey).isEmpty()) {
+        return std::nullopt;
+    }
     return address(stagingOriginKey, QStringLiteral("نشانی سرور آزمایشی"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 // The addresses of the product's services and the application key, set when the program is installed
 // (QSettings "Domvar"/"Vyr": the registry on Windows, an INI file elsewhere). Nothing here has a
@@ -17,7 +18,9 @@ inline constexpr char applicationKeyKey[] = "application_key";
 
 // The product's web origin: booking service, shared-account API, release downloads.
 QUrl webOrigin();
-QUrl stagingOrigin();
+// The staging server's origin when the installation names one; it only tells the staging host apart,
+// so an absent value is no failure (a value set but unusable is).
+std::optional<QUrl> stagingOrigin();
 QUrl backupServiceOrigin();
 QUrl aiEndpoint();
 // A secret: never log it or put it in an error text.

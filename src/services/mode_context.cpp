@@ -106,8 +106,12 @@ ModeContext::~ModeContext() {
 }
 
 ModeContext& ModeContext::current() {
-    ModeContext* installed = g_installed[slot(g_runningMode)];
-    return installed ? *installed : ownContext(g_runningMode);
+    return of(g_runningMode);
+}
+
+ModeContext& ModeContext::of(AppMode mode) {
+    ModeContext* installed = g_installed[slot(mode)];
+    return installed ? *installed : ownContext(mode);
 }
 
 ModeContext& ModeContext::run(AppMode mode) {

@@ -48,6 +48,8 @@ public:
     // kept for the process), or the one installed in its place. Until a mode runs, local mode runs:
     // the program opens the local file before the mode is chosen.
     static ModeContext& current();
+    // The context of mode, the same way: the installed one, or the process's own.
+    static ModeContext& of(AppMode mode);
     // Runs mode from now on (the start, the launcher's choice; tests). AppDatabase::instance()
     // answers once a mode runs or a context is installed.
     static ModeContext& run(AppMode mode);

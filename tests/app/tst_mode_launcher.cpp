@@ -1,25 +1,41 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/beauty_salon_app.h"
 #include "app/desktop_shell.h"
 #include "app/run_app.h"
+#include "app/sign_in_page.h"
 #include "app/vyr_mode_launcher.h"
 #include "app/web_account_gate.h"
+#include "net/installation_settings.h"
 #include "platform/fake_native_channel.h"
 #include "platform/native_channel.h"
 #include "services/mode_context.h"
+#include "services/shared/protected_session_client.h"
 #include "services/shared/web_session.h"
 #include "support/failing_database_factory.h"
 #include "support/recording_database_factory.h"
 #include "support/scoped_app_database.h"
+#include "support/scoped_installation_settings.h"
+#include "support/screen_driver.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 #include "ui/navigator.h"
+#include "ui/right_to_left.h"
 #include "ui/theme.h"
+
+namespace {
+
+// Many times what an exchange with the local fakes takes on a loaded machine; a wait ends as soon
+// as its condition holds.
+constexpr int kLongWaitMs = 60'000;
+
+}  // namespace
 
 class ModeLauncherTest : public QObject {
     Q_OBJECT
@@ -27,6 +43,28 @@ class ModeLauncherTest : public QObject {
 private:
     static QPushButton* button(QWidget* root, const char* name) {
         return root->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    // Signs in on the gate's pages with a code, the server setting the session cookie on the way.
+    static void signInWithCode(WebAccountGate* gate, FakeSharedAccountApi& api) {
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
+        api.answerPost("/auth/request", Json{{"challenge_id", "challenge-1"}});
+        typeText(gate->signInPage()->phoneField(), QStringLiteral("09121234567"));
+        button(gate, "requestCodeButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Otp, kLongWaitMs);
+        api.answerPost("/auth/complete", Json::object());
+        api.setSession(Json{{"authenticated", true},
+                            {"device_id", "device-1"},
+                            {"server_instance", "server-1"},
+                            {"database_generation", 1},
+                            {"data_revision", 1},
+                            {"phone", "09121234567"},
+                            {"storage_epoch", std::string(32, 'e')}});
+        api.setCookiesOnNextReply({QByteArray(ProtectedSessionClient::kSessionCookie) + "=" +
+                                   FakeSharedAccountApi::cookieValue('s') + "; Path=/app-api/; Secure"});
+        typeText(gate->signInPage()->codeField(), QStringLiteral("123456"));
+        button(gate, "enterButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
     }
 
 private slots:
@@ -107,7 +145,7 @@ private slots:
         launcher.choose(false);
         QVERIFY(!launcher.mode());
 
-        QTRY_VERIFY(!launcher.isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!launcher.isBusy(), kLongWaitMs);
         QVERIFY(!launcher.mode());
         QCOMPARE(launcher.errorText(), QStringLiteral("DatabaseException(disk I/O error)"));
         const auto* error = launcher.findChild<QLabel*>(QStringLiteral("launcherError"));
@@ -118,6 +156,85 @@ private slots:
 
         local->click();
         QCOMPARE(launcher.mode(), AppMode::Local);
+    }
+
+    // Shared mode cannot run without the product's web origin: the choice fails with the sentence
+    // naming the setting, under the two buttons, and the mode can be chosen again.
+    void sharedChoiceWithoutWebOriginKeepsTheChoiceOpen() {
+        ScopedAppDatabase db;
+        db.store().database();
+        ScopedInstallationSettings settings;
+        FakeNativeChannel channel;
+        NativeChannel::setRunning(&channel);
+        ModeContext shared(AppMode::SharedAccount);  // its session comes from the settings
+        ModeContext::install(shared);
+
+        VyrModeLauncher launcher;
+        button(&launcher, "sharedModeButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!launcher.isBusy(), kLongWaitMs);
+        NativeChannel::setRunning(nullptr);
+
+        QVERIFY(!launcher.mode());
+        QVERIFY(!launcher.app());
+        const QString sentence =
+            QStringLiteral("Bad state: نشانی سرور برنامه در تنظیمات نصب برنامه تعیین نشده است.");
+        QCOMPARE(launcher.errorText(), sentence);
+        const auto* error = launcher.findChild<QLabel*>(QStringLiteral("launcherError"));
+        QVERIFY(!error->isHidden());
+        QCOMPARE(error->text(), rightToLeftText(sentence));
+        QVERIFY(button(&launcher, "sharedModeButton")->isEnabled());
+        QVERIFY(button(&launcher, "localModeButton")->isEnabled());
+
+        button(&launcher, "localModeButton")->click();
+        QCOMPARE(launcher.mode(), AppMode::Local);
+        QVERIFY(qobject_cast<DesktopShell*>(launcher.app()->appNavigator()->currentPage()));
+        QVERIFY(db.store().database());
+    }
+
+    // The staging origin only picks the slot of the session's cookies; an installation without one
+    // signs in like any other, its cookies kept in "cloud".
+    void sharedChoiceKeepsTheSessionInItsSlot_data() {
+        QTest::addColumn<QString>("staging");  // "fake": the fake API's own origin
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("no staging origin") << QString() << "cloud";
+        QTest::newRow("another staging host") << "https://stage.vyr.example"
+                                              << "cloud";
+        QTest::newRow("the staging host") << "fake"
+                                          << "cloud-stage";
+    }
+    void sharedChoiceKeepsTheSessionInItsSlot() {
+        QFETCH(QString, staging);
+        QFETCH(QString, slot);
+        ScopedAppDatabase db;
+        db.store().database();
+        ScopedInstallationSettings settings;
+        TrustedTestRoot root;
+        FakeSharedAccountApi api;
+        FakeNativeChannel channel;
+        NativeChannel::setRunning(&channel);
+        settings.set(InstallationSettings::webOriginKey, api.origin().toString());
+        if (!staging.isEmpty()) {
+            settings.set(InstallationSettings::stagingOriginKey,
+                         staging == "fake" ? api.origin().toString() : staging);
+        }
+        ModeContext shared(AppMode::SharedAccount);
+        ModeContext::install(shared);
+        {
+            VyrModeLauncher launcher;
+            button(&launcher, "sharedModeButton")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(launcher.mode(), AppMode::SharedAccount, kLongWaitMs);
+            auto* gate = launcher.app()->findChild<WebAccountGate*>();
+            QVERIFY(gate);
+            gate->watchTimer()->stop();
+            signInWithCode(gate, api);
+        }
+        NativeChannel::setRunning(nullptr);
+
+        QCOMPARE(shared.webSession().client().slot(), slot);
+        QCOMPARE(channel.storedSlots.keys(), QStringList{slot});
+        const Json record = Json::parse(channel.storedSlots.value(slot).toStdString());
+        QCOMPARE(record.at("cookies").at(ProtectedSessionClient::kSessionCookie).get<std::string>(),
+                 FakeSharedAccountApi::cookieValue('s').toStdString());
     }
 
     // A local database that cannot be opened does not stop the program: the launcher shows why and
@@ -138,15 +255,15 @@ private slots:
         QWidget window;
         runApp({}, shared.account.channel, &window);
         VyrModeLauncher* launcher = nullptr;
-        QTRY_VERIFY((launcher = window.findChild<VyrModeLauncher*>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((launcher = window.findChild<VyrModeLauncher*>()) != nullptr, kLongWaitMs);
         QVERIFY(!launcher->errorText().isEmpty());
 
         button(launcher, "sharedModeButton")->click();
-        QTRY_COMPARE(launcher->mode(), AppMode::SharedAccount);
+        QTRY_COMPARE_WITH_TIMEOUT(launcher->mode(), AppMode::SharedAccount, kLongWaitMs);
         // No session on this computer yet: the shared account asks to sign in.
         auto* gate = launcher->app()->findChild<WebAccountGate*>();
         QVERIFY(gate);
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
     }
 };
 

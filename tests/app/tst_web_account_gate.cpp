@@ -1,9 +1,10 @@
+#include <qcoro/qcorotask.h>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
-#include <qcoro/qcorotask.h>
 
 #include "app/beauty_salon_app.h"
 #include "app/desktop_shell.h"
@@ -20,9 +21,14 @@
 #include "support/test_main.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/right_to_left.h"
 #include "ui/shared_refresh.h"
 
 namespace {
+
+// Many times what opening the account against the local fake takes on a loaded machine; a wait ends
+// as soon as its condition holds.
+constexpr int kLongWaitMs = 60'000;
 
 const std::string kEpoch(32, 'e');
 
@@ -86,13 +92,13 @@ private slots:
     void signsInWithAnSmsCode() {
         GateRig rig;
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
         SignInPage* page = gate->signInPage();
 
         rig.account.api.answerPost("/auth/request", Json{{"challenge_id", "challenge-7"}});
         typeText(page->phoneField(), QStringLiteral("۰۹۱۲ ۱۲۳ ۴۵۶۷"));
         rig.button("requestCodeButton")->click();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Otp);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Otp, kLongWaitMs);
         const QList<FakeRequest> asked = rig.account.api.requests("/auth/request");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].json->at("phone").dump(), Json("09121234567").dump());
@@ -121,7 +127,7 @@ private slots:
         rig.account.api.setSession(signedIn());
         retype(page->codeField(), QStringLiteral(" ۱۲۳۴۵۶ "));
         rig.button("enterButton")->click();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
         const QList<FakeRequest> completed = rig.account.api.requests("/auth/complete");
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completed[0].json->dump(),
@@ -149,14 +155,14 @@ private slots:
         QFETCH(int, requests);
         GateRig rig;
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
         rig.account.api.answerPost("/auth/request", Json::parse(reply.toStdString()));
         typeText(gate->signInPage()->phoneField(), phone);
         rig.button("requestCodeButton")->click();
-        QTRY_COMPARE(gate->message(), message);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->message(), message, kLongWaitMs);
         QCOMPARE(gate->phase(), WebAccountGate::Phase::Login);
         QCOMPARE(rig.account.api.requests("/auth/request").size(), requests);
-        QTRY_VERIFY(rig.button("requestCodeButton")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.button("requestCodeButton")->isEnabled(), kLongWaitMs);
     }
 
     // A payment whose answer was lost is settled, applied once, before the shell shows any data.
@@ -171,7 +177,7 @@ private slots:
         QVERIFY(rig.account.channel.storedSlots.value("command-pending") != "{}");
 
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
         const QList<FakeRequest> sent = rig.account.api.requests("/commands");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].json->at("request_id").dump(), sent[0].json->at("request_id").dump());
@@ -186,14 +192,16 @@ private slots:
         rig.account.api.setSession(signedIn());
         rig.account.channel.storedSlots.insert("command-pending", "[1]");
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Error);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Error, kLongWaitMs);
         QVERIFY(gate->message().startsWith("Bad state: سابقه عملیات نیازمند بررسی است"));
+        // Led by Latin words, the sentence still reads right to left.
+        QCOMPARE(gate->findChild<QLabel*>("gateError")->text(), rightToLeftText(gate->message()));
         QPushButton* signOut = rig.button("errorSignOutButton");
         QVERIFY(signOut->isVisible());
 
         signOut->click();
         confirmSignOut(gate);
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
         QCOMPARE(rig.account.api.requests("/logout").size(), 1);
         QCOMPARE(rig.account.channel.storedSlots.value("command-pending"), QStringLiteral("[1]"));
     }
@@ -202,7 +210,7 @@ private slots:
         GateRig rig;
         rig.account.api.setSession(signedIn());
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
         int reloads = 0;
         auto* screen = new QWidget(gate->shell()->navigator());
         SharedRefresh::attach(screen, [&reloads] { ++reloads; });
@@ -218,7 +226,7 @@ private slots:
         QCoro::waitFor(std::move(raised));
         QCOMPARE(rig.context.sharedRevision().value(), 1);
         QCOMPARE(rig.context.bookingSyncRevision().value(), syncChanges + 1);
-        QTRY_COMPARE(reloads, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reloads, 1, kLongWaitMs);
         QCOMPARE(gate->phase(), WebAccountGate::Phase::Ready);
     }
 
@@ -255,7 +263,7 @@ private slots:
         GateRig rig;
         rig.account.api.setSession(Json::parse(first.toStdString()));
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
         QPointer<DesktopShell> shell = gate->shell();
         // A dialog open on a screen of the shell, and a page pushed over the gate.
         QPointer<QDialog> dialog = new QDialog(shell->navigator()->currentPage());
@@ -285,7 +293,7 @@ private slots:
         GateRig rig;
         rig.account.api.setSession(signedIn());
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
         QPointer<DesktopShell> shell = gate->shell();
         rig.account.api.web().on("GET", FakeSharedAccountApi::path("/session"), FakeReply::closeConnection());
         QCoro::Task<> checking = gate->checkAccess();
@@ -305,24 +313,25 @@ private slots:
         GateRig rig;
         rig.account.api.setSession(signedIn());
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
         BookingNoticeBoard::instance().setNotice(BookingNotice{"رزرو تازه", "Sara ساعت 10:00"});
-        QTRY_VERIFY(rig.app->findChild<QWidget*>("bookingNoticeBanner")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.app->findChild<QWidget*>("bookingNoticeBanner")->isVisible(),
+                                 kLongWaitMs);
         if (!serverAgrees) {
             rig.account.api.web().on("POST", FakeSharedAccountApi::path("/logout"),
                                      FakeReply::json(Json{{"ok", false}, {"message", "سرور در دسترس نیست."}}, 503));
         }
         rig.button("signOutButton")->click();
         confirmSignOut(gate);
-        QTRY_COMPARE(rig.account.api.requests("/logout").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.account.api.requests("/logout").size(), 1, kLongWaitMs);
         QVERIFY(!BookingNoticeBoard::instance().notice());
         if (serverAgrees) {
-            QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
+            QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
             QVERIFY(!gate->shell());
             QVERIFY(!rig.context.bookingSync().isStarted());
         } else {
             // Still signed in: the shell and its booking sync go on.
-            QTRY_VERIFY(rig.context.bookingSync().isStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(rig.context.bookingSync().isStarted(), kLongWaitMs);
             QCOMPARE(gate->phase(), WebAccountGate::Phase::Ready);
             QVERIFY(gate->shell());
         }

@@ -14,7 +14,7 @@ QString read(const QString& key) {
         return webOrigin().toString();
     }
     if (key == stagingOriginKey) {
-        return stagingOrigin().toString();
+        return stagingOrigin().value_or(QUrl(QStringLiteral("none"))).toString();
     }
     if (key == backupServiceOriginKey) {
         return backupServiceOrigin().toString();
@@ -50,14 +50,30 @@ private slots:
         QCOMPARE(read(key), value);
     }
 
+    // The staging origin only tells the staging host apart: an installation without one has none.
+    void stagingOriginMayBeAbsent_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("not set") << QVariant();
+        QTest::newRow("blank") << QVariant("  ");
+    }
+    void stagingOriginMayBeAbsent() {
+        QFETCH(QVariant, value);
+        ScopedInstallationSettings settings;
+        if (value.isValid()) {
+            settings.set(InstallationSettings::stagingOriginKey, value);
+        }
+        QCOMPARE(InstallationSettings::stagingOrigin(), std::nullopt);
+    }
+
     void missingOrUnusable_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("message");
         QTest::newRow("no web origin") << InstallationSettings::webOriginKey << QVariant()
                                        << "نشانی سرور برنامه در تنظیمات نصب برنامه تعیین نشده است.";
-        QTest::newRow("blank staging origin") << InstallationSettings::stagingOriginKey << QVariant("  ")
-                                              << "نشانی سرور آزمایشی در تنظیمات نصب برنامه تعیین نشده است.";
+        QTest::newRow("staging origin without a host")
+            << InstallationSettings::stagingOriginKey << QVariant("https://")
+            << "نشانی سرور آزمایشی در تنظیمات نصب برنامه معتبر نیست.";
         QTest::newRow("backup service without scheme")
             << InstallationSettings::backupServiceOriginKey << QVariant("backup.example")
             << "نشانی سرویس پشتیبان در تنظیمات نصب برنامه معتبر نیست.";

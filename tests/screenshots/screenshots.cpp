@@ -49,6 +49,9 @@
 #include "screens/backup/backup_account_dialog.h"
 #include "screens/backup/backup_name_dialog.h"
 #include "screens/backup/backup_screen.h"
+#include "screens/backup/shared_backup_screen.h"
+#include "ui/file_chooser.h"
+#include "app/shell_destinations.h"
 #include "screens/catalogue/service_materials_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "screens/customers/customers_screen.h"
@@ -281,6 +284,15 @@ int main(int argc, char** argv) {
     launcher->setErrorText(QStringLiteral("DatabaseException(no such table: app_settings)"));
     settle([] { return true; });
     save(&window, QStringLiteral("launcher_error"));
+    // A shared choice without the web origin: a sentence led by its Latin kind, at both widths.
+    launcher->setErrorText(
+        QStringLiteral("Bad state: نشانی سرور برنامه در تنظیمات نصب برنامه تعیین نشده است."));
+    for (const int width : {1180, 700}) {
+        window.resize(width, 700);
+        settle([&] { return launcher->width() == width; });
+        save(&window, QStringLiteral("launcher_setting_missing_%1").arg(width));
+    }
+    window.resize(1180, 700);
     launcher->setErrorText({});
 
     // Local mode: the shell with the review banner, at 1180, 1000 and 999 pixels.
@@ -1182,6 +1194,10 @@ int main(int argc, char** argv) {
         find<QAbstractButton>(shared, "enterButton")->click();
         settle([&] { return gate->phase() == WebAccountGate::Phase::Error; });
         save(shared, QStringLiteral("shared_error"));
+        shared->resize(700, 700);
+        settle([&] { return gate->width() == 700; });
+        save(shared, QStringLiteral("shared_error_700"));
+        shared->resize(1180, 700);
 
         account.channel.storedSlots.remove(QStringLiteral("command-pending"));
         find<QAbstractButton>(shared, "retryButton")->click();
@@ -1193,6 +1209,25 @@ int main(int argc, char** argv) {
         shared->resize(700, 700);
         settle([&] { return gate->width() == 700; });
         save(shared, QStringLiteral("shared_ready_700"));
+
+        // The shared backup page with a refused download on its message line.
+        QTemporaryDir saves;
+        FileChooser::setAnswer(
+            [&saves](const FileRequest&) { return saves.filePath(QStringLiteral("backup.db")); });
+        account.api.web().on("GET", FakeSharedAccountApi::path(QStringLiteral("/backup/download")),
+                             FakeReply::json(Json{{"ok", false}}, 404));
+        auto* backupPage = shootDestination<SharedBackupScreen>(
+            shared, gate->shell(), int(ShellSection::Backup), QStringLiteral("shared_backup"),
+            [](SharedBackupScreen*) { return true; });
+        backupPage->downloadButton()->click();
+        for (const int width : {700, 1180}) {
+            shared->resize(width, 700);
+            settle([&] {
+                return gate->width() == width && !backupPage->isBusy() && !backupPage->message().isEmpty();
+            });
+            save(shared, QStringLiteral("shared_backup_refused_%1").arg(width));
+        }
+        FileChooser::setAnswer({});
         BookingNoticeBoard::instance().setNotice(std::nullopt);
         delete shared;
     }

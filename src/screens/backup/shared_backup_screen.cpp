@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
 #include "ui/file_chooser.h"
+#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 
 using namespace Qt::StringLiterals;
@@ -51,7 +52,7 @@ SharedBackupScreen::SharedBackupScreen(QWidget* parent) : QWidget(parent) {
 }
 
 QString SharedBackupScreen::message() const {
-    return m_message->text();
+    return m_messageText;
 }
 
 QString SharedBackupScreen::confirmationText(const ServerBackupPreview& preview) {
@@ -67,7 +68,8 @@ void SharedBackupScreen::setBusy(bool busy) {
 }
 
 void SharedBackupScreen::setMessage(const QString& text) {
-    m_message->setText(text);
+    m_messageText = text;
+    m_message->setText(rightToLeftText(text));
     m_message->setVisible(!text.isEmpty());
 }
 

@@ -33,5 +33,6 @@ private:
     QPushButton* m_download;
     QPushButton* m_restore;
     QLabel* m_message;
+    QString m_messageText;  // as set; the label's text may lead with a right-to-left mark
     bool m_busy = false;
 };

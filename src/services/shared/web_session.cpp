@@ -49,7 +49,8 @@ WebSession::~WebSession() {
 
 std::unique_ptr<WebSession> WebSession::forInstallation(NativeChannel& channel) {
     const QUrl origin = InstallationSettings::webOrigin();
-    const QString slot = ProtectedSessionClient::slotFor(origin, InstallationSettings::stagingOrigin().host());
+    const std::optional<QUrl> staging = InstallationSettings::stagingOrigin();
+    const QString slot = ProtectedSessionClient::slotFor(origin, staging ? staging->host() : QString());
     return std::make_unique<WebSession>(origin, slot, channel);
 }
 

@@ -29,7 +29,9 @@ public:
     WebSession(const WebSession&) = delete;
     WebSession& operator=(const WebSession&) = delete;
 
-    // The session of the installation's web origin, its cookies in "cloud" or "cloud-stage".
+    // The session of the installation's web origin, its cookies in "cloud-stage" on the staging host and
+    // in "cloud" otherwise (also when the installation names no staging server). Fails with the
+    // sentence naming the setting when the web origin is missing or unusable.
     static std::unique_ptr<WebSession> forInstallation(NativeChannel& channel);
 
     // The web origin followed by "/app-api/".
