@@ -25,7 +25,7 @@ void prepare(QProcess& process, const QString& root) {
 void finish(QProcess& process) {
     if (process.state() != QProcess::NotRunning) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(kWaitMs);
     }
 }
 }  // namespace
@@ -47,7 +47,7 @@ private slots:
         QProcess second;
         prepare(second, root.path());
         second.start();
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QTRY_COMPARE(second.state(), QProcess::NotRunning);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY(window.isVisible());
@@ -60,12 +60,12 @@ private slots:
         prepare(first, root.path());
         first.start();
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root.filePath("Domvar.Vyr.Desktop.socket")), 20000);
+        QTRY_VERIFY(QFileInfo::exists(root.filePath("Domvar.Vyr.Desktop.socket")));
 
         QProcess second;
         prepare(second, root.path());
         second.start();
-        QVERIFY(second.waitForFinished(20000));
+        QVERIFY(second.waitForFinished(kWaitMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);

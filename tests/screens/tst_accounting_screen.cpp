@@ -60,7 +60,7 @@ private:
     }
     qint64 count(const QString& sql) { return m_seed->db().rawQueryValue(sql).toLongLong(); }
     FormDialog* openDebtDialog() {
-        if (!QTest::qWaitFor([&] { return debtCards(m_screen) == QStringList{"Sara • Color"}; })) {
+        if (!QTest::qWaitFor([&] { return debtCards(m_screen) == QStringList{"Sara • Color"}; }, kWaitMs)) {
             return nullptr;
         }
         if (!clickRowButton(m_screen->findChild<TileList*>("debtTiles")->view(), 0)) {

@@ -74,7 +74,7 @@ private:
         return view()->model()->index(row, 0).data(TileListModel::MenuTextRole).toString();
     }
     bool choose(const QString& value, int row = 0) {
-        if (!QTest::qWaitFor([&] { return !chip(row).isEmpty(); })) {
+        if (!QTest::qWaitFor([&] { return !chip(row).isEmpty(); }, kWaitMs)) {
             return false;
         }
         return chooseMenuEntry(view(), row, value);

@@ -385,7 +385,7 @@ private slots:
 
         CustomerStore(shared.store()).addCustomer(Customer("Zoya", "09351112233", {}));
         shared.publishRevision();
-        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), many + 1, 10000);
+        QTRY_COMPARE(model->rowCount(), many + 1);
         QCOMPARE(list()->verticalScrollBar()->value(), place);
     }
 };

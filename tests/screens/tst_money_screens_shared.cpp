@@ -59,11 +59,11 @@ private slots:
         auto* screen = new InventoryScreen(m_parent.get());
         screen->resize(m_parent->size());
         screen->show();
-        QTRY_VERIFY_WITH_TIMEOUT(tileTitled(screen, "Shampoo"), 10000);
+        QTRY_VERIFY(tileTitled(screen, "Shampoo"));
 
         stock.addInventoryItem({.title = "رنگ مو", .unit = {}, .buyPrice = 90000, .stock = 2, .minStock = 1});
         ModeContext::current().sharedRevision().publish();
-        QTRY_VERIFY_WITH_TIMEOUT(tileTitled(screen, "رنگ مو"), 10000);
+        QTRY_VERIFY(tileTitled(screen, "رنگ مو"));
     }
 
 private:

@@ -430,7 +430,7 @@ private slots:
         openFilledForm("مریم", "کوتاهی", "نیلو", "12:00");
         m_shared->account.api.dropNextCommandAnswer();
         clickOn(m_screen->saveButton());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->errorText().isEmpty(), 10000);
+        QTRY_VERIFY(!m_screen->errorText().isEmpty());
         QCOMPARE(m_screen->errorText(),
                  QString("نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، همان عملیات "
                          "بررسی میشود؛ پرداخت تازه ثبت نکنید."));

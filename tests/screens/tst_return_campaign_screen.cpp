@@ -75,12 +75,10 @@ private slots:
         QTRY_VERIFY(!dueCards().isEmpty());
         QVERIFY(dueCards().size() < 100);
         auto* scroll = m_screen->findChild<QScrollArea*>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                return dueCards().size() == 100;
-            }(),
-            10000);
+        QTRY_VERIFY([&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            return dueCards().size() == 100;
+        }());
         const QList<QWidget*> cards = dueCards();
         QVERIFY(cards.last()->findChild<QLabel*>("customerName")->text().contains("Sara"));
     }

@@ -90,11 +90,11 @@ private:
     void openBookingScreen() {
         m_screen = new OnlineBookingScreen;
         show(m_screen);
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->isLoaded(), 10000);
+        QTRY_VERIFY(m_screen->isLoaded());
     }
     void closeScreen() {
         m_navigator.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(OnlineBookingScreen::savesUnderWay(), 0, 10000);
+        QTRY_COMPARE(OnlineBookingScreen::savesUnderWay(), 0);
     }
     template <class T = QLineEdit>
     T* field(const QString& name) {
@@ -126,8 +126,8 @@ private slots:
         QCOMPARE(field<QLabel>("workerLink")->text(), api().origin().toString() + "/book/" + kSlug);
 
         retype(field("accountHolder"), "Sara");
-        QTRY_COMPARE_WITH_TIMEOUT(formSaves(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->isEditPending(), 10000);
+        QTRY_COMPARE(formSaves(), 1);
+        QTRY_VERIFY(!m_screen->isEditPending());
         QCOMPARE(onServer(BookingSettingKey::accountHolder), QString("Sara"));
         QCOMPARE(onServer(BookingSettingKey::slug), kSlug);
         QVERIFY(m_rig->context.bookingSync().isRunRequested());
@@ -141,7 +141,7 @@ private slots:
 
         saveOnServer(BookingSettingKey::accountHolder, "Nika");
         anotherDeviceChanged();
-        QTRY_COMPARE_WITH_TIMEOUT(field("accountHolder")->text(), QString("Nika"), 10000);
+        QTRY_COMPARE(field("accountHolder")->text(), QString("Nika"));
         QVERIFY(!m_screen->isEditPending());
 
         // An edited link id holds back every automatic save, so the edit stays pending.
@@ -157,7 +157,7 @@ private slots:
         retype(field("iban"), "");
         QVERIFY(!m_screen->isEditPending());
         anotherDeviceChanged();
-        QTRY_COMPARE_WITH_TIMEOUT(field("accountHolder")->text(), QString("Sahar"), 10000);
+        QTRY_COMPARE(field("accountHolder")->text(), QString("Sahar"));
         QCOMPARE(formLoads(), 3);  // opening and the two changes read while nothing was pending
         QCOMPARE(formSaves(), 0);
     }
@@ -197,7 +197,7 @@ private slots:
         api().answerPost("/booking/app/inbox", Json{{"payment_reviews", {report("r-1", "Sara")}}});
         field<QToolButton>("refreshReviews")->click();
         QVERIFY(m_screen->isBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->isBusy(), 10000);
+        QTRY_VERIFY(!m_screen->isBusy());
         QCOMPARE(list->titles(), (QStringList{"Sara • 300000 تومان", "Mahsa • 300000 تومان"}));
         const QList<FakeRequest> sent = api().requests("/booking/app/inbox");
         QCOMPARE(sent.size(), 1);
@@ -212,9 +212,9 @@ private slots:
         api().web().on("POST", FakeSharedAccountApi::path("/booking/app/inbox"),
                        FakeReply::json(Json{{"ok", false}}));
         field<QToolButton>("refreshReviews")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(currentSnackBarText(m_screen),
-                                  QString("Bad state: فهرست پرداختها دریافت نشد؛ دوباره تلاش کنید."), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->isBusy(), 10000);
+        QTRY_COMPARE(currentSnackBarText(m_screen),
+                     QString("Bad state: فهرست پرداختها دریافت نشد؛ دوباره تلاش کنید."));
+        QTRY_VERIFY(!m_screen->isBusy());
         QCOMPARE(list->titles(), (QStringList{"Sara • 300000 تومان", "Mahsa • 300000 تومان"}));
     }
 
@@ -225,7 +225,7 @@ private slots:
                                                    {"message", "پنل متصل است."}});
         auto* panel = new SalonSmsScreen("09121234567", "یادآوری نوبت");
         show(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady() && !panel->isBusy(), 10000);
+        QTRY_VERIFY(panel->isReady() && !panel->isBusy());
         QCOMPARE(panel->info(), QString("پنل متصل است."));
         QVERIFY(panel->isConnected());
         QCOMPARE(field("smsUsername")->text(), QString("rose"));
@@ -239,7 +239,7 @@ private slots:
                        FakeReply::json(Json{{"ok", false}, {"message", "رمز وبسرویس درست نیست."}}, 400));
         typeText(field("smsPassword"), "s3cret");
         field<QPushButton>("smsConnect")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(panel->info(), QString("رمز وبسرویس درست نیست."), 10000);
+        QTRY_COMPARE(panel->info(), QString("رمز وبسرویس درست نیست."));
         QCOMPARE(field("smsPassword")->text(), QString("s3cret"));
         const QList<FakeRequest> connect = api().requests("/salon-sms/connect");
         QCOMPARE(connect.size(), 1);
@@ -259,7 +259,7 @@ private slots:
         auto* campaign = new ReturnCampaignScreen;
         show(campaign);
         const auto dueCards = [campaign] { return campaign->findChildren<QWidget*>("dueCustomer").size(); };
-        QTRY_VERIFY_WITH_TIMEOUT(!campaign->isLoading(), 10000);
+        QTRY_VERIFY(!campaign->isLoading());
         QCOMPARE(dueCards(), 1);
 
         seed.appointment(seed.customer("Nika", "09351234567"), mina, "2026-02-01T18:00:00.000", "done",

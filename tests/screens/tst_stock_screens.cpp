@@ -35,7 +35,7 @@ private:
     }
     QVariant stored(const QString& sql) { return m_salon->seed().db().rawQueryValue(sql); }
     StockMoveDialog* openMove(const QString& title, const QString& type) {
-        if (!QTest::qWaitFor([&] { return tileTitled(m_screen, title) != nullptr; })) {
+        if (!QTest::qWaitFor([&] { return tileTitled(m_screen, title) != nullptr; }, kWaitMs)) {
             return nullptr;
         }
         auto* menu = tileTitled(m_screen, title)->findChild<PopupMenuButton*>("stockMenu");

@@ -31,7 +31,7 @@ void applySettings(BookingSyncRig& rig, const QString& settings) {
 
 // Waits until the driver has no run under way; false when it never settles.
 bool settled(AutomaticBookingSyncService& driver) {
-    return QTest::qWaitFor([&] { return !driver.isRunning(); }, 20000);
+    return QTest::qWaitFor([&] { return !driver.isRunning(); }, kWaitMs);
 }
 
 QStringList keysOf(const Json& object) {

@@ -122,7 +122,7 @@ public:
     // One run of the driver, waited for.
     void syncOnce() {
         const QFuture<void> run = driver().syncNow();
-        QVERIFY(QTest::qWaitFor([&] { return run.isFinished(); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&] { return run.isFinished(); }, kWaitMs));
     }
 
     Json pendingBooking(const QString& id, const QString& tracking, const QString& start) const {
@@ -242,7 +242,7 @@ private slots:
         AutomaticBookingSyncService& driver = rig.driver();
         rig.booking.holdSyncs(true);
         const QFuture<void> first = driver.syncNow();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.booking.heldSyncs(), 1, 20000);
+        QTRY_COMPARE(rig.booking.heldSyncs(), 1);
 
         driver.requestSoon();
         const QList<QFuture<void>> forced{driver.syncNow(true), driver.syncNow(true), driver.syncNow(true)};
@@ -251,15 +251,14 @@ private slots:
         const QFuture<void> joined = driver.syncNow();
 
         rig.booking.releaseOneSync();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.booking.syncs().size() == 2 && rig.booking.heldSyncs() == 1, 20000);
+        QTRY_VERIFY(rig.booking.syncs().size() == 2 && rig.booking.heldSyncs() == 1);
         QVERIFY(first.isFinished() && joined.isFinished());
         QVERIFY(std::none_of(forced.begin(), forced.end(),
                              [](const QFuture<void>& f) { return f.isFinished(); }));
 
         rig.booking.holdSyncs(false);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(forced.begin(), forced.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
-            20000);
+        QTRY_VERIFY(
+            std::all_of(forced.begin(), forced.end(), [](const QFuture<void>& f) { return f.isFinished(); }));
         QCOMPARE(rig.booking.syncs().size(), 2);
         QVERIFY(!driver.isRunning());
     }

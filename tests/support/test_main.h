@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTest>
+
+#include "support/test_waits.h"
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
 using VyrTestApplication = QApplication;

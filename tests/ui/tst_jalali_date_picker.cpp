@@ -29,7 +29,7 @@ private:
             return std::nullopt;
         }
         act(dialog);
-        if (!QTest::qWaitFor([&] { return answer.has_value(); })) {
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }, kWaitMs)) {
             QTest::qFail("the picker did not answer", __FILE__, __LINE__);
         }
         return answer.value_or(std::nullopt);

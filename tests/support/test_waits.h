@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTest>
+#include <chrono>
+
+// How long a test waits for something that will happen: many times what a machine busy with other
+// builds takes, as a wait ends the moment its condition holds (a green run stays fast). Also the
+// time limit of exchanges with the local fakes that are meant to succeed. A timeout a test is about
+// comes from a stall or a fake clock, never from this.
+inline constexpr int kWaitMs = 60'000;
+inline constexpr std::chrono::milliseconds kWaitLimit{kWaitMs};
+
+// Qt's QTRY_* forms without a limit of their own wait five seconds, near what some of these waits
+// take on a loaded machine: here they wait kWaitMs.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kWaitMs)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, kWaitMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kWaitMs)
+#undef QTRY_COMPARE_EQ
+#define QTRY_COMPARE_EQ(left, right) QTRY_COMPARE_EQ_WITH_TIMEOUT(left, right, kWaitMs)
+#undef QTRY_COMPARE_NE
+#define QTRY_COMPARE_NE(left, right) QTRY_COMPARE_NE_WITH_TIMEOUT(left, right, kWaitMs)
+#undef QTRY_COMPARE_LT
+#define QTRY_COMPARE_LT(left, right) QTRY_COMPARE_LT_WITH_TIMEOUT(left, right, kWaitMs)
+#undef QTRY_COMPARE_LE
+#define QTRY_COMPARE_LE(left, right) QTRY_COMPARE_LE_WITH_TIMEOUT(left, right, kWaitMs)
+#undef QTRY_COMPARE_GT
+#define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, kWaitMs)
+#undef QTRY_COMPARE_GE
+#define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, kWaitMs)
