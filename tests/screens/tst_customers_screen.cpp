@@ -329,7 +329,7 @@ private slots:
         }
         if (stored.isEmpty()) {
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
-            QTest::qWait(50);
+            QVERIFY(databaseSettled());
             QVERIFY(!added());
             return;
         }

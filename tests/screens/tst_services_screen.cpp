@@ -176,7 +176,7 @@ private slots:
         }
         if (!stored) {
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
-            QTest::qWait(50);
+            QVERIFY(databaseSettled());
             QCOMPARE(Catalogue(db()).services().size(), 3);
             QVERIFY(!sync().isRunRequested());
             return;
@@ -257,7 +257,7 @@ private slots:
             QVERIFY(dialog->isVisible());
             QVERIFY(clickButton(dialog, "انصراف"));
             QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
-            QTest::qWait(50);
+            QVERIFY(databaseSettled());
             QCOMPARE(service("کوتاهی مو")->price(), 350000);
             QVERIFY(!sync().isRunRequested());
             return;

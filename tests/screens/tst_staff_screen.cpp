@@ -281,7 +281,7 @@ private slots:
             QCOMPARE(confirm->windowTitle(), QString("غیرفعال کردن پرسنل"));
             QVERIFY(clickButton(confirm, "انصراف"));
             QTRY_VERIFY(!confirm->isVisible());
-            QTest::qWait(50);
+            QVERIFY(databaseSettled());
             QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
         }
         QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));

@@ -1,12 +1,15 @@
 #include "support/screen_driver.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <algorithm>
 
+#include "data/app_database.h"
+#include "support/test_waits.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
@@ -34,13 +37,8 @@ void retype(QWidget* lineEdit, const QString& text) {
 }
 
 QWidget* waitForVisible(const std::function<QWidget*()>& find) {
-    for (int i = 0; i < 500; ++i) {
-        if (QWidget* widget = find()) {
-            return widget;
-        }
-        QTest::qWait(10);
-    }
-    return nullptr;
+    QWidget* widget = nullptr;
+    return QTest::qWaitFor([&] { return (widget = find()) != nullptr; }, kWaitMs) ? widget : nullptr;
 }
 
 QAbstractButton* buttonWithText(QWidget* root, const QString& text) {
@@ -242,4 +240,13 @@ QStringList billLineTexts(QWidget* root) {
                      value->text() + (value->font().bold() ? QStringLiteral(" (b)") : QString());
     }
     return lines;
+}
+
+bool databaseSettled() {
+    const AppDatabase& store = AppDatabase::instance();
+    if (!QTest::qWaitFor([&store] { return store.idle(); }, kWaitMs)) {
+        return false;
+    }
+    QCoreApplication::processEvents();  // the ends of finished work, queued for this thread
+    return true;
 }

@@ -21,7 +21,7 @@ void typeText(QWidget* widget, const QString& text);
 // Selects all of a line edit's text and types text over it (an empty text clears it).
 void retype(QWidget* lineEdit, const QString& text);
 
-// The visible dialog of type T under owner, waiting for it up to five seconds; null when none shows.
+// The visible dialog of type T under owner, waiting for it up to kWaitMs; null when none shows.
 QWidget* waitForVisible(const std::function<QWidget*()>& find);
 template <class T = FormDialog>
 T* waitForDialog(QWidget* owner) {
@@ -81,3 +81,8 @@ QStringList billLineTexts(QWidget* root);
 void clickOn(QWidget* widget);
 // The title of the page on top of the navigator (its app bar), empty when it has none.
 QString topPageTitle(Navigator* navigator);
+
+// Waits until the running store has no work under way, then lets the window's thread take up what
+// that work handed it: a write a screen started is then stored and followed up. How a test shows
+// that a write the screen must not make was not made. False when the store never settles.
+bool databaseSettled();
