@@ -1,4 +1,5 @@
 #include <qcoro/qcorotask.h>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -255,14 +256,18 @@ private slots:
             return list.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>("card");
         };
         list.setCards(200, make, "none");
-        QTest::qWait(50);
+        // Not scrolled, it stops near the view: turns enough to make the column a card a turn, the
+        // window's and not the machine's pace, leave it unfinished.
+        for (int turn = 0; turn < 200; ++turn) {
+            QCoreApplication::processEvents();
+        }
         QVERIFY(!cards().isEmpty());
         QVERIFY(cards().size() < 200);
         QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
-        for (int turn = 0; turn < 100 && cards().size() < 200; ++turn) {
+        QTRY_VERIFY([&] {
             bar->setValue(bar->maximum());
-            QTest::qWait(10);
-        }
+            return cards().size() == 200;
+        }());
         QList<QLabel*> made = cards();
         QCOMPARE(made.size(), 200);
         std::sort(made.begin(), made.end(), [](QLabel* a, QLabel* b) {
