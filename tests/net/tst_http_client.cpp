@@ -35,7 +35,7 @@ private slots:
     void postIsRecordedWithItsJsonKeyOrder() {
         m_fake->on("POST", "/app/sync", FakeReply::json(Json{{"ok", true}, {"n", 1}}, 201));
         HttpRequest request =
-            HttpRequest::post(m_fake->url("/app/sync?x=1"), R"({"z": 1, "a": 2.0, "m": "م"})", 5s);
+            HttpRequest::post(m_fake->url("/app/sync?x=1"), R"({"z": 1, "a": 2.0, "m": "م"})", kWaitLimit);
         request.addHeader("Content-Type", "application/json").addHeader("X-App-Secret", "key");
 
         const HttpResponse response = m_client.send(request).result();
@@ -68,7 +68,7 @@ private slots:
     void statusOtherThanSuccessIsAResponse() {
         QFETCH(FakeReply, reply);
         m_fake->on("GET", "/x", reply);
-        const HttpResponse response = m_client.send(HttpRequest::get(m_fake->url("/x"), 5s)).result();
+        const HttpResponse response = m_client.send(HttpRequest::get(m_fake->url("/x"), kWaitLimit)).result();
         QTEST(response.status, "status");
         QTEST(response.body, "body");
     }
@@ -77,7 +77,8 @@ private slots:
         m_fake->on("GET", "/start", FakeReply::redirect(m_fake->url("/elsewhere").toEncoded()));
         m_fake->on("GET", "/elsewhere", FakeReply::text("followed"));
 
-        const HttpResponse response = m_client.send(HttpRequest::get(m_fake->url("/start"), 5s)).result();
+        const HttpResponse response =
+            m_client.send(HttpRequest::get(m_fake->url("/start"), kWaitLimit)).result();
 
         QCOMPARE(response.status, 302);
         QCOMPARE(response.header("Location"), m_fake->url("/elsewhere").toEncoded());
@@ -90,8 +91,9 @@ private slots:
         m_fake->on("GET", "/session",
                    FakeReply::json(Json{{"ok", true}}).withCookie(first).withCookie(second));
 
-        const HttpResponse response = m_client.send(HttpRequest::get(m_fake->url("/session"), 5s)).result();
-        m_client.send(HttpRequest::get(m_fake->url("/session"), 5s)).result();
+        const HttpResponse response =
+            m_client.send(HttpRequest::get(m_fake->url("/session"), kWaitLimit)).result();
+        m_client.send(HttpRequest::get(m_fake->url("/session"), kWaitLimit)).result();
 
         QCOMPARE(response.setCookies(), (QList<QByteArray>{first, second}));
         QCOMPARE(m_fake->requests().size(), 2);
@@ -106,7 +108,7 @@ private slots:
         const QString timeout = "پاسخ سرور در زمان مقرر نرسید؛ دوباره تلاش کنید.";
         QTest::newRow("never answers")
             << FakeReply::neverAnswer() << false << int(AppError::Kind::Timeout) << timeout;
-        QTest::newRow("answers too late") << FakeReply::json(Json{{"ok", true}}).after(3s) << false
+        QTest::newRow("answers too late") << FakeReply::json(Json{{"ok", true}}).after(kWaitLimit) << false
                                           << int(AppError::Kind::Timeout) << timeout;
         QTest::newRow("closes the connection")
             << FakeReply::closeConnection() << false << int(AppError::Kind::Network)
@@ -222,7 +224,7 @@ private slots:
         m_fake->on("GET", "/ping", FakeReply::text("pong"));
         QByteArray body;
         std::unique_ptr<QThread> worker(QThread::create(
-            [&] { body = m_client.send(HttpRequest::get(m_fake->url("/ping"), 5s)).result().body; }));
+            [&] { body = m_client.send(HttpRequest::get(m_fake->url("/ping"), kWaitLimit)).result().body; }));
         worker->start();
         QVERIFY(worker->wait(30000));
         QCOMPARE(body, QByteArray("pong"));
@@ -233,9 +235,10 @@ private slots:
         m_fake->on("GET", "/ok", FakeReply::text("fine"));
         m_fake->on("GET", "/lost", FakeReply::closeConnection());
         auto exchange = [this]() -> QCoro::Task<QString> {
-            const HttpResponse response = co_await m_client.send(HttpRequest::get(m_fake->url("/ok"), 5s));
+            const HttpResponse response =
+                co_await m_client.send(HttpRequest::get(m_fake->url("/ok"), kWaitLimit));
             try {
-                co_await m_client.send(HttpRequest::get(m_fake->url("/lost"), 5s));
+                co_await m_client.send(HttpRequest::get(m_fake->url("/lost"), kWaitLimit));
             } catch (const AppError& error) {
                 co_return QString::fromUtf8(response.body) + " then " + error.text();
             }

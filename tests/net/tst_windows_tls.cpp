@@ -109,7 +109,7 @@ private slots:
                 trustRootUntil(TestCertificates::shared().root, isrgRootX1Cutoff())));
         }
         HttpClient client;
-        QFuture<HttpResponse> future = client.send(HttpRequest::get(fake.url("/hello"), 10s));
+        QFuture<HttpResponse> future = client.send(HttpRequest::get(fake.url("/hello"), kWaitLimit));
 
         if (accepted) {
             QCOMPARE(future.result().body, QByteArray("hello"));

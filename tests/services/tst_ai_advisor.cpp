@@ -246,7 +246,7 @@ private slots:
     void theTimeLimitEndsTheQuestion_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::newRow("never answered") << FakeReply::neverAnswer();
-        QTest::newRow("answered late") << FakeReply::json(Json{{"answer", "دیر"}}).after(1500ms);
+        QTest::newRow("answered late") << FakeReply::json(Json{{"answer", "دیر"}}).after(kWaitLimit);
     }
 
     void theTimeLimitEndsTheQuestion() {

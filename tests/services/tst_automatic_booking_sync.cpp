@@ -232,7 +232,8 @@ private slots:
         rig.service().addPendingBooking(kSlug, booking);
         // The reply comes after the limit: the exchange has failed by then and the reply is dropped.
         rig.service().scriptSyncReplies(
-            {FakeReply::json(Json{{"ok", true}, {"pending_bookings", Json::array({booking})}}).after(3s)});
+            {FakeReply::json(Json{{"ok", true}, {"pending_bookings", Json::array({booking})}})
+                 .after(kWaitLimit)});
 
         driver.syncNow();
         QVERIFY(settled(driver));
@@ -241,7 +242,7 @@ private slots:
         QCOMPARE(rig.column("SELECT COUNT(*) FROM appointments"), QStringList{"0"});
         QVERIFY(rig.service().acks().isEmpty());
 
-        driver.setTiming({.period = 30s, .soonDelay = 1s, .requestLimit = 5s});
+        driver.setTiming({.period = 30s, .soonDelay = 1s, .requestLimit = kWaitLimit});
         driver.syncNow();
         QVERIFY(settled(driver));
         QCOMPARE(rig.setting(BookingSettingKey::lastAutoSyncError), QString(""));

@@ -12,6 +12,7 @@
 #include "services/booking_job_chain.h"
 #include "services/mode_context.h"
 #include "services/online_booking_service.h"
+#include "support/test_waits.h"
 
 using namespace std::chrono_literals;
 
@@ -25,14 +26,14 @@ BookingSyncRig::BookingSyncRig() {
                                          {"commission_value", 10}}));
     cut = SalonService(cut.title(), cut.category(), cut.price(), cut.durationMinutes(), true,
                        Catalogue(store()).addService(cut));
-    driver().setTiming({.period = 200ms, .soonDelay = 20ms, .requestLimit = 5s});
+    driver().setTiming({.period = 200ms, .soonDelay = 20ms, .requestLimit = kWaitLimit});
 }
 
 BookingSyncRig::~BookingSyncRig() {
     // Runs and jobs still under way finish on their time limits; the store must outlive them.
     driver().stop();
     if (!QTest::qWaitFor([this] { return !driver().isRunning() && !context().bookingJobs().isBusy(); },
-                         60'000)) {
+                         2 * kWaitMs)) {
         qFatal("booking jobs still under way when the store goes");
     }
 }
@@ -77,7 +78,7 @@ QString BookingSyncRig::sync(const std::optional<BookingSyncRequest>& request) {
     lastResult = Json();
     auto run = [&]() -> QCoro::Task<> {
         try {
-            OnlineBookingService client(context(), {.client = nullptr, .requestLimit = 5s});
+            OnlineBookingService client(context(), {.client = nullptr, .requestLimit = kWaitLimit});
             QCoro::Task<Json> syncing = client.sync(request.value_or(this->request()));
             lastResult = co_await std::move(syncing);
         } catch (const std::exception& error) {
