@@ -115,7 +115,7 @@ private slots:
         m_screen->findChild<QAbstractButton*>("segment_year")->click();
         QTRY_COMPARE(card("periodCard")->title(), QString("سال 1403"));
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noPaymentSentence()));
-        QVERIFY(!m_screen->findChild<GroupedBarChart*>());
+        QTRY_VERIFY(!m_screen->findChild<GroupedBarChart*>());  // the month's goes on a later turn
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
     }
 
