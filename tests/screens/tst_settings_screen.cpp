@@ -106,7 +106,7 @@ private slots:
         QFile::remove(ReleaseCheck::throttleFilePath());
         m_web->clearRequests();
         m_browser.opened.clear();
-        AppUpdates::setRequestLimit(ReleaseCheck::timeLimit);
+        AppUpdates::setRequestLimit(kWaitLimit);
         m_settings = std::make_unique<ScopedInstallationSettings>();
         m_settings->set(InstallationSettings::webOriginKey, m_web->origin().toString());
         m_salon = std::make_unique<SeededScreen>(kNow);

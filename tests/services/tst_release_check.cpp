@@ -56,7 +56,7 @@ private:
     }
 
     // The checked entry, or the error's text.
-    QString fetched(std::chrono::milliseconds limit = ReleaseCheck::timeLimit) {
+    QString fetched(std::chrono::milliseconds limit = kWaitLimit) {
         QString outcome;
         auto run = [&]() -> QCoro::Task<void> {
             try {
