@@ -226,7 +226,7 @@ private slots:
         std::unique_ptr<QThread> worker(QThread::create(
             [&] { body = m_client.send(HttpRequest::get(m_fake->url("/ping"), kWaitLimit)).result().body; }));
         worker->start();
-        QVERIFY(worker->wait(30000));
+        QVERIFY(worker->wait(kWaitMs));
         QCOMPARE(body, QByteArray("pong"));
     }
 

@@ -54,7 +54,7 @@ private:
     // Opens the screen and Sara's receipt, types the amount and asks to record it.
     DebtPaymentDialog* receiveFromSara(const QString& typed) {
         openScreen();
-        if (!QTest::qWaitFor([&] { return cards().size() == 2; }, 30000)) {
+        if (!QTest::qWaitFor([&] { return cards().size() == 2; }, kWaitMs)) {
             return nullptr;
         }
         DebtPaymentDialog* dialog = openCard("Sara");
