@@ -105,28 +105,32 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
+        // The timeouts have a short limit of their own; a failure that is not one has the tests' long
+        // limit, so a busy machine cannot turn it into a timeout.
+        QTest::addColumn<std::chrono::milliseconds>("limit");
         const QString timeout = "پاسخ سرور در زمان مقرر نرسید؛ دوباره تلاش کنید.";
         QTest::newRow("never answers")
-            << FakeReply::neverAnswer() << false << int(AppError::Kind::Timeout) << timeout;
+            << FakeReply::neverAnswer() << false << int(AppError::Kind::Timeout) << timeout << 300ms;
         QTest::newRow("answers too late") << FakeReply::json(Json{{"ok", true}}).after(kWaitLimit) << false
-                                          << int(AppError::Kind::Timeout) << timeout;
+                                          << int(AppError::Kind::Timeout) << timeout << 300ms;
         QTest::newRow("closes the connection")
             << FakeReply::closeConnection() << false << int(AppError::Kind::Network)
-            << "ارتباط با سرور پیش از رسیدن پاسخ قطع شد؛ دوباره تلاش کنید.";
+            << "ارتباط با سرور پیش از رسیدن پاسخ قطع شد؛ دوباره تلاش کنید." << kWaitLimit;
         QTest::newRow("connection refused")
             << FakeReply() << true << int(AppError::Kind::Network)
-            << "اتصال به سرور برقرار نشد؛ اتصال اینترنت را بررسی کنید و دوباره تلاش کنید.";
+            << "اتصال به سرور برقرار نشد؛ اتصال اینترنت را بررسی کنید و دوباره تلاش کنید." << kWaitLimit;
     }
     void failures() {
         QFETCH(FakeReply, reply);
         QFETCH(bool, refused);
+        QFETCH(std::chrono::milliseconds, limit);
         m_fake->on("GET", "/slow", reply);
         QUrl url = m_fake->url("/slow");
         if (refused) {
             url.setPort(closedPort());
         }
 
-        const std::optional<AppError> error = failureOf(m_client.send(HttpRequest::get(url, 300ms)));
+        const std::optional<AppError> error = failureOf(m_client.send(HttpRequest::get(url, limit)));
 
         QVERIFY(error);
         QTEST(int(error->kind()), "kind");
