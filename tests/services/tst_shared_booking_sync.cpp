@@ -87,13 +87,13 @@ public:
         serviceId = Catalogue(store()).addService(SalonService("کوتاهی مو", "مو", 500000, 60, true));
         save(BookingSettingKey::enabled, "1");
         save(BookingSettingKey::slug, kSlug);
-        driver().setTiming({.period = 10min, .soonDelay = 10min, .requestLimit = 30s});
+        driver().setTiming({.period = 10min, .soonDelay = 10min, .requestLimit = kWaitLimit});
     }
     ~SharedBookingRig() {
         driver().stop();
         booking.holdSyncs(false);
         if (!QTest::qWaitFor([this] { return !driver().isRunning() && !mode.context.bookingJobs().isBusy(); },
-                             60'000)) {
+                             2 * kWaitMs)) {
             qFatal("booking jobs still under way when the store goes");
         }
         BookingNoticeBoard::instance().setNotice(std::nullopt);
