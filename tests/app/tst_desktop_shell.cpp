@@ -64,7 +64,7 @@ private slots:
         DesktopShell shell;
         shell.resize(1180, 700);
         shell.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QVERIFY(QTest::qWaitForWindowExposed(&shell, kWaitMs));
         const auto list = entries(shell);
         QCOMPARE(list.size(), 14);
         for (ShellNavEntry* entry : list) {

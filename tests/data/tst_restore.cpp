@@ -101,11 +101,11 @@ int runChild(const QStringList& arguments) {
 // Starts the child with arguments and waits until it says it is ready.
 bool startChild(QProcess& child, const QStringList& arguments) {
     child.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
-    if (!child.waitForStarted()) {
+    if (!child.waitForStarted(kWaitMs)) {
         return false;
     }
     while (!child.canReadLine()) {
-        if (!child.waitForReadyRead(60000)) {
+        if (!child.waitForReadyRead(kWaitMs)) {
             return false;
         }
     }
@@ -377,7 +377,7 @@ private slots:
             QCOMPARE(e.text(), QString(kAnotherProgram));
         }
         writer.kill();
-        QVERIFY(writer.waitForFinished());
+        QVERIFY(writer.waitForFinished(kWaitMs));
 
         const auto db = m_store->database();
         QCOMPARE(db->rawQueryValue("PRAGMA integrity_check").toString(), QString("ok"));
@@ -401,7 +401,7 @@ private slots:
         QVERIFY(startChild(
             writer, synced ? QStringList{"hold", livePath(), "spill"} : QStringList{"hold", livePath()}));
         writer.kill();
-        QVERIFY(writer.waitForFinished(60000));
+        QVERIFY(writer.waitForFinished(kWaitMs));
         QFile journal(livePath() + "-journal");
         QVERIFY(journal.open(QIODevice::ReadOnly));
         QCOMPARE(journal.read(1) != QByteArray(1, '\0'), synced);  // a synced header starts with its magic
@@ -477,7 +477,7 @@ private slots:
             {"--user", "--map-root-user", "--mount", "sh", "-c",
              "mount -t tmpfs -o size=3m tmpfs \"$1\" && exec \"$2\" --child 'small disk' \"$1\" \"$3\"", "sh",
              disk, QCoreApplication::applicationFilePath(), big});
-        if (!child.waitForStarted()) {
+        if (!child.waitForStarted(kWaitMs)) {
             QSKIP("unshare is not there to make a small disk");
         }
         QVERIFY(child.waitForFinished(120000));
@@ -574,7 +574,7 @@ private slots:
             const int at = int(whole * (run - 1 + random.generateDouble()) / kKills);
             if (!restoring.waitForFinished(at)) {
                 restoring.kill();
-                QVERIFY(restoring.waitForFinished(60000));
+                QVERIFY(restoring.waitForFinished(kWaitMs));
             }
             const QString found = outcome(folder);
             QVERIFY2(

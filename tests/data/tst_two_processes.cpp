@@ -73,9 +73,9 @@ private slots:
                              {"--child", path, QStringLiteral("writer%1-").arg(i)});
         }
         for (QProcess& writer : writers) {
-            QVERIFY(writer.waitForStarted());
+            QVERIFY(writer.waitForStarted(kWaitMs));
             while (!writer.canReadLine()) {
-                QVERIFY2(writer.waitForReadyRead(60000), qPrintable(writer.readAllStandardError()));
+                QVERIFY2(writer.waitForReadyRead(kWaitMs), qPrintable(writer.readAllStandardError()));
             }
             QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
         }

@@ -59,7 +59,7 @@ private slots:
         QProcess first;
         prepare(first, root.path());
         first.start();
-        QVERIFY(first.waitForStarted());
+        QVERIFY(first.waitForStarted(kWaitMs));
         QTRY_VERIFY(QFileInfo::exists(root.filePath("Domvar.Vyr.Desktop.socket")));
 
         QProcess second;

@@ -51,7 +51,7 @@ private:
         m_navigator->replaceAll(m_screen);
         m_navigator->resize(width, 600);
         m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs));
     }
 
     const QStringList kAll = {"Zoya", "سارا رضایی", "مریم احمدی", "نگار محمدی"};

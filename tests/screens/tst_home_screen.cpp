@@ -66,10 +66,9 @@ private slots:
         MoneySeed& seed = m_salon->seed();
         const qint64 staff = seed.staff("Nazi");
         const qint64 sara = seed.customer("Sara");
-        const QList<std::pair<QString, QString>> day = {{"15:00", "reserved"}, {"09:00", "done"},
-                                                        {"10:00", "cancelled"}, {"11:00", "no_show"},
-                                                        {"12:30", "moved"},     {"14:00", "reserved"},
-                                                        {"13:00", "reserved"}};
+        const QList<std::pair<QString, QString>> day = {
+            {"15:00", "reserved"}, {"09:00", "done"},     {"10:00", "cancelled"}, {"11:00", "no_show"},
+            {"12:30", "moved"},    {"14:00", "reserved"}, {"13:00", "reserved"}};
         for (const auto& [time, status] : day) {
             seed.appointment(sara, staff, today(time), status, 100000);
         }
@@ -105,10 +104,10 @@ private slots:
         QVERIFY(!m_home->findChild<ListTile*>("debtCard")->isVisible());
 
         // F5 reads the page again (once the read that the window's activation started has ended).
-        QVERIFY(QTest::qWaitForWindowActive(m_salon->navigator()));
+        QVERIFY(QTest::qWaitForWindowActive(m_salon->navigator(), kWaitMs));
         QTRY_VERIFY(!m_home->findChild<QWidget*>("todayProgress"));
-        m_salon->seed().appointment(m_salon->seed().customer("Sara"), m_salon->seed().staff("Nazi"), today("16:00"),
-                                    "reserved", 0);
+        m_salon->seed().appointment(m_salon->seed().customer("Sara"), m_salon->seed().staff("Nazi"),
+                                    today("16:00"), "reserved", 0);
         QTest::keyClick(m_home, Qt::Key_F5);
         QTRY_COMPARE(lines().size(), 1);
     }

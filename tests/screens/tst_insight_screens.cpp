@@ -67,7 +67,8 @@ private slots:
         settings.set(InstallationSettings::aiEndpointKey, endpoint.origin().toString());
         settings.set(InstallationSettings::applicationKeyKey, "k");
         RunningChannel runner;
-        endpoint.on("POST", "/analyze", FakeReply::json(Json{{"answer", "Keratin پرفروش است."}}).after(300ms));
+        endpoint.on("POST", "/analyze",
+                    FakeReply::json(Json{{"answer", "Keratin پرفروش است."}}).after(300ms));
 
         auto* advisor = new AdvisorScreen;
         QVERIFY(screen.show(advisor, 700));
@@ -132,7 +133,7 @@ private slots:
         navigator.replaceAll(advisor);
         navigator.resize(1180, 700);
         navigator.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator, kWaitMs));
         QVERIFY(!advisor->findChild<QPushButton*>("sendButton")->isEnabled());
         bool notice = false;
         for (QLabel* label : advisor->findChildren<QLabel*>()) {
@@ -140,7 +141,8 @@ private slots:
         }
         QVERIFY(notice);
         clickOn(buttonWithText(advisor, "افزایش سود"));
-        QVERIFY(advisor->findChild<QPlainTextEdit*>("advisorInput")->toPlainText().startsWith("برای افزایش سود"));
+        QVERIFY(
+            advisor->findChild<QPlainTextEdit*>("advisorInput")->toPlainText().startsWith("برای افزایش سود"));
     }
 
     void analysisCardsFollowThePeriod() {
@@ -159,7 +161,8 @@ private slots:
     void analysisFailureKeepsTheChips() {
         const PinnedClock clock(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
         QTemporaryDir folder;
-        auto failing = std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder.path()));
+        auto failing =
+            std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>(folder.path()));
         ScopedAppDatabase db(failing);
         db.store().database();
         failing->failMethod("query", "disk I/O error");

@@ -32,7 +32,6 @@ QString dumped(const Json& value) {
 
 const QString kUpdated = "اطلاعات سالن و سایت بهروز شد؛ 0 نوبت جدید دریافت شد.";
 
-
 }  // namespace
 
 class OnlineBookingScreenTest : public QObject {
@@ -50,7 +49,7 @@ private:
         m_navigator->replaceAll(m_screen);
         m_navigator->resize(900, 700);
         m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs));
         QTRY_VERIFY(m_screen->isLoaded());
     }
     template <class T = QLineEdit>
@@ -98,7 +97,8 @@ private slots:
         retype(field("deposit"), "۲۵۰٬۰۰۰");
         QTRY_COMPARE(m_rig->setting(BookingSettingKey::depositAmount), QString("250000"));
         QTRY_COMPARE(m_rig->service().syncs().size(), 1);  // asked soon, with online booking off
-        QCOMPARE(dumped(m_rig->service().syncs().first().json->at("payment_settings").at("deposit_amount")), dumped(Json(250000)));
+        QCOMPARE(dumped(m_rig->service().syncs().first().json->at("payment_settings").at("deposit_amount")),
+                 dumped(Json(250000)));
         QCOMPARE(m_rig->setting(BookingSettingKey::serviceSelectionMode), QString("all"));
     }
 
@@ -186,14 +186,22 @@ private slots:
         QTest::addColumn<QString>("siteLink");
         QTest::addColumn<QString>("deposit");
         QTest::addColumn<QString>("message");
-        QTest::newRow("short link id") << "a b" << false << "" << "0" << "شناسه لینک باید حداقل ۳ حرف انگلیسی/عدد باشد.";
-        QTest::newRow("link id over 40") << QString(41, 'a') << false << "" << "0"
+        QTest::newRow("short link id") << "a b" << false << ""
+                                       << "0"
+                                       << "شناسه لینک باید حداقل ۳ حرف انگلیسی/عدد باشد.";
+        QTest::newRow("link id over 40") << QString(41, 'a') << false << ""
+                                         << "0"
                                          << "شناسه لینک حداکثر ۴۰ حرف انگلیسی/عدد میتواند باشد.";
-        QTest::newRow("online without a place") << "salon" << true << "" << "0"
-                                                << "برای نمایش سالن در فهرست سایت، استان و شهر را انتخاب کنید.";
-        QTest::newRow("site link of another scheme") << "salon" << false << "ftp://example.com/r" << "0"
-                                                     << "آدرس سایت باید کامل باشد؛ مثل https://example.com/reserve";
-        QTest::newRow("deposit in words") << "salon" << false << "" << "سیصد هزار"
+        QTest::newRow("online without a place")
+            << "salon" << true << ""
+            << "0"
+            << "برای نمایش سالن در فهرست سایت، استان و شهر را انتخاب کنید.";
+        QTest::newRow("site link of another scheme")
+            << "salon" << false << "ftp://example.com/r"
+            << "0"
+            << "آدرس سایت باید کامل باشد؛ مثل https://example.com/reserve";
+        QTest::newRow("deposit in words") << "salon" << false << ""
+                                          << "سیصد هزار"
                                           << "مبلغ بیعانه را به تومان و فقط با رقم وارد کنید.";
     }
     void formsTheSyncWouldNotSendAreRefused() {
@@ -218,12 +226,15 @@ private slots:
         QTest::addColumn<QStringList>("stored");  // last sync, result, error
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("never synced") << QStringList{} << "وضعیت اتصال" << "هنوز همگامسازی موفقی ثبت نشده است.";
-        QTest::newRow("not a time") << QStringList{"دیروز", "", ""} << "وضعیت اتصال" << "آخرین همگامسازی: دیروز";
+        QTest::newRow("never synced") << QStringList{} << "وضعیت اتصال"
+                                      << "هنوز همگامسازی موفقی ثبت نشده است.";
+        QTest::newRow("not a time") << QStringList{"دیروز", "", ""} << "وضعیت اتصال"
+                                    << "آخرین همگامسازی: دیروز";
         QTest::newRow("last sync") << QStringList{"2025-03-01T09:05:00.000", "2", ""} << "وضعیت اتصال"
                                    << "آخرین همگامسازی: 1403/12/11 ساعت 09:05 • رزرو جدید: 2";
         QTest::newRow("last error") << QStringList{"2025-03-01T09:05:00.000", "2", "سرور در دسترس نیست."}
-                                    << "آخرین خطای اتصال" << "سرور در دسترس نیست.";
+                                    << "آخرین خطای اتصال"
+                                    << "سرور در دسترس نیست.";
     }
     void statusCardTexts() {
         QFETCH(QStringList, stored);
@@ -248,10 +259,12 @@ private slots:
         for (const Json& entry : {sara, nika}) {
             m_rig->service().addPaymentReview(BookingSyncRig::kSlug, entry);
         }
-        m_rig->save(BookingSettingKey::paymentReviews, QString::fromStdString(Json{sara, nika, failed}.dump()));
+        m_rig->save(BookingSettingKey::paymentReviews,
+                    QString::fromStdString(Json{sara, nika, failed}.dump()));
         openScreen();
         auto* list = field<BookingReviewList>("reviewList");
-        QCOMPARE(list->titles(), (QStringList{"Sara • 300000 تومان", "Nika • 300000 تومان", "Mahsa • 300000 تومان"}));
+        QCOMPARE(list->titles(),
+                 (QStringList{"Sara • 300000 تومان", "Nika • 300000 تومان", "Mahsa • 300000 تومان"}));
         const QList<QWidget*> cards = list->findChildren<QWidget*>("reviewCard");
         QVERIFY(!cards[2]->findChild<QToolButton*>("approve"));  // a failed import can only be rejected
 
@@ -313,7 +326,8 @@ private slots:
         retype(field("slug"), BookingSyncRig::kSlug);
         // The booking service answers late and refuses, so the screen stays busy meanwhile.
         m_rig->service().scriptSyncReplies(
-            {FakeReply::json(Json{{"ok", false}, {"message", "سرویس رزرو در دسترس نیست."}}, 503).after(1500ms)});
+            {FakeReply::json(Json{{"ok", false}, {"message", "سرویس رزرو در دسترس نیست."}}, 503)
+                 .after(1500ms)});
         syncNow();
         QVERIFY(m_screen->isBusy());
         retype(field("accountHolder"), "Sara");

@@ -119,8 +119,9 @@ private slots:
     }
 
     void showsItsTilesInOrder() {
-        QCOMPARE(tileTitles(m_screen), QStringList({"نام برنامه", "پنل پیامک شخصی سالن", "بررسی نسخهٔ جدید ژوک",
-                                                    "اطلاعات پشتیبانی", "تاریخ امروز"}));
+        QCOMPARE(tileTitles(m_screen),
+                 QStringList({"نام برنامه", "پنل پیامک شخصی سالن", "بررسی نسخهٔ جدید ژوک", "اطلاعات پشتیبانی",
+                              "تاریخ امروز"}));
         QCOMPARE(tileSubtitle(m_screen, "نام برنامه"), QString("ژوک"));
         QCOMPARE(tileSubtitle(m_screen, "پنل پیامک شخصی سالن"), QString("ارسال با حساب و اعتبار خود سالن"));
         QCOMPARE(tileSubtitle(m_screen, "بررسی نسخهٔ جدید ژوک"), QString());
@@ -144,7 +145,7 @@ private slots:
         navigator.replaceAll(page);
         navigator.resize(1180, 700);
         navigator.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator, kWaitMs));
         m_salon->pinClock(kNow.addDays(1));
         QCOMPARE(tileSubtitle(page, "تاریخ امروز"), QString("1403/12/25"));
         ModeContext::current().sharedRevision().publish();
@@ -152,7 +153,8 @@ private slots:
     }
 
     void isTheSettingsSectionAndHomeTile() {
-        for (QWidget* page : {shellDestination(ShellSection::Settings).build(), homeModuleTitled("تنظیمات").build()}) {
+        for (QWidget* page :
+             {shellDestination(ShellSection::Settings).build(), homeModuleTitled("تنظیمات").build()}) {
             QVERIFY(qobject_cast<SettingsScreen*>(page));
             delete page;
         }
@@ -163,14 +165,14 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<qint64>("nextAfter");
-        QTest::newRow("newest installed") << FakeReply::json(manifest("0.14.33")) << AppUpdates::upToDateSentence()
-                                          << kDayMs;
-        QTest::newRow("older offered") << FakeReply::json(manifest("0.9.0")) << AppUpdates::upToDateSentence()
-                                       << kDayMs;
-        QTest::newRow("server error") << FakeReply::json(manifest("0.14.34"), 500) << AppUpdates::unavailableSentence()
-                                      << kHourMs;
-        QTest::newRow("refused manifest") << FakeReply::json(manifest("0.14.34.1"))
-                                          << AppUpdates::unavailableSentence() << kHourMs;
+        QTest::newRow("newest installed")
+            << FakeReply::json(manifest("0.14.33")) << AppUpdates::upToDateSentence() << kDayMs;
+        QTest::newRow("older offered")
+            << FakeReply::json(manifest("0.9.0")) << AppUpdates::upToDateSentence() << kDayMs;
+        QTest::newRow("server error")
+            << FakeReply::json(manifest("0.14.34"), 500) << AppUpdates::unavailableSentence() << kHourMs;
+        QTest::newRow("refused manifest")
+            << FakeReply::json(manifest("0.14.34.1")) << AppUpdates::unavailableSentence() << kHourMs;
     }
     void manualCheckSaysHowItWent() {
         QFETCH(FakeReply, reply);

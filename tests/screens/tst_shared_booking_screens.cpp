@@ -85,7 +85,7 @@ private:
         m_navigator->replaceAll(page);
         m_navigator->resize(900, 700);
         m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs));
     }
     void openBookingScreen() {
         m_screen = new OnlineBookingScreen;

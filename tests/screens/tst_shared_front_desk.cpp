@@ -59,7 +59,7 @@ private:
         m_navigator->replaceAll(screen);
         m_navigator->resize(width, 700);
         m_navigator->show();
-        return QTest::qWaitForWindowExposed(m_navigator.get()) ? screen : nullptr;
+        return QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs) ? screen : nullptr;
     }
     // What the session watch does when the server's data revision moved.
     void serverDataChanged() {

@@ -8,6 +8,7 @@
 #include "data/app_database.h"
 #include "support/money_fixture.h"
 #include "support/scoped_app_database.h"
+#include "support/test_waits.h"
 #include "ui/navigator.h"
 
 // A new navigator of the given size, shown, with page as its only page.
@@ -43,7 +44,7 @@ public:
     // Shows page as the only page of a new navigator of the given size; false when it never shows.
     bool show(QWidget* page, int width, int height = 700) {
         m_navigator = showAlone(page, width, height);
-        return QTest::qWaitForWindowExposed(m_navigator.get());
+        return QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs);
     }
 
 private:

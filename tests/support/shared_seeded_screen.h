@@ -11,6 +11,7 @@
 #include "support/money_fixture.h"
 #include "support/seeded_screen.h"
 #include "support/shared_account_fixture.h"
+#include "support/test_waits.h"
 #include "ui/navigator.h"
 
 // SeededScreen in shared-account mode: the clock pinned, a signed-in shared account whose data lies
@@ -56,7 +57,7 @@ public:
     // Shows page as the only page of a new navigator of the given size; false when it never shows.
     bool show(QWidget* page, int width, int height = 700) {
         m_navigator = showAlone(page, width, height);
-        return QTest::qWaitForWindowExposed(m_navigator.get());
+        return QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs);
     }
 
 private:

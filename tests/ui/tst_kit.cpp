@@ -212,7 +212,7 @@ private slots:
         CardList list;
         list.resize(400, 600);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, kWaitMs));
         const auto column = [](const QString& text, int cards) {
             QList<QWidget*> made;
             for (int i = 0; i < cards; ++i) {
@@ -244,7 +244,7 @@ private slots:
         CardList list;
         list.resize(400, 600);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, kWaitMs));
         const auto make = [](int row) {
             auto* card = new QLabel(QString::number(row));
             card->setObjectName("card");
@@ -291,7 +291,7 @@ private slots:
         CardList list;
         list.resize(400, 600);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, kWaitMs));
         list.setCards(
             200,
             [](int row) {

@@ -101,7 +101,7 @@ private slots:
         centred->setAlignment(Qt::AlignCenter);
         column->addWidget(centred);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
 
         QCOMPARE(tile->title(), QString("OPI لاک ژل"));  // the mark is the kit's own
         const QLabel* title = tile->findChild<QLabel*>("tileTitle");
@@ -151,7 +151,7 @@ private slots:
         dialog->body()->addWidget(extra);
         dialog->setButtons("ذخیره", "انصراف");
         QCoro::Task<int> answered = openDialog(dialog);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWaitMs));
         const int before = dialog->height();
 
         extra->show();
@@ -174,14 +174,14 @@ private slots:
         int result = -1;
         connect(dialog, &QDialog::finished, this, [&result](int code) { result = code; });
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWaitMs));
         name->setFocus();
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(result, int(QDialog::Accepted));
 
         result = -1;
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWaitMs));
         name->setFocus();
         QTest::keyClick(name, Qt::Key_Escape);
         QTRY_COMPARE(result, int(QDialog::Rejected));
@@ -200,7 +200,7 @@ private slots:
         navigator.resize(600, 400);
         navigator.replaceAll(pageWithBar("اول"));
         navigator.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator, kWaitMs));
         QWidget* pushed = pageWithBar("دوم");
         auto* field = new QLineEdit(pushed);
         pushed->layout()->addWidget(field);

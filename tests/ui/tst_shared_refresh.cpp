@@ -18,7 +18,7 @@ private slots:
         int reloads = 0;
         new SharedRefresh(screen, revision, [&] { ++reloads; });
         pages.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        QVERIFY(QTest::qWaitForWindowExposed(&pages, kWaitMs));
 
         revision.publish();
         QCOMPARE(reloads, 1);

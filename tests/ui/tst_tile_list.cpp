@@ -13,7 +13,8 @@ namespace {
 QList<TileRow> rows(const QStringList& titles) {
     QList<TileRow> list;
     for (const QString& title : titles) {
-        list.append({title, "subtitle", std::nullopt, {{"edit", "ویرایش " + title}, {"toggle", "غیرفعال کردن"}}});
+        list.append(
+            {title, "subtitle", std::nullopt, {{"edit", "ویرایش " + title}, {"toggle", "غیرفعال کردن"}}});
     }
     return list;
 }
@@ -33,7 +34,7 @@ private slots:
         m_list->resize(500, 400);
         m_list->setRows(rows({"A", "B", "C"}), "none");
         m_list->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_list.get(), kWaitMs));
     }
     void cleanup() { m_list.reset(); }
 
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(view()->menuButtonRect(0).isEmpty());
         QSignalSpy clicked(m_list.get(), &TileList::rowClicked);
         const QRect card = view()->visualRect(view()->model()->index(0, 0));
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 40, card.center().y()));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
+                          QPoint(card.left() + 40, card.center().y()));
         QCOMPARE(clicked.size(), 1);
         QVERIFY(!view()->rowMenu()->isVisible());
     }
@@ -197,7 +199,7 @@ private slots:
         column.resize(500, 600);
         column.setCards({list}, "none");
         column.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(QTest::qWaitForWindowExposed(&column, kWaitMs));
         QScrollBar* bar = list->view()->verticalScrollBar();
         QTRY_COMPARE(bar->maximum(), (500 - 3) * 74);
         const QModelIndex last = list->view()->model()->index(499, 0);
