@@ -11,6 +11,10 @@ using namespace win32;
 
 namespace {
 
+// How long the second process may take to start under Wine and answer: many times what a machine
+// busy with other builds needs.
+constexpr DWORD kSecondProcessWaitMs = 60'000;
+
 // What the second process saw, as its exit code.
 enum SecondOutcome : DWORD { kOwner = 10, kRaised = 20, kNoWindow = 21, kFailed = 30 };
 
@@ -44,7 +48,8 @@ DWORD startSecond() {
         return 0;
     }
     // Keep serving this thread's windows meanwhile: the second process restores them by sent messages.
-    while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 30000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, kSecondProcessWaitMs, QS_ALLINPUT) ==
+           WAIT_OBJECT_0 + 1) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&message);
