@@ -29,14 +29,6 @@
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
 
-namespace {
-
-// Many times what an exchange with the local fakes takes on a loaded machine; a wait ends as soon
-// as its condition holds.
-constexpr int kLongWaitMs = 60'000;
-
-}  // namespace
-
 class ModeLauncherTest : public QObject {
     Q_OBJECT
 
@@ -47,11 +39,11 @@ private:
 
     // Signs in on the gate's pages with a code, the server setting the session cookie on the way.
     static void signInWithCode(WebAccountGate* gate, FakeSharedAccountApi& api) {
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
         api.answerPost("/auth/request", Json{{"challenge_id", "challenge-1"}});
         typeText(gate->signInPage()->phoneField(), QStringLiteral("09121234567"));
         button(gate, "requestCodeButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Otp, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Otp);
         api.answerPost("/auth/complete", Json::object());
         api.setSession(Json{{"authenticated", true},
                             {"device_id", "device-1"},
@@ -64,7 +56,7 @@ private:
                                    FakeSharedAccountApi::cookieValue('s') + "; Path=/app-api/; Secure"});
         typeText(gate->signInPage()->codeField(), QStringLiteral("123456"));
         button(gate, "enterButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
     }
 
 private slots:
@@ -104,26 +96,25 @@ private slots:
         VyrModeLauncher launcher;
         launcher.resize(900, 700);
         launcher.show();
-        QVERIFY(QTest::qWaitForWindowActive(&launcher));
+        QVERIFY(QTest::qWaitForWindowActive(&launcher, kWaitMs));
         auto* local = button(&launcher, "localModeButton");
         auto* shared = button(&launcher, "sharedModeButton");
-        QTRY_VERIFY_WITH_TIMEOUT(local->hasFocus(), 30000);
+        QTRY_VERIFY(local->hasFocus());
         const QImage localFocused = local->grab().toImage();
         const QImage sharedPlain = shared->grab().toImage();
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_VERIFY_WITH_TIMEOUT(shared->hasFocus(), 30000);
+        QTRY_VERIFY(shared->hasFocus());
         QVERIFY2(local->grab().toImage() != localFocused, "the focus ring left this computer's choice");
         QVERIFY2(shared->grab().toImage() != sharedPlain, "the focus ring shows on the shared choice");
 
         // Enter on the shared choice runs it (closing the local database fails here).
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(launcher.errorText(), QStringLiteral("DatabaseException(disk I/O error)"),
-                                  30000);
+        QTRY_COMPARE(launcher.errorText(), QStringLiteral("DatabaseException(disk I/O error)"));
         QVERIFY(!launcher.mode());
 
         local->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(local->hasFocus(), 30000);
+        QTRY_VERIFY(local->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QCOMPARE(launcher.mode(), AppMode::Local);
     }
@@ -145,7 +136,7 @@ private slots:
         launcher.choose(false);
         QVERIFY(!launcher.mode());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!launcher.isBusy(), kLongWaitMs);
+        QTRY_VERIFY(!launcher.isBusy());
         QVERIFY(!launcher.mode());
         QCOMPARE(launcher.errorText(), QStringLiteral("DatabaseException(disk I/O error)"));
         const auto* error = launcher.findChild<QLabel*>(QStringLiteral("launcherError"));
@@ -171,7 +162,7 @@ private slots:
 
         VyrModeLauncher launcher;
         button(&launcher, "sharedModeButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!launcher.isBusy(), kLongWaitMs);
+        QTRY_VERIFY(!launcher.isBusy());
         NativeChannel::setRunning(nullptr);
 
         QVERIFY(!launcher.mode());
@@ -222,7 +213,7 @@ private slots:
         {
             VyrModeLauncher launcher;
             button(&launcher, "sharedModeButton")->click();
-            QTRY_COMPARE_WITH_TIMEOUT(launcher.mode(), AppMode::SharedAccount, kLongWaitMs);
+            QTRY_COMPARE(launcher.mode(), AppMode::SharedAccount);
             auto* gate = launcher.app()->findChild<WebAccountGate*>();
             QVERIFY(gate);
             gate->watchTimer()->stop();
@@ -255,15 +246,15 @@ private slots:
         QWidget window;
         runApp({}, shared.account.channel, &window);
         VyrModeLauncher* launcher = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((launcher = window.findChild<VyrModeLauncher*>()) != nullptr, kLongWaitMs);
+        QTRY_VERIFY((launcher = window.findChild<VyrModeLauncher*>()) != nullptr);
         QVERIFY(!launcher->errorText().isEmpty());
 
         button(launcher, "sharedModeButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(launcher->mode(), AppMode::SharedAccount, kLongWaitMs);
+        QTRY_COMPARE(launcher->mode(), AppMode::SharedAccount);
         // No session on this computer yet: the shared account asks to sign in.
         auto* gate = launcher->app()->findChild<WebAccountGate*>();
         QVERIFY(gate);
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
     }
 };
 

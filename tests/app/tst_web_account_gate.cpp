@@ -26,15 +26,11 @@
 
 namespace {
 
-// Many times what opening the account against the local fake takes on a loaded machine; a wait ends
-// as soon as its condition holds.
-constexpr int kLongWaitMs = 60'000;
-
 const std::string kEpoch(32, 'e');
 
 Json signedIn() {
-    return Json{{"authenticated", true},     {"device_id", "device-1"},       {"server_instance", "server-1"},
-                {"database_generation", 3}, {"data_revision", 10},           {"phone", "09121234567"},
+    return Json{{"authenticated", true},    {"device_id", "device-1"}, {"server_instance", "server-1"},
+                {"database_generation", 3}, {"data_revision", 10},     {"phone", "09121234567"},
                 {"storage_epoch", kEpoch}};
 }
 
@@ -92,13 +88,13 @@ private slots:
     void signsInWithAnSmsCode() {
         GateRig rig;
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
         SignInPage* page = gate->signInPage();
 
         rig.account.api.answerPost("/auth/request", Json{{"challenge_id", "challenge-7"}});
         typeText(page->phoneField(), QStringLiteral("۰۹۱۲ ۱۲۳ ۴۵۶۷"));
         rig.button("requestCodeButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Otp, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Otp);
         const QList<FakeRequest> asked = rig.account.api.requests("/auth/request");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].json->at("phone").dump(), Json("09121234567").dump());
@@ -127,7 +123,7 @@ private slots:
         rig.account.api.setSession(signedIn());
         retype(page->codeField(), QStringLiteral(" ۱۲۳۴۵۶ "));
         rig.button("enterButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
         const QList<FakeRequest> completed = rig.account.api.requests("/auth/complete");
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completed[0].json->dump(),
@@ -144,8 +140,8 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::newRow("country prefix") << "+98 912 123 4567" << QByteArray(R"({"challenge_id":"c"})")
                                         << "شماره موبایل را مانند ۰۹۱۲۱۲۳۴۵۶۷ وارد کنید." << 0;
-        QTest::newRow("no challenge in the reply") << "09121234567" << QByteArray("{}")
-                                                   << "Bad state: ارسال کد تأیید نشد." << 1;
+        QTest::newRow("no challenge in the reply")
+            << "09121234567" << QByteArray("{}") << "Bad state: ارسال کد تأیید نشد." << 1;
     }
 
     void codeRequestRefusals() {
@@ -155,14 +151,14 @@ private slots:
         QFETCH(int, requests);
         GateRig rig;
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
         rig.account.api.answerPost("/auth/request", Json::parse(reply.toStdString()));
         typeText(gate->signInPage()->phoneField(), phone);
         rig.button("requestCodeButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->message(), message, kLongWaitMs);
+        QTRY_COMPARE(gate->message(), message);
         QCOMPARE(gate->phase(), WebAccountGate::Phase::Login);
         QCOMPARE(rig.account.api.requests("/auth/request").size(), requests);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.button("requestCodeButton")->isEnabled(), kLongWaitMs);
+        QTRY_VERIFY(rig.button("requestCodeButton")->isEnabled());
     }
 
     // A payment whose answer was lost is settled, applied once, before the shell shows any data.
@@ -173,11 +169,12 @@ private slots:
         ChangeCounter revision;
         SharedCommands earlier(rig.account.session, rig.account.channel, revision);
         rig.account.api.dropNextCommandAnswer();
-        QVERIFY_THROWS_EXCEPTION(AppError, earlier.send(SharedCommands::kAddPayment, Json{{"amount", 5000}}).waitForFinished());
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, earlier.send(SharedCommands::kAddPayment, Json{{"amount", 5000}}).waitForFinished());
         QVERIFY(rig.account.channel.storedSlots.value("command-pending") != "{}");
 
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
         const QList<FakeRequest> sent = rig.account.api.requests("/commands");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].json->at("request_id").dump(), sent[0].json->at("request_id").dump());
@@ -192,7 +189,7 @@ private slots:
         rig.account.api.setSession(signedIn());
         rig.account.channel.storedSlots.insert("command-pending", "[1]");
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Error, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Error);
         QVERIFY(gate->message().startsWith("Bad state: سابقه عملیات نیازمند بررسی است"));
         // Led by Latin words, the sentence still reads right to left.
         QCOMPARE(gate->findChild<QLabel*>("gateError")->text(), rightToLeftText(gate->message()));
@@ -201,7 +198,7 @@ private slots:
 
         signOut->click();
         confirmSignOut(gate);
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
         QCOMPARE(rig.account.api.requests("/logout").size(), 1);
         QCOMPARE(rig.account.channel.storedSlots.value("command-pending"), QStringLiteral("[1]"));
     }
@@ -210,7 +207,7 @@ private slots:
         GateRig rig;
         rig.account.api.setSession(signedIn());
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
         int reloads = 0;
         auto* screen = new QWidget(gate->shell()->navigator());
         SharedRefresh::attach(screen, [&reloads] { ++reloads; });
@@ -226,7 +223,7 @@ private slots:
         QCoro::waitFor(std::move(raised));
         QCOMPARE(rig.context.sharedRevision().value(), 1);
         QCOMPARE(rig.context.bookingSyncRevision().value(), syncChanges + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(reloads, 1, kLongWaitMs);
+        QTRY_COMPARE(reloads, 1);
         QCOMPARE(gate->phase(), WebAccountGate::Phase::Ready);
     }
 
@@ -237,12 +234,13 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString changed =
             "ارتباط داده تازه شده یا اطلاعات سالن بازیابی شده است. برای ادامه، دوباره دریافت کنید.";
-        const auto row = [](const char* name, const Json& first, const Json& later, WebAccountGate::Phase phase,
-                            const QString& message) {
+        const auto row = [](const char* name, const Json& first, const Json& later,
+                            WebAccountGate::Phase phase, const QString& message) {
             QTest::newRow(name) << QByteArray::fromStdString(first.dump())
                                 << QByteArray::fromStdString(later.dump()) << phase << message;
         };
-        row("signed out elsewhere", signedIn(), Json{{"authenticated", false}}, WebAccountGate::Phase::Login, {});
+        row("signed out elsewhere", signedIn(), Json{{"authenticated", false}}, WebAccountGate::Phase::Login,
+            {});
         row("another server instance", signedIn(), with(signedIn(), {{"server_instance", "server-2"}}),
             WebAccountGate::Phase::Error, changed);
         row("another database generation", signedIn(), with(signedIn(), {{"database_generation", 4}}),
@@ -263,7 +261,7 @@ private slots:
         GateRig rig;
         rig.account.api.setSession(Json::parse(first.toStdString()));
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
         QPointer<DesktopShell> shell = gate->shell();
         // A dialog open on a screen of the shell, and a page pushed over the gate.
         QPointer<QDialog> dialog = new QDialog(shell->navigator()->currentPage());
@@ -286,14 +284,15 @@ private slots:
         QCOMPARE(rig.app->appNavigator()->depth(), 1);
         QVERIFY(!rig.context.bookingSync().isStarted());
         QCOMPARE(rig.closes(), closes + 1);
-        QVERIFY(rig.button(phase == WebAccountGate::Phase::Error ? "retryButton" : "requestCodeButton")->isVisible());
+        QVERIFY(rig.button(phase == WebAccountGate::Phase::Error ? "retryButton" : "requestCodeButton")
+                    ->isVisible());
     }
 
     void failedCheckLeavesTheShell() {
         GateRig rig;
         rig.account.api.setSession(signedIn());
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
         QPointer<DesktopShell> shell = gate->shell();
         rig.account.api.web().on("GET", FakeSharedAccountApi::path("/session"), FakeReply::closeConnection());
         QCoro::Task<> checking = gate->checkAccess();
@@ -313,25 +312,25 @@ private slots:
         GateRig rig;
         rig.account.api.setSession(signedIn());
         WebAccountGate* gate = rig.open();
-        QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Ready, kLongWaitMs);
+        QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Ready);
         BookingNoticeBoard::instance().setNotice(BookingNotice{"رزرو تازه", "Sara ساعت 10:00"});
-        QTRY_VERIFY_WITH_TIMEOUT(rig.app->findChild<QWidget*>("bookingNoticeBanner")->isVisible(),
-                                 kLongWaitMs);
+        QTRY_VERIFY(rig.app->findChild<QWidget*>("bookingNoticeBanner")->isVisible());
         if (!serverAgrees) {
-            rig.account.api.web().on("POST", FakeSharedAccountApi::path("/logout"),
-                                     FakeReply::json(Json{{"ok", false}, {"message", "سرور در دسترس نیست."}}, 503));
+            rig.account.api.web().on(
+                "POST", FakeSharedAccountApi::path("/logout"),
+                FakeReply::json(Json{{"ok", false}, {"message", "سرور در دسترس نیست."}}, 503));
         }
         rig.button("signOutButton")->click();
         confirmSignOut(gate);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.account.api.requests("/logout").size(), 1, kLongWaitMs);
+        QTRY_COMPARE(rig.account.api.requests("/logout").size(), 1);
         QVERIFY(!BookingNoticeBoard::instance().notice());
         if (serverAgrees) {
-            QTRY_COMPARE_WITH_TIMEOUT(gate->phase(), WebAccountGate::Phase::Login, kLongWaitMs);
+            QTRY_COMPARE(gate->phase(), WebAccountGate::Phase::Login);
             QVERIFY(!gate->shell());
             QVERIFY(!rig.context.bookingSync().isStarted());
         } else {
             // Still signed in: the shell and its booking sync go on.
-            QTRY_VERIFY_WITH_TIMEOUT(rig.context.bookingSync().isStarted(), kLongWaitMs);
+            QTRY_VERIFY(rig.context.bookingSync().isStarted());
             QCOMPARE(gate->phase(), WebAccountGate::Phase::Ready);
             QVERIFY(gate->shell());
         }

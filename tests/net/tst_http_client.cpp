@@ -171,11 +171,11 @@ private slots:
         m_fake->on("GET", "/warm", FakeReply::text("ready"));
         m_fake->on(method, "/write", reply);
         if (reused) {
-            QCOMPARE(m_client.send(HttpRequest::get(m_fake->url("/warm"), 30s)).result().body,
+            QCOMPARE(m_client.send(HttpRequest::get(m_fake->url("/warm"), kWaitLimit)).result().body,
                      QByteArray("ready"));
         }
 
-        HttpRequest request(method, m_fake->url("/write"), 30s);
+        HttpRequest request(method, m_fake->url("/write"), kWaitLimit);
         if (method != "GET") {
             request.body = R"({"name": "Lost Insert"})";
             request.addHeader("Content-Type", "application/json");
@@ -209,10 +209,10 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath("download.bin");
 
-        const HttpResponse response =
-            m_client
-                .send(HttpRequest::get(m_fake->url("/file"), HttpRequest::noTimeout).downloadTo(path, 30s))
-                .result();
+        const HttpResponse response = m_client
+                                          .send(HttpRequest::get(m_fake->url("/file"), HttpRequest::noTimeout)
+                                                    .downloadTo(path, kWaitLimit))
+                                          .result();
 
         QCOMPARE(response.status, status);
         QVERIFY(response.body.isEmpty());

@@ -165,7 +165,7 @@ private slots:
     // The view switch shows its chosen segment from the start.
     void viewSwitchShowsTheChosenSegment() {
         openScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs));
         QAbstractButton* timeline = button("timelineButton");
         QAbstractButton* plain = button("listButton");
         // A point of the segment's fill, clear of its symbol.

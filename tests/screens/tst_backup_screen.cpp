@@ -28,10 +28,6 @@ Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
-// Many times what the page's work takes on a loaded machine (a restorable file of 17 MB through the
-// local TLS fake the longest); a wait ends as soon as its condition holds.
-constexpr int kLongWaitMs = 60'000;
-
 QByteArray contentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -108,7 +104,7 @@ public:
         navigator->replaceAll(page);
         navigator->resize(1180, 700);
         navigator->show();
-        return page && QTest::qWaitForWindowExposed(navigator.get()) ? page : nullptr;
+        return page && QTest::qWaitForWindowExposed(navigator.get(), kWaitMs) ? page : nullptr;
     }
     FakeSharedAccountApi& api() { return rig.account.api; }
     // How often the shared store has opened its database on the server.
@@ -158,7 +154,10 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(".config")));
     }
 
-    void init() { QDir(m_home.path()).removeRecursively(); QDir().mkpath(m_home.path()); }
+    void init() {
+        QDir(m_home.path()).removeRecursively();
+        QDir().mkpath(m_home.path());
+    }
 
     // Without a linked owner each action asks for the number first; cancelling ends it silently.
     void actionsAskForTheOwnerFirst_data() {
@@ -178,7 +177,7 @@ private slots:
         QPointer<BackupAccountDialog> dialog = waitForDialog<BackupAccountDialog>(page);
         QVERIFY(dialog);
         dialog->rejectButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), kLongWaitMs);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
         QVERIFY(!page->isBusy());
         QVERIFY(currentSnackBarText(page).isEmpty());
         QVERIFY(rig.asked.isEmpty());
@@ -198,20 +197,19 @@ private slots:
 
         typeText(dialog->phoneField(), u"۰۹۱۲۱۲۳۴۵۶۷"_s);
         dialog->acceptButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->error(), u"Bad state: شماره را با ارقام انگلیسی وارد کنید."_s,
-                                  kLongWaitMs);
+        QTRY_COMPARE(dialog->error(), u"Bad state: شماره را با ارقام انگلیسی وارد کنید."_s);
         QVERIFY(rig.fixture.service.web().requests().isEmpty());
 
         retype(dialog->phoneField(), u"09121234567"_s);
         dialog->acceptButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->codeField()->isVisible(), kLongWaitMs);
+        QTRY_VERIFY(dialog->codeField()->isVisible());
         QCOMPARE(dialog->acceptButton()->text(), u"تأیید شماره"_s);
         QVERIFY(dialog->editPhoneButton()->isVisible());
         QVERIFY(!dialog->phoneField()->isVisible());
 
         typeText(dialog->codeField(), u"000000"_s);
         dialog->acceptButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->error(), u"Bad state: کد پیامک درست نیست."_s, kLongWaitMs);
+        QTRY_COMPARE(dialog->error(), u"Bad state: کد پیامک درست نیست."_s);
         QVERIFY(dialog->isVisible());
 
         // Back to the number: the code and the error line go, the number stays.
@@ -220,12 +218,13 @@ private slots:
         QCOMPARE(dialog->phoneField()->text(), u"09121234567"_s);
         QVERIFY(dialog->error().isEmpty());
         dialog->acceptButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->codeField()->isVisible(), kLongWaitMs);
+        QTRY_VERIFY(dialog->codeField()->isVisible());
         QVERIFY(dialog->codeField()->text().isEmpty());
         typeText(dialog->codeField(), QString::fromLatin1(FakeBackupService::kCode));
         dialog->acceptButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), kLongWaitMs);
-        QCOMPARE(NativeBackupAccount::tagOf(u"09121234567"_s), NativeBackupAccount::ownerTag(rig.fixture.channel));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(NativeBackupAccount::tagOf(u"09121234567"_s),
+                 NativeBackupAccount::ownerTag(rig.fixture.channel));
         QCOMPARE(rig.fixture.service.requests(u"auth/request"_s).size(), 2);
     }
 
@@ -246,12 +245,12 @@ private slots:
         QVERIFY(page->isBusy());
         retype(dialog->nameField(), u"con.db"_s);
         dialog->acceptButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->error(), u"لطفاً نام دیگری برای فایل انتخاب کنید."_s, kLongWaitMs);
+        QTRY_COMPARE(dialog->error(), u"لطفاً نام دیگری برای فایل انتخاب کنید."_s);
         QVERIFY(dialog->isVisible());
         retype(dialog->nameField(), u"Salon March"_s);
         QTest::keyClick(dialog->nameField(), Qt::Key_Return);
 
-        QTRY_COMPARE_WITH_TIMEOUT(currentSnackBarText(page), u"فایل پشتیبان ذخیره شد."_s, kLongWaitMs);
+        QTRY_COMPARE(currentSnackBarText(page), u"فایل پشتیبان ذخیره شد."_s);
         QVERIFY(!page->isBusy());
         QCOMPARE(rig.asked.size(), 1);
         QCOMPARE(rig.asked.first().kind, FileRequest::Kind::Save);
@@ -272,7 +271,7 @@ private slots:
         auto* dialog = waitForDialog<BackupNameDialog>(page);
         QVERIFY(dialog);
         dialog->acceptButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kLongWaitMs);
+        QTRY_VERIFY(!page->isBusy());
         QCOMPARE(rig.asked.size(), 1);
         QVERIFY(currentSnackBarText(page).isEmpty());
         QVERIFY(DeviceBackupTransport::isSealed(contentOf(rig.exportedFile())));
@@ -285,13 +284,11 @@ private slots:
         BackupScreen* page = rig.open();
         QVERIFY(page);
         page->automaticButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(currentSnackBarText(page), u"پشتیبان خودکار امروز آماده است."_s,
-                                  kLongWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(page->latestBackupLine().startsWith(u"آخرین پشتیبان خودکار: "_s),
-                                 kLongWaitMs);
-        const QString automatic = QDir::home().filePath(
-            "Documents/automatic_backups/sealed_auto_" + NativeBackupAccount::ownerTag(rig.fixture.channel) +
-            "_2025-03-21.db");
+        QTRY_COMPARE(currentSnackBarText(page), u"پشتیبان خودکار امروز آماده است."_s);
+        QTRY_VERIFY(page->latestBackupLine().startsWith(u"آخرین پشتیبان خودکار: "_s));
+        const QString automatic =
+            QDir::home().filePath("Documents/automatic_backups/sealed_auto_" +
+                                  NativeBackupAccount::ownerTag(rig.fixture.channel) + "_2025-03-21.db");
         QVERIFY(QFile::exists(automatic));
 
         rig.screen.seed().customer(u"Later"_s, u"09121111111"_s);
@@ -301,9 +298,8 @@ private slots:
         QVERIFY(confirm);
         QVERIFY(!page->isBusy());
         QVERIFY(clickButton(confirm, u"بازیابی"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(currentSnackBarText(page),
-                                  u"بازیابی انجام شد. برنامه را یکبار ببندید و دوباره باز کنید."_s,
-                                  kLongWaitMs);
+        QTRY_COMPARE(currentSnackBarText(page),
+                     u"بازیابی انجام شد. برنامه را یکبار ببندید و دوباره باز کنید."_s);
         QCOMPARE(rig.asked.first().kind, FileRequest::Kind::Open);
         QCOMPARE(customerNames(rig.screen.store()), QStringList{u"Sara Ahmadi"_s});
     }
@@ -320,12 +316,10 @@ private slots:
         auto* confirm = waitForDialog<FormDialog>(page);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, u"بازیابی"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            currentSnackBarText(page),
-            u"عملیات پشتیبان انجام نشد: Bad state: این پشتیبان قدیمی یا بدون قفل دستگاه است؛ انتقال "
-            u"آن فقط با "
-            u"تأیید پشتیبانی انجام میشود."_s,
-            kLongWaitMs);
+        QTRY_COMPARE(currentSnackBarText(page),
+                     u"عملیات پشتیبان انجام نشد: Bad state: این پشتیبان قدیمی یا بدون قفل دستگاه است؛ انتقال "
+                     u"آن فقط با "
+                     u"تأیید پشتیبانی انجام میشود."_s);
         QCOMPARE(customerNames(rig.screen.store()), QStringList{u"Sara Ahmadi"_s});
     }
     // The server's preview makes the question; yes restores the same file with the preview's
@@ -363,9 +357,8 @@ private slots:
         QCOMPARE(rig.asked.size(), 1);
 
         QVERIFY(clickButton(confirm, u"بازیابی اطلاعات"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            page->message(),
-            u"بازیابی انجام شد. برای نمایش اطلاعات تازه، برنامه را ببندید و دوباره باز کنید."_s, kLongWaitMs);
+        QTRY_COMPARE(page->message(),
+                     u"بازیابی انجام شد. برای نمایش اطلاعات تازه، برنامه را ببندید و دوباره باز کنید."_s);
         QVERIFY(!page->isBusy());
         QVERIFY(page->restoreButton()->isEnabled());
         const QByteArray file = contentOf(rig.choose).toBase64();
@@ -404,8 +397,8 @@ private slots:
                                     {"error", "INVALID_BACKUP"}},
                                422)
             << QString() << 1 << 0 << u"این فایل پشتیبان سالن نیست."_s;
-        QTest::newRow("too large") << qsizetype(DeviceBackupTransport::sizeLimit + 1) << counted << QString() << 0
-                                   << 0 << u"Bad state: حجم پشتیبان باید حداکثر ۱۷ مگابایت باشد."_s;
+        QTest::newRow("too large") << qsizetype(DeviceBackupTransport::sizeLimit + 1) << counted << QString()
+                                   << 0 << 0 << u"Bad state: حجم پشتیبان باید حداکثر ۱۷ مگابایت باشد."_s;
         QTest::newRow("preview without its counts")
             << qsizetype(4096) << FakeReply::json(Json{{"ok", true}, {"revision", 5}}) << QString() << 1 << 0
             << u"پاسخ سرور معتبر نیست؛ دوباره تلاش کنید."_s;
@@ -436,7 +429,7 @@ private slots:
             QVERIFY(confirm);
             QVERIFY(clickButton(confirm, answer));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kLongWaitMs);
+        QTRY_VERIFY(!page->isBusy());
         QCOMPARE(page->message(), message);
         QCOMPARE(rig.api().requests("/backup/preview").size(), previews);
         QCOMPARE(rig.api().requests("/backup/restore").size(), restores);
@@ -478,8 +471,8 @@ private slots:
         rig.choose = choose ? target : QString();
 
         page->downloadButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(page->message(), message, kLongWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kLongWaitMs);
+        QTRY_COMPARE(page->message(), message);
+        QTRY_VERIFY(!page->isBusy());
         QCOMPARE(rig.asked.size(), 1);
         QCOMPARE(rig.asked.first().kind, FileRequest::Kind::Save);
         QCOMPARE(rig.asked.first().typeLabel, u"پشتیبان ژوک"_s);

@@ -169,7 +169,7 @@ private slots:
         QVERIFY(m_screen->startBoxes().isEmpty());
 
         chooseCustomer("مریم");
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->customerTile()->title(), QString("۱. مریم"), 30000);
+        QTRY_COMPARE(m_screen->customerTile()->title(), QString("۱. مریم"));
         QCOMPARE(m_screen->customerTile()->subtitle(), QString("09121111111"));
         QVERIFY(m_screen->serviceBox()->isEnabled());
         QVERIFY(!m_screen->staffBox()->isEnabled());
@@ -255,7 +255,7 @@ private slots:
     // the answer is in); Down reaches the list with its first row marked, Enter takes the row.
     void customerSearchByKeyboard() {
         openForm();
-        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get(), kWaitMs));
         const auto openSearch = [this] {
             clickOn(m_screen->customerTile());
             CustomerSearchPage* page = nullptr;
@@ -263,23 +263,23 @@ private slots:
                 [&] {
                     return (page = qobject_cast<CustomerSearchPage*>(m_navigator->currentPage())) != nullptr;
                 },
-                30000);
+                kWaitMs);
             return page;
         };
         CustomerSearchPage* page = openSearch();
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->queryField()->hasFocus(), 30000);
+        QTRY_VERIFY(page->queryField()->hasFocus());
         // Typed at whatever has the keyboard, as a user types.
         QTest::keyClicks(QApplication::focusWidget(), "0935");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->currentPage(), static_cast<QWidget*>(m_screen), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->customerTile()->title(), QString("۱. سارا"), 30000);
+        QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
+        QTRY_COMPARE(m_screen->customerTile()->title(), QString("۱. سارا"));
 
         page = openSearch();
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->queryField()->hasFocus(), 30000);
+        QTRY_VERIFY(page->queryField()->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), "09");
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearching() && page->shownNames().size() == 2, 30000);
+        QTRY_VERIFY(!page->isSearching() && page->shownNames().size() == 2);
         QTest::keyClick(page->queryField(), Qt::Key_Return);  // two match: Enter takes neither
         QCOMPARE(m_navigator->currentPage(), static_cast<QWidget*>(page));
 
@@ -299,8 +299,8 @@ private slots:
         QVERIFY(rowFill(1) != plain);
         QCOMPARE(rowFill(0), plain);
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->currentPage(), static_cast<QWidget*>(m_screen), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_screen->customerTile()->title(), QString("۱. مریم"), 30000);
+        QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
+        QTRY_COMPARE(m_screen->customerTile()->title(), QString("۱. مریم"));
     }
 
     // Disabled drop-downs still read as drop-downs: an arrow and a word on what comes first.

@@ -129,7 +129,7 @@ private slots:
         label->setWordWrap(true);
         column->addWidget(label);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
         for (int width = 300; width <= 440; ++width) {
             label->setFixedSize(width, label->heightForWidth(width));
             const auto [left, right] = inkMargins(label);
