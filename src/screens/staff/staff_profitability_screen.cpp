@@ -10,6 +10,7 @@
 #include "ui/card_list.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
+#include "ui/label_tables.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
@@ -30,11 +31,11 @@ StaffProfitabilityScreen::StaffProfitabilityScreen(QWidget* parent)
 }
 
 StaffProfitabilityScreen::MemberCard StaffProfitabilityScreen::memberCard(const Row& figures) {
-    // The stored pay-model code itself follows the name.
+    // The pay model follows the name by the label the staff screens give it.
     const double income = rowReal(figures, StaffPerformanceColumn::income);
     const double cost = rowReal(figures, StaffPerformanceColumn::staffCost);
     return {rowText(figures, StaffPerformanceColumn::name) + u" - "_s +
-                rowText(figures, StaffPerformanceColumn::workType),
+                workTypeLabel(rowText(figures, StaffPerformanceColumn::workType)),
             u"مراجعه: "_s + QString::number(rowInt(figures, StaffPerformanceColumn::visits)) +
                 u"\nدرآمد: "_s + toman(income) + u"\nهزینه پرسنل: "_s + toman(cost),
             toman(income - cost)};
