@@ -5,10 +5,10 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "ui/wrapping_label.h"
+
 QLabel* textLabel(const QString& text, QWidget* parent, const char* role) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(text, parent);
     if (role) {
         label->setProperty("role", QString::fromLatin1(role));
     }

@@ -10,6 +10,7 @@
 
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
+#include "ui/wrapping_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,15 +25,12 @@ ListTile::ListTile(QWidget* parent) : QFrame(parent) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(this);
+    m_title = new WrappingLabel({}, this);
     m_title->setObjectName(u"tileTitle"_s);
-    m_subtitle = new QLabel(this);
+    m_subtitle = new WrappingLabel({}, this);
     m_subtitle->setObjectName(u"tileSubtitle"_s);
-    for (QLabel* label : {m_title, m_subtitle}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        texts->addWidget(label);
-    }
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
     m_subtitle->hide();
     m_row->addLayout(texts, 1);
 }

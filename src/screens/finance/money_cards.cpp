@@ -16,6 +16,7 @@
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
+#include "ui/wrapping_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,9 +58,7 @@ QLabel* sectionHeading(const QString& text) {
 }
 
 QLabel* textLine(const QString& text, const QString& role) {
-    auto* label = new QLabel(rightToLeftText(text));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(rightToLeftText(text));
     if (!role.isEmpty()) {
         label->setProperty("role", role);
     }
