@@ -1,5 +1,6 @@
 #include "screens/commerce/commercial_management_screen.h"
 
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,11 +20,14 @@ CommercialManagementScreen::CommercialManagementScreen(QWidget* parent) : QWidge
     m_tabs->setObjectName(u"commerceTabs"_s);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(true);
-    auto* packages = new PackagesTab;
-    auto* codes = new DiscountCodesTab;
+    // The tabs are made where the tab widget keeps its pages: moved there from elsewhere, each of
+    // their widgets would be styled afresh.
+    auto* pages = m_tabs->findChild<QStackedWidget*>();
+    auto* packages = new PackagesTab(pages);
+    auto* codes = new DiscountCodesTab(pages);
     m_tabs->addTab(packages, u"پکیجها"_s);
     m_tabs->addTab(codes, u"کدهای تخفیف"_s);
-    auto* club = new LoyaltyClubScreen;
+    auto* club = new LoyaltyClubScreen(pages);
     club->hideAppBar();
     m_tabs->addTab(club, u"باشگاه مشتریان"_s);
     layout->addWidget(m_tabs, 1);

@@ -59,16 +59,19 @@ QCoro::Task<> DiscountCodesTab::reload() {
 }
 
 void DiscountCodesTab::showCodes(const Rows& codes) {
-    QList<QWidget*> cards;
-    for (const Row& code : codes) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"discountCodeTile"_s);
-        tile->setLeading(new Avatar(AppIconName::Sparkles));
-        tile->setTitle(rowText(code, DiscountCodeColumn::code));
-        tile->setSubtitle(codeSubtitle(code));
-        cards.append(tile);
-    }
-    list()->setCards(cards, emptySentence());
+    // The return campaign adds a code for each message: each tile is made as the view nears it.
+    list()->setCards(
+        int(codes.size()),
+        [codes](int index) {
+            const Row& code = codes.at(index);
+            auto* tile = new ListTile;
+            tile->setObjectName(u"discountCodeTile"_s);
+            tile->setLeading(new Avatar(AppIconName::Sparkles));
+            tile->setTitle(rowText(code, DiscountCodeColumn::code));
+            tile->setSubtitle(codeSubtitle(code));
+            return tile;
+        },
+        emptySentence());
 }
 
 QCoro::Task<> DiscountCodesTab::add() {

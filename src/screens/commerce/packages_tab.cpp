@@ -34,24 +34,27 @@ QCoro::Task<> PackagesTab::reload() {
 }
 
 void PackagesTab::showPackages(const Rows& packages) {
-    QList<QWidget*> cards;
-    for (const Row& package : packages) {
-        const qint64 id = rowInt(package, PackageColumn::id);
-        const QString title = rowText(package, PackageColumn::title);
-        auto* tile = new ListTile;
-        tile->setObjectName(u"packageTile"_s);
-        tile->setTitle(title);
-        tile->setSubtitle(toman(rowInt(package, PackageColumn::price)) + u" • اعتبار "_s +
-                          QString::number(rowInt(package, PackageColumn::validityDays)) + u" روز"_s);
-        auto* adjust = new QLabel(tile);
-        adjust->setPixmap(appIconPixmap(AppIconName::Settings, AppTheme::current().onSurfaceVariant, 22,
-                                        devicePixelRatioF()));
-        tile->setTrailing(adjust);
-        // The list shows no contents, so editing them reloads nothing.
-        connect(tile, &ListTile::clicked, this, [this, id, title] { startTask(this, editServices(id, title)); });
-        cards.append(tile);
-    }
-    list()->setCards(cards, emptySentence());
+    // Each tile is made as the view nears it, so opening the screen styles a screenful only.
+    list()->setCards(
+        int(packages.size()), [this, packages](int index) { return packageTile(packages.at(index)); },
+        emptySentence());
+}
+
+ListTile* PackagesTab::packageTile(const Row& package) {
+    const qint64 id = rowInt(package, PackageColumn::id);
+    const QString title = rowText(package, PackageColumn::title);
+    auto* tile = new ListTile;
+    tile->setObjectName(u"packageTile"_s);
+    tile->setTitle(title);
+    tile->setSubtitle(toman(rowInt(package, PackageColumn::price)) + u" • اعتبار "_s +
+                      QString::number(rowInt(package, PackageColumn::validityDays)) + u" روز"_s);
+    auto* adjust = new QLabel(tile);
+    adjust->setPixmap(
+        appIconPixmap(AppIconName::Settings, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
+    tile->setTrailing(adjust);
+    // The list shows no contents, so editing them reloads nothing.
+    connect(tile, &ListTile::clicked, this, [this, id, title] { startTask(this, editServices(id, title)); });
+    return tile;
 }
 
 QCoro::Task<> PackagesTab::add() {
