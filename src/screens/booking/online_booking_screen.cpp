@@ -48,7 +48,7 @@ enum Field {
 };
 
 // The services' boxes made at a time.
-constexpr int kServiceBoxBatch = 24;
+constexpr int kServiceBoxBatch = 12;
 
 const QList<std::pair<qint64, QString>>& cancelChoices() {
     static const QList<std::pair<qint64, QString>> choices = {
@@ -123,6 +123,10 @@ OnlineBookingScreen::OnlineBookingScreen(QWidget* parent)
     m_moreServiceBoxes->setSingleShot(true);
     m_moreServiceBoxes->setInterval(0);
     connect(m_moreServiceBoxes, &QTimer::timeout, this, &OnlineBookingScreen::addServiceBoxes);
+    m_showFormRest = new QTimer(this);
+    m_showFormRest->setSingleShot(true);
+    m_showFormRest->setInterval(0);
+    connect(m_showFormRest, &QTimer::timeout, m_formRest, &QWidget::show);
     for (QLineEdit* field : m_fields) {
         connect(field, &QLineEdit::textChanged, this, &OnlineBookingScreen::changed);
     }
@@ -146,30 +150,40 @@ OnlineBookingScreen::~OnlineBookingScreen() {
 }
 
 QWidget* OnlineBookingScreen::buildForm() {
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = scrollingColumn(this, &column, 12);
+    QVBoxLayout* top = nullptr;
+    QScrollArea* scroll = scrollingColumn(this, &top, 12);
     QWidget* page = scroll->widget();
     m_fields.resize(FieldCount);
 
-    m_enabled = addSwitch(column, u"bookingEnabled"_s, u"رزرو آنلاین فعال باشد"_s,
+    m_enabled = addSwitch(top, u"bookingEnabled"_s, u"رزرو آنلاین فعال باشد"_s,
                           u"فقط وقتی این گزینه روشن است، سایت رزرو تازه میپذیرد."_s);
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
         m_state.enabled = on;
         changed();
     });
-    m_fields[SalonName] = addLine(column, u"salonName"_s, u"نام سالن در صفحه رزرو"_s, {});
-    column->addWidget(profileCard(page));
+    m_fields[SalonName] = addLine(top, u"salonName"_s, u"نام سالن در صفحه رزرو"_s, {});
+    top->addWidget(profileCard(page));
+
+    // The form below the first screenful is styled and laid out a turn after the screen shows:
+    // the whole form at once held the window for more than a frame.
+    m_formRest = new QWidget(page);
+    m_formRest->setObjectName(u"formRest"_s);
+    m_formRest->hide();
+    auto* column = new QVBoxLayout(m_formRest);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(top->spacing());
+    QWidget* rest = m_formRest;
     m_fields[Slug] = addLine(column, u"slug"_s, u"شناسه لینک (انگلیسی)"_s, u"rose-salon"_s, true);
-    column->addWidget(linkCard(page));
+    column->addWidget(linkCard(rest));
     m_fields[SiteLink] = addLine(column, u"siteLink"_s, u"لینک رزرو در سایت سالن (اختیاری)"_s,
                                  u"https://example.com/reserve"_s, true);
     column->addWidget(textLabel(
         u"اگر سایت خودتان صفحه رزرو دارد، آدرس آن را اینجا ثبت کنید. همگامسازی همچنان از سرور امن ژوک انجام میشود."_s,
-        page, "note"));
-    m_customerCard = customerLinkCard(page);
+        rest, "note"));
+    m_customerCard = customerLinkCard(rest);
     column->addWidget(m_customerCard);
 
-    m_cancel = new QComboBox(page);
+    m_cancel = new QComboBox(rest);
     m_cancel->setObjectName(u"cancelMinutes"_s);
     for (const auto& [minutes, label] : cancelChoices()) {
         m_cancel->addItem(label, minutes);
@@ -182,27 +196,36 @@ QWidget* OnlineBookingScreen::buildForm() {
         m_state.cancelMinutes = index < 0 ? 120 : m_cancel->itemData(index).toLongLong();
         changed();
     });
-    column->addWidget(fieldCaption(u"مهلت لغو/تغییر نوبت توسط مشتری"_s, m_cancel, page));
+    column->addWidget(fieldCaption(u"مهلت لغو/تغییر نوبت توسط مشتری"_s, m_cancel, rest));
     column->addWidget(m_cancel);
 
-    column->addWidget(servicesSection(page));
+    column->addWidget(servicesSection(rest));
 
-    m_syncButton = new QPushButton(page);
+    m_syncButton = new QPushButton(rest);
     m_syncButton->setObjectName(u"syncButton"_s);
     connect(m_syncButton, &QPushButton::clicked, this, [this] { startTask(this, sync()); });
     column->addWidget(m_syncButton);
-    m_message = textLabel({}, page);
+    m_message = textLabel({}, rest);
     m_message->setObjectName(u"syncMessage"_s);
     m_message->hide();
     column->addWidget(m_message);
 
-    column->addWidget(reviewCard(page));
-    column->addWidget(paymentCard(page));
-    column->addWidget(statusCard(page));
-    column->addWidget(textLabel(closingNote(), page, "note"));
-    column->addStretch(1);
+    column->addWidget(reviewCard(rest));
+    column->addWidget(paymentCard(rest));
+    column->addWidget(statusCard(rest));
+    column->addWidget(textLabel(closingNote(), rest, "note"));
+    top->addWidget(m_formRest);
+    top->addStretch(1);
     setBusy(false);
     return scroll;
+}
+
+void OnlineBookingScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // On a timer, not a queued call: the window lays out and paints the first screenful before.
+    if (m_formRest->isHidden()) {
+        m_showFormRest->start();
+    }
 }
 
 QLineEdit* OnlineBookingScreen::addLine(QVBoxLayout* column, const QString& name, const QString& label,

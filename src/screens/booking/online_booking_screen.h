@@ -49,6 +49,9 @@ public:
     // Whether the form holds an edit not yet written (or still being written).
     bool isEditPending() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildForm();
     QWidget* profileCard(QWidget* parent);
@@ -121,6 +124,8 @@ private:
     QLabel* m_statusTitle = nullptr;
     QLabel* m_statusText = nullptr;
     QTimer* m_saveTimer = nullptr;
+    QWidget* m_formRest = nullptr;  // the form below its first screenful
+    QTimer* m_showFormRest = nullptr;
 
     bool m_loaded = false;
     bool m_busy = false;
