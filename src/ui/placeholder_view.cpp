@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme.h"
+#include "ui/wrapping_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,10 @@ void BusyIndicator::hideEvent(QHideEvent*) {
 
 PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
     m_stack->setContentsMargins(0, 0, 0, 0);
+    // The stack shows the first page it is given at once, and a page shown before the view is in
+    // its window is styled there and again once the view moves in: a blank page comes first, and
+    // the page of the state shows when the view does.
+    m_stack->addWidget(new QWidget(this));
 
     m_progress = new QWidget(this);
     auto* progressLayout = new QVBoxLayout(m_progress);
@@ -54,9 +59,7 @@ PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent), m_stack(new
     auto* messagePage = new QWidget(this);
     auto* messageLayout = new QVBoxLayout(messagePage);
     messageLayout->setContentsMargins(24, 24, 24, 24);
-    m_message = new QLabel(messagePage);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
+    m_message = new WrappingLabel({}, messagePage);
     m_message->setAlignment(Qt::AlignCenter);
     // Full width, so the sentence wraps only when the page is too narrow for it.
     messageLayout->addStretch();
@@ -72,21 +75,17 @@ void PlaceholderView::setContent(QWidget* content) {
     }
     m_content = content;
     m_stack->addWidget(content);
-    if (m_state == State::Content) {
-        m_stack->setCurrentWidget(content);
-    }
+    showPage();
 }
 
 void PlaceholderView::showContent() {
     m_state = State::Content;
-    if (m_content) {
-        m_stack->setCurrentWidget(m_content);
-    }
+    showPage();
 }
 
 void PlaceholderView::showProgress() {
     m_state = State::Progress;
-    m_stack->setCurrentWidget(m_progress);
+    showPage();
 }
 
 void PlaceholderView::showEmpty(const QString& sentence) {
@@ -106,5 +105,27 @@ void PlaceholderView::showMessage(State state, const QString& text) {
     m_message->setText(text);
     m_message->setProperty("role", state == State::Error ? u"error"_s : u"emptyText"_s);
     repolish(m_message);
-    m_stack->setCurrentWidget(m_message->parentWidget());
+    showPage();
+}
+
+void PlaceholderView::showPage() {
+    if (!m_shown) {
+        return;
+    }
+    // Content without its widget yet shows the progress indicator.
+    QWidget* page = m_progress;
+    if (m_state == State::Empty || m_state == State::Error) {
+        page = m_message->parentWidget();
+    } else if (m_state == State::Content && m_content) {
+        page = m_content;
+    }
+    m_stack->setCurrentWidget(page);
+}
+
+void PlaceholderView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        showPage();
+    }
 }

@@ -44,12 +44,18 @@ public:
     State state() const { return m_state; }
     QString message() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showMessage(State state, const QString& text);
+    // Shows the page of the state once the view has shown.
+    void showPage();
 
     QStackedLayout* m_stack;
     QWidget* m_content = nullptr;
     QWidget* m_progress;
     QLabel* m_message;
     State m_state = State::Content;
+    bool m_shown = false;
 };

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/app_error.h"
@@ -17,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/latest_request.h"
 #include "ui/number_fields.h"
+#include "ui/placeholder_view.h"
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -203,6 +205,46 @@ private slots:
         QTRY_VERIFY(staleAnswer && latestAnswer);
         QCOMPARE(*latestAnswer, std::optional<int>(expected));
         QCOMPARE(*staleAnswer, std::optional<int>());
+    }
+
+    // The state chosen before the view shows is the page it shows; until then no page is styled, as
+    // a page styled before the view moves into its window is styled again there.
+    void pagesShowWithTheView_data() {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("content") << "content";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("progress") << "progress";
+    }
+    void pagesShowWithTheView() {
+        QFETCH(QString, state);
+        auto* view = new PlaceholderView;
+        auto* content = new QLabel("content");
+        view->setContent(content);
+        if (state == "empty") {
+            view->showEmpty("none");
+        } else if (state == "progress") {
+            view->showProgress();
+        }
+        QVERIFY(!content->testAttribute(Qt::WA_WState_Polished));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(content->isVisible(), state == "content");
+        QList<QLabel*> labels = view->findChildren<QLabel*>();
+        labels.removeAll(content);
+        QCOMPARE(labels.size(), 1);
+        const QLabel* message = labels.first();
+        QCOMPARE(message->isVisible(), state == "empty");
+        QCOMPARE(view->message(), state == "empty" ? QString("none") : QString());
+        view->showContent();
+        QVERIFY(content->isVisible());
+        QVERIFY(!message->isVisible());
+        view->showError("failed");
+        QVERIFY(message->isVisible());
+        QCOMPARE(view->message(), QString("failed"));
     }
 
     // New cards take the place of the shown ones at once: a search by name finds the new ones, and
