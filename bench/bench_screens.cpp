@@ -1,7 +1,7 @@
 // The screens on the five-year salon, on the offscreen platform:
 // - for each screen of the side panel, the booking form and its customer search, the longest
 //   stretch the UI thread was busy from the screen's construction until its loads have ended (goal:
-//   under 50 ms; one frame, 16 ms, aimed at);
+//   one frame, 16 ms at most);
 // - the customers list's time to its first painted rows after opening and after clearing a search
 //   (goal: under 100 ms).
 // A screen counts as opened once its database calls are over and their answers shown. Each figure
@@ -41,7 +41,7 @@
 namespace {
 
 constexpr int kRuns = 5;
-constexpr double kStallGoalMs = 50.0;
+constexpr double kStallGoalMs = 16.0;
 constexpr double kFirstRowsGoalMs = 100.0;
 // A screen counts as opened once no database call has run for this long and no work of the store
 // is under way (its answers made and shown).
@@ -170,8 +170,9 @@ int main(int argc, char** argv) {
         bool allMet = true;
         const auto settled = [&] { return factory->quiet() && AppDatabase::instance().idle(); };
 
-        std::printf("\n| screen (worst UI-thread stall while opening) | median (ms) | goal | check |\n"
-                    "|---|---:|---|---|\n");
+        std::printf(
+            "\n| screen (worst UI-thread stall while opening) | median (ms) | goal | check |\n"
+            "|---|---:|---|---|\n");
         // The side panel's sections, and the booking form the appointments open.
         QList<std::pair<QString, std::function<QWidget*()>>> screens;
         // Then the home grid's screens that no section opens; each screen once.
@@ -189,7 +190,8 @@ int main(int argc, char** argv) {
         for (const HomeModule& module : homeModules()) {
             add(module.title, module.build);
         }
-        screens.append({QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
+        screens.append(
+            {QStringLiteral("نوبت جدید"), [] { return new NewAppointmentScreen(bench::today()); }});
         screens.append({QStringLiteral("جستجوی مشتری نوبت جدید"), [] { return new CustomerSearchPage; }});
         // The probes' loads are let finish, so that no screen's stall counts their answers.
         StallWatch().runUntil(settled, kOpenLimitMs);
@@ -216,10 +218,10 @@ int main(int argc, char** argv) {
                 }
             }
             const double stall = median(stalls);
-            const bool met = opened && stall < kStallGoalMs;
+            const bool met = opened && stall <= kStallGoalMs;
             allMet = allMet && met;
-            const QByteArray name = label.toUtf8() + (opened ? "" : " (loads still running after 8 s)");
-            row(name.constData(), stall, "< 50 ms (aim: 16 ms)", met);
+            const QByteArray name = label.toUtf8() + (opened ? "" : " (loads still running after 30 s)");
+            row(name.constData(), stall, "<= 16 ms", met);
         }
 
         std::printf("\n| customers list | median (ms) | goal | check |\n|---|---:|---|---|\n");
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
             auto* table = screen->findChild<QAbstractItemView*>(QStringLiteral("customerTable"));
             PaintWatch painted;
             const auto firstRowsPainted = [&] {
-                if (placeholder->state() != PlaceholderView::State::Content || table->model()->rowCount() == 0) {
+                if (placeholder->state() != PlaceholderView::State::Content ||
+                    table->model()->rowCount() == 0) {
                     painted.painted = false;
                     return false;
                 }
