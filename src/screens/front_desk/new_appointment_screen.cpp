@@ -66,6 +66,9 @@ QLabel* symbol(AppIconName icon, QWidget* parent) {
 QComboBox* choiceBox(const QString& name, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
+    // The box spans the form; sized by its longest choice it would measure every service's text
+    // each time the form is laid out. A choice wider than the box is cut short instead.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return box;
 }
 
@@ -101,6 +104,9 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_formPage = new QWidget(scroll);
+    // Placed in its scroll area while still empty: placing it shows and styles what it holds, which
+    // would be styled again once the screen moves into the window.
+    scroll->setWidget(m_formPage);
     auto* form = new QVBoxLayout(m_formPage);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(12);
@@ -149,7 +155,6 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     m_save->setObjectName(u"saveAppointmentButton"_s);
     form->addWidget(m_save);
     form->addStretch();
-    scroll->setWidget(m_formPage);
     m_pages->addWidget(scroll);
 
     m_loadRequest = new LatestRequest(this);
@@ -379,8 +384,6 @@ void NewAppointmentScreen::render() {
         m_history->showDay(m_date);
         return;
     }
-    m_pages->setCurrentWidget(m_pages->widget(2));
-
     m_customerTile->setTitle(m_customer ? u"۱. "_s + m_customer->name() : u"۱. انتخاب و جستوجوی مشتری"_s);
     m_customerTile->setSubtitle(m_customer ? m_customer->phone() : u"جستوجو با نام یا شماره تلفن"_s);
     {
@@ -410,6 +413,9 @@ void NewAppointmentScreen::render() {
     m_save->setEnabled(m_chosenStart && *m_chosenStart > Clock::now() && !m_saving && !m_slotsLoading);
     // While saving the form takes no clicks and no typing.
     m_formPage->setEnabled(!m_saving);
+    // Shown once filled in: a part shown inside a form already on screen lays the whole window out
+    // at once.
+    m_pages->setCurrentWidget(m_pages->widget(2));
 }
 
 void NewAppointmentScreen::renderGrid() {
