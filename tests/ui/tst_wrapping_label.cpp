@@ -88,7 +88,9 @@ private slots:
         QCOMPARE(sizes(*wrapped), before);
         QCOMPARE(sizes(*twin), before);
 
+        // Styled before the change, as the measured labels were: styling sets some labels' margins.
         QLabel* changed = plainTwin(text, &page);
+        changed->ensurePolished();
         for (QLabel* label : {static_cast<QLabel*>(wrapped), changed}) {
             if (change == u"text") {
                 label->setText(text + u" و یک پیام"_s);
