@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <future>
 #include <memory>
 
 #include "core/app_error.h"
@@ -52,7 +53,12 @@ private slots:
         auto* request = new LatestRequest(&screen);
         QStringList shown;
         QStringList failures;
-        const auto read = [](AppDatabase& store) {
+        // The racing reads wait until every load they race has started (or its screen has gone): a
+        // read that answered at once would otherwise be shown before the next load began.
+        std::promise<void> started;
+        const std::shared_future<void> allStarted = started.get_future().share();
+        const auto read = [allStarted](AppDatabase& store) {
+            allStarted.wait();
             return SalonSettings(store).setting(QStringLiteral("k"));
         };
         const auto show = [&shown](const std::optional<QString>& value) { shown << value.value_or("-"); };
@@ -60,9 +66,13 @@ private slots:
         QCoro::Task<> first = loadLatest(request, read, show, fail);
         QCoro::Task<> second = loadLatest(
             request,
-            [](AppDatabase&) -> std::optional<QString> { throw AppError::state(QStringLiteral("خطا")); },
+            [allStarted](AppDatabase&) -> std::optional<QString> {
+                allStarted.wait();
+                throw AppError::state(QStringLiteral("خطا"));
+            },
             show, fail);
         QCoro::Task<> third = loadLatest(request, read, show, fail);
+        started.set_value();
         QTRY_COMPARE(shown, QStringList{"v"});
         QVERIFY(failures.isEmpty());  // the failed load was stale
 
@@ -73,10 +83,19 @@ private slots:
         QTRY_COMPARE(failures, QStringList{"Bad state: خطا"});
 
         // The screen goes while its load runs: nothing is shown.
+        std::promise<void> goneAlready;
+        const std::shared_future<void> screenGone = goneAlready.get_future().share();
         auto* gone = new QWidget;
         auto* goneRequest = new LatestRequest(gone);
-        QCoro::Task<> orphan = loadLatest(goneRequest, read, show, fail);
+        QCoro::Task<> orphan = loadLatest(
+            goneRequest,
+            [screenGone](AppDatabase& store) {
+                screenGone.wait();
+                return SalonSettings(store).setting(QStringLiteral("k"));
+            },
+            show, fail);
         delete gone;
+        goneAlready.set_value();
         QCoro::Task<> last = loadLatest(request, read, show, fail);
         QTRY_COMPARE(shown, (QStringList{"v", "v"}));
         QCOMPARE(failures.size(), 1);
