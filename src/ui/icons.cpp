@@ -68,6 +68,12 @@ void drawChatBubble(QPainter& p) {
     p.drawLine(QPointF(6, 21), QPointF(11, 17));
 }
 
+// A circle turning back: from the left, clockwise over the top, with its arrowhead at the start.
+void drawTurningBack(QPainter& p) {
+    p.drawArc(QRectF(5, 4, 16, 16), 180 * 16, -300 * 16);
+    p.drawPolyline(QPolygonF({QPointF(2.5, 9.5), QPointF(5, 12), QPointF(7.5, 9.5)}));
+}
+
 void draw(QPainter& p, AppIconName name) {
     switch (name) {
         case AppIconName::Spa: {
@@ -331,6 +337,49 @@ void draw(QPainter& p, AppIconName name) {
             p.drawPolyline(QPolygonF(
                 {QPointF(4.5, 15.5), QPointF(4.5, 19.5), QPointF(19.5, 19.5), QPointF(19.5, 15.5)}));
             break;
+        case AppIconName::Clock:
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)}));
+            break;
+        case AppIconName::History:
+            drawTurningBack(p);
+            p.drawPolyline(QPolygonF({QPointF(13, 8), QPointF(13, 12), QPointF(16, 14)}));
+            break;
+        case AppIconName::Restore: {
+            drawTurningBack(p);
+            QPainterPath point;
+            point.addEllipse(QPointF(13, 12), 1.8, 1.8);
+            p.fillPath(point, p.pen().color());
+            break;
+        }
+        case AppIconName::Save: {
+            QPainterPath disk;
+            disk.moveTo(4, 5.5);
+            disk.quadTo(4, 4, 5.5, 4);
+            disk.lineTo(16.5, 4);
+            disk.lineTo(20, 7.5);
+            disk.lineTo(20, 18.5);
+            disk.quadTo(20, 20, 18.5, 20);
+            disk.lineTo(5.5, 20);
+            disk.quadTo(4, 20, 4, 18.5);
+            disk.closeSubpath();
+            p.drawPath(disk);
+            p.drawPolyline(QPolygonF({QPointF(8, 4), QPointF(8, 8.5), QPointF(15, 8.5), QPointF(15, 4)}));
+            p.drawEllipse(QPointF(12, 14.5), 2.5, 2.5);
+            break;
+        }
+        case AppIconName::Shield: {
+            QPainterPath shield;
+            shield.moveTo(12, 3);
+            shield.lineTo(19.5, 6);
+            shield.lineTo(19.5, 11.5);
+            shield.cubicTo(19.5, 16, 16.5, 19.5, 12, 21);
+            shield.cubicTo(7.5, 19.5, 4.5, 16, 4.5, 11.5);
+            shield.lineTo(4.5, 6);
+            shield.closeSubpath();
+            p.drawPath(shield);
+            break;
+        }
     }
 }
 

@@ -50,6 +50,11 @@ enum class AppIconName {
     SupportAgent,
     CalendarToday,
     Download,
+    Clock,
+    History,  // a clock's hands inside an arrow turning back
+    Restore,  // an arrow turning back round a point
+    Save,
+    Shield,
 };
 
 QPixmap appIconPixmap(AppIconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -66,7 +66,8 @@ BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent) {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
     auto* shield = new QLabel(this);
-    shield->setPixmap(appIconPixmap(AppIconName::Verified, AppTheme::current().primary, 24, devicePixelRatioF()));
+    shield->setPixmap(
+        appIconPixmap(AppIconName::Shield, AppTheme::current().primary, 24, devicePixelRatioF()));
     heading->addWidget(shield);
     heading->addWidget(boldLabel(u"محافظت خودکار از اطلاعات"_s, this), 1);
     card->addLayout(heading);
@@ -79,7 +80,7 @@ BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent) {
 
     m_manual = backupActionButton(u"ساخت و ذخیره فایل پشتیبان خارج از کامپیوتر"_s, AppIconName::Share,
                                   nullptr, "manualButton", this);
-    m_restore = backupActionButton(u"بازیابی از فایل پشتیبان"_s, AppIconName::Back, "outlined",
+    m_restore = backupActionButton(u"بازیابی از فایل پشتیبان"_s, AppIconName::Restore, "outlined",
                                    "restoreButton", this);
     m_automatic = backupActionButton(u"بررسی پشتیبان خودکار امروز"_s, AppIconName::Backup, "text",
                                      "automaticButton", this);

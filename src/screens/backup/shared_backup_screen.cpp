@@ -38,7 +38,7 @@ SharedBackupScreen::SharedBackupScreen(QWidget* parent) : QWidget(parent) {
     m_download =
         backupActionButton(u"دانلود پشتیبان"_s, AppIconName::Download, nullptr, "downloadButton", this);
     m_restore =
-        backupActionButton(u"بازیابی از پشتیبان"_s, AppIconName::Back, "outlined", "restoreButton", this);
+        backupActionButton(u"بازیابی از پشتیبان"_s, AppIconName::Restore, "outlined", "restoreButton", this);
     column->addWidget(m_download);
     column->addWidget(m_restore);
     m_message = textLabel({}, this);

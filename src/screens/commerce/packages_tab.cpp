@@ -50,7 +50,7 @@ ListTile* PackagesTab::packageTile(const Row& package) {
                       QString::number(rowInt(package, PackageColumn::validityDays)) + u" روز"_s);
     auto* adjust = new QLabel(tile);
     adjust->setPixmap(
-        appIconPixmap(AppIconName::Settings, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
+        appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
     tile->setTrailing(adjust);
     // The list shows no contents, so editing them reloads nothing.
     connect(tile, &ListTile::clicked, this, [this, id, title] { startTask(this, editServices(id, title)); });

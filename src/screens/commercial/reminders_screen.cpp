@@ -106,7 +106,7 @@ QWidget* RemindersScreen::card(const Row& row, const QDateTime& now) {
     auto* sms = new QPushButton(u"پیامک"_s, frame);
     sms->setObjectName(u"sendSms"_s);
     sms->setProperty("variant", u"outlined"_s);
-    sms->setIcon(appIcon(AppIconName::Notification, AppTheme::current().primary, 18));
+    sms->setIcon(appIcon(AppIconName::Sms, AppTheme::current().primary, 18));
     connect(sms, &QPushButton::clicked, this, [this, row] { startTask(this, sendSms(row)); });
     auto* done = new QPushButton(u"انجام شد"_s, frame);
     done->setObjectName(u"markDone"_s);

@@ -77,7 +77,7 @@ void AppointmentDayHistory::showRows(const Rows& rows) {
                           appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
         auto* open = new QToolButton(tile);
         open->setObjectName(u"openDayButton"_s);
-        open->setIcon(appIcon(AppIconName::EventNote, AppTheme::current().primary));
+        open->setIcon(appIcon(AppIconName::History, AppTheme::current().primary));
         open->setToolTip(u"تغییر وضعیت و ثبت پرداخت"_s);
         tile->setTrailing(open);
         connect(open, &QToolButton::clicked, this, [this] { startTask(this, openDay()); });

@@ -128,7 +128,7 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     m_freeTimes = new QPushButton(this);
     m_freeTimes->setObjectName(u"freeTimesButton"_s);
     m_freeTimes->setProperty("variant", u"outlined"_s);
-    m_freeTimes->setIcon(appIcon(AppIconName::EventNote, AppTheme::current().primary, 18));
+    m_freeTimes->setIcon(appIcon(AppIconName::Clock, AppTheme::current().primary, 18));
     m_timelineButton = iconButton(AppIconName::EventNote, u"timelineButton"_s, this);
     m_listButton = iconButton(AppIconName::Dashboard, u"listButton"_s, this);
     auto* views = new QButtonGroup(this);

@@ -159,7 +159,7 @@ QList<CalendarDay> CalendarOverviewScreen::calendarDays(const Rows& rows) {
                          rowText(row, AppointmentColumn::serviceTitle),
                 .subtitle = timeOfDay(*startOf(row)) + u" • "_s + rowText(row, AppointmentColumn::staffName) +
                             u" • "_s + appointmentStatusLabel(rowText(row, AppointmentColumn::status)),
-                .endIcon = AppIconName::EventNote});
+                .endIcon = AppIconName::History});
         }
         days.append(std::move(day));
     }

@@ -11,6 +11,7 @@
 #include "data/settings.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
+#include "ui/icons.h"
 #include "ui/label_tables.h"
 #include "ui/latest_request.h"
 #include "ui/placeholder_view.h"
@@ -79,6 +80,7 @@ OperationsSettingsScreen::OperationsSettingsScreen(QWidget* parent) : QWidget(pa
     }
     auto* save = new QPushButton(u"ذخیره تنظیمات"_s, form);
     save->setObjectName(u"saveHours"_s);
+    save->setIcon(appIcon(AppIconName::Save, AppTheme::current().onPrimary));
     connect(save, &QPushButton::clicked, this, [this] { startTask(this, this->save()); });
     column->addWidget(save);
     column->addStretch(1);

@@ -75,8 +75,8 @@ void StaffCommissionScreen::showRows(const Rows& rows) {
         tile->setTitle(rowText(row, StaffServiceCommissionColumn::title));
         tile->setSubtitle(rowText(row, StaffServiceCommissionColumn::category) + u" • "_s + commissionText(row));
         auto* tune = new QLabel(tile);
-        tune->setPixmap(appIconPixmap(AppIconName::Settings, AppTheme::current().onSurfaceVariant, 22,
-                                      devicePixelRatioF()));
+        tune->setPixmap(
+            appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
         tile->setTrailing(tune);
         connect(tile, &ListTile::clicked, this, [this, row] { startTask(this, edit(row)); });
         cards.append(tile);
