@@ -75,6 +75,13 @@ private slots:
         QTest::newRow("estimate rounded")
             << 0.333 << 100.0
             << "مصرف هر خدمت: 0.333 گرم • برآورد مصرف بعدی: 33 تومان • میانگین بهای واحد: 100";
+        // A moving average of three purchases: whole toman, as the estimate.
+        QTest::newRow("unit cost with a fraction")
+            << 3.0 << 12333.333333333334
+            << "مصرف هر خدمت: 3.0 گرم • برآورد مصرف بعدی: 37000 تومان • میانگین بهای واحد: 12333";
+        QTest::newRow("unit cost rounds half away from zero")
+            << 1.0 << 2500.5
+            << "مصرف هر خدمت: 1.0 گرم • برآورد مصرف بعدی: 2501 تومان • میانگین بهای واحد: 2501";
         QTest::newRow("none") << 0.0 << 100.0 << "بدون مصرف خودکار";
     }
     void subtitles() {

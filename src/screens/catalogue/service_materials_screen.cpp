@@ -68,13 +68,13 @@ QString ServiceMaterialsScreen::materialSubtitle(const Row& material) {
     if (!quantity || *quantity <= 0) {
         return u"بدون مصرف خودکار"_s;
     }
-    const QVariant buyPrice = material.value(ServiceMaterialColumn::buyPrice);
-    const QString unitCost = buyPrice.isNull() ? u"0"_s : numberAsHeld(buyPrice);
+    // A moving average of purchases holds a fraction: the unit cost shows in whole toman.
+    const double buyPrice = rowReal(material, ServiceMaterialColumn::buyPrice);
+    const QString unitCost = QString::number(roundHalfAwayFromZero(buyPrice));
     return u"مصرف هر خدمت: "_s + realText(*quantity) + u" "_s +
            rowText(material, ServiceMaterialColumn::unit) + u" • برآورد مصرف بعدی: "_s +
-           QString::number(
-               roundHalfAwayFromZero(rowReal(material, ServiceMaterialColumn::buyPrice) * *quantity)) +
-           u" تومان • میانگین بهای واحد: "_s + unitCost;
+           QString::number(roundHalfAwayFromZero(buyPrice * *quantity)) + u" تومان • میانگین بهای واحد: "_s +
+           unitCost;
 }
 
 QCoro::Task<> ServiceMaterialsScreen::reload() {
