@@ -32,6 +32,21 @@ QStringList GroupedBarChart::labels() const {
     return texts;
 }
 
+QRectF GroupedBarChart::plotArea() const {
+    return {kSideMargin, 8, width() - 2 * kSideMargin, height() - 8.0 - kLabelRoom};
+}
+
+QRectF GroupedBarChart::barRect(int index, int bar) const {
+    const QRectF plot = plotArea();
+    const double centre = plot.left() + groupCentre(index, plot.width());
+    const double value = bar == 0 ? m_groups.at(index).first : m_groups.at(index).second;
+    const double share = std::clamp(value / m_top, 0.0, 1.0);
+    // The slot from the group's left edge: the first bar leads in the reading direction.
+    const int slot = (layoutDirection() == Qt::RightToLeft) == (bar == 0) ? 1 : 0;
+    const double left = centre - kBarGap / 2.0 - kBarWidth + slot * (kBarWidth + kBarGap);
+    return {left, plot.bottom() - plot.height() * share, double(kBarWidth), plot.height() * share};
+}
+
 double GroupedBarChart::groupCentre(int index, double width) const {
     const double groupWidth = 2 * kBarWidth + kBarGap;
     const auto count = double(m_groups.size());
@@ -43,7 +58,7 @@ void GroupedBarChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = AppTheme::current();
-    const QRectF plot(kSideMargin, 8, width() - 2 * kSideMargin, height() - 8 - kLabelRoom);
+    const QRectF plot = plotArea();
 
     QPen grid(theme.outlineVariant, 1, Qt::DashLine);
     painter.setPen(grid);
@@ -59,12 +74,8 @@ void GroupedBarChart::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(labelFont);
     for (int i = 0; i < m_groups.size(); ++i) {
         const double centre = plot.left() + groupCentre(i, plot.width());
-        const double values[2] = {m_groups[i].first, m_groups[i].second};
         for (int bar = 0; bar < 2; ++bar) {
-            const double share = std::clamp(values[bar] / m_top, 0.0, 1.0);
-            const double left = centre - kBarGap / 2.0 - kBarWidth + bar * (kBarWidth + kBarGap);
-            const QRectF rect(left, plot.bottom() - plot.height() * share, kBarWidth, plot.height() * share);
-            painter.fillRect(rect, theme.primary);
+            painter.fillRect(barRect(i, bar), theme.primary);
         }
         const QString label = m_label ? m_label(i) : QString();
         if (!label.isEmpty()) {

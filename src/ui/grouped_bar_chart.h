@@ -13,7 +13,9 @@ struct BarPair {
 
 // A grouped bar chart painted by hand: group i at position i from the start of the time axis (left,
 // whatever the reading direction), two bars each starting at 0, a light horizontal grid, and labels
-// only under the bottom axis. The value axis runs from 0 to top.
+// only under the bottom axis. The value axis runs from 0 to top. Within a group the first bar comes
+// first in the reading direction (on the right in a right-to-left layout), as a legend that names
+// them by position reads.
 class GroupedBarChart : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     int groupCount() const { return int(m_groups.size()); }
     // The labels painted under the groups, one per group (empty where none is painted).
     QStringList labels() const;
+    // Where bar (0: first, 1: second) of group index is painted.
+    QRectF barRect(int index, int bar) const;
 
     static constexpr int kChartHeight = 220;
     static constexpr int kBarWidth = 7;
@@ -40,6 +44,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The area the bars stand in.
+    QRectF plotArea() const;
     // The horizontal centre of group i inside width (the groups spaced evenly).
     double groupCentre(int index, double width) const;
 

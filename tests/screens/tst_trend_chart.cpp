@@ -1,5 +1,7 @@
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
+#include <cmath>
 
 #include "data/dashboard.h"
 #include "screens/reports/trend_chart.h"
@@ -97,6 +99,37 @@ private slots:
         QCOMPARE(chart.chart()->top(), 18000.0);
         QCOMPARE(chart.chart()->labels(),
                  (QStringList{"03", "", "", "06", "", "", "09", "", "", "12", "", "", "03"}));
+    }
+
+    // The legend names the bars by position in the reading direction: the income first, on the right
+    // in a right-to-left layout, on the left in a left-to-right one.
+    void incomeBarLeadsInReadingDirection_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+    void incomeBarLeadsInReadingDirection() {
+        QFETCH(Qt::LayoutDirection, direction);
+        TrendChart chart(trendRows({{"09", 3000, 1000}, {"14", 1000, 2000}}), "day");
+        chart.setLayoutDirection(direction);
+        chart.resize(400, 300);
+        chart.layout()->activate();
+        GroupedBarChart* bars = chart.chart();
+        for (int group = 0; group < 2; ++group) {
+            const QRectF income = bars->barRect(group, 0);
+            const QRectF expense = bars->barRect(group, 1);
+            QCOMPARE(income.left() > expense.left(), direction == Qt::RightToLeft);
+            QCOMPARE(std::abs(income.center().x() - expense.center().x()),
+                     double(GroupedBarChart::kBarWidth + GroupedBarChart::kBarGap));
+        }
+        // The first group still stands at the left: time runs left to right either way.
+        QVERIFY(bars->barRect(0, 0).right() < bars->barRect(1, 1).left());
+        QVERIFY(bars->barRect(0, 0).height() > bars->barRect(0, 1).height());
+        // The legend's first text, which names the income, leads in the reading direction too.
+        const QList<QLabel*> legend = chart.findChildren<QLabel*>();
+        QCOMPARE(legend.size(), 2);
+        QVERIFY(legend[0]->text().endsWith("ستون اول هر بازه: دریافتی"));
+        QCOMPARE(legend[0]->x() > legend[1]->x(), direction == Qt::RightToLeft);
     }
 
     void noRows() {
