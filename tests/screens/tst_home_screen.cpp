@@ -15,6 +15,7 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/elided_label.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 
@@ -110,6 +111,21 @@ private slots:
                                     today("16:00"), "reserved", 0);
         QTest::keyClick(m_home, Qt::Key_F5);
         QTRY_COMPARE(lines().size(), 1);
+    }
+
+    // A figure too long for its card is cut with an ellipsis at its end; the label keeps it whole.
+    void longFigureCutWithEllipsis() {
+        m_salon->seed().payment(m_salon->seed().customer("Sara"), std::nullopt, 987654321000, today("10:00"));
+        openHome(700);
+        const QString whole = "987,654,321,000 تومان";
+        QTRY_COMPARE(labels("statValue").last(), whole);
+        auto* value = m_home->findChildren<ElidedLabel*>("statValue").last();
+        QTRY_VERIFY(value->isVisible() && value->width() > 0);
+        QVERIFY(value->fontMetrics().horizontalAdvance(whole) > value->width());
+        QVERIFY(value->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(value->shownText().startsWith("987,"));
+        // A figure that fits is shown whole.
+        QCOMPARE(m_home->findChildren<ElidedLabel*>("statValue").first()->shownText(), QString("0"));
     }
 
     void moduleGridColumns_data() {

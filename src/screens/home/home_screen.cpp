@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,6 +34,7 @@
 #include "services/change_counter.h"
 #include "services/shared/booking_push_service.h"
 #include "ui/app_bar.h"
+#include "ui/elided_label.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
@@ -82,18 +84,28 @@ QPixmap gridArrow(bool open, qreal ratio) {
     return forward.transformed(QTransform().rotate(open ? 90 : -90));
 }
 
-// A tappable tile of an icon and a label: the quick actions (label under the icon) and the module
-// grid (side by side).
-QToolButton* tile(const QString& text, AppIconName icon, Qt::ToolButtonStyle style) {
-    auto* button = new QToolButton;
-    button->setText(text);
-    button->setIcon(appIcon(icon, AppTheme::current().primary, 28));
-    button->setIconSize({28, 28});
-    button->setToolButtonStyle(style);
-    button->setProperty("role", u"chip"_s);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return button;
+// A quick action's icon: drawn in its accent colour on a square lightly tinted with it.
+QIcon accentIcon(AppIconName icon, const QColor& accent) {
+    constexpr int kSquare = 48;
+    constexpr int kIcon = 28;
+    QIcon drawn;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap square(QSize(kSquare, kSquare) * ratio);
+        square.setDevicePixelRatio(ratio);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = accent;
+        tint.setAlphaF(0.12);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(0, 0, kSquare, kSquare), 12, 12);
+        const int inset = (kSquare - kIcon) / 2;
+        painter.drawPixmap(inset, inset, appIconPixmap(icon, accent, kIcon, ratio));
+        painter.end();
+        drawn.addPixmap(square);
+    }
+    return drawn;
 }
 
 }  // namespace
@@ -239,12 +251,25 @@ QWidget* HomeScreen::buildQuickActions() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    const QList<std::pair<QString, AppIconName>> actions = {{u"نوبتها"_s, AppIconName::EventNote},
-                                                            {u"مشتریان"_s, AppIconName::People},
-                                                            {u"دریافت وجه"_s, AppIconName::Payments}};
-    for (int i = 0; i < actions.size(); ++i) {
-        QToolButton* action = tile(actions[i].first, actions[i].second, Qt::ToolButtonTextUnderIcon);
+    // Each action in an accent of its own, so the three tell apart at a glance.
+    const AppTheme& theme = AppTheme::current();
+    const struct {
+        QString label;
+        AppIconName icon;
+        QColor accent;
+    } actions[] = {{u"نوبتها"_s, AppIconName::EventNote, theme.primary},
+                   {u"مشتریان"_s, AppIconName::People, theme.secondary},
+                   {u"دریافت وجه"_s, AppIconName::Payments, theme.tertiary}};
+    for (int i = 0; i < int(std::size(actions)); ++i) {
+        auto* action = new QToolButton;
         action->setObjectName(u"quickAction"_s);
+        action->setText(actions[i].label);
+        action->setIcon(accentIcon(actions[i].icon, actions[i].accent));
+        action->setIconSize({48, 48});
+        action->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        action->setProperty("role", u"chip"_s);
+        action->setCursor(Qt::PointingHandCursor);
+        action->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QFont bold = action->font();
         bold.setBold(true);
         action->setFont(bold);
@@ -277,11 +302,10 @@ QWidget* HomeScreen::buildStats() {
         auto* lines = new QVBoxLayout(stat);
         lines->setContentsMargins(12, 12, 12, 12);
         lines->addWidget(iconLabel(icon), 0, Qt::AlignHCenter);
-        QLabel* value = label({});
+        // A figure too long for its card is cut with an ellipsis.
+        auto* value = new ElidedLabel;
         value->setObjectName(u"statValue"_s);
-        value->setWordWrap(false);
         value->setAlignment(Qt::AlignCenter);
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QFont bold = value->font();
         bold.setBold(true);
         bold.setPixelSize(18);
@@ -322,7 +346,7 @@ QWidget* HomeScreen::buildModuleCard() {
     m_grid = new ModuleGrid(frame);
     m_grid->setContentsMargins(0, 0, 0, 0);
     for (const HomeModule& module : homeModules()) {
-        QToolButton* button = tile(module.title, module.icon, Qt::ToolButtonTextBesideIcon);
+        auto* button = new ModuleTile(module.title, appIcon(module.icon, AppTheme::current().primary, 28));
         button->setObjectName(u"moduleTile"_s);
         const auto build = module.build;
         connect(button, &QToolButton::clicked, this, [this, build] { openLater(build()); });

@@ -1,11 +1,59 @@
 #include "screens/home/module_grid.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <algorithm>
-#include <QToolButton>
 #include <cmath>
 
 #include "data/app_database.h"
+#include "ui/right_to_left.h"
+
+namespace {
+
+// Room between the tile's edge and its content, and between its icon and its title.
+constexpr int kPaddingX = 12;
+constexpr int kPaddingY = 6;
+constexpr int kSpacing = 8;
+constexpr int kIconSide = 28;
+
+}  // namespace
+
+ModuleTile::ModuleTile(const QString& title, const QIcon& icon, QWidget* parent) : QToolButton(parent) {
+    setText(title);
+    setIcon(icon);
+    setIconSize({kIconSide, kIconSide});
+    setProperty("role", QStringLiteral("chip"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ModuleTile::paintEvent(QPaintEvent*) {
+    // The tile's frame as the style draws it, then the icon and the title in their own places.
+    QStylePainter painter(this);
+    QStyleOptionToolButton frame;
+    initStyleOption(&frame);
+    frame.text.clear();
+    frame.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, frame);
+
+    const QRect inner = rect().adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
+    const int textRoom = std::max(0, inner.width() - kIconSide - kSpacing);
+    constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignCenter;
+    const int textWidth = std::min(
+        textRoom,
+        fontMetrics().boundingRect(QRect(0, 0, textRoom, inner.height()), kTextFlags, text()).width());
+    const int start = std::max(0, (inner.width() - kIconSide - kSpacing - textWidth) / 2);
+    // Laid out from the reading direction's start, then placed as the direction shows it.
+    const QRect iconBox(inner.left() + start, inner.top() + (inner.height() - kIconSide) / 2, kIconSide,
+                        kIconSide);
+    const QRect textBox(iconBox.right() + 1 + kSpacing, inner.top(), textWidth, inner.height());
+    const Qt::LayoutDirection direction = layoutDirection();
+    icon().paint(&painter, QStyle::visualRect(direction, rect(), iconBox));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.drawText(QStyle::visualRect(direction, rect(), textBox), kTextFlags, rightToLeftText(text()));
+}
 
 ModuleGrid::ModuleGrid(QWidget* parent)
     : QWidget(parent), m_shared(AppDatabase::instance().mode() == AppMode::SharedAccount) {

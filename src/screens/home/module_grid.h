@@ -3,7 +3,18 @@
 #include <QList>
 #include <QWidget>
 
-class QToolButton;
+#include <QToolButton>
+
+// A module's tile: its icon and its title side by side, centred together; a title too long for one
+// line wraps at a word (a tool button would cut it).
+class ModuleTile : public QToolButton {
+    Q_OBJECT
+public:
+    ModuleTile(const QString& title, const QIcon& icon, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The home page's module tiles in rows: 4 columns while the window is at least kFourColumnsFrom
 // wide, else 2; tiles 1.7 times as wide as high, 8 pixels apart. In shared-account mode as many
