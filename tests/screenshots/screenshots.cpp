@@ -193,10 +193,20 @@ void shootOpenedDialog(QWidget* screen, QAbstractButton* button, const QString& 
     settle([&] { return screen->findChild<FormDialog*>() == nullptr; });
 }
 
+// Removes the snack bars shown under root. A snack bar outlives the screen that raised it for its few
+// seconds, in the app as it should; the shots follow one another faster, and each shows its own
+// screen only.
+void clearSnackBars(QWidget* root) {
+    for (QWidget* snackBar : root->findChildren<QWidget*>(QStringLiteral("snackBar"))) {
+        delete snackBar;
+    }
+}
+
 // The shell's destination index at a narrow and a wide window, as name_700 and name_1180.
 template <class Screen>
 Screen* shootDestination(QWidget* window, DesktopShell* shell, int index, const QString& name,
                          const std::function<bool(Screen*)>& loaded) {
+    clearSnackBars(window);
     shell->findChildren<ShellNavEntry*>().at(index)->click();
     Screen* screen = nullptr;
     for (const int width : {700, 1180}) {
@@ -213,6 +223,7 @@ Screen* shootDestination(QWidget* window, DesktopShell* shell, int index, const 
 // A page pushed on the shell's navigator at a narrow and a wide window, as name_700 and name_1180.
 QCoro::Task<QVariant> shootPushed(QWidget* window, DesktopShell* shell, QWidget* page, const QString& name,
                                   const std::function<bool()>& loaded) {
+    clearSnackBars(window);
     QCoro::Task<QVariant> closed = shell->navigator()->push(page);
     for (const int width : {700, 1180}) {
         window->resize(width, 700);
@@ -325,9 +336,7 @@ int main(int argc, char** argv) {
     form->setButtons(QStringLiteral("ذخیره"), QStringLiteral("بستن"));
     shootDialog(form, QStringLiteral("form_dialog"));
 
-    for (QWidget* snackBar : shell->findChildren<QWidget*>(QStringLiteral("snackBar"))) {
-        delete snackBar;
-    }
+    clearSnackBars(shell);
 
     // The customers list (a list when narrow, a table when wide), its search and its dialog.
     auto* customers = shootDestination<CustomersScreen>(
@@ -538,6 +547,11 @@ int main(int argc, char** argv) {
             bar->setValue(bar->maximum());
             settle([] { return true; });
             save(&window, QStringLiteral("home_modules_%1").arg(width));
+            // The grid's first rows, where the longest titles stand.
+            auto* page = find<QScrollArea>(home);
+            bar->setValue(home->moduleGrid()->mapTo(page->widget(), QPoint()).y() - 16);
+            settle([] { return true; });
+            save(&window, QStringLiteral("home_modules_top_%1").arg(width));
         }
         auto* calendar = shootDestination<CalendarOverviewScreen>(&window, shell, 4, QStringLiteral("calendar"),
                                                                   [](CalendarOverviewScreen* screen) {
@@ -889,13 +903,13 @@ int main(int argc, char** argv) {
         CashFigures(store).addExpense(QStringLiteral("Snapp پیک"), 85000, {});
         CashFigures(store).addExpense(QStringLiteral("قبض برق"), 450000, QStringLiteral("دو ماهه"));
     }
-    auto* accounting = shootDestination<AccountingScreen>(&window, shell, 7, QStringLiteral("accounting"),
-                                                          [](AccountingScreen* screen) {
-        return !screen->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
-               screen->findChild<TileList*>(QStringLiteral("debtTiles"));
-    });
+    auto* accounting = shootDestination<AccountingScreen>(
+        &window, shell, 7, QStringLiteral("accounting"), [](AccountingScreen* screen) {
+            return !screen->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
+                   screen->findChild<ListTile*>(QStringLiteral("debtTile"));
+        });
     if (FormDialog* dialog = openedDialog(
-            accounting, [&] { clickTile(find<TileList>(accounting, "debtTiles")->view(), 0); },
+            accounting, [&] { find<QAbstractButton>(accounting, "receiveDebt")->click(); },
             [](FormDialog* opened) {
                 find<QLineEdit>(opened, "paymentAmount")->setText(QStringLiteral("۵۰۰٬۰۰۰٬۰۰۰"));
                 opened->acceptButton()->click();
