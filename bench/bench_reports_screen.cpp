@@ -1,7 +1,7 @@
 // A year's financial report on the large generated salon: its three queries run straight one after
 // another (the floor), the time from choosing the year until the report shows, and the longest the
-// window's event loop is held up meanwhile (and while the report and its list of payments scroll, and
-// while it gives way to the month's), in a few turns.
+// window's event loop is held up meanwhile (and while the report scrolls down through its payments,
+// whose cards are made as it nears them, and while it gives way to the month's), in a few turns.
 // Goals: shown within 1.5x the floor, and the window never held up for 50 ms or more.
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,6 @@
 #include "ui/card_list.h"
 #include "ui/list_tile.h"
 #include "ui/theme.h"
-#include "ui/tile_list.h"
 
 namespace {
 
@@ -54,6 +54,8 @@ double longestStallMs(const std::function<bool()>& done) {
     ticker.start();
     while (!done() && clock.elapsed() < 120'000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // As the application's own loop does on each turn; processEvents() alone leaves them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return double(longest) / 1e6;
 }
@@ -110,7 +112,12 @@ int main(int argc, char** argv) {
     double scrollStall = 0;
     double leaveStall = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
-        const auto [paymentCount, floorMs] = readStraight();
+        // Off the window's thread, as the application reads: the memory of its many thousands of rows
+        // is then not the window's to give back while the report loads.
+        std::pair<qint64, double> straight;
+        std::thread reader([&] { straight = readStraight(); });
+        reader.join();
+        const auto [paymentCount, floorMs] = straight;
         details = paymentCount;
         floors.push_back(floorMs);
 
@@ -121,16 +128,12 @@ int main(int argc, char** argv) {
                              longestStallMs([&] { return periodTitle().startsWith(QStringLiteral("سال")); }));
         shown.push_back(double(timer.nsecsElapsed()) / 1e6);
 
-        // Scrolling the report to its end, then the payments a page at a time down their list.
+        // Scrolling the report down to the end of what is made, again and again: each time the
+        // next cards are made.
         QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        int turns = 0;
-        scrollStall = std::max(scrollStall, longestStallMs([&] { return ++turns > 20; }));
-        auto* payments = screen.findChild<TileList*>(QStringLiteral("paymentList"));
-        QScrollBar* paymentBar = payments ? payments->view()->verticalScrollBar() : bar;
-        for (int i = 1; i <= 20; ++i) {
-            paymentBar->setValue(paymentBar->maximum() * i / 20);
-            turns = 0;
+        for (int i = 0; i < 20; ++i) {
+            bar->setValue(bar->maximum());
+            int turns = 0;
             scrollStall = std::max(scrollStall, longestStallMs([&] { return ++turns > 20; }));
         }
 

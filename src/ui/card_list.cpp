@@ -7,6 +7,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/card_batch.h"
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Room under the last card, so the floating button does not cover it.
@@ -14,14 +18,63 @@ constexpr int kBottomRoom = 88;
 // Cards made at a time as the view nears the end of the made ones.
 constexpr int kBatch = 8;
 
-// Whether the end of what scroll holds is within a page of its view, so more of a long column is
-// wanted. A hidden area is not laid out: its range tells nothing.
-bool nearsEnd(const QScrollArea& scroll) {
+// Whether the end of column (or of all that scroll holds) is within a page below its view, so more of
+// a long column is wanted. A hidden area is not laid out: its range tells nothing.
+bool nearsEnd(const QScrollArea& scroll, const QWidget* column) {
+    if (!scroll.isVisible()) {
+        return false;
+    }
     const QScrollBar* bar = scroll.verticalScrollBar();
-    return scroll.isVisible() && bar->value() >= bar->maximum() - bar->pageStep();
+    if (!column) {
+        return bar->value() >= bar->maximum() - bar->pageStep();
+    }
+    const int end = column->mapTo(scroll.widget(), QPoint(0, column->height())).y();
+    return end - (bar->value() + scroll.viewport()->height()) <= bar->pageStep();
+}
+
+// Batches of a replaced column deleted a turn.
+constexpr int kBatchesLetGoATurn = 4;
+
+// Lets a replaced column go. Its cards go on later turns of the event loop, apart from the work of
+// showing the new ones (and after whatever signal of theirs led here). A column made a batch at a
+// time may hold thousands of cards, whose hiding costs what their making did: it is moved out of
+// sight instead, and deleted a few batches a turn.
+void letGo(QWidget* column) {
+    const QList<CardBatch*> batches = column->findChildren<CardBatch*>(Qt::FindDirectChildrenOnly);
+    if (batches.size() <= kBatchesLetGoATurn) {
+        column->hide();
+        column->deleteLater();
+        return;
+    }
+    column->move(-2 * std::max(column->width(), 1), 0);
+    delete column->layout();
+    auto* turns = new QTimer(column);
+    turns->setInterval(0);
+    QObject::connect(turns, &QTimer::timeout, column, [column, turns, left = batches]() mutable {
+        for (int i = 0; i < kBatchesLetGoATurn && !left.isEmpty(); ++i) {
+            delete left.takeLast();
+        }
+        if (left.isEmpty()) {
+            turns->stop();
+            column->deleteLater();
+        }
+    });
+    turns->start();
 }
 
 }  // namespace
+
+void showBarWhenLonger(QScrollArea* scroll) {
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(
+        scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, [scroll](int, int maximum) {
+            // A wider view makes a column no longer, a narrower one no shorter: the choice holds.
+            const Qt::ScrollBarPolicy policy = maximum > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+            if (scroll->verticalScrollBarPolicy() != policy) {
+                scroll->setVerticalScrollBarPolicy(policy);
+            }
+        });
+}
 
 BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
     : QObject(parent), m_scroll(scroll), m_batch(batch) {
@@ -32,6 +85,8 @@ BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
     connect(&m_next, &QTimer::timeout, this, &BatchMaker::makeMore);
     QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, &m_next, qOverload<>(&QTimer::start));
+    // A scroll of the user's (wheel, keys, the bar) lets a held place go.
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_place = -1; });
     connect(bar, &QScrollBar::rangeChanged, &m_next, qOverload<>(&QTimer::start));
     // A hidden area stops the making: it goes on once the area shows.
     m_scroll->installEventFilter(this);
@@ -45,14 +100,49 @@ bool BatchMaker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BatchMaker::start(int count, Add add, int first) {
+    m_column = nullptr;
+    m_columnLayout = nullptr;
+    begin(count, std::move(add), first, first);
+}
+
+void BatchMaker::start(int count, Make make, QVBoxLayout* column, int first) {
+    m_column = column->parentWidget();
+    m_columnLayout = column;
+    begin(
+        count, [this, make = std::move(make)](int index) { m_holder->addCard(make(index)); }, first,
+        std::min(first, m_batch));
+}
+
+void BatchMaker::begin(int count, Add add, int first, int now) {
     m_add = std::move(add);
     m_count = m_add ? count : 0;
     m_made = 0;
-    makeUpTo(first);
+    m_first = first;
+    m_place = -1;
+    makeUpTo(now);
+}
+
+void BatchMaker::holdPlace(int value) {
+    m_place = value;
+    m_next.start();
+}
+
+CardBatch* BatchMaker::newHolder() {
+    // Put in the shown column before its cards, so that they show with it, not one by one.
+    auto* holder = new CardBatch(m_columnLayout->spacing());
+    holder->setObjectName(u"cardBatch"_s);
+    const int count = m_columnLayout->count();
+    const bool closingStretch = count > 0 && m_columnLayout->itemAt(count - 1)->spacerItem();
+    m_columnLayout->insertWidget(closingStretch ? count - 1 : count, holder);
+    return holder;
 }
 
 void BatchMaker::makeUpTo(int count) {
-    for (const int end = std::min(count, m_count); m_made < end; ++m_made) {
+    const int end = std::min(count, m_count);
+    if (m_columnLayout && m_made < end) {
+        m_holder = newHolder();
+    }
+    for (; m_made < end; ++m_made) {
         m_add(m_made);
     }
     // Looked at again on the next turn: a batch that leaves the column shorter than the view
@@ -63,7 +153,15 @@ void BatchMaker::makeUpTo(int count) {
 }
 
 void BatchMaker::makeMore() {
-    if (m_made < m_count && nearsEnd(*m_scroll)) {
+    if (m_place >= 0) {
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        bar->setValue(m_place);
+        // Held until the first cards are made: until then the column's length may still change.
+        if (bar->value() == m_place && m_made >= m_first) {
+            m_place = -1;
+        }
+    }
+    if (m_made < m_count && (m_made < m_first || nearsEnd(*m_scroll, m_column))) {
         makeUpTo(m_made + m_batch);
     }
 }
@@ -71,6 +169,7 @@ void BatchMaker::makeMore() {
 CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScrollArea(this)) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    showBarWhenLonger(m_scroll);
     // The scroll area keeps one holder, in which the columns take turns: a column taken out of the
     // scroll area itself would have every card in it styled anew on its way out.
     auto* holder = new QWidget;
@@ -94,19 +193,19 @@ void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySenten
     showColumn(content);
 }
 
-void CardList::setCards(int count, CardMaker make, const QString& emptySentence) {
-    const int shown = m_batches->made();
+void CardList::setCards(int count, CardMaker make, const QString& emptySentence, Place place) {
+    const int shown = place == Place::Kept ? m_batches->made() : 0;
     m_batches->start(0, {}, 0);
     if (count <= 0) {
         showEmpty(emptySentence);
         return;
     }
     QWidget* content = newColumn();
-    m_batches->start(
-        count,
-        [this, make = std::move(make)](int row) { m_column->insertWidget(m_column->count() - 1, make(row)); },
-        std::max(shown, kBatch));
-    showColumn(content);
+    m_batches->start(count, std::move(make), m_column, std::max(shown, m_batches->batch()));
+    // The cards down to the place are still being made: the place is taken as they come.
+    if (const int scrolled = showColumn(content, place); m_scroll->verticalScrollBar()->value() < scrolled) {
+        m_batches->holdPlace(scrolled);
+    }
 }
 
 QWidget* CardList::newColumn() {
@@ -119,15 +218,14 @@ QWidget* CardList::newColumn() {
     return content;
 }
 
-void CardList::showColumn(QWidget* content) {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    // The cards shown go on a later turn of the event loop, apart from the work of showing the new
-    // ones (and after whatever signal of theirs led here); meanwhile hidden, and after the new ones
-    // among the holder's children, so that a search by name finds the new ones first.
+int CardList::showColumn(QWidget* content, Place place) {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int scrolled = place == Place::Kept ? bar->value() : 0;
+    // The new column comes before the one it replaces among the holder's children, so that a
+    // search by name finds the new cards first.
     if (m_shown) {
-        m_shown->hide();
         m_columns->removeWidget(m_shown);
-        m_shown->deleteLater();
+        letGo(m_shown);
     }
     m_shown = content;
     content->lower();
@@ -137,6 +235,7 @@ void CardList::showColumn(QWidget* content) {
     // scroll position holds.
     QEvent resized(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_scroll, &resized);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    bar->setValue(scrolled);
     showContent();
+    return scrolled;
 }

@@ -45,6 +45,14 @@ void ListTile::setTrailing(QWidget* widget) {
     m_row->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+void ListTile::setChevron() {
+    auto* chevron = new QLabel;
+    chevron->setObjectName(u"chevron"_s);
+    chevron->setPixmap(
+        appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20, devicePixelRatioF()));
+    setTrailing(chevron);
+}
+
 void ListTile::setTitle(const QString& text) {
     m_titleText = text;
     m_title->setText(rightToLeftText(text));

@@ -20,6 +20,8 @@ public:
 
     void setLeading(QWidget* widget);
     void setTrailing(QWidget* widget);
+    // A chevron in the reading direction at the end: the card opens a page.
+    void setChevron();
     void setTitle(const QString& text);
     void setSubtitle(const QString& text);
     QString title() const;

@@ -1,7 +1,12 @@
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "core/formatters.h"
 #include "data/sql/sql_database.h"
@@ -11,8 +16,8 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/card_batch.h"
 #include "ui/list_tile.h"
-#include "ui/tile_list.h"
 
 namespace {
 
@@ -24,14 +29,26 @@ QStringList texts(QWidget* root, const char* name) {
     return found;
 }
 
-// The debt cards' titles (or trailing amounts).
+// The debt cards made, in the page's order.
+QList<ListTile*> debtTiles(QWidget* root) {
+    QList<ListTile*> found;
+    if (auto* list = root->findChild<QWidget*>("debtList")) {
+        found = list->findChildren<ListTile*>("debtTile");
+        // In layout order: by batch in the list, then within the batch.
+        const auto place = [](QWidget* card) {
+            auto* batch = static_cast<CardBatch*>(card->parentWidget());
+            return std::pair{batch->parentWidget()->layout()->indexOf(batch), batch->cards().indexOf(card)};
+        };
+        std::sort(found.begin(), found.end(), [&](ListTile* a, ListTile* b) { return place(a) < place(b); });
+    }
+    return found;
+}
+
+// The debt cards' titles (or amounts).
 QStringList debtCards(QWidget* root, bool amounts = false) {
     QStringList found;
-    if (auto* list = root->findChild<TileList*>("debtTiles")) {
-        for (int row = 0; row < list->view()->tileModel()->rowCount(); ++row) {
-            const TileRow& card = list->view()->tileModel()->rowAt(row);
-            found << (amounts ? card.trailing : card.title);
-        }
+    for (ListTile* tile : debtTiles(root)) {
+        found << (amounts ? tile->findChild<QLabel*>("debtAmount")->text() : tile->title());
     }
     return found;
 }
@@ -63,9 +80,7 @@ private:
         if (!QTest::qWaitFor([&] { return debtCards(m_screen) == QStringList{"Sara • Color"}; }, kWaitMs)) {
             return nullptr;
         }
-        if (!clickRowButton(m_screen->findChild<TileList*>("debtTiles")->view(), 0)) {
-            return nullptr;
-        }
+        debtTiles(m_screen).first()->findChild<QPushButton*>("receiveDebt")->click();
         return waitForDialog<DebtPaymentDialog>(m_screen);
     }
     FormDialog* openExpenseDialog() {
@@ -125,6 +140,43 @@ private slots:
                      .rawQueryValue("SELECT amount || '|' || note FROM payments ORDER BY id DESC LIMIT 1")
                      .toString(),
                  QString("50000|تسویه بدهی خدمت"));
+    }
+
+    // Each debt is a card of the page, its remaining debt above the button that receives it. A long
+    // list is made a batch at a time as the page scrolls towards its end, with no scrolling box of
+    // its own; the payments and cash-outs follow it.
+    void debtsInThePage() {
+        const qint64 staff = m_seed->staff("Leila");
+        for (int i = 0; i < 40; ++i) {
+            const qint64 customer = m_seed->customer(QString("Customer %1").arg(i, 2, 10, QChar('0')));
+            m_seed->appointment(customer, staff,
+                                QString("2025-02-%1T10:00:00.000").arg(i % 28 + 1, 2, 10, QChar('0')), "done",
+                                1000 + i, {"Cut"});
+        }
+        openScreen();
+        QTRY_VERIFY(debtTiles(m_screen).size() >= 8);
+        QVERIFY(debtTiles(m_screen).size() < 41);
+        QVERIFY(!m_screen->findChild<QWidget*>("debtList")->findChild<QAbstractScrollArea*>());
+        ListTile* first = debtTiles(m_screen).first();
+        auto* amount = first->findChild<QLabel*>("debtAmount");
+        auto* receive = first->findChild<QPushButton*>("receiveDebt");
+        QCOMPARE(receive->text(), QString("دریافت"));
+        QTRY_VERIFY(amount->isVisible() && amount->mapTo(first, QPoint(0, amount->height())).y() <=
+                                               receive->mapTo(first, QPoint()).y());
+
+        auto* page = m_screen->findChild<QScrollArea*>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                return debtTiles(m_screen).size() == 41;
+            }(),
+            30000);
+        QCOMPARE(debtCards(m_screen).size(), 41);
+        QVERIFY(debtCards(m_screen).contains("Sara • Color"));
+        QVERIFY(debtCards(m_screen, true).contains("1,039 تومان"));
+        // The payments come after every debt.
+        QVERIFY(tiles(m_screen).indexOf(debtTiles(m_screen).last()) <
+                tiles(m_screen).indexOf(m_screen->findChildren<ListTile*>("paymentTile").first()));
     }
 
     void refusedDebtAmounts_data() {

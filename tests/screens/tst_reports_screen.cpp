@@ -1,5 +1,8 @@
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/calendar_periods.h"
@@ -30,6 +33,27 @@ private:
         QVERIFY(m_salon->show(m_screen, 1000));
     }
     ListTile* card(const char* name) { return m_screen->findChild<ListTile*>(name); }
+    CardList* view() { return m_screen->findChild<CardList*>("reportView"); }
+    // Scrolls the report down until every one of its cards is made.
+    bool scrollToEnd() {
+        QScrollBar* bar = view()->findChild<QScrollArea*>()->verticalScrollBar();
+        return QTest::qWaitFor(
+            [&] {
+                bar->setValue(bar->maximum());
+                return view()->state() == PlaceholderView::State::Content && view()->allMade();
+            },
+            30000);
+    }
+    // The titles of the cards named name, in the page's order.
+    QStringList titlesOf(const char* name) {
+        QStringList titles;
+        for (ListTile* tile : tiles(m_screen)) {
+            if (tile->objectName() == QLatin1String(name)) {
+                titles << tile->title();
+            }
+        }
+        return titles;
+    }
     QString box(const char* name) {
         QWidget* box = m_screen->findChild<QWidget*>(name);
         return box ? box->findChild<QLabel*>("boxValue")->text() + " | " +
@@ -82,6 +106,7 @@ private slots:
     void dayReport() {
         openScreen();
         QTRY_VERIFY(tileTitled(m_screen, "کل دریافتی"));
+        QVERIFY(scrollToEnd());
         QCOMPARE(card("periodCard")->title(), QString("1403/12/20"));
         QCOMPARE(card("paymentsCheck")->title(), QString("تطبیق دریافتها • 2 تراکنش"));
         QCOMPARE(card("paymentsCheck")->subtitle(), QString("جمع جزئیات دریافتها با کل دریافتی تطبیق دارد."));
@@ -96,9 +121,9 @@ private slots:
         QVERIFY(chart);
         QCOMPARE(chart->labels(), (QStringList{"09", "14"}));
         QCOMPARE(chart->top(), 48000.0);
-        auto* payments = m_screen->findChild<TileList*>("paymentList");
-        QCOMPARE(tileTitles(payments), (QStringList{"Sara • 25,000 تومان", "Sara • 40,000 تومان"}));
-        QVERIFY(tileSubtitle(payments, "Sara • 25,000 تومان").contains(" • سایر • "));
+        QTRY_COMPARE(titlesOf("paymentTile"), (QStringList{"Sara • 25,000 تومان", "Sara • 40,000 تومان"}));
+        // Three lines: the service, then the staff, the method and the date.
+        QVERIFY(tileSubtitle(m_screen, "Sara • 25,000 تومان").endsWith("\n- • سایر • 1403/12/20"));
     }
 
     // Switching to the month keeps the selected day; a period without payments shows the empty card.
@@ -114,13 +139,15 @@ private slots:
         m_seed->db().execute("DELETE FROM payments");
         m_screen->findChild<QAbstractButton*>("segment_year")->click();
         QTRY_COMPARE(card("periodCard")->title(), QString("سال 1403"));
+        QVERIFY(scrollToEnd());
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noPaymentSentence()));
         QTRY_VERIFY(!m_screen->findChild<GroupedBarChart*>());  // the month's goes on a later turn
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
     }
 
-    // Thousands of payments show at once, every one of them in the list.
-    void longDetailsShowAtOnce() {
+    // The details are cards of the report's own column, three lines each, made a batch at a time as
+    // the page nears them: no box scrolls inside the page, and every payment is there at the end.
+    void detailsAreCardsOfThePage() {
         const qint64 mina = m_seed->customer("Mina");
         for (int i = 0; i < 400; ++i) {
             m_seed->payment(mina, std::nullopt, 1000,
@@ -128,14 +155,35 @@ private slots:
         }
         openScreen();
         QTRY_VERIFY(card("paymentsCheck"));
-        QCOMPARE(tileTitles(m_screen->findChild<TileList*>("paymentList")).size(), 402);
-        QVERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
+        QVERIFY(m_screen->findChildren<ListTile*>("paymentTile").size() < 402);
+        QVERIFY(scrollToEnd());
+        QTRY_COMPARE(titlesOf("paymentTile").size(), 402);
+        QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
+        // The page is the only thing that scrolls.
+        QCOMPARE(m_screen->findChildren<QAbstractScrollArea*>().size(), 1);
+        ListTile* payment = m_screen->findChildren<ListTile*>("paymentTile").constFirst();
+        QCOMPARE(payment->subtitle().count('\n'), 1);
+        QVERIFY(payment->findChild<QLabel*>("chevron"));
+        QVERIFY(view()->findChild<QScrollArea*>()->widget()->isAncestorOf(payment));
     }
 
-    // A payment's card opens its customer's profile.
+    // A payment's card with a customer carries the chevron and opens the customer's profile; one
+    // without a customer has none and opens nothing.
     void paymentOpensCustomer() {
+        const qint64 walkIn = m_seed->payment(m_seed->customer("Gone"), std::nullopt, 5000,
+                                              "2025-03-10T16:00:00.000", "package");
+        m_seed->db().rawUpdate("UPDATE payments SET customer_id = NULL WHERE id = ?", {walkIn});
         openScreen();
-        QTRY_VERIFY(m_screen->findChild<TileList*>("paymentList"));
+        QVERIFY(scrollToEnd());
+        QTRY_VERIFY(tileTitled(m_screen, "مشتری • 5,000 تومان"));
+        ListTile* walkInCard = tileTitled(m_screen, "مشتری • 5,000 تومان");
+        QVERIFY(!walkInCard->findChild<QLabel*>("chevron"));
+        QVERIFY(!walkInCard->property("clickable").toBool());
+        QVERIFY(clickTile(m_screen, "مشتری • 5,000 تومان"));
+        QCOMPARE(m_salon->navigator()->depth(), 1);
+
+        QTRY_VERIFY(tileTitled(m_screen, "Sara • 40,000 تومان"));
+        QVERIFY(tileTitled(m_screen, "Sara • 40,000 تومان")->findChild<QLabel*>("chevron"));
         QVERIFY(clickTile(m_screen, "Sara • 40,000 تومان"));
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
         QCOMPARE(topPageTitle(m_salon->navigator()), QString("Sara"));
@@ -148,9 +196,10 @@ private slots:
             m_seed->appointment(sara, m_seed->staff(name), "2025-03-10T11:00:00.000", "done", 50000);
         }
         openScreen();
+        QVERIFY(scrollToEnd());
         QTRY_VERIFY(m_screen->findChild<TileList*>("staffList"));
         auto* staff = m_screen->findChild<TileList*>("staffList");
-        QCOMPARE(tileTitles(staff).size(), 2);
+        QTRY_COMPARE(tileTitles(staff).size(), 2);
         QVERIFY(tileSubtitle(staff, "Leila").startsWith("1 مراجعه • پورسانتی"));
         QVERIFY(clickTile(staff, "Leila"));
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
@@ -164,7 +213,8 @@ private slots:
                                    {title, 30000, "2025-03-10T10:00:00.000", " bill "});
         }
         openScreen();
-        QTRY_VERIFY(m_screen->findChild<TileList*>("expenseList"));
+        QVERIFY(scrollToEnd());
+        QTRY_VERIFY(tileTitled(m_screen, "Rent • 30,000 تومان"));
         const RowMenu rent = menuOf(m_screen, "Rent • 30,000 تومان");
         QCOMPARE(menuLabels(rent), QStringList{"این هزینه، پرداخت خرید مواد است"});
         QVERIFY(tileSubtitle(m_screen, "Rent • 30,000 تومان").endsWith("bill"));
@@ -172,6 +222,7 @@ private slots:
         FormDialog* confirm = waitForDialog(m_screen);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, "تأیید"));
+        // The same period reads again where the page stood: the cash-outs still in sight.
         QTRY_VERIFY(tileTitles(m_screen).contains("Rent • 30,000 تومان • پرداخت خرید مواد"));
         QVERIFY(tileTitles(m_screen).contains("Light • 30,000 تومان"));
     }

@@ -943,9 +943,17 @@ int main(int argc, char** argv) {
     // The reports: a day, the month with its chart in sight, the year.
     auto* reports = shootDestination<ReportsScreen>(&window, shell, 9, QStringLiteral("reports_day"),
                                                     [](ReportsScreen* screen) { return hasTiles(screen); });
+    // The report's cards are made as the page nears them: scrolled down until the one wanted is made.
+    const auto madeByScrolling = [&](const std::function<QWidget*()>& find) {
+        QScrollBar* bar = reports->findChild<QScrollArea*>()->verticalScrollBar();
+        settle([&] {
+            bar->setValue(bar->maximum());
+            return find() != nullptr;
+        });
+        return find();
+    };
     const auto showChart = [&](const QString& name) {
-        settle([&] { return reports->findChild<TrendChart*>() != nullptr; });
-        auto* chart = reports->findChild<TrendChart*>();
+        auto* chart = madeByScrolling([&] { return reports->findChild<TrendChart*>(); });
         reports->findChild<QScrollArea*>()->ensureWidgetVisible(chart, 0, 200);
         settle([] { return true; });
         save(&window, name);
@@ -959,7 +967,8 @@ int main(int argc, char** argv) {
     settle([&] { return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().startsWith(u"سال"); });
     showChart(QStringLiteral("reports_year_chart"));
     const auto showDetails = [&](const QString& name) {
-        auto* payments = reports->findChild<QWidget*>(QStringLiteral("paymentList"));
+        QWidget* payments =
+            madeByScrolling([&] { return reports->findChild<QWidget*>(QStringLiteral("paymentTile")); });
         if (payments) {
             reports->findChild<QScrollArea*>()->ensureWidgetVisible(payments, 0, 80);
         }

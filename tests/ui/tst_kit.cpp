@@ -14,6 +14,7 @@
 
 #include "core/app_error.h"
 #include "support/test_main.h"
+#include "ui/card_batch.h"
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/latest_request.h"
@@ -281,7 +282,8 @@ private slots:
     }
 
     // A long column makes its cards as the view nears them, in order and all of them by its end; a
-    // new set makes as many at once as were shown, keeping the scroll position.
+    // new set makes as many as were shown, a batch a turn rather than all at once, and takes the
+    // scroll position back, while the column it replaces goes out of sight and is deleted.
     void cardsMadeAsTheViewNearsThem() {
         CardList list;
         list.resize(400, 600);
@@ -312,17 +314,25 @@ private slots:
         }());
         QList<QLabel*> made = cards();
         QCOMPARE(made.size(), 200);
-        std::sort(made.begin(), made.end(), [](QLabel* a, QLabel* b) {
-            return a->parentWidget()->layout()->indexOf(a) < b->parentWidget()->layout()->indexOf(b);
-        });
+        // In layout order: by batch in the column, then within the batch.
+        const auto place = [](QWidget* card) {
+            auto* batch = static_cast<CardBatch*>(card->parentWidget());
+            return std::pair{batch->parentWidget()->layout()->indexOf(batch), batch->cards().indexOf(card)};
+        };
+        std::sort(made.begin(), made.end(), [&](QLabel* a, QLabel* b) { return place(a) < place(b); });
         for (int row = 0; row < made.size(); ++row) {
             QCOMPARE(made.at(row)->text(), QString::number(row));
         }
 
         const int scrolled = bar->value();
+        const QPointer<QLabel> old = made.last();
         list.setCards(200, make, "none");
+        QVERIFY(!list.allMade());
+        // The long column replaced is out of sight at once and gone a few batches a turn.
+        QVERIFY(old->visibleRegion().isEmpty());
+        QTRY_VERIFY(old.isNull());
         QTRY_COMPARE(cards().size(), 200);
-        QCOMPARE(bar->value(), scrolled);
+        QTRY_COMPARE(bar->value(), scrolled);
 
         list.setCards(0, make, "none");
         QCOMPARE(list.message(), QString("none"));

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/formatters.h"
+#include "core/let_go.h"
 #include "data/customers.h"
 #include "data/dashboard.h"
 #include "screens/finance/add_expense_dialog.h"
@@ -19,6 +21,7 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/stock/inventory_purchases_screen.h"
 #include "ui/app_bar.h"
+#include "ui/card_list.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
@@ -26,7 +29,6 @@
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/theme.h"
-#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,22 +61,19 @@ ListTile* linkCard(const QString& title, const QString& subtitle, AppIconName ic
     card->setLeading(new Avatar(icon));
     card->setTitle(title);
     card->setSubtitle(subtitle);
-    auto* chevron = new QLabel;
-    chevron->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
-                                     card->devicePixelRatioF()));
-    card->setTrailing(chevron);
+    card->setChevron();
     return card;
 }
 
-// The debt cards shown at once; more scroll inside the list.
-constexpr int kDebtRowsShown = 6;
+// Debt cards made at a time as the page nears the end of the made ones: a salon may be owed by
+// thousands, which as cards made at once held the window up.
+constexpr int kDebtBatch = 8;
 
-TileRow debtCard(const Row& row) {
-    return TileRow{.title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
-                            rowText(row, ReceivableColumn::serviceTitle),
-                   .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
-                   .trailing = toman(remainingDebtOf(row)),
-                   .menuText = u"دریافت"_s};
+AccountingScreen::DebtCard debtCard(const Row& row) {
+    return {.title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
+                     rowText(row, ReceivableColumn::serviceTitle),
+            .date = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
+            .amount = toman(remainingDebtOf(row))};
 }
 
 QWidget* emptyCard(const QString& sentence) {
@@ -100,6 +99,7 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    showBarWhenLonger(scroll);
     auto* content = new QWidget(scroll);
     auto* page = new QVBoxLayout(content);
     page->setContentsMargins(16, 16, 16, 88);
@@ -118,6 +118,8 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     page->addWidget(purchases);
     page->addWidget(sectionHeading(u"بدهی مشتریان"_s));
     m_debts = addSection(page, u"debtList"_s);
+    m_page = scroll;
+    m_debtMaker = new BatchMaker(scroll, kDebtBatch, this);
     page->addWidget(sectionHeading(u"آخرین دریافتها"_s));
     m_payments = addSection(page, u"paymentList"_s);
     page->addWidget(sectionHeading(u"آخرین خروج وجه (منو: اصلاح نوع هزینه قدیمی)"_s));
@@ -170,14 +172,14 @@ void AccountingScreen::reload() {
     startTask(this, loadLatestOrEmpty(
                         m_debtRequest,
                         [](AppDatabase& db) {
-                            std::pair<Rows, QList<TileRow>> read{CustomerStore(db).receivables(), {}};
+                            std::pair<Rows, QList<DebtCard>> read{CustomerStore(db).receivables(), {}};
                             read.second.reserve(read.first.size());
                             for (const Row& row : std::as_const(read.first)) {
                                 read.second.append(debtCard(row));
                             }
                             return read;
                         },
-                        [this](std::pair<Rows, QList<TileRow>> read) {
+                        [this](std::pair<Rows, QList<DebtCard>> read) {
                             showDebts(std::move(read.first), std::move(read.second));
                         }));
     startTask(this, loadLatestOrEmpty(
@@ -197,28 +199,54 @@ void AccountingScreen::showMonth(const Row& figures) {
                    })});
 }
 
-void AccountingScreen::showDebts(Rows rows, QList<TileRow> cards) {
-    m_debtRows = std::move(rows);
-    if (cards.isEmpty()) {
+void AccountingScreen::showDebts(Rows rows, QList<DebtCard> cards) {
+    // Thousands of debts are freed off the window's thread.
+    letGoElsewhere(std::exchange(m_debtRows, std::move(rows)));
+    letGoElsewhere(std::exchange(m_debtCards, std::move(cards)));
+    // As many are made as were shown, so that the page keeps its place.
+    const int shown = m_debtMaker->made();
+    const int place = m_page->verticalScrollBar()->value();
+    m_debtMaker->start(0, {}, 0);
+    if (m_debtCards.isEmpty()) {
         replaceContent(m_debts, {emptyCard(noDebtSentence())});
         return;
     }
-    // One view for every debt, drawn by its delegate and scrolled on its own: a salon may be owed
-    // by thousands, which as a widget each froze the page.
-    auto* list = new TileList;
-    list->setObjectName(u"debtTiles"_s);
-    list->view()->setInColumn(true);
-    list->setFixedHeight(list->view()->heightForRows(std::min<int>(int(cards.size()), kDebtRowsShown)));
-    list->setRows(std::move(cards), {});
-    const auto receive = [this](int row) {
-        if (row >= 0 && row < m_debtRows.size()) {
-            startTask(this, payDebt(m_debtRows.at(row)));
-        }
-    };
-    // The card's "دریافت" chip; Enter on the current card does the same from the keyboard.
-    connect(list, &TileList::buttonClicked, this, receive);
-    connect(list, &TileList::rowClicked, this, receive);
-    replaceContent(m_debts, {list});
+    replaceContent(m_debts, {});
+    m_debtMaker->start(
+        int(m_debtCards.size()), [this](int row) { return debtTile(row); }, m_debts,
+        std::max(shown, kDebtBatch));
+    m_debtMaker->holdPlace(place);
+}
+
+QWidget* AccountingScreen::debtTile(int row) {
+    const DebtCard& card = m_debtCards.at(row);
+    auto* tile = new ListTile;
+    tile->setObjectName(u"debtTile"_s);
+    tile->setProperty("clickable", false);
+    tile->setFocusPolicy(Qt::NoFocus);
+    tile->setTitle(card.title);
+    tile->setSubtitle(card.date);
+    // The remaining debt above the button that receives it.
+    auto* end = new QWidget;
+    auto* column = new QVBoxLayout(end);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel* amount = textLine(card.amount);
+    amount->setObjectName(u"debtAmount"_s);
+    amount->setWordWrap(false);
+    amount->setAlignment(Qt::AlignCenter);
+    QFont bold = amount->font();
+    bold.setWeight(QFont::Bold);
+    amount->setFont(bold);
+    column->addWidget(amount);
+    auto* receive = new QPushButton(u"دریافت"_s);
+    receive->setObjectName(u"receiveDebt"_s);
+    receive->setProperty("variant", u"text"_s);
+    connect(receive, &QPushButton::clicked, this,
+            [this, row] { startTask(this, payDebt(m_debtRows.at(row))); });
+    column->addWidget(receive, 0, Qt::AlignHCenter);
+    tile->setTrailing(end);
+    return tile;
 }
 
 void AccountingScreen::showPayments(const Rows& rows) {

@@ -6,15 +6,16 @@
 #include "core/calendar_periods.h"
 #include "core/row.h"
 
+class BatchMaker;
 class LatestRequest;
+class QScrollArea;
 class QVBoxLayout;
-struct TileRow;
 
 // The salon's accounting page: the cash figures of the current Jalali month, links to the full
 // report and to the material purchases, the customers' open debts (a card opens its payment
 // dialog), the ten latest payments and cash-outs (an old expense can be reclassified as a
-// material-purchase payment or back) and a button that records a new expense. Each part loads on its own; until it
-// answers, and when it fails, the figures read 0 and a list shows its empty sentence.
+// material-purchase payment or back) and a button that records a new expense. Each part loads on its own;
+// until it answers, and when it fails, the figures read 0 and a list shows its empty sentence.
 class AccountingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -27,10 +28,19 @@ public:
     static QString noPaymentSentence();
     static QString noExpenseSentence();
 
+    // The texts of a debt's card, made with the read: the customer and the service, the visit's
+    // date, and the remaining debt in toman.
+    struct DebtCard {
+        QString title;
+        QString date;
+        QString amount;
+    };
+
 private:
     void reload();
     void showMonth(const Row& figures);
-    void showDebts(Rows rows, QList<TileRow> cards);
+    void showDebts(Rows rows, QList<DebtCard> cards);
+    QWidget* debtTile(int row);
     void showPayments(const Rows& rows);
     void showExpenses(const Rows& rows);
     QCoro::Task<> payDebt(Row receivable);
@@ -47,5 +57,8 @@ private:
     LatestRequest* m_debtRequest;
     LatestRequest* m_paymentRequest;
     LatestRequest* m_expenseRequest;
+    QScrollArea* m_page;
+    BatchMaker* m_debtMaker;
     Rows m_debtRows;  // the debts shown, one a card
+    QList<DebtCard> m_debtCards;
 };

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
+#include "core/let_go.h"
 #include "data/analytics.h"
 #include "data/customers.h"
 #include "screens/customers/customer_profile_screen.h"
@@ -31,32 +32,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A detail list shows this many cards, then scrolls inside the report.
-constexpr int kDetailRowsShown = 6;
-
-// One line per card: the row's line break reads as the separator.
-QString oneLine(const QString& text) {
-    return QString(text).replace(u'\n', u" • "_s);
-}
-
-TileRow paymentRow(const Row& payment) {
-    return TileRow{.title = paymentTitle(payment),
-                   .subtitle = oneLine(paymentSubtitle(payment, {})),
-                   .avatar = AppIconName::Payments};
+TileRow paymentRow(const Row& payment, qint64 customer) {
+    TileRow row{.title = paymentTitle(payment),
+                .subtitle = paymentSubtitle(payment, {}),
+                .avatar = AppIconName::Payments};
+    // A payment with a customer opens the customer's profile.
+    if (customer > 0) {
+        row.endIcon = AppIconName::Forward;
+    }
+    return row;
 }
 
 TileRow expenseRow(const Row& expense) {
-    TileRow row{.title = expenseTitle(expense),
-                .subtitle = oneLine(expenseSubtitle(expense)),
-                .avatar = AppIconName::Wallet};
+    TileRow row{
+        .title = expenseTitle(expense), .subtitle = expenseSubtitle(expense), .avatar = AppIconName::Wallet};
     if (const std::optional<QString> label = expenseMenuLabel(expense)) {
         row.menu = {{classifyEntry(), *label}};
     }
     return row;
 }
 
-// The period's summary with the cards of its payments and cash-outs. A year holds many thousands
-// of payments: their cards are made here, and their rows, of which a card only needs the customer,
+// The period's summary with the texts of its payments and cash-outs. A year holds many thousands
+// of payments: their texts are made here, and their rows, of which a card only needs the customer,
 // are let go here too rather than on the window's thread.
 FinancialReport readSummary(AppDatabase& db, const Period& period) {
     FinancialReport read;
@@ -65,8 +62,9 @@ FinancialReport readSummary(AppDatabase& db, const Period& period) {
     read.paymentRows.reserve(payments.size());
     read.paymentCustomers.reserve(payments.size());
     for (const Row& payment : payments) {
-        read.paymentRows << paymentRow(payment);
-        read.paymentCustomers << rowInt(payment, FinancialPaymentColumn::customerId);
+        const qint64 customer = rowInt(payment, FinancialPaymentColumn::customerId);
+        read.paymentRows << paymentRow(payment, customer);
+        read.paymentCustomers << customer;
     }
     read.expenseRows.reserve(read.summary.expenseDetails.size());
     for (const Row& expense : std::as_const(read.summary.expenseDetails)) {
@@ -75,20 +73,31 @@ FinancialReport readSummary(AppDatabase& db, const Period& period) {
     return read;
 }
 
-// A list of cards within the report's column, as tall as shownRows of them.
-TileList* listInColumn(const QString& name, QList<TileRow> rows, int shownRows) {
-    auto* list = new TileList;
-    list->setObjectName(name);
-    list->view()->setInColumn(true);
-    list->setFixedHeight(list->view()->heightForRows(shownRows));
-    list->setRows(std::move(rows), {});
-    return list;
-}
-
-// A long detail list shows a few cards at a time and scrolls.
-TileList* detailList(const QString& name, QList<TileRow> rows) {
-    const int shown = std::min<int>(int(rows.size()), kDetailRowsShown);
-    return listInColumn(name, std::move(rows), shown);
+// A detail card of the page: the avatar, the title over its lines, and at the end the chevron of a
+// card that opens a page or the menu of its entries.
+ListTile* detailTile(const TileRow& row, const QString& name) {
+    auto* tile = new ListTile;
+    tile->setObjectName(name);
+    if (row.avatar) {
+        tile->setLeading(new Avatar(*row.avatar));
+    }
+    tile->setTitle(row.title);
+    tile->setSubtitle(row.subtitle);
+    if (row.endIcon) {
+        tile->setChevron();
+    } else {
+        tile->setProperty("clickable", false);
+        tile->setCursor(Qt::ArrowCursor);
+    }
+    if (!row.menu.isEmpty()) {
+        auto* menu = new PopupMenuButton;
+        menu->setObjectName(u"expenseMenu"_s);
+        for (const TileMenuEntry& entry : row.menu) {
+            menu->addEntry(entry.value, entry.label);
+        }
+        tile->setTrailing(menu);
+    }
+    return tile;
 }
 
 // The three queries of a report at once on the store's pool; the report once all have answered.
@@ -143,11 +152,13 @@ ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent), m_selected(Cloc
     QVBoxLayout* frame = addPageFrame(this, u"گزارش مالی"_s);
     m_view = new CardList(this);
     m_view->setObjectName(u"reportView"_s);
+    // Half the usual batch: the report's cards hold more than most, and a batch is made in a turn.
+    m_view->setBatchSize(4);
     frame->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
     m_view->showProgress();
-    startTask(this, reload());
-    SharedRefresh::attach(this, [this] { startTask(this, reload()); });
+    startTask(this, reload(CardList::Place::Top));
+    SharedRefresh::attach(this, [this] { startTask(this, reload(CardList::Place::Kept)); });
 }
 
 Period ReportsScreen::reportPeriod(const QString& mode, const QDateTime& selected) {
@@ -178,7 +189,7 @@ QString ReportsScreen::noExpenseSentence() {
     return u"در این بازه هزینهای ثبت نشده است."_s;
 }
 
-QCoro::Task<> ReportsScreen::reload() {
+QCoro::Task<> ReportsScreen::reload(CardList::Place place) {
     // The report or error shown stays until the new answers come.
     QCoro::Task<FinancialReport> loading = loadReport(reportPeriod(m_mode, m_selected), m_mode);
     QCoro::Task<std::optional<FinancialReport>> latest = m_request->load(std::move(loading));
@@ -193,56 +204,80 @@ QCoro::Task<> ReportsScreen::reload() {
     if (failure) {
         m_view->showError(u"خطا در تهیه گزارش:\n"_s + *failure);
     } else if (report) {
-        showReport(*report);
+        showReport(std::move(*report), place);
     }
 }
 
-void ReportsScreen::showReport(const FinancialReport& report) {
-    const Row& figures = report.summary.figures;
-    const Row& profit = report.profit;
-    QList<QWidget*> cards;
+void ReportsScreen::showReport(FinancialReport report, CardList::Place place) {
+    // The report shown before may hold many thousands of payments: freed off the window's thread.
+    letGoElsewhere(std::exchange(m_report, std::move(report)));
+    m_summaryParts = summaryParts();
+    const int summaryCount = int(m_summaryParts.size());
+    // Every card of the report is made as the page nears it, the summary's included: a year's
+    // report made at once held the window up.
+    m_view->setCards(
+        summaryCount + detailCount(),
+        [this, summaryCount](int index) {
+            return index < summaryCount ? m_summaryParts.at(index)() : detailCard(index - summaryCount);
+        },
+        {}, place);
+}
 
-    auto* modes = new SegmentedChoice(
-        {{u"day"_s, u"روزانه"_s}, {u"month"_s, u"ماهانه"_s}, {u"year"_s, u"سالانه"_s}}, m_mode);
-    modes->setObjectName(u"reportMode"_s);
-    connect(modes, &SegmentedChoice::changed, this, [this](const QString& mode) {
-        m_mode = mode;
-        startTask(this, reload());
-    });
-    cards << modes;
+QList<std::function<QWidget*()>> ReportsScreen::summaryParts() {
+    const Row& figures = m_report.summary.figures;
+    const Row& profit = m_report.profit;
+    QList<std::function<QWidget*()>> parts;
 
-    auto* period = new ListTile;
-    period->setObjectName(u"periodCard"_s);
-    period->setLeading(new Avatar(AppIconName::CalendarMonth));
-    period->setTitle(periodTitle(m_mode, m_selected));
-    period->setSubtitle(m_mode == u"year"_s    ? u"انتخاب سال"_s
-                        : m_mode == u"month"_s ? u"انتخاب ماه"_s
-                                               : u"انتخاب روز"_s);
-    connect(period, &ListTile::clicked, this, [this] { startTask(this, pick()); });
-    cards << period;
-
-    cards << sectionHeading(u"دریافتی واقعی"_s);
-    cards << moneyRow(u"کل دریافتی"_s, rowReal(figures, FinancialFiguresColumn::total), false,
-                      AppIconName::Wallet);
-    const auto methodBox = [&](const QString& label, QStringView sum, QStringView count) {
-        QWidget* box = figureBox(label, toman(rowInt(figures, sum)), countText(rowInt(figures, count)));
-        box->setObjectName(u"methodBox_"_s + sum.toString());
-        return box;
+    parts << [this] {
+        auto* modes = new SegmentedChoice(
+            {{u"day"_s, u"روزانه"_s}, {u"month"_s, u"ماهانه"_s}, {u"year"_s, u"سالانه"_s}}, m_mode);
+        modes->setObjectName(u"reportMode"_s);
+        connect(modes, &SegmentedChoice::changed, this, [this](const QString& mode) {
+            m_mode = mode;
+            startTask(this, reload(CardList::Place::Top));
+        });
+        return modes;
     };
-    cards << twoByTwo({
-        methodBox(u"نقدی"_s, FinancialFiguresColumn::cash, FinancialFiguresColumn::cashCount),
-        methodBox(u"کارتخوان"_s, FinancialFiguresColumn::card, FinancialFiguresColumn::cardCount),
-        methodBox(u"انتقال بانکی"_s, FinancialFiguresColumn::bank, FinancialFiguresColumn::bankCount),
-        methodBox(u"سایت / آنلاین"_s, FinancialFiguresColumn::online, FinancialFiguresColumn::onlineCount),
-    });
-    const bool paymentsMatch = report.summary.paymentsMatch;
-    cards << infoCard(
-        u"تطبیق دریافتها • "_s + countText(rowInt(figures, FinancialFiguresColumn::paymentCount)),
-        paymentsMatch ? u"جمع جزئیات دریافتها با کل دریافتی تطبیق دارد."_s
-                      : u"هشدار: جمع جزئیات دریافتها با کل دریافتی اختلاف دارد."_s,
-        paymentsMatch ? AppIconName::Verified : AppIconName::Warning, u"paymentsCheck"_s);
+    parts << [this] {
+        auto* period = new ListTile;
+        period->setObjectName(u"periodCard"_s);
+        period->setLeading(new Avatar(AppIconName::CalendarMonth));
+        period->setTitle(periodTitle(m_mode, m_selected));
+        period->setSubtitle(m_mode == u"year"_s    ? u"انتخاب سال"_s
+                            : m_mode == u"month"_s ? u"انتخاب ماه"_s
+                                                   : u"انتخاب روز"_s);
+        connect(period, &ListTile::clicked, this, [this] { startTask(this, pick()); });
+        return period;
+    };
 
-    cards << sectionHeading(u"سود و هزینه"_s);
+    parts << [] { return sectionHeading(u"دریافتی واقعی"_s); };
+    parts << [figures] {
+        return moneyRow(u"کل دریافتی"_s, rowReal(figures, FinancialFiguresColumn::total), false,
+                        AppIconName::Wallet);
+    };
+    parts << [figures] {
+        const auto methodBox = [&](const QString& label, QStringView sum, QStringView count) {
+            QWidget* box = figureBox(label, toman(rowInt(figures, sum)), countText(rowInt(figures, count)));
+            box->setObjectName(u"methodBox_"_s + sum.toString());
+            return box;
+        };
+        return twoByTwo({
+            methodBox(u"نقدی"_s, FinancialFiguresColumn::cash, FinancialFiguresColumn::cashCount),
+            methodBox(u"کارتخوان"_s, FinancialFiguresColumn::card, FinancialFiguresColumn::cardCount),
+            methodBox(u"انتقال بانکی"_s, FinancialFiguresColumn::bank, FinancialFiguresColumn::bankCount),
+            methodBox(u"سایت / آنلاین"_s, FinancialFiguresColumn::online,
+                      FinancialFiguresColumn::onlineCount),
+        });
+    };
+    parts << [figures, paymentsMatch = m_report.summary.paymentsMatch] {
+        return infoCard(
+            u"تطبیق دریافتها • "_s + countText(rowInt(figures, FinancialFiguresColumn::paymentCount)),
+            paymentsMatch ? u"جمع جزئیات دریافتها با کل دریافتی تطبیق دارد."_s
+                          : u"هشدار: جمع جزئیات دریافتها با کل دریافتی اختلاف دارد."_s,
+            paymentsMatch ? AppIconName::Verified : AppIconName::Warning, u"paymentsCheck"_s);
+    };
+
+    parts << [] { return sectionHeading(u"سود و هزینه"_s); };
     const QList<std::pair<QString, double>> rows = {
         {u"درآمد خدمات انجامشده پس از تخفیف"_s, rowReal(profit, RealProfitColumn::serviceRevenue)},
         {u"سایر دریافتیها (پکیج و اجاره)"_s, rowReal(profit, RealProfitColumn::otherIncome)},
@@ -256,95 +291,122 @@ void ReportsScreen::showReport(const FinancialReport& report) {
         {u"بدهی فعلی خرید مواد"_s, rowReal(profit, RealProfitColumn::inventoryDebt)},
     };
     for (const auto& [label, amount] : rows) {
-        cards << moneyRow(label, amount);
+        parts << [label, amount] { return moneyRow(label, amount); };
     }
-    cards << textLine(
-        u"خرید مواد دوباره از سود کم نمیشود؛ مصرف با قیمت زمان مصرف محاسبه میشود. وصول بدهی خدمات گذشته، دوباره درآمد خدمات این بازه نیست."_s,
-        u"note"_s);
+    parts << [] {
+        return textLine(
+            u"خرید مواد دوباره از سود کم نمیشود؛ مصرف با قیمت زمان مصرف محاسبه میشود. وصول بدهی خدمات گذشته، دوباره درآمد خدمات این بازه نیست."_s,
+            u"note"_s);
+    };
     if (rowInt(profit, RealProfitColumn::unpricedMaterials) > 0) {
-        QLabel* warning =
-            textLine(u"هشدار: مصرف با بهای صفر وجود دارد؛ سود ممکن است بیش از واقع باشد."_s, u"error"_s);
-        warning->setObjectName(u"unpricedWarning"_s);
-        cards << warning;
+        parts << [] {
+            QLabel* warning =
+                textLine(u"هشدار: مصرف با بهای صفر وجود دارد؛ سود ممکن است بیش از واقع باشد."_s, u"error"_s);
+            warning->setObjectName(u"unpricedWarning"_s);
+            return warning;
+        };
     }
-    cards << moneyRow(u"سود واقعی تقریبی"_s, rowReal(profit, RealProfitColumn::realProfit), true,
-                      AppIconName::BarChart);
+    parts << [realProfit = rowReal(profit, RealProfitColumn::realProfit)] {
+        return moneyRow(u"سود واقعی تقریبی"_s, realProfit, true, AppIconName::BarChart);
+    };
 
-    const bool expensesMatch = report.summary.expensesMatch;
-    cards << infoCard(
-        u"تطبیق هزینهها • "_s + QString::number(report.summary.expenseDetails.size()) + u" مورد"_s,
-        expensesMatch ? u"جمع ریز هزینهها با هزینه ثبتشده تطبیق دارد."_s
-                      : u"هشدار: جمع ریز هزینهها با مجموع هزینه اختلاف دارد."_s,
-        expensesMatch ? AppIconName::Verified : AppIconName::Warning, u"expensesCheck"_s);
-    const double rent = rowReal(profit, RealProfitColumn::contractualRent);
-    if (rent > 0) {
-        cards << infoCard(u"اجاره قراردادی پرسنل اجارهای در این بازه: "_s + toman(rent),
-                          u"این مبلغ تا زمانی که دریافت واقعی آن ثبت نشود، جزو درآمد حساب نمیشود."_s,
-                          std::nullopt, u"contractualRent"_s);
+    parts <<
+        [count = m_report.summary.expenseDetails.size(), expensesMatch = m_report.summary.expensesMatch] {
+            return infoCard(u"تطبیق هزینهها • "_s + QString::number(count) + u" مورد"_s,
+                            expensesMatch ? u"جمع ریز هزینهها با هزینه ثبتشده تطبیق دارد."_s
+                                          : u"هشدار: جمع ریز هزینهها با مجموع هزینه اختلاف دارد."_s,
+                            expensesMatch ? AppIconName::Verified : AppIconName::Warning, u"expensesCheck"_s);
+        };
+    if (const double rent = rowReal(profit, RealProfitColumn::contractualRent); rent > 0) {
+        parts << [rent] {
+            return infoCard(u"اجاره قراردادی پرسنل اجارهای در این بازه: "_s + toman(rent),
+                            u"این مبلغ تا زمانی که دریافت واقعی آن ثبت نشود، جزو درآمد حساب نمیشود."_s,
+                            std::nullopt, u"contractualRent"_s);
+        };
     }
 
-    cards << sectionHeading(u"روند دریافتی و هزینه"_s);
-    cards << new TrendChart(report.trend, m_mode);
+    parts << [] { return sectionHeading(u"روند دریافتی و هزینه"_s); };
+    parts << [this] { return new TrendChart(m_report.trend, m_mode); };
 
-    cards << sectionHeading(u"فعالیت مجموعه"_s);
-    ListTile* customers = infoCard(u"تعداد مشتریان مراجعهکننده"_s, {}, std::nullopt, u"customerCount"_s);
-    QLabel* count = textLine(QString::number(rowInt(figures, FinancialFiguresColumn::customers)) + u" نفر"_s);
-    count->setObjectName(u"moneyAmount"_s);
-    count->setWordWrap(false);
-    customers->setTrailing(count);
-    cards << customers;
+    parts << [] { return sectionHeading(u"فعالیت مجموعه"_s); };
+    parts << [customersServed = rowInt(figures, FinancialFiguresColumn::customers)] {
+        ListTile* customers = infoCard(u"تعداد مشتریان مراجعهکننده"_s, {}, std::nullopt, u"customerCount"_s);
+        QLabel* count = textLine(QString::number(customersServed) + u" نفر"_s);
+        count->setObjectName(u"moneyAmount"_s);
+        count->setWordWrap(false);
+        customers->setTrailing(count);
+        return customers;
+    };
 
-    cards << sectionHeading(u"عملکرد پرسنل"_s);
+    parts << [] { return sectionHeading(u"عملکرد پرسنل"_s); };
     // One list drawn by its delegate: a salon's staff as cards of their own were most of the
     // widgets the report styled and laid out at once.
-    if (!report.summary.staff.isEmpty()) {
-        QList<TileRow> staffRows;
-        for (const Row& staff : report.summary.staff) {
-            staffRows.append(TileRow{.title = rowText(staff, FinancialStaffColumn::name),
-                                     .subtitle = staffLine(staff),
-                                     .endIcon = AppIconName::Forward});
-        }
-        const int staffCount = int(staffRows.size());
-        TileList* staffList = listInColumn(u"staffList"_s, std::move(staffRows), staffCount);
-        connect(staffList, &TileList::rowClicked, this, [this, staff = report.summary.staff](int row) {
-            const Row& member = staff.at(row);
-            startTask(this, openStaff(rowInt(member, FinancialStaffColumn::id),
-                                      rowText(member, FinancialStaffColumn::name)));
-        });
-        cards << staffList;
+    if (!m_report.summary.staff.isEmpty()) {
+        parts << [this] {
+            const Rows& staff = m_report.summary.staff;
+            QList<TileRow> staffRows;
+            for (const Row& member : staff) {
+                staffRows.append(TileRow{.title = rowText(member, FinancialStaffColumn::name),
+                                         .subtitle = staffLine(member),
+                                         .endIcon = AppIconName::Forward});
+            }
+            auto* list = new TileList;
+            list->setObjectName(u"staffList"_s);
+            list->view()->setInColumn(true);
+            list->setFixedHeight(list->view()->heightForRows(int(staffRows.size())));
+            list->setRows(std::move(staffRows), {});
+            connect(list, &TileList::rowClicked, this, [this, staff](int row) {
+                const Row& member = staff.at(row);
+                startTask(this, openStaff(rowInt(member, FinancialStaffColumn::id),
+                                          rowText(member, FinancialStaffColumn::name)));
+            });
+            return list;
+        };
     }
-
-    cards << detailCards(report);
-    m_view->setCards(cards, {});
+    return parts;
 }
 
-QList<QWidget*> ReportsScreen::detailCards(const FinancialReport& report) {
-    QList<QWidget*> cards;
-    cards << sectionHeading(u"جزئیات دریافتها"_s);
-    if (report.paymentRows.isEmpty()) {
-        cards << infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s);
-    } else {
-        TileList* payments = detailList(u"paymentList"_s, report.paymentRows);
-        connect(payments, &TileList::rowClicked, this, [this, customers = report.paymentCustomers](int row) {
-            // A payment without a customer opens nothing.
-            if (const qint64 customer = customers.at(row); customer > 0) {
-                startTask(this, openCustomer(customer));
-            }
-        });
-        cards << payments;
+int ReportsScreen::detailCount() const {
+    // Each list has its heading, and a card saying there is nothing when it is empty.
+    return 2 + int(std::max<qsizetype>(1, m_report.paymentRows.size())) +
+           int(std::max<qsizetype>(1, m_report.expenseRows.size()));
+}
+
+QWidget* ReportsScreen::detailCard(int index) {
+    const int payments = int(m_report.paymentRows.size());
+    if (index == 0) {
+        return sectionHeading(u"جزئیات دریافتها"_s);
     }
-    cards << sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s);
-    if (report.expenseRows.isEmpty()) {
-        cards << infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s);
-    } else {
-        TileList* expenses = detailList(u"expenseList"_s, report.expenseRows);
-        connect(expenses, &TileList::menuChosen, this,
-                [this, rows = report.summary.expenseDetails](int row, const QString&) {
-                    startTask(this, classify(rows.at(row)));
+    if (payments == 0 && index == 1) {
+        return infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s);
+    }
+    if (index <= payments) {
+        const int row = index - 1;
+        ListTile* tile = detailTile(m_report.paymentRows.at(row), u"paymentTile"_s);
+        // A payment without a customer opens nothing.
+        if (const qint64 customer = m_report.paymentCustomers.at(row); customer > 0) {
+            connect(tile, &ListTile::clicked, this,
+                    [this, customer] { startTask(this, openCustomer(customer)); });
+        }
+        return tile;
+    }
+    index -= 1 + std::max(1, payments);
+    const int expenses = int(m_report.expenseRows.size());
+    if (index == 0) {
+        return sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s);
+    }
+    if (expenses == 0) {
+        return infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s);
+    }
+    const int row = index - 1;
+    ListTile* tile = detailTile(m_report.expenseRows.at(row), u"expenseTile"_s);
+    if (auto* menu = tile->findChild<PopupMenuButton*>()) {
+        connect(menu, &PopupMenuButton::chosen, this,
+                [this, expense = m_report.summary.expenseDetails.at(row)] {
+                    startTask(this, classify(expense));
                 });
-        cards << expenses;
     }
-    return cards;
+    return tile;
 }
 
 QCoro::Task<> ReportsScreen::pick() {
@@ -353,14 +415,14 @@ QCoro::Task<> ReportsScreen::pick() {
     const std::optional<QDateTime> day = co_await std::move(picking);
     if (day && self) {
         m_selected = *day;
-        startTask(this, reload());
+        startTask(this, reload(CardList::Place::Top));
     }
 }
 
 QCoro::Task<> ReportsScreen::classify(Row expense) {
     QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense));
     if (co_await std::move(changed)) {
-        startTask(this, reload());
+        startTask(this, reload(CardList::Place::Kept));
     }
 }
 

@@ -3,18 +3,19 @@
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QWidget>
+#include <functional>
 
 #include "core/calendar_periods.h"
 #include "core/row.h"
 #include "data/dashboard.h"
+#include "ui/card_list.h"
 #include "ui/tile_list.h"
 
 class LatestRequest;
-class CardList;
 
 // What one report shows: the period's cash summary, its real-profit figures and its trend, with the
-// cards of the summary's payments and cash-outs, made with the read. The payments' rows give way to
-// their cards and the customer of each (0 for none).
+// texts of the summary's payments and cash-outs, made with the read. The payments' rows give way to
+// their texts and the customer of each (0 for none).
 struct FinancialReport {
     FinancialSummary summary;
     Row profit;
@@ -44,11 +45,16 @@ public:
     QDateTime selectedDate() const { return m_selected; }
 
 private:
-    QCoro::Task<> reload();
-    void showReport(const FinancialReport& report);
-    // The details under the staff: the payments' heading and list (or the sentence saying there
-    // are none), then the cash-outs' heading and list (or their sentence).
-    QList<QWidget*> detailCards(const FinancialReport& report);
+    // Reads the report again; a new period's shows from its top, the same period's where the page
+    // stood.
+    QCoro::Task<> reload(CardList::Place place);
+    void showReport(FinancialReport report, CardList::Place place);
+    // The cards of the report above its details, each made when the page comes near it.
+    QList<std::function<QWidget*()>> summaryParts();
+    // Card index of the details under the summary: the payments' heading and cards (or the card
+    // saying there are none), then the cash-outs' heading and cards (or their card).
+    QWidget* detailCard(int index);
+    int detailCount() const;
     QCoro::Task<> pick();
     QCoro::Task<> classify(Row expense);
     QCoro::Task<> openCustomer(qint64 customerId);
@@ -58,4 +64,7 @@ private:
     QDateTime m_selected;
     CardList* m_view;
     LatestRequest* m_request;
+    // The report shown; its parts and detail cards are made from it as the page nears them.
+    FinancialReport m_report;
+    QList<std::function<QWidget*()>> m_summaryParts;
 };
