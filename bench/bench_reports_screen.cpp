@@ -2,7 +2,7 @@
 // another (the floor), the time from choosing the year until the report shows, and the longest the
 // window's event loop is held up meanwhile (and while the report scrolls down through its payments,
 // whose cards are made as it nears them, and while it gives way to the month's), in a few turns.
-// Goals: shown within 1.5x the floor, and the window never held up for 50 ms or more.
+// Goals: shown within 1.5x the floor, and the window never held up for more than a frame (16 ms).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double kStallGoalMs = 50.0;
+constexpr double kStallGoalMs = 16.0;
 constexpr double kShownRatio = 1.5;
 constexpr int kTurns = 3;
 
@@ -146,11 +146,12 @@ int main(int argc, char** argv) {
     const double shownMs = median(shown);
 
     const double longestStall = std::max({loadStall, scrollStall, leaveStall});
-    const bool met = shownMs <= kShownRatio * floorMs && longestStall < kStallGoalMs;
+    const bool met = shownMs <= kShownRatio * floorMs && longestStall <= kStallGoalMs;
     std::printf(
-        "\n| year report (%lld payments) | ours (ms) | floor (ms) | longest stall loading (ms) | longest stall "
-        "scrolling (ms) | longest stall leaving (ms) | goal | check |\n|---|---:|---:|---:|---:|---:|---|---|\n"
-        "| shown | %.1f | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls < %.0f ms | %s |\n",
+        "\n| year report (%lld payments) | ours (ms) | floor (ms) | longest stall loading (ms) "
+        "| longest stall scrolling (ms) | longest stall leaving (ms) | goal | check |\n"
+        "|---|---:|---:|---:|---:|---:|---|---|\n"
+        "| shown | %.1f | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls <= %.0f ms | %s |\n",
         details, shownMs, floorMs, loadStall, scrollStall, leaveStall, kShownRatio, kStallGoalMs,
         met ? "ok" : "MISSED");
     AppDatabase::setInstance(nullptr);
