@@ -121,6 +121,11 @@ int main(int argc, char** argv) {
         details = paymentCount;
         floors.push_back(floorMs);
 
+        // The window's thread stood still while it waited for the reader: what piled up meanwhile
+        // is the bench's, not the report's.
+        int settling = 0;
+        longestStallMs([&] { return ++settling > 50; });
+
         QElapsedTimer timer;
         timer.start();
         screen.findChild<QAbstractButton*>(QStringLiteral("segment_year"))->click();
@@ -139,8 +144,13 @@ int main(int argc, char** argv) {
 
         // Back to the month: the year's report gives way with its many thousands of cards.
         screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click();
-        leaveStall = std::max(
-            leaveStall, longestStallMs([&] { return !periodTitle().startsWith(QStringLiteral("سال")); }));
+        // Until the year's cards are gone too: they go a few batches a turn after the month shows.
+        QWidget* columns = view->findChild<QScrollArea*>()->widget();
+        leaveStall =
+            std::max(leaveStall, longestStallMs([&] {
+                         return !periodTitle().startsWith(QStringLiteral("سال")) &&
+                                columns->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size() == 1;
+                     }));
     }
     const double floorMs = median(floors);
     const double shownMs = median(shown);
