@@ -16,6 +16,7 @@
 #include "app/desktop_shell.h"
 #include "app/sign_in_page.h"
 #include "core/app_error.h"
+#include "core/digits.h"
 #include "data/app_database.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/booking_notice.h"
@@ -236,19 +237,6 @@ void WebAccountGate::setBusy(bool busy) {
     m_signIn->setBusy(busy);
 }
 
-QString WebAccountGate::digits(const QString& text) {
-    QString folded = text;
-    for (QChar& c : folded) {
-        const char16_t unit = c.unicode();
-        if (unit >= 0x06F0 && unit <= 0x06F9) {
-            c = QChar(u'0' + (unit - 0x06F0));
-        } else if (unit >= 0x0660 && unit <= 0x0669) {
-            c = QChar(u'0' + (unit - 0x0660));
-        }
-    }
-    return folded;
-}
-
 QCoro::Task<> WebAccountGate::refresh() {
     QPointer<WebAccountGate> self(this);
     setPhase(Phase::Loading);
@@ -289,7 +277,7 @@ QCoro::Task<> WebAccountGate::requestCode() {
     QPointer<WebAccountGate> self(this);
     static const QRegularExpression nonDigits(u"[^0-9]"_s);
     static const QRegularExpression mobile(u"^09\\d{9}$"_s);
-    const QString phone = digits(m_signIn->phoneField()->text()).remove(nonDigits);
+    const QString phone = inDigitScript(m_signIn->phoneField()->text(), DigitScript::Latin).remove(nonDigits);
     if (!mobile.match(phone).hasMatch()) {
         setMessage(u"شماره موبایل را مانند ۰۹۱۲۱۲۳۴۵۶۷ وارد کنید."_s);
         co_return;
@@ -338,7 +326,7 @@ void WebAccountGate::tickResend() {
 QCoro::Task<> WebAccountGate::complete() {
     QPointer<WebAccountGate> self(this);
     static const QRegularExpression sixDigits(u"^\\d{6}$"_s);
-    const QString code = digits(m_signIn->codeField()->text()).trimmed();
+    const QString code = inDigitScript(m_signIn->codeField()->text(), DigitScript::Latin).trimmed();
     if (!sixDigits.match(code).hasMatch()) {
         setMessage(u"کد ششرقمی را وارد کنید."_s);
         co_return;

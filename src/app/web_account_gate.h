@@ -52,9 +52,6 @@ public:
     // One second of the resend countdown.
     void tickResend();
 
-    // Persian and Arabic-Indic digits as ASCII digits; every other character stays.
-    static QString digits(const QString& text);
-
 signals:
     void phaseChanged(WebAccountGate::Phase phase);
 

@@ -3,6 +3,7 @@
 #include <QCalendar>
 #include <array>
 
+#include "core/digits.h"
 #include "core/rounding.h"
 
 using namespace Qt::StringLiterals;
@@ -70,13 +71,9 @@ QString timeOfDay(const QDateTime& moment) {
 QString normalizeStaffNumber(const QString& text) {
     QString result;
     result.reserve(text.size());
-    for (const QChar c : text) {
+    for (const QChar c : inDigitScript(text, DigitScript::Latin)) {
         const char16_t u = c.unicode();
-        if (u >= u'\u06F0' && u <= u'\u06F9') {
-            result += QChar(char16_t(u'0' + (u - u'\u06F0')));
-        } else if (u >= u'\u0660' && u <= u'\u0669') {
-            result += QChar(char16_t(u'0' + (u - u'\u0660')));
-        } else if (u == u'\u066B') {
+        if (u == u'\u066B') {
             result += u'.';
         } else if (u == u',' || u == u'\u066C' || c.isSpace()) {
             continue;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/app_error.h"
+#include "core/digits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,15 +41,10 @@ bool isUnreserved(char byte) {
 
 QString smsPhone(const QString& typed) {
     QString text;
-    const QString trimmed = typed.trimmed();
+    const QString trimmed = inDigitScript(typed.trimmed(), DigitScript::Latin);
     text.reserve(trimmed.size());
     for (const QChar c : trimmed) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) {
-            text += QChar(char16_t(u'0' + (u - 0x06F0)));
-        } else if (u >= 0x0660 && u <= 0x0669) {
-            text += QChar(char16_t(u'0' + (u - 0x0660)));
-        } else if (!isDropped(u)) {
+        if (!isDropped(c.unicode())) {
             text += c;
         }
     }
