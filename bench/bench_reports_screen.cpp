@@ -1,13 +1,15 @@
 // A year's financial report on the large generated salon: its three queries run straight one after
-// another (the floor), the time from choosing the year until the report shows, and the longest the
-// window's event loop is held up meanwhile (and while the report scrolls down through its payments,
-// whose cards are made as it nears them, and while it gives way to the month's), in a few turns.
-// Goals: shown within 1.5x the floor, and the window never held up for more than a frame (16 ms).
+// another (the floor), the time from choosing the year until the report shows, the time from
+// dragging the page's bar to its end until the cash-outs under the year's payments show, and the
+// longest the window's event loop is held up meanwhile (and while the report scrolls through its
+// payments, and while it gives way to the month's), in a few turns. Goals: shown within 1.5x the
+// floor, and the window never held up for more than a frame (16 ms).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QScrollArea>
+#include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -28,8 +30,8 @@
 #include "median.h"
 #include "salon_generator.h"
 #include "screens/reports/reports_screen.h"
-#include "ui/card_list.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/theme.h"
 
 namespace {
@@ -38,12 +40,16 @@ constexpr double kStallGoalMs = 16.0;
 constexpr double kShownRatio = 1.5;
 constexpr int kTurns = 3;
 
-// The longest gap between two turns of the event loop while it runs until done() or 120 s.
-double longestStallMs(const std::function<bool()>& done) {
+// The longest gap between two turns of the event loop while it runs until done() or 120 s; start
+// runs on the loop's first turn, so what it does counts too.
+double longestStallMs(const std::function<bool()>& done, const std::function<void()>& start = {}) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
     qint64 longest = 0;
+    if (start) {
+        QTimer::singleShot(0, start);
+    }
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -96,7 +102,15 @@ int main(int argc, char** argv) {
     ReportsScreen screen;
     screen.resize(1180, 700);
     screen.show();
-    auto* view = screen.findChild<CardList*>(QStringLiteral("reportView"));
+    auto* page = screen.findChild<LongPage*>(QStringLiteral("reportPage"));
+    QScrollBar* bar = page->verticalScrollBar();
+    // Whether the cash-outs' cards stand in the page's view (at the page's end, the year's last ones).
+    const auto cashOutsShown = [&] {
+        const QWidget* cashOuts = screen.findChild<QWidget*>(QStringLiteral("expenseRows"));
+        return cashOuts && cashOuts->height() > 1 &&
+               page->viewport()->rect().intersects(
+                   QRect(cashOuts->mapTo(page->viewport(), QPoint()), cashOuts->size()));
+    };
     const auto periodTitle = [&] {
         auto* card = screen.findChild<ListTile*>(QStringLiteral("periodCard"));
         return card ? card->title() : QString();
@@ -108,7 +122,9 @@ int main(int argc, char** argv) {
     qint64 details = 0;
     std::vector<double> floors;
     std::vector<double> shown;
+    std::vector<double> toCashOuts;
     double loadStall = 0;
+    double endStall = 0;
     double scrollStall = 0;
     double leaveStall = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
@@ -133,37 +149,55 @@ int main(int argc, char** argv) {
                              longestStallMs([&] { return periodTitle().startsWith(QStringLiteral("سال")); }));
         shown.push_back(double(timer.nsecsElapsed()) / 1e6);
 
-        // Scrolling the report down to the end of what is made, again and again: each time the
-        // next cards are made.
-        QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
+        // The bar dragged to its end: the cash-outs under the year's payments.
+        timer.restart();
+        endStall = std::max(endStall, longestStallMs(cashOutsShown, [&] {
+                                bar->setSliderDown(true);
+                                bar->setSliderPosition(bar->maximum());
+                                bar->setSliderDown(false);
+                            }));
+        toCashOuts.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        // Scrolling up through the payments a screenful at a time, then jumps across the year and
+        // back to the top.
         for (int i = 0; i < 20; ++i) {
-            bar->setValue(bar->maximum());
             int turns = 0;
-            scrollStall = std::max(scrollStall, longestStallMs([&] { return ++turns > 20; }));
+            const double stall = longestStallMs([&] { return ++turns > 3; },
+                                                [&] { bar->setValue(bar->value() - bar->pageStep()); });
+            scrollStall = std::max(scrollStall, stall);
+        }
+        for (const int tenth : {5, 9, 2, 0}) {
+            int turns = 0;
+            const double stall =
+                longestStallMs([&] { return ++turns > 10; },
+                               [&] { bar->setSliderPosition(int(qint64(bar->maximum()) * tenth / 10)); });
+            scrollStall = std::max(scrollStall, stall);
         }
 
         // Back to the month: the year's report gives way with its many thousands of cards.
-        screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click();
-        // Until the year's cards are gone too: they go a few batches a turn after the month shows.
-        QWidget* columns = view->findChild<QScrollArea*>()->widget();
-        leaveStall =
-            std::max(leaveStall, longestStallMs([&] {
-                         return !periodTitle().startsWith(QStringLiteral("سال")) &&
-                                columns->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size() == 1;
-                     }));
+        QPointer<QWidget> yearPayments = screen.findChild<QWidget*>(QStringLiteral("paymentRows"));
+        leaveStall = std::max(
+            leaveStall,
+            longestStallMs(
+                [&] { return !periodTitle().startsWith(QStringLiteral("سال")) && !yearPayments; },
+                [&] { screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click(); }));
     }
     const double floorMs = median(floors);
     const double shownMs = median(shown);
+    const double toCashOutsMs = median(toCashOuts);
 
-    const double longestStall = std::max({loadStall, scrollStall, leaveStall});
+    const double longestStall = std::max({loadStall, endStall, scrollStall, leaveStall});
     const bool met = shownMs <= kShownRatio * floorMs && longestStall <= kStallGoalMs;
     std::printf(
-        "\n| year report (%lld payments) | ours (ms) | floor (ms) | longest stall loading (ms) "
-        "| longest stall scrolling (ms) | longest stall leaving (ms) | goal | check |\n"
-        "|---|---:|---:|---:|---:|---:|---|---|\n"
-        "| shown | %.1f | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls <= %.0f ms | %s |\n",
-        details, shownMs, floorMs, loadStall, scrollStall, leaveStall, kShownRatio, kStallGoalMs,
-        met ? "ok" : "MISSED");
+        "\n| year report (%lld payments) | ours (ms) | floor (ms) | to the cash-outs (ms) "
+        "| longest stall loading (ms) | longest stall dragging to the end (ms) | longest stall scrolling "
+        "(ms) "
+        "| longest stall leaving (ms) | goal | check |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n"
+        "| shown | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls <= %.0f ms | %s "
+        "|\n",
+        details, shownMs, floorMs, toCashOutsMs, loadStall, endStall, scrollStall, leaveStall, kShownRatio,
+        kStallGoalMs, met ? "ok" : "MISSED");
     AppDatabase::setInstance(nullptr);
     return met ? 0 : 1;
 }

@@ -64,7 +64,7 @@ void letGo(QWidget* column) {
 
 }  // namespace
 
-void showBarWhenLonger(QScrollArea* scroll) {
+void showBarWhenLonger(QAbstractScrollArea* scroll) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(
         scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, [scroll](int, int maximum) {

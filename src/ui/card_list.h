@@ -9,13 +9,14 @@
 #include "ui/placeholder_view.h"
 
 class CardBatch;
+class QAbstractScrollArea;
 class QScrollArea;
 class QVBoxLayout;
 
 // Shows scroll's vertical bar only while its content is longer than its view, as the range tells.
 // Qt's "as needed" lays a content whose height follows its width out again for every pixel of the
 // bar's width each time it changes, which a long column of wrapped cards feels on every batch.
-void showBarWhenLonger(QScrollArea* scroll);
+void showBarWhenLonger(QAbstractScrollArea* scroll);
 
 // Makes a long column's items a batch at a time while its scroll area nears the end of the made
 // ones: a column of thousands costs what its first pages cost.

@@ -22,9 +22,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The cards' geometry, as the widget tiles of CardList lay theirs out.
-constexpr int kSide = 16;        // from the view's edges to a card
-constexpr int kGap = 8;          // above each card
-constexpr int kCardHeight = 66;  // with one line of subtitle
+constexpr int kSide = 16;          // from the view's edges to a card
+constexpr int kGap = 8;            // above each card
+constexpr int kCardHeight = 66;    // with one line of subtitle
 constexpr int kSubtitleLine = 18;  // each further line of subtitle
 constexpr int kStartPadding = 16;
 constexpr int kEndPadding = 8;
@@ -33,9 +33,11 @@ constexpr int kAvatar = 40;
 constexpr int kEndIcon = 20;
 constexpr int kButton = 40;
 constexpr int kMenuIcon = 24;
-constexpr int kLeadingBox = 64;   // the time box's width
+constexpr int kLeadingBox = 64;  // the time box's width
 constexpr int kChipHeight = 32;
 constexpr int kChipPadding = 12;
+constexpr int kFigureHeight = 22;
+constexpr int kUnderFigure = 2;  // between a figure and the button under it
 constexpr int kBottomRoom = 88;  // under the last card, so the floating button does not cover it
 
 // From the view's edges to a card: none for a list inside a column of cards.
@@ -73,20 +75,60 @@ QSize buttonSize(const QModelIndex& index, const QFont& font) {
     return {QFontMetrics(chipFont(font)).horizontalAdvance(text) + 2 * kChipPadding, kChipHeight};
 }
 
-QRect buttonRect(const QRect& row, int side, Qt::LayoutDirection direction, QSize size) {
-    const QRect card = cardRect(row, side);
-    return fromStart(card, direction, card.width() - kEndPadding - size.width(),
-                     (card.height() - size.height()) / 2, size.width(), size.height());
+QFont figureFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(15);
+    font.setBold(true);
+    return font;
 }
 
 bool hasMenu(const QModelIndex& index) {
     return !index.data(TileListModel::MenuValuesRole).toStringList().isEmpty();
 }
 
-// The card's end button: its "more" menu, or a chip or icon button of its own without a menu.
+bool hasButtonUnderFigure(const QModelIndex& index) {
+    return !index.data(TileListModel::TrailingButtonRole).toString().isEmpty();
+}
+
+// The card's end button: its "more" menu, a chip or icon button of its own without a menu, or the
+// text button under its figure.
 bool hasButton(const QModelIndex& index) {
     return hasMenu(index) || !index.data(TileListModel::MenuTextRole).toString().isEmpty() ||
-           !index.data(TileListModel::ButtonIconRole).isNull();
+           !index.data(TileListModel::ButtonIconRole).isNull() || hasButtonUnderFigure(index);
+}
+
+// A figure over its text button at the card's end edge, each centred in the column of the wider.
+struct FigureOverButton {
+    int width;
+    QRect figure;
+    QRect button;
+};
+
+FigureOverButton figureOverButton(const QModelIndex& index, const QRect& card, Qt::LayoutDirection direction,
+                                  const QFont& font) {
+    const int buttonWidth = QFontMetrics(chipFont(font))
+                                .horizontalAdvance(index.data(TileListModel::TrailingButtonRole).toString()) +
+                            2 * kChipPadding;
+    const int width = std::max(
+        QFontMetrics(figureFont(font)).horizontalAdvance(index.data(TileListModel::TrailingRole).toString()),
+        buttonWidth);
+    const int start = card.width() - kEndPadding - width;
+    const int top = (card.height() - kFigureHeight - kUnderFigure - kChipHeight) / 2;
+    return {width, fromStart(card, direction, start, top, width, kFigureHeight),
+            fromStart(card, direction, start + (width - buttonWidth) / 2, top + kFigureHeight + kUnderFigure,
+                      buttonWidth, kChipHeight)};
+}
+
+// Where the card's end button stands (see hasButton()).
+QRect buttonRect(const QModelIndex& index, const QRect& row, int side, Qt::LayoutDirection direction,
+                 const QFont& font) {
+    const QRect card = cardRect(row, side);
+    if (hasButtonUnderFigure(index)) {
+        return figureOverButton(index, card, direction, font).button;
+    }
+    const QSize size = buttonSize(index, font);
+    return fromStart(card, direction, card.width() - kEndPadding - size.width(),
+                     (card.height() - size.height()) / 2, size.width(), size.height());
 }
 
 // The round button's icon and colour: the row's own, else the "more" menu's.
@@ -107,7 +149,8 @@ public:
         return {200, kGap + cardHeight(option.widget)};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const AppTheme& theme = AppTheme::current();
         const qreal ratio = painter->device()->devicePixelRatioF();
         const int side = cardSide(option.widget);
@@ -115,7 +158,8 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath outline;
-        outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
+        outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius,
+                               theme.cardRadius);
         painter->fillPath(outline, theme.surface);
         if (option.state & QStyle::State_MouseOver) {
             QColor tint = theme.primary;
@@ -141,8 +185,8 @@ public:
             textStart += kAvatar + kSpacing;
         }
         int textEnd = kEndPadding;
-        if (hasButton(index)) {
-            const QRect button = buttonRect(option.rect, side, option.direction, buttonSize(index, option.font));
+        if (hasButton(index) && !hasButtonUnderFigure(index)) {
+            const QRect button = buttonRect(index, option.rect, side, option.direction, option.font);
             const auto* view = qobject_cast<const TileListView*>(option.widget);
             const bool hovered = view && button.contains(view->hoverPosition());
             const QString chip = index.data(TileListModel::MenuTextRole).toString();
@@ -222,15 +266,15 @@ public:
         painter.setPen(theme.onSurface);
         const QString note = index.data(TileListModel::LeadingNoteRole).toString();
         const int top = note.isEmpty() ? (card.height() - 22) / 2 : 11;
-        painter.drawText(fromStart(card, option.direction, kStartPadding, top, kLeadingBox, 22), Qt::AlignCenter,
-                         text);
+        painter.drawText(fromStart(card, option.direction, kStartPadding, top, kLeadingBox, 22),
+                         Qt::AlignCenter, text);
         if (!note.isEmpty()) {
             QFont small = option.font;
             small.setPixelSize(12);
             painter.setFont(small);
             painter.setPen(theme.onSurfaceVariant);
-            painter.drawText(fromStart(card, option.direction, kStartPadding, 33, kLeadingBox, 20), Qt::AlignCenter,
-                             note);
+            painter.drawText(fromStart(card, option.direction, kStartPadding, 33, kLeadingBox, 20),
+                             Qt::AlignCenter, note);
         }
         return kLeadingBox + kSpacing;
     }
@@ -268,27 +312,27 @@ public:
         painter.drawText(button, Qt::AlignCenter, text);
     }
 
-    // The bold figure over its note, lined up at the end edge textEnd pixels in; answers the room
-    // they take, spacing included (none when the row has no figure).
+    // The bold figure over its note or its text button, lined up at the end edge textEnd pixels in;
+    // answers the room they take, spacing included (none when the row has no figure).
     static int paintTrailing(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                              const QRect& card, int textEnd) {
         const QString figure = index.data(TileListModel::TrailingRole).toString();
         if (figure.isEmpty()) {
             return 0;
         }
+        if (hasButtonUnderFigure(index)) {
+            return paintFigureOverButton(painter, option, index, card);
+        }
         const QString note = index.data(TileListModel::TrailingNoteRole).toString();
         const AppTheme& theme = AppTheme::current();
-        QFont figureFont = option.font;
-        figureFont.setPixelSize(15);
-        figureFont.setBold(true);
+        painter.setFont(figureFont(option.font));
         QFont noteFont = option.font;
         noteFont.setPixelSize(12);
-        const int width = std::max(QFontMetrics(figureFont).horizontalAdvance(figure),
+        const int width = std::max(painter.fontMetrics().horizontalAdvance(figure),
                                    QFontMetrics(noteFont).horizontalAdvance(note));
         const int start = card.width() - textEnd - width;
         const Qt::Alignment end = Qt::AlignAbsolute | Qt::AlignVCenter |
                                   (option.direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
-        painter.setFont(figureFont);
         painter.setPen(theme.onSurface);
         const int figureTop = note.isEmpty() ? (card.height() - 22) / 2 : 11;
         painter.drawText(fromStart(card, option.direction, start, figureTop, width, 22), end, figure);
@@ -300,12 +344,36 @@ public:
         return width + kSpacing;
     }
 
+    // The figure over the text button that acts on it (the remaining debt over "receive").
+    static int paintFigureOverButton(QPainter& painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index, const QRect& card) {
+        const AppTheme& theme = AppTheme::current();
+        const FigureOverButton place = figureOverButton(index, card, option.direction, option.font);
+        painter.setFont(figureFont(option.font));
+        painter.setPen(theme.onSurface);
+        painter.drawText(place.figure, Qt::AlignCenter, index.data(TileListModel::TrailingRole).toString());
+        const auto* view = qobject_cast<const TileListView*>(option.widget);
+        if (view && place.button.contains(view->hoverPosition())) {
+            QColor tint = theme.primary;
+            tint.setAlphaF(0.08f);
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(place.button), place.button.height() / 2.0,
+                                   place.button.height() / 2.0);
+            painter.fillPath(outline, tint);
+        }
+        painter.setFont(chipFont(option.font));
+        painter.setPen(theme.primary);
+        painter.drawText(place.button, Qt::AlignCenter,
+                         index.data(TileListModel::TrailingButtonRole).toString());
+        return place.width + kSpacing;
+    }
+
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
         const QString tip =
             hasMenu(index) ? u"گزینههای بیشتر"_s : index.data(TileListModel::ButtonTipRole).toString();
         if (event->type() == QEvent::ToolTip && hasButton(index) && !tip.isEmpty() &&
-            buttonRect(option.rect, cardSide(view), option.direction, buttonSize(index, option.font))
+            buttonRect(index, option.rect, cardSide(view), option.direction, option.font)
                 .contains(event->pos()) &&
             index.data(TileListModel::MenuTextRole).toString().isEmpty()) {
             QToolTip::showText(event->globalPos(), tip, view);
@@ -362,6 +430,8 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.trailing;
         case TrailingNoteRole:
             return row.trailingNote;
+        case TrailingButtonRole:
+            return row.trailingButton;
         case LeadingRole:
             return row.leading;
         case LeadingNoteRole:
@@ -421,7 +491,7 @@ QRect TileListView::menuButtonRect(int row) const {
     if (!hasButton(index)) {
         return {};
     }
-    return buttonRect(visualRect(index), cardSide(this), layoutDirection(), buttonSize(index, font()));
+    return buttonRect(index, visualRect(index), cardSide(this), layoutDirection(), font());
 }
 
 void TileListView::openMenu(int row) {
@@ -445,8 +515,9 @@ void TileListView::openMenu(int row) {
     // Under the button, its end edges lined up with the button's.
     const QRect button = menuButtonRect(row);
     const int width = m_menu->sizeHint().width();
-    const QPoint corner = layoutDirection() == Qt::RightToLeft ? QPoint(button.left(), button.bottom() + 1)
-                                                               : QPoint(button.right() + 1 - width, button.bottom() + 1);
+    const QPoint corner = layoutDirection() == Qt::RightToLeft
+                              ? QPoint(button.left(), button.bottom() + 1)
+                              : QPoint(button.right() + 1 - width, button.bottom() + 1);
     m_menu->popup(viewport()->mapToGlobal(corner));
 }
 
@@ -491,10 +562,16 @@ void TileListView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     const int key = event->key();
     if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        emit rowClicked(current.row());
+        // A card whose figure carries its button acts through it.
+        if (hasButtonUnderFigure(current)) {
+            emit buttonClicked(current.row());
+        } else {
+            emit rowClicked(current.row());
+        }
         return;
     }
-    if (current.isValid() && (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier))) {
+    if (current.isValid() &&
+        (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier))) {
         openMenu(current.row());
         return;
     }
@@ -529,13 +606,22 @@ void TileListView::setInColumn(bool inColumn) {
     scheduleDelayedItemsLayout();
 }
 
+void TileListView::setBarShown(bool shown) {
+    m_barShown = shown;
+    updateGeometries();
+}
+
 void TileListView::setSubtitleLines(int lines) {
     m_subtitleLines = std::max(1, lines);
     scheduleDelayedItemsLayout();
 }
 
 int TileListView::heightForRows(int rows) const {
-    return (m_inColumn ? 0 : kGap + kBottomRoom) + rows * (kGap + cardHeight(m_subtitleLines));
+    return (m_inColumn ? 0 : kGap + kBottomRoom) + heightInColumn(rows, m_subtitleLines);
+}
+
+int TileListView::heightInColumn(int rows, int subtitleLines) {
+    return rows * (kGap + cardHeight(std::max(1, subtitleLines)));
 }
 
 void TileListView::updateGeometries() {
@@ -548,7 +634,8 @@ void TileListView::updateGeometries() {
     const int room = m_inColumn ? 0 : kBottomRoom;
     const int maximum =
         std::max(0, m_model->rowCount() * (kGap + cardHeight(m_subtitleLines)) + room - viewport()->height());
-    const Qt::ScrollBarPolicy policy = maximum > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy policy =
+        maximum > 0 && m_barShown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     if (verticalScrollBarPolicy() != policy) {
         setVerticalScrollBarPolicy(policy);
     }

@@ -23,7 +23,9 @@ struct TileMenuEntry {
 // each, or as many lines as the view gives subtitles), at the end edge an optional bold figure
 // over a small note, an optional small icon, and, when it has entries, the "more" button with its
 // menu — drawn as a chip with menuText when that is set. A chip without entries is a button of its
-// own (buttonClicked()), and so is a round buttonIcon (in buttonColor, with buttonTip as its tool tip).
+// own (buttonClicked()), and so is a round buttonIcon (in buttonColor, with buttonTip as its tool tip)
+// and a trailingButton, a text button under the figure in place of its note (the card's Enter
+// presses it).
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -39,6 +41,7 @@ struct TileRow {
     std::optional<AppIconName> buttonIcon{};
     QColor buttonColor{};
     QString buttonTip{};
+    QString trailingButton{};
 };
 
 // The cards of a TileList.
@@ -59,6 +62,7 @@ public:
     static constexpr int ButtonIconRole = Qt::UserRole + 12;  // the AppIconName as an int; none when null
     static constexpr int ButtonColorRole = Qt::UserRole + 13;
     static constexpr int ButtonTipRole = Qt::UserRole + 14;
+    static constexpr int TrailingButtonRole = Qt::UserRole + 15;
 
     using QAbstractListModel::QAbstractListModel;
     ~TileListModel() override;
@@ -95,11 +99,16 @@ public:
     // room under the last one.
     void setInColumn(bool inColumn);
     bool inColumn() const { return m_inColumn; }
+    // Whether the list shows its scroll bar when its rows pass its height (by default); a list whose
+    // page scrolls it shows none.
+    void setBarShown(bool shown);
     // Every card has room for lines of its subtitle (split at its line breaks); one by default.
     void setSubtitleLines(int lines);
     int subtitleLines() const { return m_subtitleLines; }
     // The view's height that shows rows cards whole, with no more room.
     int heightForRows(int rows) const;
+    // The same for a list in a column whose cards have room for subtitleLines lines of subtitle.
+    static int heightInColumn(int rows, int subtitleLines = 1);
 
 signals:
     void rowClicked(int row);
@@ -123,6 +132,7 @@ private:
     QPersistentModelIndex m_menuRow;
     QPoint m_hover{-1, -1};
     bool m_inColumn = false;
+    bool m_barShown = true;
     int m_subtitleLines = 1;
 };
 

@@ -1,12 +1,8 @@
-#include <QAbstractScrollArea>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <algorithm>
 
 #include "core/formatters.h"
 #include "data/sql/sql_database.h"
@@ -16,8 +12,9 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
-#include "ui/card_batch.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -29,28 +26,28 @@ QStringList texts(QWidget* root, const char* name) {
     return found;
 }
 
-// The debt cards made, in the page's order.
-QList<ListTile*> debtTiles(QWidget* root) {
-    QList<ListTile*> found;
-    if (auto* list = root->findChild<QWidget*>("debtList")) {
-        found = list->findChildren<ListTile*>("debtTile");
-        // In layout order: by batch in the list, then within the batch.
-        const auto place = [](QWidget* card) {
-            auto* batch = static_cast<CardBatch*>(card->parentWidget());
-            return std::pair{batch->parentWidget()->layout()->indexOf(batch), batch->cards().indexOf(card)};
-        };
-        std::sort(found.begin(), found.end(), [&](ListTile* a, ListTile* b) { return place(a) < place(b); });
+TileListView* debtRows(QWidget* root) {
+    return root->findChild<TileListView*>("debtRows");
+}
+
+// The debt cards' titles (or amounts), in the list's order.
+QStringList debtCards(QWidget* root, bool amounts = false) {
+    QStringList found;
+    const QAbstractItemModel* model = debtRows(root)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        found
+            << model->index(row, 0).data(amounts ? TileListModel::TrailingRole : Qt::DisplayRole).toString();
     }
     return found;
 }
 
-// The debt cards' titles (or amounts).
-QStringList debtCards(QWidget* root, bool amounts = false) {
-    QStringList found;
-    for (ListTile* tile : debtTiles(root)) {
-        found << (amounts ? tile->findChild<QLabel*>("debtAmount")->text() : tile->title());
+// Whether widget stands in the page's view, not parked out of it.
+bool inView(const LongPage* page, const QWidget* widget) {
+    if (!widget || !widget->isVisible() || widget->height() <= 1) {
+        return false;
     }
-    return found;
+    return page->viewport()->rect().intersects(
+        QRect(widget->mapTo(page->viewport(), QPoint()), widget->size()));
 }
 
 QStringList titles(QWidget* root, const char* name) {
@@ -80,7 +77,9 @@ private:
         if (!QTest::qWaitFor([&] { return debtCards(m_screen) == QStringList{"Sara • Color"}; }, kWaitMs)) {
             return nullptr;
         }
-        debtTiles(m_screen).first()->findChild<QPushButton*>("receiveDebt")->click();
+        if (!clickRowButton(debtRows(m_screen), 0)) {
+            return nullptr;
+        }
         return waitForDialog<DebtPaymentDialog>(m_screen);
     }
     FormDialog* openExpenseDialog() {
@@ -142,9 +141,10 @@ private slots:
                  QString("50000|تسویه بدهی خدمت"));
     }
 
-    // Each debt is a card of the page, its remaining debt above the button that receives it. A long
-    // list is made a batch at a time as the page scrolls towards its end, with no scrolling box of
-    // its own; the payments and cash-outs follow it.
+    // Each debt is a card of the page, its remaining debt above the button that receives it; Enter
+    // on a card presses its button too. The debts are one list drawn in the page's scroll, with no
+    // scroll bar of its own; the page's end is known at once, so the payments and cash-outs under a
+    // long list are reached by taking the bar to its end.
     void debtsInThePage() {
         const qint64 staff = m_seed->staff("Leila");
         for (int i = 0; i < 40; ++i) {
@@ -154,29 +154,31 @@ private slots:
                                 1000 + i, {"Cut"});
         }
         openScreen();
-        QTRY_VERIFY(debtTiles(m_screen).size() >= 8);
-        QVERIFY(debtTiles(m_screen).size() < 41);
-        QVERIFY(!m_screen->findChild<QWidget*>("debtList")->findChild<QAbstractScrollArea*>());
-        ListTile* first = debtTiles(m_screen).first();
-        auto* amount = first->findChild<QLabel*>("debtAmount");
-        auto* receive = first->findChild<QPushButton*>("receiveDebt");
-        QCOMPARE(receive->text(), QString("دریافت"));
-        QTRY_VERIFY(amount->isVisible() && amount->mapTo(first, QPoint(0, amount->height())).y() <=
-                                               receive->mapTo(first, QPoint()).y());
-
-        auto* page = m_screen->findChild<QScrollArea*>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-                return debtTiles(m_screen).size() == 41;
-            }(),
-            30000);
-        QCOMPARE(debtCards(m_screen).size(), 41);
+        QTRY_COMPARE(debtCards(m_screen).size(), 41);
         QVERIFY(debtCards(m_screen).contains("Sara • Color"));
         QVERIFY(debtCards(m_screen, true).contains("1,039 تومان"));
-        // The payments come after every debt.
-        QVERIFY(tiles(m_screen).indexOf(debtTiles(m_screen).last()) <
-                tiles(m_screen).indexOf(m_screen->findChildren<ListTile*>("paymentTile").first()));
+        TileListView* debts = debtRows(m_screen);
+        QVERIFY(!debts->verticalScrollBar()->isVisible());
+        QVERIFY(!m_screen->findChild<ListTile*>("emptyCard")->isVisible());
+        // The button stands in the card's lower half, under the amount.
+        auto* page = m_screen->findChild<LongPage*>("accountingPage");
+        QTRY_VERIFY(inView(page, debts));
+        const QRect card = debts->visualRect(debts->model()->index(0, 0));
+        const QRect button = debts->menuButtonRect(0);
+        QVERIFY(button.top() > card.center().y() - 8 && button.bottom() <= card.bottom());
+
+        QScrollBar* bar = page->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(inView(page, m_screen->findChild<QWidget*>("expenseList")));
+        QVERIFY(m_screen->findChild<QWidget*>("paymentList")->y() > debts->geometry().bottom());
+
+        debts->setFocus();
+        debts->setCurrentIndex(debts->model()->index(3, 0));
+        QTest::keyClick(debts, Qt::Key_Return);
+        FormDialog* dialog = waitForDialog<DebtPaymentDialog>(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), "دریافت از " + debtCards(m_screen).at(3).section(" • ", 0, 0));
+        dialog->reject();
     }
 
     void refusedDebtAmounts_data() {

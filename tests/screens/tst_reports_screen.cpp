@@ -1,7 +1,5 @@
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -14,11 +12,35 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
-#include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/grouped_bar_chart.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
+#include "ui/placeholder_view.h"
 #include "ui/tile_list.h"
+
+namespace {
+
+// The row of view titled title (invalid when none).
+QModelIndex rowTitled(const TileListView* view, const QString& title) {
+    for (int row = 0; view && row < view->model()->rowCount(); ++row) {
+        if (view->model()->index(row, 0).data().toString() == title) {
+            return view->model()->index(row, 0);
+        }
+    }
+    return {};
+}
+
+// Whether widget stands in the page's view, not parked out of it.
+bool inView(const LongPage* page, const QWidget* widget) {
+    if (!widget || !widget->isVisible() || widget->height() <= 1) {
+        return false;
+    }
+    const QRect place(widget->mapTo(page->viewport(), QPoint()), widget->size());
+    return page->viewport()->rect().intersects(place);
+}
+
+}  // namespace
 
 class ReportsScreenTest : public QObject {
     Q_OBJECT
@@ -33,26 +55,42 @@ private:
         QVERIFY(m_salon->show(m_screen, 1000));
     }
     ListTile* card(const char* name) { return m_screen->findChild<ListTile*>(name); }
-    CardList* view() { return m_screen->findChild<CardList*>("reportView"); }
-    // Scrolls the report down until every one of its cards is made.
-    bool scrollToEnd() {
-        QScrollBar* bar = view()->findChild<QScrollArea*>()->verticalScrollBar();
+    PlaceholderView* view() { return m_screen->findChild<PlaceholderView*>("reportView"); }
+    LongPage* page() { return m_screen->findChild<LongPage*>("reportPage"); }
+    // Scrolls the report down a screenful at a time until every one of its parts is made.
+    bool scrollThrough() {
+        QScrollBar* bar = page()->verticalScrollBar();
+        bar->setValue(0);
         return QTest::qWaitFor(
             [&] {
-                bar->setValue(bar->maximum());
-                return view()->state() == PlaceholderView::State::Content && view()->allMade();
+                bar->setValue(bar->value() + bar->pageStep() / 2);
+                for (int i = 0; i < page()->partCount(); ++i) {
+                    if (!page()->part(i)) {
+                        return false;
+                    }
+                }
+                return view()->state() == PlaceholderView::State::Content;
             },
-            30000);
+            kWaitMs);
     }
-    // The titles of the cards named name, in the page's order.
+    // The titles of the rows of the list named name, in its order.
     QStringList titlesOf(const char* name) {
         QStringList titles;
-        for (ListTile* tile : tiles(m_screen)) {
-            if (tile->objectName() == QLatin1String(name)) {
-                titles << tile->title();
+        if (auto* rows = m_screen->findChild<TileListView*>(name)) {
+            for (int row = 0; row < rows->model()->rowCount(); ++row) {
+                titles << rows->model()->index(row, 0).data().toString();
             }
         }
         return titles;
+    }
+    // The section heading whose text is text, once made.
+    QLabel* heading(const QString& text) {
+        for (QLabel* label : m_screen->findChildren<QLabel*>("sectionHeading")) {
+            if (label->text() == text) {
+                return label;
+            }
+        }
+        return nullptr;
     }
     QString box(const char* name) {
         QWidget* box = m_screen->findChild<QWidget*>(name);
@@ -106,7 +144,7 @@ private slots:
     void dayReport() {
         openScreen();
         QTRY_VERIFY(tileTitled(m_screen, "کل دریافتی"));
-        QVERIFY(scrollToEnd());
+        QVERIFY(scrollThrough());
         QCOMPARE(card("periodCard")->title(), QString("1403/12/20"));
         QCOMPARE(card("paymentsCheck")->title(), QString("تطبیق دریافتها • 2 تراکنش"));
         QCOMPARE(card("paymentsCheck")->subtitle(), QString("جمع جزئیات دریافتها با کل دریافتی تطبیق دارد."));
@@ -121,7 +159,7 @@ private slots:
         QVERIFY(chart);
         QCOMPARE(chart->labels(), (QStringList{"09", "14"}));
         QCOMPARE(chart->top(), 48000.0);
-        QTRY_COMPARE(titlesOf("paymentTile"), (QStringList{"Sara • 25,000 تومان", "Sara • 40,000 تومان"}));
+        QTRY_COMPARE(titlesOf("paymentRows"), (QStringList{"Sara • 25,000 تومان", "Sara • 40,000 تومان"}));
         // Three lines: the service, then the staff, the method and the date.
         QVERIFY(tileSubtitle(m_screen, "Sara • 25,000 تومان").endsWith("\n- • سایر • 1403/12/20"));
     }
@@ -134,37 +172,62 @@ private slots:
         QTRY_COMPARE(card("periodCard")->title(), QString("اسفند 1403"));
         QCOMPARE(m_screen->mode(), QString("month"));
         QTRY_COMPARE(card("paymentsCheck")->title(), QString("تطبیق دریافتها • 3 تراکنش"));
+        QVERIFY(scrollThrough());
         QCOMPARE(m_screen->findChild<GroupedBarChart*>()->labels(), (QStringList{"10", "11"}));
 
         m_seed->db().execute("DELETE FROM payments");
         m_screen->findChild<QAbstractButton*>("segment_year")->click();
         QTRY_COMPARE(card("periodCard")->title(), QString("سال 1403"));
-        QVERIFY(scrollToEnd());
+        QVERIFY(scrollThrough());
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noPaymentSentence()));
         QTRY_VERIFY(!m_screen->findChild<GroupedBarChart*>());  // the month's goes on a later turn
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
     }
 
-    // The details are cards of the report's own column, three lines each, made a batch at a time as
-    // the page nears them: no box scrolls inside the page, and every payment is there at the end.
-    void detailsAreCardsOfThePage() {
-        const qint64 mina = m_seed->customer("Mina");
-        for (int i = 0; i < 400; ++i) {
-            m_seed->payment(mina, std::nullopt, 1000,
-                            QString("2025-03-10T15:%1:00.000").arg(i % 60, 2, 10, QChar('0')), "package");
+    // A busy year: its payments and cash-outs are lists drawn in the page's one scroll, whose end is
+    // known from the start. The first cards show as the report opens, and dragging the bar to its
+    // end shows the cash-outs at once, without the payments' cards being made on the way.
+    void busyYearReachesItsCashOuts() {
+        m_seed->db().execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+            "INSERT INTO payments(customer_id, amount, method, paid_at, source_type) "
+            "SELECT 1, 1000 + i, 'card', strftime('%Y-%m-%dT%H:%M:%S.000', '2024-04-01 09:00:00', "
+            "'+' || (i * 17) || ' minutes'), 'package' FROM n");
+        for (const char* title : {"Light", "Rent"}) {
+            m_seed->db().rawInsert(
+                "INSERT INTO expenses(title, amount, expense_at, note) VALUES (?, ?, ?, ?)",
+                {title, 30000, "2025-03-09T10:00:00.000", "bill"});
         }
         openScreen();
-        QTRY_VERIFY(card("paymentsCheck"));
-        QVERIFY(m_screen->findChildren<ListTile*>("paymentTile").size() < 402);
-        QVERIFY(scrollToEnd());
-        QTRY_COMPARE(titlesOf("paymentTile").size(), 402);
-        QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
-        // The page is the only thing that scrolls.
-        QCOMPARE(m_screen->findChildren<QAbstractScrollArea*>().size(), 1);
-        ListTile* payment = m_screen->findChildren<ListTile*>("paymentTile").constFirst();
-        QCOMPARE(payment->subtitle().count('\n'), 1);
-        QVERIFY(payment->findChild<QLabel*>("chevron"));
-        QVERIFY(view()->findChild<QScrollArea*>()->widget()->isAncestorOf(payment));
+        QTRY_VERIFY(card("periodCard"));
+        m_screen->findChild<QAbstractButton*>("segment_year")->click();
+        QTRY_COMPARE(card("periodCard")->title(), QString("سال 1403"));
+        QTRY_VERIFY(inView(page(), card("periodCard")) && inView(page(), tileTitled(m_screen, "کل دریافتی")));
+        QTRY_COMPARE(titlesOf("paymentRows").size(), 24003);
+        // Nothing of the details is drawn yet, and only the page shows a scroll bar.
+        auto* payments = m_screen->findChild<TileListView*>("paymentRows");
+        QVERIFY(!inView(page(), payments));
+        for (QScrollBar* bar : m_screen->findChildren<QScrollBar*>()) {
+            QCOMPARE(bar->isVisible(), bar == page()->verticalScrollBar());
+        }
+
+        QScrollBar* bar = page()->verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->setSliderDown(false);
+        QTRY_VERIFY(inView(page(), heading("ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)")));
+        auto* expenses = m_screen->findChild<TileListView*>("expenseRows");
+        QVERIFY(inView(page(), expenses));
+        for (const char* title : {"Light • 30,000 تومان", "Rent • 30,000 تومان"}) {
+            const QRect card = expenses->visualRect(rowTitled(expenses, title));
+            QVERIFY(expenses->viewport()->rect().contains(card));
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        // The payments' list stands over the rows in view only: the last ones, above the heading.
+        QVERIFY(payments->height() < page()->viewport()->height());
+        const QModelIndex last = payments->model()->index(24002, 0);
+        QVERIFY(payments->viewport()->rect().intersects(payments->visualRect(last)));
+        QVERIFY(m_screen->findChildren<ListTile*>().size() < 20);
     }
 
     // A payment's card with a customer carries the chevron and opens the customer's profile; one
@@ -174,16 +237,16 @@ private slots:
                                               "2025-03-10T16:00:00.000", "package");
         m_seed->db().rawUpdate("UPDATE payments SET customer_id = NULL WHERE id = ?", {walkIn});
         openScreen();
-        QVERIFY(scrollToEnd());
-        QTRY_VERIFY(tileTitled(m_screen, "مشتری • 5,000 تومان"));
-        ListTile* walkInCard = tileTitled(m_screen, "مشتری • 5,000 تومان");
-        QVERIFY(!walkInCard->findChild<QLabel*>("chevron"));
-        QVERIFY(!walkInCard->property("clickable").toBool());
+        QTRY_VERIFY(m_screen->findChild<TileListView*>("paymentRows"));
+        auto* payments = m_screen->findChild<TileListView*>("paymentRows");
+        QTRY_VERIFY(rowTitled(payments, "مشتری • 5,000 تومان").isValid());
+        QVERIFY(rowTitled(payments, "مشتری • 5,000 تومان").data(TileListModel::EndIconRole).isNull());
         QVERIFY(clickTile(m_screen, "مشتری • 5,000 تومان"));
+        QVERIFY(databaseSettled());
         QCOMPARE(m_salon->navigator()->depth(), 1);
 
-        QTRY_VERIFY(tileTitled(m_screen, "Sara • 40,000 تومان"));
-        QVERIFY(tileTitled(m_screen, "Sara • 40,000 تومان")->findChild<QLabel*>("chevron"));
+        QCOMPARE(rowTitled(payments, "Sara • 40,000 تومان").data(TileListModel::EndIconRole).toInt(),
+                 int(AppIconName::Forward));
         QVERIFY(clickTile(m_screen, "Sara • 40,000 تومان"));
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
         QCOMPARE(topPageTitle(m_salon->navigator()), QString("Sara"));
@@ -196,7 +259,7 @@ private slots:
             m_seed->appointment(sara, m_seed->staff(name), "2025-03-10T11:00:00.000", "done", 50000);
         }
         openScreen();
-        QVERIFY(scrollToEnd());
+        QVERIFY(scrollThrough());
         QTRY_VERIFY(m_screen->findChild<TileList*>("staffList"));
         auto* staff = m_screen->findChild<TileList*>("staffList");
         QTRY_COMPARE(tileTitles(staff).size(), 2);
@@ -209,12 +272,12 @@ private slots:
     // A cash-out's menu reclassifies that very expense; the report reads it again.
     void expenseMenuReclassifies() {
         for (const char* title : {"Light", "Rent"}) {
-            m_seed->db().rawInsert("INSERT INTO expenses(title, amount, expense_at, note) VALUES (?, ?, ?, ?)",
-                                   {title, 30000, "2025-03-10T10:00:00.000", " bill "});
+            m_seed->db().rawInsert(
+                "INSERT INTO expenses(title, amount, expense_at, note) VALUES (?, ?, ?, ?)",
+                {title, 30000, "2025-03-10T10:00:00.000", " bill "});
         }
         openScreen();
-        QVERIFY(scrollToEnd());
-        QTRY_VERIFY(tileTitled(m_screen, "Rent • 30,000 تومان"));
+        QTRY_VERIFY(tileTitles(m_screen).contains("Rent • 30,000 تومان"));
         const RowMenu rent = menuOf(m_screen, "Rent • 30,000 تومان");
         QCOMPARE(menuLabels(rent), QStringList{"این هزینه، پرداخت خرید مواد است"});
         QVERIFY(tileSubtitle(m_screen, "Rent • 30,000 تومان").endsWith("bill"));
@@ -231,7 +294,7 @@ private slots:
     void failedQuery() {
         m_seed->db().execute("DROP VIEW salon_expenses");
         openScreen();
-        auto* view = m_screen->findChild<CardList*>("reportView");
+        auto* view = m_screen->findChild<PlaceholderView*>("reportView");
         QTRY_COMPARE(view->state(), PlaceholderView::State::Error);
         QVERIFY(view->message().startsWith("خطا در تهیه گزارش:\n"));
     }

@@ -23,97 +23,91 @@
 #include <functional>
 #include <vector>
 
-#include "screens/booking/online_booking_screen.h"
-#include "screens/campaign/return_campaign_screen.h"
-#include "screens/messaging/salon_sms_screen.h"
-#include "services/salon_sms.h"
-#include "fakes/fake_web_service.h"
-#include "fakes/test_certificates.h"
 #include "app/beauty_salon_app.h"
 #include "app/desktop_shell.h"
 #include "app/run_app.h"
-#include "app/vyr_mode_launcher.h"
+#include "app/shell_destinations.h"
 #include "app/sign_in_page.h"
+#include "app/vyr_mode_launcher.h"
 #include "app/web_account_gate.h"
-#include "services/booking_notice.h"
-#include "services/shared/web_session.h"
-#include "support/shared_account_fixture.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/staff_contract.h"
 #include "data/app_database.h"
+#include "data/appointments.h"
+#include "data/catalogue.h"
 #include "data/customers.h"
+#include "data/dashboard.h"
+#include "data/inventory_accounting.h"
+#include "data/payments.h"
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
+#include "data/staff_accounting.h"
+#include "data/staff_records.h"
+#include "fakes/fake_web_service.h"
+#include "fakes/test_certificates.h"
 #include "platform/fake_native_channel.h"
+#include "screens/analytics/advanced_dashboard_screen.h"
+#include "screens/analytics/kpi_card.h"
 #include "screens/backup/backup_account_dialog.h"
 #include "screens/backup/backup_name_dialog.h"
 #include "screens/backup/backup_screen.h"
 #include "screens/backup/shared_backup_screen.h"
-#include "ui/file_chooser.h"
-#include "app/shell_destinations.h"
+#include "screens/booking/online_booking_screen.h"
+#include "screens/campaign/return_campaign_screen.h"
 #include "screens/catalogue/service_materials_screen.h"
 #include "screens/catalogue/services_screen.h"
-#include "screens/customers/customers_screen.h"
-#include "screens/front_desk/appointments_screen.h"
-#include "screens/front_desk/customer_search_page.h"
-#include "screens/front_desk/free_times_dialog.h"
-#include "screens/front_desk/new_appointment_screen.h"
-#include "screens/front_desk/start_time_box.h"
-#include "screens/insight/advisor_screen.h"
-#include "screens/insight/analysis_screen.h"
+#include "screens/commerce/commercial_management_screen.h"
+#include "screens/commercial/reminders_screen.h"
 #include "screens/customers/crm_screen.h"
 #include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/finance/accounting_screen.h"
+#include "screens/finance/real_profit_screen.h"
 #include "screens/finance/receive_payment_screen.h"
+#include "screens/finance/service_profitability_screen.h"
 #include "screens/front_desk/appointment_payment.h"
 #include "screens/front_desk/appointments_screen.h"
+#include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/free_times_dialog.h"
 #include "screens/front_desk/invoice_screen.h"
 #include "screens/front_desk/new_appointment_screen.h"
-#include "screens/front_desk/start_time_box.h"
-#include "screens/finance/accounting_screen.h"
-#include "screens/finance/real_profit_screen.h"
-#include "screens/finance/service_profitability_screen.h"
-#include "screens/reports/reports_screen.h"
-#include "screens/reports/trend_chart.h"
-#include "screens/stock/inventory_purchases_screen.h"
-#include "screens/stock/inventory_screen.h"
-#include "data/dashboard.h"
-#include "data/inventory_accounting.h"
-#include "ui/card_list.h"
-#include "screens/staff/staff_screen.h"
-#include "data/appointments.h"
-#include "screens/commercial/reminders_screen.h"
-#include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/front_desk/operations_settings_screen.h"
 #include "screens/front_desk/staff_time_off_screen.h"
+#include "screens/front_desk/start_time_box.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/module_grid.h"
-#include "ui/time_picker.h"
-#include "screens/commerce/commercial_management_screen.h"
+#include "screens/insight/advisor_screen.h"
+#include "screens/insight/analysis_screen.h"
+#include "screens/messaging/salon_sms_screen.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/reports/trend_chart.h"
 #include "screens/staff/staff_account_screen.h"
 #include "screens/staff/staff_commission_screen.h"
-#include "data/catalogue.h"
-#include "data/payments.h"
-#include "data/staff_accounting.h"
-#include "data/sql/sql_database.h"
 #include "screens/staff/staff_performance_screen.h"
 #include "screens/staff/staff_profitability_screen.h"
-#include "screens/analytics/advanced_dashboard_screen.h"
-#include "screens/analytics/kpi_card.h"
-#include "data/staff_records.h"
-#include "support/salon_fixture.h"
+#include "screens/staff/staff_screen.h"
+#include "screens/stock/inventory_purchases_screen.h"
+#include "screens/stock/inventory_screen.h"
+#include "services/booking_notice.h"
 #include "services/mode_context.h"
+#include "services/salon_sms.h"
+#include "services/shared/web_session.h"
 #include "support/demo_database.h"
+#include "support/salon_fixture.h"
 #include "support/screen_driver.h"
+#include "support/shared_account_fixture.h"
+#include "ui/card_list.h"
 #include "ui/dialogs.h"
+#include "ui/file_chooser.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_list.h"
+#include "ui/time_picker.h"
 // settings and the release check
 #include <QStandardPaths>
 #include "fakes/fake_web_service.h"
@@ -535,7 +529,8 @@ int main(int argc, char** argv) {
         auto todayShown = [](HomeScreen* home) {
             return !home->findChildren<ListTile*>(QStringLiteral("todayLine")).isEmpty();
         };
-        HomeScreen* home = shootDestination<HomeScreen>(&window, shell, 0, QStringLiteral("home"), todayShown);
+        HomeScreen* home =
+            shootDestination<HomeScreen>(&window, shell, 0, QStringLiteral("home"), todayShown);
         find<QScrollArea>(home)->ensureWidgetVisible(find<QWidget>(home, "todayCard"));
         settle([] { return true; });
         save(&window, QStringLiteral("home_today_1180"));
@@ -553,10 +548,9 @@ int main(int argc, char** argv) {
             settle([] { return true; });
             save(&window, QStringLiteral("home_modules_top_%1").arg(width));
         }
-        auto* calendar = shootDestination<CalendarOverviewScreen>(&window, shell, 4, QStringLiteral("calendar"),
-                                                                  [](CalendarOverviewScreen* screen) {
-                                                                      return hasTiles(screen);
-                                                                  });
+        auto* calendar = shootDestination<CalendarOverviewScreen>(
+            &window, shell, 4, QStringLiteral("calendar"),
+            [](CalendarOverviewScreen* screen) { return hasTiles(screen); });
         find<QAbstractButton>(calendar, "monthView")->click();
         settle([&] { return !calendar->findChildren<QWidget*>(QStringLiteral("daySection")).isEmpty(); });
         save(&window, QStringLiteral("calendar_month_1180"));
@@ -585,8 +579,8 @@ int main(int argc, char** argv) {
         auto* timeOff = new StaffTimeOffScreen;
         pushed.push_back(shootPushed(&window, shell, timeOff, QStringLiteral("staff_time_off"),
                                      [&] { return hasTiles(timeOff); }));
-        shootOpenedDialog(timeOff, find<QAbstractButton>(timeOff, "addTimeOff"), QStringLiteral("staff_time_off_dialog"),
-                          [](FormDialog* dialog) {
+        shootOpenedDialog(timeOff, find<QAbstractButton>(timeOff, "addTimeOff"),
+                          QStringLiteral("staff_time_off_dialog"), [](FormDialog* dialog) {
                               find<QAbstractButton>(dialog, "wholeDay")->click();
                               find<QLineEdit>(dialog, "timeOffNote")->setText(QStringLiteral("Zoya ۱۲ ساعت"));
                           });
@@ -594,9 +588,10 @@ int main(int argc, char** argv) {
         shell->navigator()->popToFirst();
 
         auto* reminders = new RemindersScreen;
-        pushed.push_back(
-            shootPushed(&window, shell, reminders, QStringLiteral("reminders"), [&] { return hasTiles(reminders); }));
-        if (FormDialog* dialog = openedDialog(reminders, [&] { find<QAbstractButton>(reminders, "sendSms")->click(); })) {
+        pushed.push_back(shootPushed(&window, shell, reminders, QStringLiteral("reminders"),
+                                     [&] { return hasTiles(reminders); }));
+        if (FormDialog* dialog =
+                openedDialog(reminders, [&] { find<QAbstractButton>(reminders, "sendSms")->click(); })) {
             save(dialog, QStringLiteral("reminders_send_way"));
             closeDialog(reminders, dialog);
         }
@@ -610,7 +605,8 @@ int main(int argc, char** argv) {
     shell->navigator()->popToFirst();
     auto* advisor = new AdvisorScreen;
     pushed.push_back(shootPushed(&window, shell, advisor, QStringLiteral("advisor"), [] { return true; }));
-    find<QPlainTextEdit>(advisor, "advisorInput")->setPlainText(QStringLiteral("Keratin یا رنگ مو؟ ۳ پیشنهاد بده"));
+    find<QPlainTextEdit>(advisor, "advisorInput")
+        ->setPlainText(QStringLiteral("Keratin یا رنگ مو؟ ۳ پیشنهاد بده"));
     find<QAbstractButton>(advisor, "sendButton")->click();
     settle([&] { return !advisor->isBusy(); });
     save(&window, QStringLiteral("advisor_error_1180"));
@@ -643,7 +639,8 @@ int main(int argc, char** argv) {
             closeDialog(commerce, dialog);
         }
         commerce->tabs()->setCurrentIndex(1);
-        settle([&] { return !commerce->findChildren<ListTile*>(QStringLiteral("discountCodeTile")).isEmpty(); });
+        settle(
+            [&] { return !commerce->findChildren<ListTile*>(QStringLiteral("discountCodeTile")).isEmpty(); });
         save(&window, QStringLiteral("commerce_codes_1180"));
         if (FormDialog* dialog = openedDialog(
                 commerce, [&] { find<QAbstractButton>(commerce, "newDiscountCodeButton")->click(); },
@@ -678,8 +675,9 @@ int main(int argc, char** argv) {
         shell->navigator()->popToFirst();
 
         // The accounts of a salaried member (with a settlement), a renter and a commission member.
-        store.database()->rawUpdate(QStringLiteral("UPDATE staff_contracts SET start_at = ? WHERE staff_id IN (2, 3)"),
-                                    {isoLocalText(staffDate(Clock::now().addMonths(-3)))});
+        store.database()->rawUpdate(
+            QStringLiteral("UPDATE staff_contracts SET start_at = ? WHERE staff_id IN (2, 3)"),
+            {isoLocalText(staffDate(Clock::now().addMonths(-3)))});
         StaffAccounting(store).settleStaff(2, 1000000, PaymentMethod::card, QStringLiteral("رسید ۱۲۳"));
         const struct {
             qint64 id;
@@ -718,9 +716,8 @@ int main(int argc, char** argv) {
         pushed.push_back(shootPushed(&window, shell, renter, QStringLiteral("staff_account_rent_again"), [&] {
             return renter->findChild<QWidget*>(QStringLiteral("balanceCard")) != nullptr;
         }));
-        if (FormDialog* dialog = openedDialog(renter, [&] {
-                find<QAbstractButton>(renter, "settleButton")->click();
-            })) {
+        if (FormDialog* dialog =
+                openedDialog(renter, [&] { find<QAbstractButton>(renter, "settleButton")->click(); })) {
             save(dialog, QStringLiteral("staff_account_settle_dialog"));
             closeDialog(renter, dialog);
         }
@@ -736,7 +733,8 @@ int main(int argc, char** argv) {
         auto* commission = new StaffCommissionScreen(1, QStringLiteral("Nilufar امینی"));
         pushed.push_back(shootPushed(&window, shell, commission, QStringLiteral("staff_commission"),
                                      [&] { return hasTiles(commission); }));
-        if (FormDialog* dialog = openedDialog(commission, [&] { commission->findChild<ListTile*>()->clicked(); })) {
+        if (FormDialog* dialog =
+                openedDialog(commission, [&] { commission->findChild<ListTile*>()->clicked(); })) {
             save(dialog, QStringLiteral("staff_commission_dialog"));
             closeDialog(commission, dialog);
         }
@@ -745,9 +743,7 @@ int main(int argc, char** argv) {
     // ---- end of commercial management and staff account ----
     // ---- Staff performance, staff profitability and the advanced dashboard ----
     {
-        const auto kpisShown = [](QWidget* screen) {
-            return !screen->findChildren<KpiCard*>().isEmpty();
-        };
+        const auto kpisShown = [](QWidget* screen) { return !screen->findChildren<KpiCard*>().isEmpty(); };
         auto* performance = new StaffPerformanceScreen(1, QStringLiteral("نیلوفر امینی"));
         pushed.push_back(shootPushed(&window, shell, performance, QStringLiteral("staff_performance"),
                                      [&] { return hasTiles(performance); }));
@@ -756,9 +752,10 @@ int main(int argc, char** argv) {
         save(&window, QStringLiteral("staff_performance_30_1180"));
         shell->navigator()->popToFirst();
         // A salaried member under a Latin-led name.
-        const qint64 nazi = StaffRoster(AppDatabase::instance())
-                                .addStaff(newStaffMember(QStringLiteral("Nazi رضایی"), QStringLiteral("fixed"),
-                                                         12500000, QDate::currentDate().startOfDay()));
+        const qint64 nazi =
+            StaffRoster(AppDatabase::instance())
+                .addStaff(newStaffMember(QStringLiteral("Nazi رضایی"), QStringLiteral("fixed"), 12500000,
+                                         QDate::currentDate().startOfDay()));
         auto* salaried = new StaffPerformanceScreen(nazi, QStringLiteral("Nazi رضایی"));
         pushed.push_back(shootPushed(&window, shell, salaried, QStringLiteral("staff_performance_fixed"),
                                      [&] { return hasTiles(salaried); }));
@@ -891,25 +888,40 @@ int main(int argc, char** argv) {
     {
         AppDatabase& store = AppDatabase::instance();
         InventoryAccounting stock(store);
-        const qint64 gel = stock.addInventoryItem(
-            {.title = QStringLiteral("OPI ژل پایه"), .unit = QStringLiteral("میلیلیتر"), .buyPrice = 4500, .stock = 3,
-             .minStock = 5});
-        const qint64 oxidant = stock.addInventoryItem(
-            {.title = QStringLiteral("اکسیدان ۶٪"), .unit = QStringLiteral("گرم"), .buyPrice = 120, .stock = 900, .minStock = 200});
-        stock.addInventoryMove({.itemId = oxidant, .type = QStringLiteral("in"), .quantity = 500, .unitPrice = 130,
-                                .paidNow = 20000, .supplier = QStringLiteral("Pars Cosmetic"), .note = QStringLiteral("فاکتور ۱۲")});
-        stock.addInventoryMove({.itemId = gel, .type = QStringLiteral("out"), .quantity = 1, .unitPrice = 0, .paidNow = {},
-                                .supplier = {}, .note = QStringLiteral("ضایعات")});
+        const qint64 gel = stock.addInventoryItem({.title = QStringLiteral("OPI ژل پایه"),
+                                                   .unit = QStringLiteral("میلیلیتر"),
+                                                   .buyPrice = 4500,
+                                                   .stock = 3,
+                                                   .minStock = 5});
+        const qint64 oxidant = stock.addInventoryItem({.title = QStringLiteral("اکسیدان ۶٪"),
+                                                       .unit = QStringLiteral("گرم"),
+                                                       .buyPrice = 120,
+                                                       .stock = 900,
+                                                       .minStock = 200});
+        stock.addInventoryMove({.itemId = oxidant,
+                                .type = QStringLiteral("in"),
+                                .quantity = 500,
+                                .unitPrice = 130,
+                                .paidNow = 20000,
+                                .supplier = QStringLiteral("Pars Cosmetic"),
+                                .note = QStringLiteral("فاکتور ۱۲")});
+        stock.addInventoryMove({.itemId = gel,
+                                .type = QStringLiteral("out"),
+                                .quantity = 1,
+                                .unitPrice = 0,
+                                .paidNow = {},
+                                .supplier = {},
+                                .note = QStringLiteral("ضایعات")});
         CashFigures(store).addExpense(QStringLiteral("Snapp پیک"), 85000, {});
         CashFigures(store).addExpense(QStringLiteral("قبض برق"), 450000, QStringLiteral("دو ماهه"));
     }
     auto* accounting = shootDestination<AccountingScreen>(
         &window, shell, 7, QStringLiteral("accounting"), [](AccountingScreen* screen) {
             return !screen->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
-                   screen->findChild<ListTile*>(QStringLiteral("debtTile"));
+                   find<TileListView>(screen, "debtRows")->model()->rowCount() > 0;
         });
     if (FormDialog* dialog = openedDialog(
-            accounting, [&] { find<QAbstractButton>(accounting, "receiveDebt")->click(); },
+            accounting, [&] { clickRowButton(find<TileListView>(accounting, "debtRows"), 0); },
             [](FormDialog* opened) {
                 find<QLineEdit>(opened, "paymentAmount")->setText(QStringLiteral("۵۰۰٬۰۰۰٬۰۰۰"));
                 opened->acceptButton()->click();
@@ -943,37 +955,51 @@ int main(int argc, char** argv) {
     // The reports: a day, the month with its chart in sight, the year.
     auto* reports = shootDestination<ReportsScreen>(&window, shell, 9, QStringLiteral("reports_day"),
                                                     [](ReportsScreen* screen) { return hasTiles(screen); });
-    // The report's cards are made as the page nears them: scrolled down until the one wanted is made.
+    // The report's parts are made as the page nears them: scrolled down until the one wanted is made.
+    auto* reportPage = find<LongPage>(reports, "reportPage");
     const auto madeByScrolling = [&](const std::function<QWidget*()>& find) {
-        QScrollBar* bar = reports->findChild<QScrollArea*>()->verticalScrollBar();
+        QScrollBar* bar = reportPage->verticalScrollBar();
+        bar->setValue(0);
         settle([&] {
-            bar->setValue(bar->maximum());
+            bar->setValue(bar->value() + bar->pageStep());
             return find() != nullptr;
         });
         return find();
     };
     const auto showChart = [&](const QString& name) {
-        auto* chart = madeByScrolling([&] { return reports->findChild<TrendChart*>(); });
-        reports->findChild<QScrollArea*>()->ensureWidgetVisible(chart, 0, 200);
+        reportPage->ensureVisible(madeByScrolling([&] { return reports->findChild<TrendChart*>(); }));
         settle([] { return true; });
         save(&window, name);
     };
     showChart(QStringLiteral("reports_day_chart"));
     find<QAbstractButton>(reports, "segment_month")->click();
-    settle([&] { return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().contains(u' '); });
+    settle(
+        [&] { return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().contains(u' '); });
     save(&window, QStringLiteral("reports_month_1180"));
     showChart(QStringLiteral("reports_month_chart"));
     find<QAbstractButton>(reports, "segment_year")->click();
-    settle([&] { return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().startsWith(u"سال"); });
+    settle([&] {
+        return reports->findChild<ListTile*>(QStringLiteral("periodCard"))->title().startsWith(u"سال");
+    });
     showChart(QStringLiteral("reports_year_chart"));
     const auto showDetails = [&](const QString& name) {
-        QWidget* payments =
-            madeByScrolling([&] { return reports->findChild<QWidget*>(QStringLiteral("paymentTile")); });
-        if (payments) {
-            reports->findChild<QScrollArea*>()->ensureWidgetVisible(payments, 0, 80);
-        }
+        // From the details' heading at the top down: the payments, and at the page's end the cash-outs.
+        QWidget* heading = madeByScrolling([&]() -> QWidget* {
+            for (auto* label : reports->findChildren<QLabel*>(QStringLiteral("sectionHeading"))) {
+                if (label->text() == QStringLiteral("جزئیات دریافتها")) {
+                    return label;
+                }
+            }
+            return nullptr;
+        });
+        reportPage->ensureVisible(heading);
+        QScrollBar* bar = reportPage->verticalScrollBar();
+        bar->setValue(bar->value() + heading->y() - 8);
         settle([] { return true; });
         save(&window, name);
+        bar->setValue(bar->maximum());
+        settle([] { return true; });
+        save(&window, name + QStringLiteral("_end"));
     };
     showDetails(QStringLiteral("reports_year_details"));
     window.resize(700, 700);
@@ -993,7 +1019,8 @@ int main(int argc, char** argv) {
     shell->navigator()->popToFirst();
 
     // The materials, their dialogs, a material's history and the purchases.
-    auto* inventory = shootDestination<InventoryScreen>(&window, shell, 8, QStringLiteral("inventory"), hasTiles);
+    auto* inventory =
+        shootDestination<InventoryScreen>(&window, shell, 8, QStringLiteral("inventory"), hasTiles);
     shootOpenedDialog(inventory, find<QAbstractButton>(inventory, "newMaterialButton"),
                       QStringLiteral("inventory_new_material"), [](FormDialog* dialog) {
                           find<QLineEdit>(dialog, "materialName")->setText(QStringLiteral("Wella رنگ ۷.۱"));
@@ -1007,14 +1034,15 @@ int main(int argc, char** argv) {
             saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("inventory_menu"));
             menuButton->popupMenu()->close();
         }
-        if (FormDialog* dialog = openedDialog(inventory, [&] { emit menuButton->chosen(type); },
-                                              [](FormDialog* opened) {
-                                                  find<QLineEdit>(opened, "moveQuantity")->setText(QStringLiteral("۲٫۵"));
-                                                  if (auto* price = find<QLineEdit>(opened, "unitPrice")) {
-                                                      price->setText(QStringLiteral("۴۸٬۰۰۰"));
-                                                      find<QLineEdit>(opened, "paidNow")->setText(QStringLiteral("0"));
-                                                  }
-                                              })) {
+        if (FormDialog* dialog = openedDialog(
+                inventory, [&] { emit menuButton->chosen(type); },
+                [](FormDialog* opened) {
+                    find<QLineEdit>(opened, "moveQuantity")->setText(QStringLiteral("۲٫۵"));
+                    if (auto* price = find<QLineEdit>(opened, "unitPrice")) {
+                        price->setText(QStringLiteral("۴۸٬۰۰۰"));
+                        find<QLineEdit>(opened, "paidNow")->setText(QStringLiteral("0"));
+                    }
+                })) {
             save(dialog, QStringLiteral("inventory_move_%1").arg(type));
             closeDialog(inventory, dialog);
         }
@@ -1038,19 +1066,21 @@ int main(int argc, char** argv) {
 
     // ---- settings and the release check, against a fake release origin
     {
-        auto* settings = shootDestination<SettingsScreen>(
-            &window, shell, 13, QStringLiteral("settings"), [](SettingsScreen* screen) { return !tiles(screen).isEmpty(); });
+        auto* settings =
+            shootDestination<SettingsScreen>(&window, shell, 13, QStringLiteral("settings"),
+                                             [](SettingsScreen* screen) { return !tiles(screen).isEmpty(); });
         QStandardPaths::setTestModeEnabled(true);
         const TrustedTestRoot trust;
         ScopedInstallationSettings installation;
         FakeWebService web(FakeWebService::Transport::Https);
         installation.set(InstallationSettings::webOriginKey, web.origin().toString());
         const auto serveVersion = [&](const char* version) {
-            const Json entry{{"version", version},
-                             {"url", toStd(web.url(QStringLiteral("/downloads/vyr/vyr-setup.exe")).toString())},
-                             {"sha256", std::string(64, 'f')},
-                             {"bytes", 73400320},
-                             {"notes", "Vyr 0.15.0: رزرو آنلاین سریعتر، گزارش ماهانهٔ ۱۲ ماه و رفع ۳ اشکال در صورتحساب."}};
+            const Json entry{
+                {"version", version},
+                {"url", toStd(web.url(QStringLiteral("/downloads/vyr/vyr-setup.exe")).toString())},
+                {"sha256", std::string(64, 'f')},
+                {"bytes", 73400320},
+                {"notes", "Vyr 0.15.0: رزرو آنلاین سریعتر، گزارش ماهانهٔ ۱۲ ماه و رفع ۳ اشکال در صورتحساب."}};
             web.on("GET", QStringLiteral("/downloads/vyr/latest.json"),
                    FakeReply::json(Json{{"schema", 1}, {"platforms", {{"windows", entry}}}}));
         };
@@ -1080,8 +1110,9 @@ int main(int argc, char** argv) {
 
     // ==== Online booking, the return campaign and the salon's SMS panel ====
     {
-        auto* booking = shootDestination<OnlineBookingScreen>(&window, shell, 10, QStringLiteral("online_booking"),
-                                                              [](OnlineBookingScreen* screen) { return screen->isLoaded(); });
+        auto* booking = shootDestination<OnlineBookingScreen>(
+            &window, shell, 10, QStringLiteral("online_booking"),
+            [](OnlineBookingScreen* screen) { return screen->isLoaded(); });
         find<QLineEdit>(booking, "salonName")->setText(QStringLiteral("Rose سالن زیبایی"));
         find<QLineEdit>(booking, "deposit")->setText(QStringLiteral("۳۰۰٬۰۰۰"));
         find<QLineEdit>(booking, "slug")->setText(QStringLiteral("a"));
@@ -1115,18 +1146,19 @@ int main(int argc, char** argv) {
 
         TrustedTestRoot root;
         FakeWebService panel(FakeWebService::Transport::Https);
-        const Json status = {{"ok", true},
-                             {"connected", true},
-                             {"username", "rose-salon"},
-                             {"sender", "3000123456"},
-                             {"message", "پنل متصل است."},
-                             {"logs", Json::array({Json{{"created_at", "1404/03/10 10:00"},
-                                                        {"count", 2},
-                                                        {"state", "finished"},
-                                                        {"results", Json::array({Json{{"recipient", "09121234567"},
-                                                                                      {"state", "accepted"}},
-                                                                                 Json{{"recipient", "09351234567"},
-                                                                                      {"state", "unknown"}}})}}})}};
+        const Json status = {
+            {"ok", true},
+            {"connected", true},
+            {"username", "rose-salon"},
+            {"sender", "3000123456"},
+            {"message", "پنل متصل است."},
+            {"logs",
+             Json::array({Json{
+                 {"created_at", "1404/03/10 10:00"},
+                 {"count", 2},
+                 {"state", "finished"},
+                 {"results", Json::array({Json{{"recipient", "09121234567"}, {"state", "accepted"}},
+                                          Json{{"recipient", "09351234567"}, {"state", "unknown"}}})}}})}};
         panel.on("POST", QStringLiteral("/native-backup/salon-sms/status"), FakeReply::json(status));
         panel.on("POST", QStringLiteral("/native-backup/salon-sms/prepare"),
                  FakeReply::json(Json{{"ok", true},
@@ -1145,14 +1177,17 @@ int main(int argc, char** argv) {
         private:
             QUrl m_base;
         };
-        SalonSms::setOwnerAccount(std::make_shared<ScreenshotOwner>(panel.url(QStringLiteral("/native-backup/"))));
+        SalonSms::setOwnerAccount(
+            std::make_shared<ScreenshotOwner>(panel.url(QStringLiteral("/native-backup/"))));
         // The owner's account counts as linked here; its own dialog belongs to the backup pages.
-        auto* sms = new SalonSmsScreen(QStringLiteral("09121234567"), QStringLiteral("Sara جان، نوبت شما فردا ساعت ۱۰ است."),
+        auto* sms = new SalonSmsScreen(QStringLiteral("09121234567"),
+                                       QStringLiteral("Sara جان، نوبت شما فردا ساعت ۱۰ است."),
                                        [](QWidget*) -> QCoro::Task<bool> { co_return true; });
         pushed.push_back(shootPushed(&window, shell, sms, QStringLiteral("salon_sms"),
                                      [&] { return sms->isConnected() && !sms->isBusy(); }));
-        shootOpenedDialog(sms, find<QAbstractButton>(sms, "smsPreview"), QStringLiteral("salon_sms_send_dialog"),
-                          [](FormDialog* dialog) { find<QCheckBox>(dialog, "smsConsent")->setChecked(true); });
+        shootOpenedDialog(
+            sms, find<QAbstractButton>(sms, "smsPreview"), QStringLiteral("salon_sms_send_dialog"),
+            [](FormDialog* dialog) { find<QCheckBox>(dialog, "smsConsent")->setChecked(true); });
         shell->navigator()->popToFirst();
         settle([] { return true; });
         SalonSms::setOwnerAccount(nullptr);
@@ -1161,14 +1196,16 @@ int main(int argc, char** argv) {
 
     // ---- Backup: the page, the owner's number dialog and the backup name dialog ----
     {
-        auto* backup = shootDestination<BackupScreen>(&window, shell, int(ShellSection::Backup),
-                                                      QStringLiteral("backup"), [](BackupScreen*) { return true; });
-        shootOpenedDialog(backup, backup->ownerButton(), QStringLiteral("backup_owner_refused"), [](FormDialog* dialog) {
-            auto* owner = static_cast<BackupAccountDialog*>(dialog);
-            owner->phoneField()->setText(QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
-            owner->acceptButton()->click();
-            settle([owner] { return !owner->error().isEmpty(); });
-        });
+        auto* backup =
+            shootDestination<BackupScreen>(&window, shell, int(ShellSection::Backup),
+                                           QStringLiteral("backup"), [](BackupScreen*) { return true; });
+        shootOpenedDialog(backup, backup->ownerButton(), QStringLiteral("backup_owner_refused"),
+                          [](FormDialog* dialog) {
+                              auto* owner = static_cast<BackupAccountDialog*>(dialog);
+                              owner->phoneField()->setText(QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
+                              owner->acceptButton()->click();
+                              settle([owner] { return !owner->error().isEmpty(); });
+                          });
         auto* name = new BackupNameDialog(QStringLiteral("پشتیبان ژوک 1404-09-23"), backup);
         shootDialog(name, QStringLiteral("backup_name"));
         auto* refused = new BackupNameDialog(QStringLiteral("Salon: March?"), backup);
@@ -1209,8 +1246,12 @@ int main(int argc, char** argv) {
 
         // A kept command that cannot be read: the error phase with its way out.
         account.channel.storedSlots.insert(QStringLiteral("command-pending"), QStringLiteral("[1]"));
-        account.api.setSession(Json{{"authenticated", true}, {"device_id", "device-1"}, {"server_instance", "s-1"},
-                                    {"database_generation", 1}, {"data_revision", 1}, {"phone", "09121234567"},
+        account.api.setSession(Json{{"authenticated", true},
+                                    {"device_id", "device-1"},
+                                    {"server_instance", "s-1"},
+                                    {"database_generation", 1},
+                                    {"data_revision", 1},
+                                    {"phone", "09121234567"},
                                     {"storage_epoch", std::string(32, 'e')}});
         account.api.answerPost(QStringLiteral("/auth/complete"), Json::object());
         gate->signInPage()->codeField()->setText(QStringLiteral("۱۲۳۴۵۶"));
@@ -1225,8 +1266,8 @@ int main(int argc, char** argv) {
         account.channel.storedSlots.remove(QStringLiteral("command-pending"));
         find<QAbstractButton>(shared, "retryButton")->click();
         settle([&] { return gate->phase() == WebAccountGate::Phase::Ready && gate->shell(); });
-        BookingNoticeBoard::instance().setNotice(
-            BookingNotice{QStringLiteral("رزرو آنلاین تازه"), QStringLiteral("Sara Ahmadi — فردا ساعت ۱۰:۳۰، کوتاهی مو")});
+        BookingNoticeBoard::instance().setNotice(BookingNotice{
+            QStringLiteral("رزرو آنلاین تازه"), QStringLiteral("Sara Ahmadi — فردا ساعت ۱۰:۳۰، کوتاهی مو")});
         settle([] { return true; });
         save(shared, QStringLiteral("shared_ready"));
         shared->resize(700, 700);

@@ -82,21 +82,25 @@ private slots:
         QVERIFY(!view()->rowMenu()->isVisible());
     }
 
-    // A chip or an icon button without menu entries is a button of its own: it acts, the rest of the
-    // card opens the row.
+    // A chip, an icon button or a text button under the figure, without menu entries, is a button of
+    // its own: it acts, the rest of the card opens the row. The button under the figure stands in
+    // the card's lower half, and Enter on its card presses it.
     void chipWithoutMenu_data() {
-        QTest::addColumn<bool>("icon");
-        QTest::newRow("chip") << false;
-        QTest::newRow("icon button") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("chip") << "chip";
+        QTest::newRow("icon button") << "icon";
+        QTest::newRow("button under the figure") << "under";
     }
     void chipWithoutMenu() {
-        QFETCH(bool, icon);
+        QFETCH(QString, kind);
         TileRow row{.title = "A", .trailing = "50,000 تومان"};
-        if (icon) {
+        if (kind == "icon") {
             row.buttonIcon = AppIconName::Close;
             row.buttonTip = "حذف";
-        } else {
+        } else if (kind == "chip") {
             row.menuText = "دریافت";
+        } else {
+            row.trailingButton = "دریافت";
         }
         m_list->setRows({row}, "none");
         const QRect button = view()->menuButtonRect(0);
@@ -114,6 +118,15 @@ private slots:
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(away, card.center().y()));
         QCOMPARE(clicked.size(), 1);
         QCOMPARE(pressed.size(), 1);
+
+        if (kind == "under") {
+            QVERIFY(button.top() > card.center().y() - 8);
+            view()->setFocus();
+            view()->setCurrentIndex(view()->model()->index(0, 0));
+            QTest::keyClick(view(), Qt::Key_Return);
+            QCOMPARE(pressed.size(), 2);
+            QCOMPARE(clicked.size(), 1);
+        }
     }
 
     // Cards with room for more subtitle lines are taller by a line each: the scroll range, the

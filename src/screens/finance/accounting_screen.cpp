@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,10 +19,10 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/stock/inventory_purchases_screen.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
@@ -35,13 +33,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A column whose content is replaced as a whole when its query answers.
-QVBoxLayout* addSection(QVBoxLayout* page, const QString& objectName) {
+QVBoxLayout* addSection(LongPage* page, const QString& objectName) {
     auto* holder = new QWidget;
     holder->setObjectName(objectName);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    page->addWidget(holder);
+    page->addPart(holder);
     return column;
 }
 
@@ -65,18 +63,17 @@ ListTile* linkCard(const QString& title, const QString& subtitle, AppIconName ic
     return card;
 }
 
-// Debt cards made at a time as the page nears the end of the made ones: a salon may be owed by
-// thousands, which as cards made at once held the window up.
-constexpr int kDebtBatch = 8;
-
-AccountingScreen::DebtCard debtCard(const Row& row) {
+// A debt's card: the customer and the service, the visit's date, and the remaining debt in toman
+// above the button that receives it.
+TileRow debtCard(const Row& row) {
     return {.title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
                      rowText(row, ReceivableColumn::serviceTitle),
-            .date = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
-            .amount = toman(remainingDebtOf(row))};
+            .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
+            .trailing = toman(remainingDebtOf(row)),
+            .trailingButton = u"دریافت"_s};
 }
 
-QWidget* emptyCard(const QString& sentence) {
+ListTile* emptyCard(const QString& sentence) {
     auto* card = new ListTile;
     card->setObjectName(u"emptyCard"_s);
     card->setProperty("clickable", false);
@@ -96,37 +93,31 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     findChild<AppBar*>()->addAction(reportButton);
     connect(reportButton, &QToolButton::clicked, this, [this] { startTask(this, openReports()); });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    showBarWhenLonger(scroll);
-    auto* content = new QWidget(scroll);
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(16, 16, 16, 88);
-    page->setSpacing(8);
-
-    page->addWidget(sectionHeading(u"خلاصه این ماه"_s));
-    m_month = addSection(page, u"monthFigures"_s);
+    m_page = new LongPage(this);
+    m_page->setObjectName(u"accountingPage"_s);
+    m_page->addPart(sectionHeading(u"خلاصه این ماه"_s));
+    m_month = addSection(m_page, u"monthFigures"_s);
     ListTile* report =
         linkCard(u"گزارش مالی کامل"_s, u"روزانه، ماهانه و سالانه • روش پرداخت • پرسنل • سود واقعی"_s,
                  AppIconName::BarChart, u"fullReportCard"_s);
     connect(report, &ListTile::clicked, this, [this] { startTask(this, openReports()); });
-    page->addWidget(report);
+    m_page->addPart(report);
     ListTile* purchases =
         linkCard(u"خرید مواد و بدهی فروشنده"_s, {}, AppIconName::Inventory, u"purchasesCard"_s);
     connect(purchases, &ListTile::clicked, this, [this] { startTask(this, openPurchases()); });
-    page->addWidget(purchases);
-    page->addWidget(sectionHeading(u"بدهی مشتریان"_s));
-    m_debts = addSection(page, u"debtList"_s);
-    m_page = scroll;
-    m_debtMaker = new BatchMaker(scroll, kDebtBatch, this);
-    page->addWidget(sectionHeading(u"آخرین دریافتها"_s));
-    m_payments = addSection(page, u"paymentList"_s);
-    page->addWidget(sectionHeading(u"آخرین خروج وجه (منو: اصلاح نوع هزینه قدیمی)"_s));
-    m_expenses = addSection(page, u"expenseList"_s);
-    page->addStretch();
-    scroll->setWidget(content);
-    frame->addWidget(scroll, 1);
+    m_page->addPart(purchases);
+    m_page->addPart(sectionHeading(u"بدهی مشتریان"_s));
+    m_noDebts = emptyCard(noDebtSentence());
+    m_page->addPart(m_noDebts);
+    m_debts = m_page->addRows(1);
+    m_debts->setObjectName(u"debtRows"_s);
+    connect(m_debts, &TileListView::buttonClicked, this,
+            [this](int row) { startTask(this, payDebt(m_debtRows.at(row))); });
+    m_page->addPart(sectionHeading(u"آخرین دریافتها"_s));
+    m_payments = addSection(m_page, u"paymentList"_s);
+    m_page->addPart(sectionHeading(u"آخرین خروج وجه (منو: اصلاح نوع هزینه قدیمی)"_s));
+    m_expenses = addSection(m_page, u"expenseList"_s);
+    frame->addWidget(m_page, 1);
 
     auto* expenseButton = new FloatingActionButton(AppIconName::Add, u"ثبت هزینه"_s, this);
     expenseButton->setObjectName(u"addExpenseButton"_s);
@@ -172,14 +163,14 @@ void AccountingScreen::reload() {
     startTask(this, loadLatestOrEmpty(
                         m_debtRequest,
                         [](AppDatabase& db) {
-                            std::pair<Rows, QList<DebtCard>> read{CustomerStore(db).receivables(), {}};
+                            std::pair<Rows, QList<TileRow>> read{CustomerStore(db).receivables(), {}};
                             read.second.reserve(read.first.size());
                             for (const Row& row : std::as_const(read.first)) {
                                 read.second.append(debtCard(row));
                             }
                             return read;
                         },
-                        [this](std::pair<Rows, QList<DebtCard>> read) {
+                        [this](std::pair<Rows, QList<TileRow>> read) {
                             showDebts(std::move(read.first), std::move(read.second));
                         }));
     startTask(this, loadLatestOrEmpty(
@@ -199,54 +190,11 @@ void AccountingScreen::showMonth(const Row& figures) {
                    })});
 }
 
-void AccountingScreen::showDebts(Rows rows, QList<DebtCard> cards) {
-    // Thousands of debts are freed off the window's thread.
+void AccountingScreen::showDebts(Rows rows, QList<TileRow> cards) {
+    // Thousands of debts are freed off the window's thread. The page keeps its place.
     letGoElsewhere(std::exchange(m_debtRows, std::move(rows)));
-    letGoElsewhere(std::exchange(m_debtCards, std::move(cards)));
-    // As many are made as were shown, so that the page keeps its place.
-    const int shown = m_debtMaker->made();
-    const int place = m_page->verticalScrollBar()->value();
-    m_debtMaker->start(0, {}, 0);
-    if (m_debtCards.isEmpty()) {
-        replaceContent(m_debts, {emptyCard(noDebtSentence())});
-        return;
-    }
-    replaceContent(m_debts, {});
-    m_debtMaker->start(
-        int(m_debtCards.size()), [this](int row) { return debtTile(row); }, m_debts,
-        std::max(shown, kDebtBatch));
-    m_debtMaker->holdPlace(place);
-}
-
-QWidget* AccountingScreen::debtTile(int row) {
-    const DebtCard& card = m_debtCards.at(row);
-    auto* tile = new ListTile;
-    tile->setObjectName(u"debtTile"_s);
-    tile->setProperty("clickable", false);
-    tile->setFocusPolicy(Qt::NoFocus);
-    tile->setTitle(card.title);
-    tile->setSubtitle(card.date);
-    // The remaining debt above the button that receives it.
-    auto* end = new QWidget;
-    auto* column = new QVBoxLayout(end);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    QLabel* amount = textLine(card.amount);
-    amount->setObjectName(u"debtAmount"_s);
-    amount->setWordWrap(false);
-    amount->setAlignment(Qt::AlignCenter);
-    QFont bold = amount->font();
-    bold.setWeight(QFont::Bold);
-    amount->setFont(bold);
-    column->addWidget(amount);
-    auto* receive = new QPushButton(u"دریافت"_s);
-    receive->setObjectName(u"receiveDebt"_s);
-    receive->setProperty("variant", u"text"_s);
-    connect(receive, &QPushButton::clicked, this,
-            [this, row] { startTask(this, payDebt(m_debtRows.at(row))); });
-    column->addWidget(receive, 0, Qt::AlignHCenter);
-    tile->setTrailing(end);
-    return tile;
+    m_noDebts->setVisible(cards.isEmpty());
+    m_debts->tileModel()->setRows(std::move(cards));
 }
 
 void AccountingScreen::showPayments(const Rows& rows) {

@@ -5,17 +5,20 @@
 
 #include "core/calendar_periods.h"
 #include "core/row.h"
+#include "ui/tile_list.h"
 
-class BatchMaker;
 class LatestRequest;
-class QScrollArea;
+class ListTile;
+class LongPage;
 class QVBoxLayout;
 
 // The salon's accounting page: the cash figures of the current Jalali month, links to the full
 // report and to the material purchases, the customers' open debts (a card opens its payment
 // dialog), the ten latest payments and cash-outs (an old expense can be reclassified as a
 // material-purchase payment or back) and a button that records a new expense. Each part loads on its own;
-// until it answers, and when it fails, the figures read 0 and a list shows its empty sentence.
+// until it answers, and when it fails, the figures read 0 and a list shows its empty sentence. The
+// debts are a list of cards drawn as they come into view, within the page's one scroll: the latest
+// payments and cash-outs under them are reached at once however many debts there are.
 class AccountingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -28,19 +31,11 @@ public:
     static QString noPaymentSentence();
     static QString noExpenseSentence();
 
-    // The texts of a debt's card, made with the read: the customer and the service, the visit's
-    // date, and the remaining debt in toman.
-    struct DebtCard {
-        QString title;
-        QString date;
-        QString amount;
-    };
-
 private:
     void reload();
     void showMonth(const Row& figures);
-    void showDebts(Rows rows, QList<DebtCard> cards);
-    QWidget* debtTile(int row);
+    // The debts and their cards, made with the read.
+    void showDebts(Rows rows, QList<TileRow> cards);
     void showPayments(const Rows& rows);
     void showExpenses(const Rows& rows);
     QCoro::Task<> payDebt(Row receivable);
@@ -50,15 +45,14 @@ private:
     QCoro::Task<> openPurchases();
 
     QVBoxLayout* m_month;
-    QVBoxLayout* m_debts;
+    ListTile* m_noDebts;
+    TileListView* m_debts;
     QVBoxLayout* m_payments;
     QVBoxLayout* m_expenses;
     LatestRequest* m_monthRequest;
     LatestRequest* m_debtRequest;
     LatestRequest* m_paymentRequest;
     LatestRequest* m_expenseRequest;
-    QScrollArea* m_page;
-    BatchMaker* m_debtMaker;
+    LongPage* m_page;
     Rows m_debtRows;  // the debts shown, one a card
-    QList<DebtCard> m_debtCards;
 };

@@ -18,11 +18,12 @@
 #include "screens/reports/trend_chart.h"
 #include "screens/staff/staff_performance_screen.h"
 #include "ui/app_bar.h"
-#include "ui/card_list.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/navigator.h"
+#include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/segmented_choice.h"
 #include "ui/shared_refresh.h"
@@ -73,33 +74,6 @@ FinancialReport readSummary(AppDatabase& db, const Period& period) {
     return read;
 }
 
-// A detail card of the page: the avatar, the title over its lines, and at the end the chevron of a
-// card that opens a page or the menu of its entries.
-ListTile* detailTile(const TileRow& row, const QString& name) {
-    auto* tile = new ListTile;
-    tile->setObjectName(name);
-    if (row.avatar) {
-        tile->setLeading(new Avatar(*row.avatar));
-    }
-    tile->setTitle(row.title);
-    tile->setSubtitle(row.subtitle);
-    if (row.endIcon) {
-        tile->setChevron();
-    } else {
-        tile->setProperty("clickable", false);
-        tile->setCursor(Qt::ArrowCursor);
-    }
-    if (!row.menu.isEmpty()) {
-        auto* menu = new PopupMenuButton;
-        menu->setObjectName(u"expenseMenu"_s);
-        for (const TileMenuEntry& entry : row.menu) {
-            menu->addEntry(entry.value, entry.label);
-        }
-        tile->setTrailing(menu);
-    }
-    return tile;
-}
-
 // The three queries of a report at once on the store's pool; the report once all have answered.
 QCoro::Task<FinancialReport> loadReport(Period period, QString mode) {
     AppDatabase& store = AppDatabase::instance();
@@ -129,6 +103,21 @@ ListTile* infoCard(const QString& title, const QString& subtitle, std::optional<
     return card;
 }
 
+// A list of the details under its heading, named name, or the card saying there is none: the list,
+// when there are rows.
+TileListView* addDetailList(LongPage* page, const QString& heading, QList<TileRow> rows, const QString& none,
+                            const QString& name) {
+    page->addPart(sectionHeading(heading));
+    if (rows.isEmpty()) {
+        page->addPart(infoCard(none, {}, std::nullopt, u"emptyCard"_s));
+        return nullptr;
+    }
+    TileListView* list = page->addRows(2);
+    list->setObjectName(name);
+    list->tileModel()->setRows(std::move(rows));
+    return list;
+}
+
 QString countText(qint64 count) {
     return QString::number(count) + u" تراکنش"_s;
 }
@@ -150,15 +139,16 @@ QString staffLine(const Row& staff) {
 
 ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent), m_selected(Clock::now()) {
     QVBoxLayout* frame = addPageFrame(this, u"گزارش مالی"_s);
-    m_view = new CardList(this);
+    m_view = new PlaceholderView(this);
     m_view->setObjectName(u"reportView"_s);
-    // Half the usual batch: the report's cards hold more than most, and a batch is made in a turn.
-    m_view->setBatchSize(4);
+    m_page = new LongPage;
+    m_page->setObjectName(u"reportPage"_s);
+    m_view->setContent(m_page);
     frame->addWidget(m_view, 1);
     m_request = new LatestRequest(this);
     m_view->showProgress();
-    startTask(this, reload(CardList::Place::Top));
-    SharedRefresh::attach(this, [this] { startTask(this, reload(CardList::Place::Kept)); });
+    startTask(this, reload(Place::Top));
+    SharedRefresh::attach(this, [this] { startTask(this, reload(Place::Kept)); });
 }
 
 Period ReportsScreen::reportPeriod(const QString& mode, const QDateTime& selected) {
@@ -189,7 +179,7 @@ QString ReportsScreen::noExpenseSentence() {
     return u"در این بازه هزینهای ثبت نشده است."_s;
 }
 
-QCoro::Task<> ReportsScreen::reload(CardList::Place place) {
+QCoro::Task<> ReportsScreen::reload(Place place) {
     // The report or error shown stays until the new answers come.
     QCoro::Task<FinancialReport> loading = loadReport(reportPeriod(m_mode, m_selected), m_mode);
     QCoro::Task<std::optional<FinancialReport>> latest = m_request->load(std::move(loading));
@@ -208,37 +198,36 @@ QCoro::Task<> ReportsScreen::reload(CardList::Place place) {
     }
 }
 
-void ReportsScreen::showReport(FinancialReport report, CardList::Place place) {
+void ReportsScreen::showReport(FinancialReport report, Place place) {
+    const LongPage::Place kept = place == Place::Kept ? m_page->place() : LongPage::Place{};
     // The report shown before may hold many thousands of payments: freed off the window's thread.
     letGoElsewhere(std::exchange(m_report, std::move(report)));
-    m_summaryParts = summaryParts();
-    const int summaryCount = int(m_summaryParts.size());
-    // Every card of the report is made as the page nears it, the summary's included: a year's
-    // report made at once held the window up.
-    m_view->setCards(
-        summaryCount + detailCount(),
-        [this, summaryCount](int index) {
-            return index < summaryCount ? m_summaryParts.at(index)() : detailCard(index - summaryCount);
-        },
-        {}, place);
+    m_page->clear();
+    addSummary();
+    addDetails();
+    m_view->showContent();
+    m_page->setPlace(kept);
 }
 
-QList<std::function<QWidget*()>> ReportsScreen::summaryParts() {
+void ReportsScreen::addSummary() {
     const Row& figures = m_report.summary.figures;
     const Row& profit = m_report.profit;
-    QList<std::function<QWidget*()>> parts;
+    // Each part with the height it is guessed to take until it is made.
+    const auto part = [this](int guess, LongPage::Make make) { m_page->addPart(std::move(make), guess); };
+    constexpr int kHeading = 26;
+    constexpr int kCard = 66;
 
-    parts << [this] {
+    part(44, [this] {
         auto* modes = new SegmentedChoice(
             {{u"day"_s, u"روزانه"_s}, {u"month"_s, u"ماهانه"_s}, {u"year"_s, u"سالانه"_s}}, m_mode);
         modes->setObjectName(u"reportMode"_s);
         connect(modes, &SegmentedChoice::changed, this, [this](const QString& mode) {
             m_mode = mode;
-            startTask(this, reload(CardList::Place::Top));
+            startTask(this, reload(Place::Top));
         });
         return modes;
-    };
-    parts << [this] {
+    });
+    part(kCard, [this] {
         auto* period = new ListTile;
         period->setObjectName(u"periodCard"_s);
         period->setLeading(new Avatar(AppIconName::CalendarMonth));
@@ -248,14 +237,14 @@ QList<std::function<QWidget*()>> ReportsScreen::summaryParts() {
                                                    : u"انتخاب روز"_s);
         connect(period, &ListTile::clicked, this, [this] { startTask(this, pick()); });
         return period;
-    };
+    });
 
-    parts << [] { return sectionHeading(u"دریافتی واقعی"_s); };
-    parts << [figures] {
+    part(kHeading, [] { return sectionHeading(u"دریافتی واقعی"_s); });
+    part(kCard, [figures] {
         return moneyRow(u"کل دریافتی"_s, rowReal(figures, FinancialFiguresColumn::total), false,
                         AppIconName::Wallet);
-    };
-    parts << [figures] {
+    });
+    part(200, [figures] {
         const auto methodBox = [&](const QString& label, QStringView sum, QStringView count) {
             QWidget* box = figureBox(label, toman(rowInt(figures, sum)), countText(rowInt(figures, count)));
             box->setObjectName(u"methodBox_"_s + sum.toString());
@@ -268,16 +257,16 @@ QList<std::function<QWidget*()>> ReportsScreen::summaryParts() {
             methodBox(u"سایت / آنلاین"_s, FinancialFiguresColumn::online,
                       FinancialFiguresColumn::onlineCount),
         });
-    };
-    parts << [figures, paymentsMatch = m_report.summary.paymentsMatch] {
+    });
+    part(kCard, [figures, paymentsMatch = m_report.summary.paymentsMatch] {
         return infoCard(
             u"تطبیق دریافتها • "_s + countText(rowInt(figures, FinancialFiguresColumn::paymentCount)),
             paymentsMatch ? u"جمع جزئیات دریافتها با کل دریافتی تطبیق دارد."_s
                           : u"هشدار: جمع جزئیات دریافتها با کل دریافتی اختلاف دارد."_s,
             paymentsMatch ? AppIconName::Verified : AppIconName::Warning, u"paymentsCheck"_s);
-    };
+    });
 
-    parts << [] { return sectionHeading(u"سود و هزینه"_s); };
+    part(kHeading, [] { return sectionHeading(u"سود و هزینه"_s); });
     const QList<std::pair<QString, double>> rows = {
         {u"درآمد خدمات انجامشده پس از تخفیف"_s, rowReal(profit, RealProfitColumn::serviceRevenue)},
         {u"سایر دریافتیها (پکیج و اجاره)"_s, rowReal(profit, RealProfitColumn::otherIncome)},
@@ -291,58 +280,58 @@ QList<std::function<QWidget*()>> ReportsScreen::summaryParts() {
         {u"بدهی فعلی خرید مواد"_s, rowReal(profit, RealProfitColumn::inventoryDebt)},
     };
     for (const auto& [label, amount] : rows) {
-        parts << [label, amount] { return moneyRow(label, amount); };
+        part(kCard, [label, amount] { return moneyRow(label, amount); });
     }
-    parts << [] {
+    part(60, [] {
         return textLine(
             u"خرید مواد دوباره از سود کم نمیشود؛ مصرف با قیمت زمان مصرف محاسبه میشود. وصول بدهی خدمات گذشته، دوباره درآمد خدمات این بازه نیست."_s,
             u"note"_s);
-    };
+    });
     if (rowInt(profit, RealProfitColumn::unpricedMaterials) > 0) {
-        parts << [] {
+        part(kHeading, [] {
             QLabel* warning =
                 textLine(u"هشدار: مصرف با بهای صفر وجود دارد؛ سود ممکن است بیش از واقع باشد."_s, u"error"_s);
             warning->setObjectName(u"unpricedWarning"_s);
             return warning;
-        };
+        });
     }
-    parts << [realProfit = rowReal(profit, RealProfitColumn::realProfit)] {
+    part(kCard, [realProfit = rowReal(profit, RealProfitColumn::realProfit)] {
         return moneyRow(u"سود واقعی تقریبی"_s, realProfit, true, AppIconName::BarChart);
-    };
+    });
 
-    parts <<
-        [count = m_report.summary.expenseDetails.size(), expensesMatch = m_report.summary.expensesMatch] {
-            return infoCard(u"تطبیق هزینهها • "_s + QString::number(count) + u" مورد"_s,
-                            expensesMatch ? u"جمع ریز هزینهها با هزینه ثبتشده تطبیق دارد."_s
-                                          : u"هشدار: جمع ریز هزینهها با مجموع هزینه اختلاف دارد."_s,
-                            expensesMatch ? AppIconName::Verified : AppIconName::Warning, u"expensesCheck"_s);
-        };
+    part(kCard, [count = m_report.summary.expenseDetails.size(),
+                 expensesMatch = m_report.summary.expensesMatch] {
+        return infoCard(u"تطبیق هزینهها • "_s + QString::number(count) + u" مورد"_s,
+                        expensesMatch ? u"جمع ریز هزینهها با هزینه ثبتشده تطبیق دارد."_s
+                                      : u"هشدار: جمع ریز هزینهها با مجموع هزینه اختلاف دارد."_s,
+                        expensesMatch ? AppIconName::Verified : AppIconName::Warning, u"expensesCheck"_s);
+    });
     if (const double rent = rowReal(profit, RealProfitColumn::contractualRent); rent > 0) {
-        parts << [rent] {
+        part(84, [rent] {
             return infoCard(u"اجاره قراردادی پرسنل اجارهای در این بازه: "_s + toman(rent),
                             u"این مبلغ تا زمانی که دریافت واقعی آن ثبت نشود، جزو درآمد حساب نمیشود."_s,
                             std::nullopt, u"contractualRent"_s);
-        };
+        });
     }
 
-    parts << [] { return sectionHeading(u"روند دریافتی و هزینه"_s); };
-    parts << [this] { return new TrendChart(m_report.trend, m_mode); };
+    part(kHeading, [] { return sectionHeading(u"روند دریافتی و هزینه"_s); });
+    part(280, [this] { return new TrendChart(m_report.trend, m_mode); });
 
-    parts << [] { return sectionHeading(u"فعالیت مجموعه"_s); };
-    parts << [customersServed = rowInt(figures, FinancialFiguresColumn::customers)] {
+    part(kHeading, [] { return sectionHeading(u"فعالیت مجموعه"_s); });
+    part(kCard, [customersServed = rowInt(figures, FinancialFiguresColumn::customers)] {
         ListTile* customers = infoCard(u"تعداد مشتریان مراجعهکننده"_s, {}, std::nullopt, u"customerCount"_s);
         QLabel* count = textLine(QString::number(customersServed) + u" نفر"_s);
         count->setObjectName(u"moneyAmount"_s);
         count->setWordWrap(false);
         customers->setTrailing(count);
         return customers;
-    };
+    });
 
-    parts << [] { return sectionHeading(u"عملکرد پرسنل"_s); };
+    part(kHeading, [] { return sectionHeading(u"عملکرد پرسنل"_s); });
     // One list drawn by its delegate: a salon's staff as cards of their own were most of the
     // widgets the report styled and laid out at once.
     if (!m_report.summary.staff.isEmpty()) {
-        parts << [this] {
+        part(TileListView::heightInColumn(int(m_report.summary.staff.size())), [this] {
             const Rows& staff = m_report.summary.staff;
             QList<TileRow> staffRows;
             for (const Row& member : staff) {
@@ -361,52 +350,28 @@ QList<std::function<QWidget*()>> ReportsScreen::summaryParts() {
                                           rowText(member, FinancialStaffColumn::name)));
             });
             return list;
-        };
+        });
     }
-    return parts;
 }
 
-int ReportsScreen::detailCount() const {
-    // Each list has its heading, and a card saying there is nothing when it is empty.
-    return 2 + int(std::max<qsizetype>(1, m_report.paymentRows.size())) +
-           int(std::max<qsizetype>(1, m_report.expenseRows.size()));
-}
-
-QWidget* ReportsScreen::detailCard(int index) {
-    const int payments = int(m_report.paymentRows.size());
-    if (index == 0) {
-        return sectionHeading(u"جزئیات دریافتها"_s);
-    }
-    if (payments == 0 && index == 1) {
-        return infoCard(noPaymentSentence(), {}, std::nullopt, u"emptyCard"_s);
-    }
-    if (index <= payments) {
-        const int row = index - 1;
-        ListTile* tile = detailTile(m_report.paymentRows.at(row), u"paymentTile"_s);
+void ReportsScreen::addDetails() {
+    // The payments' and cash-outs' texts were made with the read; their lists draw the cards in view.
+    if (TileListView* payments =
+            addDetailList(m_page, u"جزئیات دریافتها"_s, std::exchange(m_report.paymentRows, {}),
+                          noPaymentSentence(), u"paymentRows"_s)) {
         // A payment without a customer opens nothing.
-        if (const qint64 customer = m_report.paymentCustomers.at(row); customer > 0) {
-            connect(tile, &ListTile::clicked, this,
-                    [this, customer] { startTask(this, openCustomer(customer)); });
-        }
-        return tile;
+        connect(payments, &TileListView::rowClicked, this, [this](int row) {
+            if (const qint64 customer = m_report.paymentCustomers.at(row); customer > 0) {
+                startTask(this, openCustomer(customer));
+            }
+        });
     }
-    index -= 1 + std::max(1, payments);
-    const int expenses = int(m_report.expenseRows.size());
-    if (index == 0) {
-        return sectionHeading(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s);
+    if (TileListView* expenses =
+            addDetailList(m_page, u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s,
+                          std::exchange(m_report.expenseRows, {}), noExpenseSentence(), u"expenseRows"_s)) {
+        connect(expenses, &TileListView::menuChosen, this,
+                [this](int row) { startTask(this, classify(m_report.summary.expenseDetails.at(row))); });
     }
-    if (expenses == 0) {
-        return infoCard(noExpenseSentence(), {}, std::nullopt, u"emptyCard"_s);
-    }
-    const int row = index - 1;
-    ListTile* tile = detailTile(m_report.expenseRows.at(row), u"expenseTile"_s);
-    if (auto* menu = tile->findChild<PopupMenuButton*>()) {
-        connect(menu, &PopupMenuButton::chosen, this,
-                [this, expense = m_report.summary.expenseDetails.at(row)] {
-                    startTask(this, classify(expense));
-                });
-    }
-    return tile;
 }
 
 QCoro::Task<> ReportsScreen::pick() {
@@ -415,14 +380,14 @@ QCoro::Task<> ReportsScreen::pick() {
     const std::optional<QDateTime> day = co_await std::move(picking);
     if (day && self) {
         m_selected = *day;
-        startTask(this, reload(CardList::Place::Top));
+        startTask(this, reload(Place::Top));
     }
 }
 
 QCoro::Task<> ReportsScreen::classify(Row expense) {
     QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense));
     if (co_await std::move(changed)) {
-        startTask(this, reload(CardList::Place::Kept));
+        startTask(this, reload(Place::Kept));
     }
 }
 

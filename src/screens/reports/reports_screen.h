@@ -8,10 +8,11 @@
 #include "core/calendar_periods.h"
 #include "core/row.h"
 #include "data/dashboard.h"
-#include "ui/card_list.h"
 #include "ui/tile_list.h"
 
 class LatestRequest;
+class LongPage;
+class PlaceholderView;
 
 // What one report shows: the period's cash summary, its real-profit figures and its trend, with the
 // texts of the summary's payments and cash-outs, made with the read. The payments' rows give way to
@@ -28,7 +29,10 @@ struct FinancialReport {
 // The salon's financial report for one day, Jalali month or Jalali year: payments by method with
 // their reconciliation, the profit and cost figures, the trend chart, the customers served, the
 // staff, and the period's payments and cash-outs in detail. Its three queries run at once, off the
-// window's thread; the report shows when all have answered, and a failure of any replaces it.
+// window's thread; the report shows when all have answered, and a failure of any replaces it. The
+// report is one page whose whole height is known as it shows: its summary's parts are made as the
+// page nears them, and the payments and cash-outs are lists of cards drawn as they come into view, so
+// a year of many thousands of payments scrolls to its cash-outs at once.
 class ReportsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -45,16 +49,15 @@ public:
     QDateTime selectedDate() const { return m_selected; }
 
 private:
-    // Reads the report again; a new period's shows from its top, the same period's where the page
-    // stood.
-    QCoro::Task<> reload(CardList::Place place);
-    void showReport(FinancialReport report, CardList::Place place);
-    // The cards of the report above its details, each made when the page comes near it.
-    QList<std::function<QWidget*()>> summaryParts();
-    // Card index of the details under the summary: the payments' heading and cards (or the card
-    // saying there are none), then the cash-outs' heading and cards (or their card).
-    QWidget* detailCard(int index);
-    int detailCount() const;
+    // Where a report shows: a new period's from its top, the same period's where the page stood.
+    enum class Place { Top, Kept };
+
+    QCoro::Task<> reload(Place place);
+    void showReport(FinancialReport report, Place place);
+    // The parts of the report above its details, each made when the page comes near it.
+    void addSummary();
+    // The payments' heading and cards (or the card saying there are none), then the cash-outs'.
+    void addDetails();
     QCoro::Task<> pick();
     QCoro::Task<> classify(Row expense);
     QCoro::Task<> openCustomer(qint64 customerId);
@@ -62,9 +65,9 @@ private:
 
     QString m_mode = QStringLiteral("day");
     QDateTime m_selected;
-    CardList* m_view;
+    PlaceholderView* m_view;
+    LongPage* m_page;
     LatestRequest* m_request;
-    // The report shown; its parts and detail cards are made from it as the page nears them.
+    // The report shown; its parts are made from it as the page nears them.
     FinancialReport m_report;
-    QList<std::function<QWidget*()>> m_summaryParts;
 };

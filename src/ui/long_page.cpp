@@ -1,0 +1,451 @@
+#include "ui/long_page.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHash>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "ui/card_list.h"
+#include "ui/tile_list.h"
+
+namespace {
+
+constexpr int kSide = 16;    // from the view's sides to the parts
+constexpr int kTop = 16;     // above the first part
+constexpr int kBottom = 88;  // under the last, so the floating button does not cover it
+constexpr int kSpacing = 8;  // between parts
+constexpr int kStep = 24;    // a wheel's or an arrow's step
+// Parts made in a turn of the event loop: the ones near the view come a few at a time, as a
+// screenful of cards made at once would hold the window up.
+constexpr int kMadeATurn = 4;
+
+// Keyboard focus that moves by itself (Tab, a shortcut), not by a click: its widget is brought
+// into view.
+bool movedByKeyboard(const QEvent* event) {
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+bool takesTab(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+}
+
+}  // namespace
+
+// A list of the page's rows: it asks the page to bring a row into view (a key, a search, a click on
+// a card half in view) rather than scrolling by itself.
+class PageRows : public TileListView {
+public:
+    PageRows(LongPage* page, QWidget* parent) : TileListView(parent), m_page(page) {}
+
+    void scrollTo(const QModelIndex& index, ScrollHint) override {
+        if (index.isValid()) {
+            m_page->revealRow(this, index.row());
+        }
+    }
+
+    // Shows the rows from offset pixels down, as tall as the list stands. The range is set here too:
+    // the list's own may wait for its rows' layout, and would cut the offset short meanwhile.
+    void showFrom(int offset) {
+        QScrollBar* bar = verticalScrollBar();
+        const int rows = model()->rowCount();
+        bar->setRange(0, std::max(0, (rows > 0 ? heightForRows(rows) : 0) - viewport()->height()));
+        bar->setValue(offset);
+    }
+
+private:
+    LongPage* m_page;
+};
+
+LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    showBarWhenLonger(this);
+    verticalScrollBar()->setSingleStep(kStep);
+}
+
+void LongPage::add(Part part) {
+    m_parts.append(std::move(part));
+    relayOutLater();
+}
+
+void LongPage::addPart(QWidget* part) {
+    part->setParent(viewport());
+    part->installEventFilter(this);
+    part->show();
+    Part made;
+    made.widget = part;
+    add(std::move(made));
+    orderTabs();
+}
+
+void LongPage::addPart(Make make, int guessedHeight) {
+    Part later;
+    later.make = std::move(make);
+    later.height = std::max(0, guessedHeight);
+    add(std::move(later));
+}
+
+TileListView* LongPage::addRows(int subtitleLines) {
+    auto* rows = new PageRows(this, viewport());
+    rows->setInColumn(true);
+    rows->setBarShown(false);
+    rows->setSubtitleLines(subtitleLines);
+    rows->viewport()->installEventFilter(this);
+    rows->installEventFilter(this);
+    // The page follows the number of rows.
+    QAbstractItemModel* model = rows->model();
+    connect(model, &QAbstractItemModel::modelReset, this, &LongPage::relayOutLater);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &LongPage::relayOutLater);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &LongPage::relayOutLater);
+    rows->show();
+    Part list;
+    list.widget = rows;
+    list.rows = rows;
+    add(std::move(list));
+    orderTabs();
+    return rows;
+}
+
+void LongPage::clear() {
+    for (Part& part : m_parts) {
+        if (part.widget) {
+            part.widget->removeEventFilter(this);
+            part.widget->hide();
+            part.widget->deleteLater();
+        }
+    }
+    m_parts.clear();
+    m_stacked = 0;
+    verticalScrollBar()->setValue(0);
+    relayOutLater();
+}
+
+QWidget* LongPage::part(int index) const {
+    return index >= 0 && index < m_parts.size() ? m_parts.at(index).widget.data() : nullptr;
+}
+
+int LongPage::indexOfRows(const TileListView* rows) const {
+    for (int i = 0; i < m_parts.size(); ++i) {
+        if (m_parts.at(i).rows == rows) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The parts' places -----------------------------------------------------------------------------
+
+int LongPage::stack() {
+    m_stacked = int(m_parts.size());
+    int y = kTop;
+    bool first = true;
+    for (Part& part : m_parts) {
+        if (part.height > 0 && !first) {
+            y += kSpacing;
+        }
+        part.top = y;
+        if (part.height > 0) {
+            y += part.height;
+            first = false;
+        }
+    }
+    return y + kBottom;
+}
+
+int LongPage::partAt(int y) const {
+    // The first part that ends below y: y stands in it or in the gap above it. Parts added since the
+    // page was last laid out have no place yet.
+    const auto stacked = m_parts.cbegin() + m_stacked;
+    const auto found = std::partition_point(m_parts.cbegin(), stacked,
+                                            [y](const Part& part) { return part.top + part.height <= y; });
+    return int(std::min(found, stacked - 1) - m_parts.cbegin());
+}
+
+LongPage::Place LongPage::place() const {
+    if (m_stacked == 0) {
+        return {};
+    }
+    const int value = verticalScrollBar()->value();
+    const int index = partAt(value);
+    return {index, value - m_parts.at(index).top};
+}
+
+int LongPage::scrollValueOf(Place place) const {
+    if (m_parts.isEmpty() || place.part < 0) {
+        return 0;
+    }
+    const int index = std::min(place.part, int(m_parts.size()) - 1);
+    return m_parts.at(index).top + place.offset;
+}
+
+void LongPage::setPlace(Place place) {
+    layOut();
+    // Laid out again at the place, keeping it while the parts there are made.
+    verticalScrollBar()->setValue(scrollValueOf(place));
+}
+
+// Laying out -----------------------------------------------------------------------------------
+
+void LongPage::measure(Part& part) {
+    if (!part.widget) {
+        return;
+    }
+    if (part.rows) {
+        const int rows = part.rows->model()->rowCount();
+        part.height = rows > 0 ? part.rows->heightForRows(rows) : 0;
+    } else if (part.widget->isHidden()) {
+        part.height = 0;
+    } else {
+        QWidget* widget = part.widget;
+        const int height =
+            widget->hasHeightForWidth() ? widget->heightForWidth(m_width) : widget->sizeHint().height();
+        part.height = std::clamp(height, widget->minimumHeight(), widget->maximumHeight());
+    }
+    part.measured = true;
+}
+
+bool LongPage::makeNearView() {
+    const int value = verticalScrollBar()->value();
+    const int view = viewport()->height();
+    const int from = value - view / 2;
+    const int to = value + view + view / 2;
+    int made = 0;
+    for (Part& part : m_parts) {
+        if (part.widget || !part.make || part.top > to || part.top + part.height < from) {
+            continue;
+        }
+        if (made == kMadeATurn) {
+            // The rest on the next turn.
+            relayOutLater();
+            break;
+        }
+        QWidget* widget = std::exchange(part.make, {})();
+        // Styled where it stands, once.
+        widget->setParent(viewport());
+        widget->installEventFilter(this);
+        widget->ensurePolished();
+        part.widget = widget;
+        widget->show();
+        measure(part);
+        ++made;
+    }
+    return made > 0;
+}
+
+void LongPage::relayOutLater() {
+    if (m_later) {
+        return;
+    }
+    m_later = true;
+    QTimer::singleShot(0, this, [this] {
+        m_later = false;
+        m_measureAll = true;
+        layOut();
+    });
+}
+
+void LongPage::fitRange(Place kept) {
+    QScrollBar* bar = verticalScrollBar();
+    m_contentHeight = stack();
+    bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+    bar->setValue(scrollValueOf(kept));
+}
+
+void LongPage::layOut() {
+    if (m_layingOut) {
+        return;
+    }
+    m_layingOut = true;
+    // Heights that change above the view's top leave the view where it stood.
+    const Place kept = place();
+    const int width = std::max(0, viewport()->width() - 2 * kSide);
+    const bool widthChanged = width != m_width;
+    m_width = width;
+    for (Part& part : m_parts) {
+        if (part.widget && (widthChanged || m_measureAll || !part.measured)) {
+            measure(part);
+        }
+    }
+    m_measureAll = false;
+    fitRange(kept);
+    const bool made = makeNearView();
+    if (made) {
+        fitRange(kept);
+    }
+    placeParts();
+    m_layingOut = false;
+    if (made) {
+        orderTabs();
+        // What was made may be shorter than guessed and bring further parts within reach.
+        relayOutLater();
+    }
+}
+
+void LongPage::placeParts() {
+    const int viewTop = verticalScrollBar()->value();
+    const int view = viewport()->height();
+    for (Part& part : m_parts) {
+        if (!part.widget) {
+            continue;
+        }
+        if (part.rows) {
+            placeRows(part, viewTop);
+            continue;
+        }
+        if (part.widget->isHidden()) {
+            continue;
+        }
+        // A part far from the view waits just outside it: a place millions of pixels down would pass
+        // Qt's bounds, and where it waits costs nothing.
+        const int top = std::clamp(part.top - viewTop, -part.height - kSpacing, view + kSpacing);
+        part.widget->setGeometry(kSide, top, m_width, part.height);
+    }
+}
+
+void LongPage::placeRows(Part& part, int viewTop) {
+    const int view = viewport()->height();
+    const int top = part.top - viewTop;
+    const int shownTop = std::max(top, 0);
+    const int shownBottom = std::min(top + part.height, view);
+    auto* rows = static_cast<PageRows*>(part.rows);
+    if (shownBottom > shownTop) {
+        // As tall as its rows in view, scrolled to the first of them.
+        rows->setGeometry(kSide, shownTop, m_width, shownBottom - shownTop);
+        rows->showFrom(shownTop - top);
+    } else {
+        // Out of view: a line just outside it, so the list still takes the keyboard in its turn.
+        rows->setGeometry(kSide, top + part.height <= 0 ? -1 : view, m_width, 1);
+        rows->showFrom(0);
+    }
+}
+
+// Bringing into view ----------------------------------------------------------------------------
+
+void LongPage::reveal(int top, int height) {
+    QScrollBar* bar = verticalScrollBar();
+    const int view = viewport()->height();
+    int value = bar->value();
+    if (top < value || height > view) {
+        value = top;
+    } else if (top + height > value + view) {
+        value = top + height - view;
+    }
+    if (value != bar->value()) {
+        bar->setValue(value);
+    }
+}
+
+void LongPage::revealRow(const TileListView* rows, int row) {
+    layOut();
+    const int index = indexOfRows(rows);
+    if (index < 0) {
+        return;
+    }
+    const int rowTop = m_parts.at(index).top + (row > 0 ? rows->heightForRows(row) : 0);
+    reveal(rowTop, rows->heightForRows(1));
+}
+
+void LongPage::ensureVisible(QWidget* widget) {
+    for (const Part& part : std::as_const(m_parts)) {
+        if (part.widget && !part.rows && (part.widget == widget || part.widget->isAncestorOf(widget))) {
+            const int top = part.top + widget->mapTo(part.widget, QPoint(0, 0)).y();
+            reveal(top, widget->height());
+            return;
+        }
+    }
+}
+
+void LongPage::orderTabs() {
+    // Every widget of the page that takes Tab, in the focus chain's order, by the part it stands in.
+    QHash<const QWidget*, int> partOf;
+    for (int i = 0; i < m_parts.size(); ++i) {
+        if (m_parts.at(i).widget) {
+            partOf.insert(m_parts.at(i).widget, i);
+        }
+    }
+    QList<QList<QWidget*>> takers(m_parts.size());
+    QWidget* start = window();
+    for (QWidget* widget = start->nextInFocusChain(); widget && widget != start;
+         widget = widget->nextInFocusChain()) {
+        if (!takesTab(widget) || !viewport()->isAncestorOf(widget)) {
+            continue;
+        }
+        const QWidget* top = widget;
+        while (top->parentWidget() != viewport()) {
+            top = top->parentWidget();
+        }
+        if (const auto found = partOf.constFind(top); found != partOf.cend()) {
+            takers[*found].append(widget);
+            if (m_parts.at(*found).widget && !m_parts.at(*found).rows) {
+                widget->installEventFilter(this);
+            }
+        }
+    }
+    QWidget* previous = this;
+    for (const QList<QWidget*>& widgets : std::as_const(takers)) {
+        for (QWidget* widget : widgets) {
+            QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+}
+
+// Events ----------------------------------------------------------------------------------------
+
+void LongPage::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    layOut();
+}
+
+void LongPage::scrollContentsBy(int, int) {
+    if (!m_layingOut) {
+        layOut();
+    }
+}
+
+bool LongPage::viewportEvent(QEvent* event) {
+    // A part's size changed (its styling, a new text): measured again.
+    if (event->type() == QEvent::LayoutRequest) {
+        m_measureAll = true;
+        layOut();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool LongPage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Wheel:
+            // A list scrolls with the page, at the page's pace.
+            if (auto* view = qobject_cast<QWidget*>(watched);
+                view && view->parentWidget() && qobject_cast<TileListView*>(view->parentWidget())) {
+                wheelEvent(static_cast<QWheelEvent*>(event));
+                return true;
+            }
+            break;
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            relayOutLater();
+            break;
+        case QEvent::FocusIn:
+            if (movedByKeyboard(event)) {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (auto* rows = qobject_cast<TileListView*>(widget)) {
+                    if (rows->currentIndex().isValid()) {
+                        revealRow(rows, rows->currentIndex().row());
+                    }
+                } else {
+                    ensureVisible(widget);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}

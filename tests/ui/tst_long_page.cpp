@@ -1,0 +1,204 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "support/test_main.h"
+#include "ui/long_page.h"
+#include "ui/tile_list.h"
+
+namespace {
+
+constexpr int kRow = 74;  // a card of one subtitle line with the gap above it
+
+QWidget* block(const QString& name, int height) {
+    auto* widget = new QWidget;
+    widget->setObjectName(name);
+    widget->setFixedHeight(height);
+    return widget;
+}
+
+QPushButton* button(const QString& name) {
+    auto* widget = new QPushButton(name);
+    widget->setObjectName(name);
+    return widget;
+}
+
+QList<TileRow> numbered(int count) {
+    QList<TileRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        rows.append({.title = QString::number(i), .subtitle = "subtitle"});
+    }
+    return rows;
+}
+
+// The part's place in the view: inside it, and not a line parked at its edge.
+bool inView(const LongPage& page, const QWidget* part) {
+    return part && part->height() > 1 && part->geometry().intersects(page.viewport()->rect());
+}
+
+// The row drawn at y of the view, or -1.
+int rowAt(const LongPage& page, const TileListView* rows, int y) {
+    const QPoint at = rows->viewport()->mapFrom(page.viewport(), QPoint(page.viewport()->width() / 2, y));
+    return rows->viewport()->rect().contains(at) ? rows->indexAt(at).row() : -1;
+}
+
+}  // namespace
+
+class LongPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LongPage> m_page;
+
+    void showPage() {
+        m_page->resize(500, 400);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), kWaitMs));
+    }
+    QScrollBar* bar() { return m_page->verticalScrollBar(); }
+
+private slots:
+    void init() { m_page = std::make_unique<LongPage>(); }
+    void cleanup() { m_page.reset(); }
+
+    // The bar's end is the page's end from the start, however many rows stand above it: taken
+    // there, the page shows its last part at once; the parts far from the view are not made, and the
+    // rows' list is no taller than the view.
+    void wholeHeightFromTheStart() {
+        m_page->addPart(block("first", 100));
+        m_page->addPart([] { return block("near", 200); }, 50);
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(20000));
+        m_page->addPart([] { return block("end", 40); }, 40);
+        showPage();
+        const int whole = 16 + 100 + 8 + 200 + 8 + 20000 * kRow + 8 + 40 + 88;
+        QTRY_COMPARE(m_page->contentHeight(), whole);
+        QCOMPARE(bar()->maximum(), whole - m_page->viewport()->height());
+        QVERIFY(m_page->part(1));
+        QVERIFY(!m_page->part(3));
+
+        bar()->setValue(bar()->maximum());
+        QWidget* end = m_page->part(3);
+        QVERIFY(end);
+        QCOMPARE(end->objectName(), QString("end"));
+        QVERIFY(inView(*m_page, end));
+        QCOMPARE(end->geometry().bottom(), m_page->viewport()->height() - 88 - 1);
+        QVERIFY(rows->height() <= m_page->viewport()->height());
+        QCOMPARE(rowAt(*m_page, rows, end->y() - 8 - 10), 19999);
+        QVERIFY(!inView(*m_page, m_page->part(0)));
+    }
+
+    // A part made as the view nears it may be taller than guessed: the rows in view stay where they
+    // stood, and the page grows above them.
+    void keepsItsPlaceAsGuessesAreMet() {
+        TileListView* top = m_page->addRows(1);
+        top->tileModel()->setRows(numbered(1000));
+        m_page->addPart([] { return block("guessed", 300); }, 50);
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(1000));
+        showPage();
+        m_page->setPlace({2, 4 * kRow});
+        QCOMPARE(rowAt(*m_page, rows, 1), 4);
+        QVERIFY(!m_page->part(1));
+
+        const int before = bar()->value();
+        bar()->setValue(before - 2 * kRow);
+        QWidget* guessed = m_page->part(1);
+        QVERIFY(guessed);
+        QCOMPARE(guessed->height(), 300);
+        QCOMPARE(rowAt(*m_page, rows, 1), 2);
+        QCOMPARE(bar()->value(), before - 2 * kRow + 250);
+        QCOMPARE(m_page->place().part, 2);
+        QCOMPARE(m_page->place().offset, 2 * kRow);
+    }
+
+    // Tab walks the page in its order whenever its parts were made, the list in its turn; a part
+    // that takes the keyboard out of view is brought into it.
+    void tabWalksThePageInOrder() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        before->setObjectName("before");
+        column->addWidget(before);
+        auto* page = new LongPage;
+        column->addWidget(page);
+        auto* after = new QLineEdit;
+        after->setObjectName("after");
+        column->addWidget(after);
+        // Made in another order than the page's: the first now, the list as it is added, the second
+        // as the page lays out and the last once the page goes near it.
+        page->addPart(button("first"));
+        page->addPart([] { return button("second"); }, 40);
+        TileListView* rows = page->addRows(1);
+        rows->setObjectName("rows");
+        rows->tileModel()->setRows(numbered(5));
+        page->addPart(block("tall", 2000));
+        page->addPart([] { return button("last"); }, 40);
+        window.resize(500, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QTRY_VERIFY(page->part(1));
+        QVERIFY(!page->part(4));
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        QTRY_VERIFY(page->part(4));
+        page->verticalScrollBar()->setValue(0);
+
+        before->setFocus(Qt::TabFocusReason);
+        QStringList walk;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            walk << (focus == page ? QString("page") : focus->objectName());
+            if (focus == page->part(4)) {
+                QVERIFY(inView(*page, focus));
+            }
+        }
+        QCOMPARE(walk, (QStringList{"page", "first", "second", "rows", "last", "after"}));
+    }
+
+    // The wheel over the rows scrolls the page, and the keys that move through the rows bring the
+    // current one into view.
+    void rowsScrollWithThePage() {
+        m_page->addPart(block("head", 100));
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(300));
+        showPage();
+        QTRY_VERIFY(rows->height() > 1);
+        QWheelEvent wheel(QPointF(50, 50), rows->viewport()->mapToGlobal(QPointF(50, 50)), {},
+                          QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows->viewport(), &wheel);
+        QVERIFY(bar()->value() > 0);
+        QCOMPARE(rowAt(*m_page, rows, 200), (bar()->value() + 200 - 124) / kRow);
+
+        rows->setFocus();
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTest::keyClick(rows, Qt::Key_End);
+        QCOMPARE(rows->currentIndex().row(), 299);
+        QCOMPARE(rowAt(*m_page, rows, m_page->viewport()->height() - 10), 299);
+        QTest::keyClick(rows, Qt::Key_Home);
+        QCOMPARE(rowAt(*m_page, rows, 20), 0);
+    }
+
+    // A part the screen hides takes no room, and the page follows its rows' number.
+    void followsHiddenPartsAndRows() {
+        QWidget* note = block("note", 60);
+        m_page->addPart(note);
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(10));
+        showPage();
+        QTRY_COMPARE(m_page->contentHeight(), 16 + 60 + 8 + 10 * kRow + 88);
+        note->hide();
+        QTRY_COMPARE(m_page->contentHeight(), 16 + 10 * kRow + 88);
+        rows->tileModel()->setRows(numbered(3));
+        QTRY_COMPARE(m_page->contentHeight(), 16 + 3 * kRow + 88);
+        QCOMPARE(bar()->maximum(), 0);
+    }
+};
+
+VYR_TEST_MAIN(LongPageTest)
+#include "tst_long_page.moc"
