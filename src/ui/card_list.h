@@ -3,7 +3,6 @@
 #include <QList>
 #include <QPointer>
 #include <QTimer>
-#include <algorithm>
 #include <functional>
 
 #include "ui/placeholder_view.h"
@@ -44,7 +43,6 @@ public:
     int made() const { return m_made; }
     bool allMade() const { return m_made >= m_count; }
     int batch() const { return m_batch; }
-    void setBatch(int cards) { m_batch = std::max(1, cards); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,8 +88,6 @@ public:
     void setCards(int count, CardMaker make, const QString& emptySentence, Place place = Place::Kept);
     // Whether every card of the list is made (the page has come near its end).
     bool allMade() const { return m_batches->allMade(); }
-    // Cards made at a time (8 unless set): fewer for cards that are costly to make.
-    void setBatchSize(int cards) { m_batches->setBatch(cards); }
 
 private:
     // A new column for the cards, replacing the shown one when showColumn() shows it.

@@ -1,8 +1,8 @@
 #include "ui/long_page.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -436,6 +436,13 @@ bool LongPage::eventFilter(QObject* watched, QEvent* event) {
             if (movedByKeyboard(event)) {
                 auto* widget = static_cast<QWidget*>(watched);
                 if (auto* rows = qobject_cast<TileListView*>(widget)) {
+                    // A list in view is entered at its first card in view, not at a current card
+                    // however far away.
+                    const QRect current = rows->visualRect(rows->currentIndex());
+                    if (rows->height() > 1 && !rows->viewport()->rect().intersects(current)) {
+                        const QModelIndex shown = rows->indexAt(QPoint(rows->viewport()->width() / 2, 1));
+                        rows->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+                    }
                     if (rows->currentIndex().isValid()) {
                         revealRow(rows, rows->currentIndex().row());
                     }

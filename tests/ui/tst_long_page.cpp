@@ -175,8 +175,16 @@ private slots:
         QVERIFY(bar()->value() > 0);
         QCOMPARE(rowAt(*m_page, rows, 200), (bar()->value() + 200 - 124) / kRow);
 
-        rows->setFocus();
-        rows->setCurrentIndex(rows->model()->index(0, 0));
+        // Entered by Tab, the list starts at the card in view, shown whole.
+        const int rowsTop = 16 + 100 + 8;
+        m_page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get(), kWaitMs));
+        bar()->setValue(rowsTop + 10 * kRow + 5);
+        m_page->setFocus();
+        rows->setFocus(Qt::TabFocusReason);
+        QCOMPARE(rows->currentIndex().row(), 10);
+        QCOMPARE(bar()->value(), rowsTop + 10 * kRow);
+
         QTest::keyClick(rows, Qt::Key_End);
         QCOMPARE(rows->currentIndex().row(), 299);
         QCOMPARE(rowAt(*m_page, rows, m_page->viewport()->height() - 10), 299);
