@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "ui/centred_column.h"
 #include "ui/icons.h"
-#include "ui/right_to_left.h"
+#include "ui/message_label.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -65,7 +65,8 @@ SignInPage::SignInPage(QWidget* parent) : QWidget(parent) {
     m_title = centredLine({}, u"title"_s, column);
     m_title->setObjectName(u"signInTitle"_s);
     items->addWidget(m_title);
-    items->addWidget(centredLine(u"اطلاعات سالن روی دستگاههای واردشده به این حساب مشترک است."_s, u"note"_s, column));
+    items->addWidget(
+        centredLine(u"اطلاعات سالن روی دستگاههای واردشده به این حساب مشترک است."_s, u"note"_s, column));
     items->addSpacing(8);
 
     m_phone = leftToRightField(u"phoneField"_s, column);
@@ -97,19 +98,24 @@ SignInPage::SignInPage(QWidget* parent) : QWidget(parent) {
         items->addWidget(button);
     }
 
-    m_message = centredLine({}, u"error"_s, column);
+    m_message = new MessageLabel(column);
+    m_message->setProperty("role", u"error"_s);
+    m_message->setAlignment(Qt::AlignCenter);
     m_message->setObjectName(u"signInMessage"_s);
     m_message->hide();
     items->addWidget(m_message);
     items->addSpacing(8);
-    items->addWidget(centredLine(u"اطلاعات این حساب با دستگاههای مجاز سالن همگام میشود."_s, u"smallNote"_s, column));
+    items->addWidget(
+        centredLine(u"اطلاعات این حساب با دستگاههای مجاز سالن همگام میشود."_s, u"smallNote"_s, column));
 
     // Phone and code field steps: a field's submit counts unless a request is under way.
     connect(m_phone, &QLineEdit::returnPressed, this, [this] {
-        if (!m_busy) emit codeRequested();
+        if (!m_busy)
+            emit codeRequested();
     });
     connect(m_code, &QLineEdit::returnPressed, this, [this] {
-        if (!m_busy) emit codeEntered();
+        if (!m_busy)
+            emit codeEntered();
     });
     connect(m_request, &QPushButton::clicked, this, &SignInPage::codeRequested);
     connect(m_resend, &QPushButton::clicked, this, &SignInPage::codeRequested);
@@ -134,13 +140,12 @@ void SignInPage::setCountdown(int seconds) {
 }
 
 void SignInPage::setMessage(const QString& text) {
-    m_messageText = text;
-    m_message->setText(rightToLeftText(text));
+    m_message->setMessage(text);
     m_message->setVisible(!text.isEmpty());
 }
 
 QString SignInPage::message() const {
-    return m_messageText;
+    return m_message->message();
 }
 
 void SignInPage::showState() {
@@ -157,8 +162,9 @@ void SignInPage::showState() {
     m_request->setEnabled(!m_busy);
     m_enter->setText(m_busy ? u"در حال تأیید…"_s : u"ورود"_s);
     m_enter->setEnabled(!m_busy);
-    m_resend->setText(m_countdown < 1 ? u"ارسال دوباره کد"_s
-                                      : u"ارسال دوباره پس از "_s + QString::number(m_countdown) + u" ثانیه"_s);
+    m_resend->setText(m_countdown < 1
+                          ? u"ارسال دوباره کد"_s
+                          : u"ارسال دوباره پس از "_s + QString::number(m_countdown) + u" ثانیه"_s);
     m_resend->setEnabled(!m_busy && m_countdown == 0);
     m_changeNumber->setEnabled(!m_busy);
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MessageLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,8 +44,7 @@ private:
     QPushButton* m_enter;
     QPushButton* m_resend;
     QPushButton* m_changeNumber;
-    QLabel* m_message;
-    QString m_messageText;
+    MessageLabel* m_message;
     bool m_codeStep = false;
     bool m_busy = false;
     int m_countdown = 0;

@@ -11,8 +11,8 @@
 #include "services/mode_context.h"
 #include "ui/centred_column.h"
 #include "ui/icons.h"
+#include "ui/message_label.h"
 #include "ui/placeholder_view.h"
-#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
@@ -81,9 +81,10 @@ QWidget* VyrModeLauncher::buildChoiceScreen() {
     items->addWidget(
         textLine(u"برای تغییر حالت، برنامه را ببندید و دوباره باز کنید."_s, u"smallNote"_s, column));
 
-    m_error = textLine({}, u"error"_s, column);
+    m_error = new MessageLabel(column);
+    m_error->setProperty("role", u"error"_s);
+    m_error->setAlignment(Qt::AlignCenter);
     m_error->setObjectName(u"launcherError"_s);
-    m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
     items->addWidget(m_error);
 
@@ -135,7 +136,7 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
 void VyrModeLauncher::setErrorText(const QString& text) {
     m_errorText = text;
     if (m_choiceScreen) {
-        m_error->setText(rightToLeftText(text));
+        m_error->setMessage(text);
         m_error->setVisible(!text.isEmpty());
     }
 }

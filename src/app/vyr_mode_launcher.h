@@ -10,7 +10,7 @@
 
 class BeautySalonApp;
 class BusyIndicator;
-class QLabel;
+class MessageLabel;
 class QPushButton;
 
 // The first screen of every start: asks in which mode to run. Once a mode is chosen the launcher
@@ -42,7 +42,7 @@ private:
     QPointer<QWidget> m_choiceScreen;
     QPushButton* m_localButton = nullptr;
     QPushButton* m_sharedButton = nullptr;
-    QLabel* m_error = nullptr;
+    MessageLabel* m_error = nullptr;
     BusyIndicator* m_progress = nullptr;
     BeautySalonApp* m_app = nullptr;
     std::optional<AppMode> m_mode;

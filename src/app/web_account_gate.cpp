@@ -1,5 +1,6 @@
 #include "app/web_account_gate.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
-#include <qcoro/qcorofuture.h>
 
 #include "app/desktop_shell.h"
 #include "app/sign_in_page.h"
@@ -26,9 +26,9 @@
 #include "services/shared/web_session.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/message_label.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
-#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
@@ -98,7 +98,8 @@ WebAccountGate::WebAccountGate(QWidget* parent) : QWidget(parent), m_context(Mod
             startTask(this, checkAccess());
         }
     });
-    connect(&BookingNoticeBoard::instance(), &BookingNoticeBoard::changed, this, &WebAccountGate::showBookingNotice);
+    connect(&BookingNoticeBoard::instance(), &BookingNoticeBoard::changed, this,
+            &WebAccountGate::showBookingNotice);
 
     setPhase(Phase::Loading);
     startTask(this, refresh());
@@ -114,7 +115,8 @@ QWidget* WebAccountGate::buildErrorPage() {
     const AppTheme& theme = AppTheme::light(AppMode::SharedAccount);
     auto* icon = new QLabel;
     icon->setPixmap(appIconPixmap(AppIconName::CloudOff, theme.secondary, 56, devicePixelRatioF()));
-    m_errorText = centredText({}, nullptr);
+    m_errorText = new MessageLabel;
+    m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setObjectName(u"gateError"_s);
     auto* retry = new QPushButton(u"تلاش دوباره"_s);
     retry->setObjectName(u"retryButton"_s);
@@ -168,10 +170,9 @@ QWidget* WebAccountGate::buildBookingBanner(QWidget* parent) {
     m_bannerTitle->setObjectName(u"bookingNoticeTitle"_s);
     m_bannerTitle->setTextFormat(Qt::PlainText);
     m_bannerTitle->setProperty("role", u"bold"_s);
-    m_bannerBody = new QLabel(banner);
+    // The body may lead with a customer's Latin name.
+    m_bannerBody = new MessageLabel(banner);
     m_bannerBody->setObjectName(u"bookingNoticeBody"_s);
-    m_bannerBody->setTextFormat(Qt::PlainText);
-    m_bannerBody->setWordWrap(true);
     texts->addWidget(m_bannerTitle);
     texts->addWidget(m_bannerBody);
     row->addLayout(texts, 1);
@@ -179,7 +180,8 @@ QWidget* WebAccountGate::buildBookingBanner(QWidget* parent) {
     close->setObjectName(u"closeBookingNotice"_s);
     close->setIcon(appIcon(AppIconName::Close, theme.onSurface));
     close->setToolTip(u"بستن اعلان"_s);
-    connect(close, &QToolButton::clicked, this, [] { BookingNoticeBoard::instance().setNotice(std::nullopt); });
+    connect(close, &QToolButton::clicked, this,
+            [] { BookingNoticeBoard::instance().setNotice(std::nullopt); });
     row->addWidget(close, 0, Qt::AlignTop);
     return banner;
 }
@@ -188,7 +190,7 @@ void WebAccountGate::showBookingNotice() {
     const std::optional<BookingNotice>& notice = BookingNoticeBoard::instance().notice();
     m_banner->setVisible(notice.has_value());
     m_bannerTitle->setText(notice ? notice->title : QString());
-    m_bannerBody->setText(notice ? notice->body : QString());
+    m_bannerBody->setMessage(notice ? notice->body : QString());
 }
 
 WebSession& WebAccountGate::session() const {
@@ -205,20 +207,20 @@ void WebAccountGate::setPhase(Phase phase, const QString& message) {
         m_readyPage->layout()->addWidget(m_shell);
     }
     switch (phase) {
-    case Phase::Loading:
-        m_pages->setCurrentWidget(m_loadingPage);
-        break;
-    case Phase::Error:
-        m_pages->setCurrentWidget(m_errorPage);
-        break;
-    case Phase::Login:
-    case Phase::Otp:
-        m_signIn->showCodeStep(phase == Phase::Otp);
-        m_pages->setCurrentWidget(m_signIn);
-        break;
-    case Phase::Ready:
-        m_pages->setCurrentWidget(m_readyPage);
-        break;
+        case Phase::Loading:
+            m_pages->setCurrentWidget(m_loadingPage);
+            break;
+        case Phase::Error:
+            m_pages->setCurrentWidget(m_errorPage);
+            break;
+        case Phase::Login:
+        case Phase::Otp:
+            m_signIn->showCodeStep(phase == Phase::Otp);
+            m_pages->setCurrentWidget(m_signIn);
+            break;
+        case Phase::Ready:
+            m_pages->setCurrentWidget(m_readyPage);
+            break;
     }
     setMessage(message);
     emit phaseChanged(phase);
@@ -227,8 +229,7 @@ void WebAccountGate::setPhase(Phase phase, const QString& message) {
 void WebAccountGate::setMessage(const QString& message) {
     m_message = message;
     m_signIn->setMessage(message);
-    // "Bad state: " and the like lead with Latin words: the sentence still reads right to left.
-    m_errorText->setText(rightToLeftText(message.isEmpty() ? u"ارتباط برقرار نشد."_s : message));
+    m_errorText->setMessage(message.isEmpty() ? u"ارتباط برقرار نشد."_s : message);
     m_errorSignOut->setVisible(isSignedIn(session().state()));
 }
 
@@ -412,10 +413,9 @@ QCoro::Task<> WebAccountGate::checkAccess() {
 
 QCoro::Task<> WebAccountGate::logout() {
     QPointer<WebAccountGate> self(this);
-    QCoro::Task<bool> asking =
-        confirmAction(this, u"خروج از حساب سالن"_s,
-                      u"اطلاعات سالن روی سرور باقی میماند. برای ورود دوباره کد پیامکی لازم است."_s, u"خروج"_s,
-                      u"انصراف"_s);
+    QCoro::Task<bool> asking = confirmAction(
+        this, u"خروج از حساب سالن"_s,
+        u"اطلاعات سالن روی سرور باقی میماند. برای ورود دوباره کد پیامکی لازم است."_s, u"خروج"_s, u"انصراف"_s);
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         co_return;

@@ -9,6 +9,7 @@
 
 class DesktopShell;
 class ModeContext;
+class MessageLabel;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -72,13 +73,13 @@ private:
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_errorPage = nullptr;
-    QLabel* m_errorText = nullptr;
+    MessageLabel* m_errorText = nullptr;
     QPushButton* m_errorSignOut = nullptr;
     SignInPage* m_signIn = nullptr;
     QWidget* m_readyPage = nullptr;
     QWidget* m_banner = nullptr;
     QLabel* m_bannerTitle = nullptr;
-    QLabel* m_bannerBody = nullptr;
+    MessageLabel* m_bannerBody = nullptr;
     QPointer<DesktopShell> m_shell;
     QTimer* m_resendTimer = nullptr;
     QTimer* m_watchTimer = nullptr;

@@ -1,17 +1,23 @@
 #include "ui/dialogs.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "core/app_error.h"
+#include "ui/message_label.h"
 #include "ui/one_shot.h"
 #include "ui/screen_tasks.h"
 
@@ -27,6 +33,9 @@ public:
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes from field to field; the area itself is no stop (it still scrolls to the
+        // focused field).
+        setFocusPolicy(Qt::NoFocus);
     }
     void watch(QWidget* content) { content->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -44,7 +53,31 @@ public:
     }
 };
 
+bool isInput(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->isCheckable();
+    }
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget);
+}
+
+bool isTabStop(const QWidget* widget, const QWidget* root) {
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(root);
+}
+
 }  // namespace
+
+bool focusFirstInput(QWidget* root) {
+    for (QWidget* widget = root->nextInFocusChain(); widget != root; widget = widget->nextInFocusChain()) {
+        if (root->isAncestorOf(widget) && isInput(widget) && isTabStop(widget, root)) {
+            // As if tabbed to: a filled-in field's text is selected, so what is typed replaces it.
+            widget->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
 
 QCoro::Task<int> openDialog(QDialog* dialog) {
     const OneShot<int> finished;
@@ -72,10 +105,8 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     m_body->setSpacing(12);
     layout->addLayout(m_body);
 
-    m_error = new QLabel(this);
+    m_error = new MessageLabel(this);
     m_error->setProperty("role", u"error"_s);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);
 
@@ -149,12 +180,61 @@ QPushButton* FormDialog::addButton(const QString& text) {
 }
 
 void FormDialog::setError(const QString& text) {
-    m_error->setText(text);
+    m_error->setMessage(text);
     m_error->setVisible(!text.isEmpty());
 }
 
 QString FormDialog::error() const {
-    return m_error->text();
+    return m_error->message();
+}
+
+void FormDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_shown) {
+        return;
+    }
+    m_shown = true;
+    // The buttons were made before the caller's fields, so they lead the focus chain, and QDialog
+    // would give a button the keyboard: typing at once would then press it.
+    placeButtonsLast();
+    const QList<QWidget*> buttons = buttonsInReadingOrder();
+    QWidget* chosen = focusWidget();
+    if (chosen && chosen != this && !buttons.contains(chosen) && isTabStop(chosen, this)) {
+        return;
+    }
+    if (!focusFirstInput(this) && m_accept->isVisibleTo(this) && m_accept->isEnabled()) {
+        m_accept->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QList<QWidget*> FormDialog::buttonsInReadingOrder() const {
+    // The row runs right to left: reject, the further buttons, accept.
+    QList<QWidget*> buttons;
+    for (int i = 0; i < m_buttons->count(); ++i) {
+        if (QWidget* button = m_buttons->itemAt(i)->widget()) {
+            buttons.append(button);
+        }
+    }
+    return buttons;
+}
+
+void FormDialog::placeButtonsLast() {
+    const QList<QWidget*> buttons = buttonsInReadingOrder();
+    QWidget* last = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() != Qt::NoFocus && !buttons.contains(widget)) {
+            last = widget;
+        }
+    }
+    for (QWidget* button : buttons) {
+        if (button->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (last) {
+            QWidget::setTabOrder(last, button);
+        }
+        last = button;
+    }
 }
 
 void FormDialog::reject() {
@@ -215,10 +295,7 @@ QPlainTextEdit* makeNoteField(int lines, QWidget* parent) {
 QCoro::Task<bool> confirmAction(QWidget* parent, const QString& title, const QString& message,
                                 const QString& acceptText, const QString& rejectText) {
     QPointer<FormDialog> dialog = new FormDialog(title, parent);
-    auto* text = new QLabel(message, dialog);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    dialog->body()->addWidget(text);
+    dialog->body()->addWidget(new MessageLabel(message, dialog));
     dialog->setButtons(acceptText, rejectText);
     const int result = co_await openDialog(dialog);
     if (dialog) {

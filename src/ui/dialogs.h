@@ -2,9 +2,11 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 
+class MessageLabel;
 class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
@@ -16,10 +18,18 @@ class QVBoxLayout;
 // dialog and deletes it (deleteLater) when done with it.
 QCoro::Task<int> openDialog(QDialog* dialog);
 
+// Gives the keyboard to the first input under root in focus-chain order (a line field, a
+// drop-down, a number field, a multi-line field or a check box that is visible, enabled and takes
+// Tab focus), as Tab would: a filled-in line's text is selected. False when there is none.
+bool focusFirstInput(QWidget* root);
+
 // The application's dialog frame: a title, the caller's fields, an error line and the buttons at
 // the end of the row. An optional submit step runs on the accept button: the dialog closes as
 // accepted only when it answers true, otherwise it stays open (with the error line it set).
 // While the step runs the buttons are disabled and the dialog cannot be dismissed.
+// As it first shows, its buttons move to the end of the Tab order and the keyboard goes to the
+// first input (focusFirstInput), or to the accept button when there is none; a field the caller
+// gave the focus before keeps it.
 class FormDialog : public QDialog {
     Q_OBJECT
 public:
@@ -49,19 +59,23 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QList<QWidget*> buttonsInReadingOrder() const;
+    void placeButtonsLast();
     void onAccept();
     QCoro::Task<> runSubmit();
     void setBusy(bool busy);
 
     QVBoxLayout* m_body;
-    QLabel* m_error;
+    MessageLabel* m_error;
     QPushButton* m_accept;
     QPushButton* m_reject;
     QHBoxLayout* m_buttons;
     std::function<QCoro::Task<bool>()> m_submit;
     bool m_busy = false;
+    bool m_shown = false;
 };
 
 // A multi-line text field as tall as lines lines; Tab moves the focus on instead of typing a tab.

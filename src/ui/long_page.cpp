@@ -248,12 +248,12 @@ void LongPage::relayOutLater() {
     });
 }
 
-void LongPage::fitRange(Place kept) {
+void LongPage::fitRange(Place kept, bool atEnd) {
     QScrollBar* bar = verticalScrollBar();
     m_contentHeight = stack();
     bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
     bar->setPageStep(viewport()->height());
-    bar->setValue(scrollValueOf(kept));
+    bar->setValue(atEnd ? bar->maximum() : scrollValueOf(kept));
 }
 
 void LongPage::layOut() {
@@ -261,8 +261,11 @@ void LongPage::layOut() {
         return;
     }
     m_layingOut = true;
-    // Heights that change above the view's top leave the view where it stood.
+    // Heights that change above the view's top leave the view where it stood; a view at the page's
+    // end, where the bar was taken, stays there.
     const Place kept = place();
+    const bool atEnd =
+        verticalScrollBar()->maximum() > 0 && verticalScrollBar()->value() == verticalScrollBar()->maximum();
     const int width = std::max(0, viewport()->width() - 2 * kSide);
     const bool widthChanged = width != m_width;
     m_width = width;
@@ -272,10 +275,10 @@ void LongPage::layOut() {
         }
     }
     m_measureAll = false;
-    fitRange(kept);
+    fitRange(kept, atEnd);
     const bool made = makeNearView();
     if (made) {
-        fitRange(kept);
+        fitRange(kept, atEnd);
     }
     placeParts();
     m_layingOut = false;

@@ -70,8 +70,8 @@ private:
     // Lays the page out: the parts near the view made, heights measured, the range set, the parts
     // placed; the view keeps its place.
     void layOut();
-    // The heights stacked and the bar's range set, the view at kept.
-    void fitRange(Place kept);
+    // The heights stacked and the bar's range set, the view at kept or at the page's end.
+    void fitRange(Place kept, bool atEnd);
     void placeParts();
     void placeRows(Part& part, int viewTop);
     // Gives every part its top from the heights; answers the page's height.

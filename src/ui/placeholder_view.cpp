@@ -1,14 +1,13 @@
 #include "ui/placeholder_view.h"
 
 #include <QBasicTimer>
-#include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include "ui/message_label.h"
 #include "ui/theme.h"
-#include "ui/wrapping_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,7 +58,7 @@ PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent), m_stack(new
     auto* messagePage = new QWidget(this);
     auto* messageLayout = new QVBoxLayout(messagePage);
     messageLayout->setContentsMargins(24, 24, 24, 24);
-    m_message = new WrappingLabel({}, messagePage);
+    m_message = new MessageLabel(messagePage);
     m_message->setAlignment(Qt::AlignCenter);
     // Full width, so the sentence wraps only when the page is too narrow for it.
     messageLayout->addStretch();
@@ -97,12 +96,12 @@ void PlaceholderView::showError(const QString& text) {
 }
 
 QString PlaceholderView::message() const {
-    return (m_state == State::Empty || m_state == State::Error) ? m_message->text() : QString();
+    return (m_state == State::Empty || m_state == State::Error) ? m_message->message() : QString();
 }
 
 void PlaceholderView::showMessage(State state, const QString& text) {
     m_state = state;
-    m_message->setText(text);
+    m_message->setMessage(text);
     m_message->setProperty("role", state == State::Error ? u"error"_s : u"emptyText"_s);
     repolish(m_message);
     showPage();

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+class MessageLabel;
 class QBasicTimer;
-class QLabel;
 class QStackedLayout;
 
 // A spinning arc in the highlight colour; turns only while shown.
@@ -55,7 +55,7 @@ private:
     QStackedLayout* m_stack;
     QWidget* m_content = nullptr;
     QWidget* m_progress;
-    QLabel* m_message;
+    MessageLabel* m_message;
     State m_state = State::Content;
     bool m_shown = false;
 };

@@ -3,9 +3,10 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
+
+#include "ui/message_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,15 +32,13 @@ public:
         setObjectName(u"snackBar"_s);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 14, 16, 14);
-        m_label = new QLabel(text, this);
-        m_label->setTextFormat(Qt::PlainText);
-        m_label->setWordWrap(true);
+        m_label = new MessageLabel(text, this);
         layout->addWidget(m_label);
         host->installEventFilter(this);
         place();
     }
 
-    QString text() const { return m_label->text(); }
+    QString text() const { return m_label->message(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -58,7 +57,7 @@ private:
         raise();
     }
 
-    QLabel* m_label;
+    MessageLabel* m_label;
 };
 
 SnackBar* shownIn(QWidget* host) {

@@ -167,6 +167,8 @@ private slots:
         const QRect button = debts->menuButtonRect(0);
         QVERIFY(button.top() > card.center().y() - 8 && button.bottom() <= card.bottom());
 
+        // Once every part has answered, the bar's end shows the last of them.
+        QTRY_VERIFY(!titles(m_screen, "paymentTile").isEmpty() && !titles(m_screen, "expenseTile").isEmpty());
         QScrollBar* bar = page->verticalScrollBar();
         bar->setValue(bar->maximum());
         QTRY_VERIFY(inView(page, m_screen->findChild<QWidget*>("expenseList")));

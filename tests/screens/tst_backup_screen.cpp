@@ -203,6 +203,8 @@ private slots:
         retype(dialog->phoneField(), u"09121234567"_s);
         dialog->acceptButton()->click();
         QTRY_VERIFY(dialog->codeField()->isVisible());
+        // The keyboard moves on to the code once the field takes it again.
+        QTRY_COMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->codeField()));
         QCOMPARE(dialog->acceptButton()->text(), u"تأیید شماره"_s);
         QVERIFY(dialog->editPhoneButton()->isVisible());
         QVERIFY(!dialog->phoneField()->isVisible());

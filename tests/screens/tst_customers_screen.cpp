@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/customers/new_customer_dialog.h"
+#include "support/keyboard_walk.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
 #include "support/shared_seeded_screen.h"
@@ -342,6 +344,29 @@ private slots:
         // Reloaded with the search unchanged: shown only when it matches.
         QTRY_COMPARE(shownNames().contains(stored), stored.contains("A"));
         QCOMPARE(searchField()->text(), QString("A"));
+    }
+
+    // From the keyboard alone: the dialog opens with the keyboard in the name, what is typed at once
+    // lands there, Tab walks the fields as shown, and Enter saves.
+    void newCustomerFromTheKeyboard() {
+        openScreen(900);
+        QTRY_COMPARE(shownNames(), kAll);
+        clickOn(m_screen->findChild<QWidget*>("newCustomerButton"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        auto* name = dialog->findChild<QLineEdit*>("customerName");
+        QCOMPARE(keyboardHolder(dialog), name);
+        typeIntoWindow(dialog, "ab cd");
+        QCOMPARE(name->text(), QString("ab cd"));
+        QVERIFY(dialog->isVisible());
+        const QString mismatch = tabOrderMismatch(dialog);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(tabStopsInReadingOrder(dialog).last(), static_cast<QWidget*>(dialog->acceptButton()));
+
+        QCOMPARE(keyboardHolder(dialog), name);
+        pressInWindow(dialog, Qt::Key_Return);
+        QTRY_COMPARE(CustomerStore(m_db->store()).customers("ab cd").size(), 1);
     }
 
     // The shared account lists at every width and reads again when the shared data changes.

@@ -293,11 +293,12 @@ private slots:
         QTest::keyClick(page->queryField(), Qt::Key_Down);
         QTRY_VERIFY(list->hasFocus());
         QCOMPARE(list->currentIndex().row(), 0);
-        QVERIFY2(rowFill(0) != plain, "the keyboard's row is marked");
+        // Painted once the focus has reached the window's list.
+        QTRY_VERIFY2(rowFill(0) != plain, "the keyboard's row is marked");
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentIndex().row(), 1);
-        QVERIFY(rowFill(1) != plain);
-        QCOMPARE(rowFill(0), plain);
+        QTRY_VERIFY(rowFill(1) != plain);
+        QTRY_COMPARE(rowFill(0), plain);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget*>(m_screen));
         QTRY_COMPARE(m_screen->customerTile()->title(), QString("۱. مریم"));

@@ -1,5 +1,7 @@
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/clock.h"
@@ -7,6 +9,7 @@
 #include "data/sql/sql_database.h"
 #include "screens/finance/debt_payment_dialog.h"
 #include "screens/finance/receive_payment_screen.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
@@ -125,6 +128,35 @@ private slots:
                                "FROM payments WHERE source_type = 'package'")
                 .toString(),
             QString("تسویه بدهی پکیج|NULL|%1").arg(m_sold));
+    }
+
+    // The receipt from the keyboard: the amount takes the keyboard with its text selected, so the
+    // amount typed at once replaces it; Tab follows the fields, then the buttons; Enter records.
+    void receiptFromTheKeyboard() {
+        // Right to left, as the program runs.
+        const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+        const auto restore = qScopeGuard([before] { QGuiApplication::setLayoutDirection(before); });
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        openScreen();
+        QTRY_COMPARE(cards().size(), 2);
+        DebtPaymentDialog* dialog = openCard("Sara");
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        auto* amount = dialog->findChild<QLineEdit*>("paymentAmount");
+        QCOMPARE(keyboardHolder(dialog), amount);
+        typeIntoWindow(dialog, "ab cd");
+        QCOMPARE(amount->text(), QString("ab cd"));
+        QVERIFY(dialog->isVisible());
+        const QString mismatch = tabOrderMismatch(dialog);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(tabWalk(dialog).at(1), dialog->findChild<QWidget*>("paymentMethod"));
+
+        // Back at the amount, selected again by Tab.
+        QCOMPARE(keyboardHolder(dialog), amount);
+        typeIntoWindow(dialog, "150000");
+        pressInWindow(dialog, Qt::Key_Return);
+        QTRY_COMPARE(currentSnackBarText(m_screen), QString("150,000 تومان دریافت و ثبت شد."));
+        QCOMPARE(paidTowards("service"), qint64(350000));
     }
 
     void refusedAmounts_data() {

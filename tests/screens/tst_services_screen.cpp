@@ -1,4 +1,6 @@
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/records.h"
@@ -9,6 +11,7 @@
 #include "screens/catalogue/service_materials_screen.h"
 #include "screens/catalogue/services_screen.h"
 #include "services/automatic_booking_sync_service.h"
+#include "support/keyboard_walk.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
 #include "support/test_main.h"
@@ -191,6 +194,30 @@ private slots:
         QVERIFY(sync().isRunRequested());
         QCOMPARE(tileSubtitle(m_screen, stored->title),
                  QString("%1 • %2 دقیقه").arg(stored->category).arg(stored->minutes));
+    }
+
+    // The new-service dialog from the keyboard: the title takes what is typed at once, Tab follows
+    // the fields as shown, then the buttons.
+    void newServiceFromTheKeyboard() {
+        // Right to left, as the program runs.
+        const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+        const auto restore = qScopeGuard([before] { QGuiApplication::setLayoutDirection(before); });
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), kSeeded);
+        clickOn(m_screen->findChild<QWidget*>("newServiceButton"));
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QCOMPARE(keyboardHolder(dialog), field(dialog, "serviceTitle"));
+        typeIntoWindow(dialog, "ab cd");
+        QCOMPARE(field(dialog, "serviceTitle")->text(), QString("ab cd"));
+        QVERIFY(dialog->isVisible());
+        const QString mismatch = tabOrderMismatch(dialog);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(tabStopsInReadingOrder(dialog).size(), 6);  // four fields and two buttons
+        pressInWindow(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!m_screen->findChild<FormDialog*>());
     }
 
     // What cannot be stored as typed keeps the dialog open with a sentence.

@@ -7,6 +7,7 @@
 #include "screens/customers/shared_customer_editor.h"
 #include "services/mode_context.h"
 #include "services/shared/web_session.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
@@ -45,6 +46,16 @@ private slots:
         m_rig.reset();
     }
 
+    // The fields wait for the record; once it is in, the name takes the keyboard, and what is typed
+    // goes there.
+    void nameTakesTheKeyboardOnceLoaded() {
+        QVERIFY(QTest::qWaitForWindowActive(m_editor, kWaitMs));
+        QTRY_COMPARE(keyboardHolder(m_editor), field("customerName"));
+        typeIntoWindow(m_editor, "ab cd");
+        QVERIFY2(field("customerName")->text().endsWith("ab cd"), qPrintable(field("customerName")->text()));
+        QVERIFY(m_editor->isVisible());
+    }
+
     void readsTheRecordAndSavesThroughTheOutbox() {
         QCOMPARE(field("customerName")->text(), QStringLiteral("Sara"));
         QVERIFY(field("customerPhone")->text().isEmpty());
@@ -79,9 +90,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<bool>("conflict");
-        QTest::newRow("server's version") << "استفاده از نسخهٔ سرور" << "Sara B" << "09120000000" << false;
-        QTest::newRow("typed version") << "بررسی شد؛ نوشتهٔ من حفظ شود" << "Sara Typed" << "" << false;
-        QTest::newRow("escaped") << "" << "Sara Typed" << "" << true;
+        QTest::newRow("server's version") << "استفاده از نسخهٔ سرور"
+                                          << "Sara B"
+                                          << "09120000000" << false;
+        QTest::newRow("typed version") << "بررسی شد؛ نوشتهٔ من حفظ شود"
+                                       << "Sara Typed"
+                                       << "" << false;
+        QTest::newRow("escaped") << ""
+                                 << "Sara Typed"
+                                 << "" << true;
     }
 
     void editConflict() {

@@ -1,9 +1,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/clock.h"
@@ -13,10 +15,13 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "data/staff_accounting.h"
 #include "data/staff_records.h"
+#include "screens/staff/new_staff_dialog.h"
 #include "screens/staff/staff_account_screen.h"
 #include "screens/staff/staff_commission_screen.h"
+#include "screens/staff/staff_edit_dialog.h"
 #include "screens/staff/staff_screen.h"
 #include "support/failing_database_factory.h"
+#include "support/keyboard_walk.h"
 #include "support/salon_fixture.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
@@ -256,6 +261,29 @@ private slots:
             QCOMPARE(rowInt(stored.at(0), u"monthly_amount"), monthly);
             QCOMPARE(rowText(stored.at(0), u"kind"), type);
             QVERIFY(stored.at(0).value(u"end_at").isNull());
+        }
+    }
+
+    // Both staff dialogs open with the keyboard in the name, and Tab goes through their fields in the
+    // order shown (the note below the contract's start or the change date), then the buttons.
+    void staffDialogsTabAsShown() {
+        const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+        const auto restore = qScopeGuard([before] { QGuiApplication::setLayoutDirection(before); });
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        addStaff("بهار", "fixed", 5000000);
+        QWidget parent;
+        parent.show();
+        auto* fresh = new NewStaffDialog(&parent);
+        auto* type = fresh->findChild<QComboBox*>("staffWorkType");
+        type->setCurrentIndex(type->findData("fixed"));
+        auto* edit = new StaffEditDialog(staffRow("بهار"), &parent);
+        for (FormDialog* dialog : {static_cast<FormDialog*>(fresh), static_cast<FormDialog*>(edit)}) {
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+            QCOMPARE(keyboardHolder(dialog), dialog->findChild<QWidget*>("staffName"));
+            const QString mismatch = tabOrderMismatch(dialog);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+            dialog->reject();
         }
     }
 

@@ -1,3 +1,4 @@
+#include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,13 +8,20 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 
+#include "app/sign_in_page.h"
+#include "support/screen_driver.h"
 #include "support/test_main.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
+#include "ui/message_label.h"
 #include "ui/navigator.h"
+#include "ui/placeholder_view.h"
 #include "ui/right_to_left.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 namespace {
@@ -34,6 +42,23 @@ std::pair<int, int> inkMargins(QWidget* widget) {
     }
     return {left, right};
 }
+
+// The message label shown under root (a dialog's error line stays hidden until it has a message).
+MessageLabel* shownMessage(QWidget* root) {
+    for (MessageLabel* label : root->findChildren<MessageLabel*>()) {
+        if (label->isVisible()) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+// Only setMessage sets a message label's text, so no holder shows a message unmarked by mistake.
+template <class Label>
+concept TakesText = requires(Label& label) {
+    label.setText(QString());
+};
+static_assert(TakesText<QLabel> && !TakesText<MessageLabel>);
 
 QWidget* pageWithBar(const QString& title) {
     auto* page = new QWidget;
@@ -117,6 +142,72 @@ private slots:
         AppBar bar("Sara ملکی");
         QCOMPARE(bar.title(), QString("Sara ملکی"));
         QCOMPARE(bar.findChild<QLabel*>("appBarTitle")->text(), ::rightToLeftText(QString("Sara ملکی")));
+    }
+
+    // Messages often lead with Latin words ("Bad state: …"): every message widget of the kit shows
+    // them right to left and whole, and hands them back as given.
+    void messagesReadRightToLeft_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString mark(QChar(0x200F));
+        const QString latinLed("Bad state: نشانی سرویس پشتیبان در تنظیمات نصب برنامه تعیین نشده است.");
+        const QString persianLed("ثبت نشد: PlatformException(KEYCHAIN_UNAVAILABLE) رخ داد.");
+        for (const char* widget :
+             {"dialog error line", "snack bar", "placeholder error", "confirmation", "sign-in message"}) {
+            QTest::addRow("%s, latin-led", widget) << widget << latinLed << mark + latinLed;
+            QTest::addRow("%s, persian-led", widget) << widget << persianLed << persianLed;
+        }
+    }
+    void messagesReadRightToLeft() {
+        QFETCH(QString, widget);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QWidget window;
+        window.resize(360, 480);
+        auto* column = new QVBoxLayout(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
+        QWidget* root = &window;
+        std::function<QString()> given;
+        std::optional<QCoro::Task<bool>> asked;
+        if (widget == "dialog error line") {
+            auto* dialog = new FormDialog("عنوان", &window);
+            dialog->addField("نام", new QLineEdit(dialog));
+            dialog->setError(text);
+            dialog->open();
+            root = dialog;
+            given = [dialog] { return dialog->error(); };
+        } else if (widget == "snack bar") {
+            showSnackBar(&window, text);
+            given = [&window] { return currentSnackBarText(&window); };
+        } else if (widget == "placeholder error") {
+            auto* view = new PlaceholderView;
+            column->addWidget(view);
+            view->showError(text);
+            given = [view] { return view->message(); };
+        } else if (widget == "confirmation") {
+            asked = confirmAction(&window, "عنوان", text, "بله", "خیر");
+            root = waitForDialog(&window);
+            QVERIFY(root);
+        } else {
+            auto* page = new SignInPage;
+            column->addWidget(page);
+            page->setMessage(text);
+            given = [page] { return page->message(); };
+        }
+        MessageLabel* label = nullptr;
+        QTRY_VERIFY((label = shownMessage(root)));
+        QCOMPARE(label->text(), shown);
+        QVERIFY(label->text().isRightToLeft());
+        QCOMPARE(given ? given() : label->message(), text);
+        // Wrapped, and as tall as its lines at its width.
+        QVERIFY(label->wordWrap());
+        QTRY_VERIFY(label->height() >= label->heightForWidth(label->width()));
+        if (asked) {
+            qobject_cast<QDialog*>(root)->reject();
+            QTRY_VERIFY(asked->isReady());
+        }
     }
 
     // A wrapped line that fills the label's width keeps its last word whole, at any width.

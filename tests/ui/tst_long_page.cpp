@@ -117,6 +117,21 @@ private slots:
         QCOMPARE(m_page->place().offset, 2 * kRow);
     }
 
+    // A view taken to the page's end stays there as the page grows above it.
+    void staysAtItsEnd() {
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(100));
+        m_page->addPart(block("end", 40));
+        showPage();
+        QTRY_COMPARE(m_page->contentHeight(), 16 + 100 * kRow + 8 + 40 + 88);
+        bar()->setValue(bar()->maximum());
+        rows->tileModel()->setRows(numbered(120));
+        QTRY_COMPARE(m_page->contentHeight(), 16 + 120 * kRow + 8 + 40 + 88);
+        QCOMPARE(bar()->value(), bar()->maximum());
+        QVERIFY(inView(*m_page, m_page->part(1)));
+        QCOMPARE(rowAt(*m_page, rows, m_page->part(1)->y() - 8 - 10), 119);
+    }
+
     // Tab walks the page in its order whenever its parts were made, the list in its turn; a part
     // that takes the keyboard out of view is brought into it.
     void tabWalksThePageInOrder() {

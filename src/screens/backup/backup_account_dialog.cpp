@@ -22,9 +22,10 @@ const QString kConfirm = u"تأیید شماره"_s;
 
 BackupAccountDialog::BackupAccountDialog(NativeChannel& channel, HttpClient& client, QWidget* parent)
     : FormDialog(u"شمارهٔ صاحب پشتیبان"_s, parent), m_channel(channel), m_client(client) {
-    auto* explanation = new QLabel(u"این شماره برای مالکیت پشتیبان و اتصال پنل شخصی سالن تأیید میشود. اتصال "
-                                   u"شماره، اطلاعات محلی سالن را جابهجا نمیکند."_s,
-                                   this);
+    auto* explanation = new QLabel(
+        u"این شماره برای مالکیت پشتیبان و اتصال پنل شخصی سالن تأیید میشود. اتصال "
+        u"شماره، اطلاعات محلی سالن را جابهجا نمیکند."_s,
+        this);
     explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);
     body()->addWidget(explanation);
@@ -67,6 +68,10 @@ void BackupAccountDialog::setWorking(bool working) {
     m_code->setEnabled(!working);
     m_editPhone->setEnabled(!working);
     acceptButton()->setText(working ? u"در حال بررسی…"_s : (isCodeStep() ? kConfirm : kSendCode));
+    if (!working) {
+        // Disabled while the step ran, the step's field could not take the keyboard before.
+        (isCodeStep() ? m_code : m_phone)->setFocus();
+    }
 }
 
 void BackupAccountDialog::backToPhone() {
@@ -96,7 +101,8 @@ QCoro::Task<bool> BackupAccountDialog::submit() {
         }
         co_return false;
     }
-    QCoro::Task<void> completing = NativeBackupAccount::complete(channel, client, m_challengeId, m_code->text());
+    QCoro::Task<void> completing =
+        NativeBackupAccount::complete(channel, client, m_challengeId, m_code->text());
     co_await std::move(completing);
     co_return true;
 }
@@ -105,7 +111,8 @@ QCoro::Task<bool> ensureBackupAccount(QWidget* screen, bool change) {
     return ensureBackupAccount(screen, change, NativeChannel::running(), HttpClient::instance());
 }
 
-QCoro::Task<bool> ensureBackupAccount(QWidget* screen, bool change, NativeChannel& channel, HttpClient& client) {
+QCoro::Task<bool> ensureBackupAccount(QWidget* screen, bool change, NativeChannel& channel,
+                                      HttpClient& client) {
     QPointer<QWidget> guard(screen);
     if (!change) {
         QCoro::Task<bool> checking = NativeBackupAccount::isLinked(channel, client);

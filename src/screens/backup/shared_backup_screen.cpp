@@ -17,7 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
 #include "ui/file_chooser.h"
-#include "ui/right_to_left.h"
+#include "ui/message_label.h"
 #include "ui/screen_tasks.h"
 
 using namespace Qt::StringLiterals;
@@ -41,7 +41,7 @@ SharedBackupScreen::SharedBackupScreen(QWidget* parent) : QWidget(parent) {
         backupActionButton(u"بازیابی از پشتیبان"_s, AppIconName::Restore, "outlined", "restoreButton", this);
     column->addWidget(m_download);
     column->addWidget(m_restore);
-    m_message = textLabel({}, this);
+    m_message = new MessageLabel(this);
     m_message->setObjectName(u"backupMessage"_s);
     m_message->hide();
     column->addWidget(m_message);
@@ -52,7 +52,7 @@ SharedBackupScreen::SharedBackupScreen(QWidget* parent) : QWidget(parent) {
 }
 
 QString SharedBackupScreen::message() const {
-    return m_messageText;
+    return m_message->message();
 }
 
 QString SharedBackupScreen::confirmationText(const ServerBackupPreview& preview) {
@@ -68,8 +68,7 @@ void SharedBackupScreen::setBusy(bool busy) {
 }
 
 void SharedBackupScreen::setMessage(const QString& text) {
-    m_messageText = text;
-    m_message->setText(rightToLeftText(text));
+    m_message->setMessage(text);
     m_message->setVisible(!text.isEmpty());
 }
 

@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
-class QLabel;
+class MessageLabel;
 class QPushButton;
 struct ServerBackupPreview;
 
@@ -32,7 +32,6 @@ private:
 
     QPushButton* m_download;
     QPushButton* m_restore;
-    QLabel* m_message;
-    QString m_messageText;  // as set; the label's text may lead with a right-to-left mark
+    MessageLabel* m_message;
     bool m_busy = false;
 };

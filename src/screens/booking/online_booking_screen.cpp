@@ -31,6 +31,7 @@
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
+#include "ui/message_label.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
@@ -43,8 +44,21 @@ namespace {
 
 // The fourteen text fields, in the order the form lists them.
 enum Field {
-    Slug, SalonName, Address, PublicPhone, Instagram, Telegram, WhatsApp, Website, SiteLink,
-    CardNumber, AccountNumber, Iban, AccountHolder, Deposit, FieldCount
+    Slug,
+    SalonName,
+    Address,
+    PublicPhone,
+    Instagram,
+    Telegram,
+    WhatsApp,
+    Website,
+    SiteLink,
+    CardNumber,
+    AccountNumber,
+    Iban,
+    AccountHolder,
+    Deposit,
+    FieldCount
 };
 
 // The services' boxes made at a time.
@@ -67,10 +81,11 @@ QString closingNote() {
 }
 
 // Writes the settings behind every earlier save of the same chain; a failed save does not stop later ones.
-QCoro::Task<> saveOnChain(std::shared_ptr<BookingJobChain> chain, QList<std::pair<QString, QString>> entries) {
+QCoro::Task<> saveOnChain(std::shared_ptr<BookingJobChain> chain,
+                          QList<std::pair<QString, QString>> entries) {
     QCoro::Task<> queued = chain->enqueue<void>([entries]() -> QCoro::Task<> {
-        QFuture<void> written =
-            AppDatabase::instance().run([entries](AppDatabase& db) { SalonSettings(db).saveSettings(entries); });
+        QFuture<void> written = AppDatabase::instance().run(
+            [entries](AppDatabase& db) { SalonSettings(db).saveSettings(entries); });
         co_await std::move(written);
     });
     co_await std::move(queued);
@@ -205,7 +220,7 @@ QWidget* OnlineBookingScreen::buildForm() {
     m_syncButton->setObjectName(u"syncButton"_s);
     connect(m_syncButton, &QPushButton::clicked, this, [this] { startTask(this, sync()); });
     column->addWidget(m_syncButton);
-    m_message = textLabel({}, rest);
+    m_message = new MessageLabel(rest);
     m_message->setObjectName(u"syncMessage"_s);
     m_message->hide();
     column->addWidget(m_message);
@@ -293,8 +308,8 @@ QWidget* OnlineBookingScreen::profileCard(QWidget* parent) {
     body->addWidget(m_city);
     m_fields[Address] = addLine(body, u"address"_s, u"آدرس سالن (اختیاری)"_s, u"خیابان، کوچه، پلاک و طبقه"_s);
     m_fields[Address]->setMaxLength(600);
-    m_fields[PublicPhone] =
-        addLine(body, u"publicPhone"_s, u"شماره تماس عمومی (اختیاری)"_s, u"02112345678 / 09123456789"_s, true);
+    m_fields[PublicPhone] = addLine(body, u"publicPhone"_s, u"شماره تماس عمومی (اختیاری)"_s,
+                                    u"02112345678 / 09123456789"_s, true);
     m_fields[Instagram] = addLine(body, u"instagram"_s, u"اینستاگرام (اختیاری)"_s, u"@rose.salon"_s, true);
     m_fields[Telegram] = addLine(body, u"telegram"_s, u"تلگرام (اختیاری)"_s, u"@rose_salon"_s, true);
     m_fields[WhatsApp] = addLine(body, u"whatsapp"_s, u"شماره واتساپ (اختیاری)"_s, u"09123456789"_s, true);
@@ -314,11 +329,14 @@ QWidget* OnlineBookingScreen::linkCard(QWidget* parent) {
     m_workerLink->setLayoutDirection(Qt::LeftToRight);
     body->addWidget(m_workerLink);
     auto* row = new QHBoxLayout;
-    m_openLink = new QPushButton(appIcon(AppIconName::Globe, AppTheme::current().primary, 18), u"باز کردن"_s, card);
+    m_openLink =
+        new QPushButton(appIcon(AppIconName::Globe, AppTheme::current().primary, 18), u"باز کردن"_s, card);
     m_openLink->setObjectName(u"openWorkerLink"_s);
     m_openLink->setProperty("variant", u"outlined"_s);
-    connect(m_openLink, &QPushButton::clicked, this, [this] { openLink(workerLink(m_fields[Slug]->text())); });
-    m_shareLink = new QPushButton(appIcon(AppIconName::Share, AppTheme::current().primary, 18), u"اشتراک لینک"_s, card);
+    connect(m_openLink, &QPushButton::clicked, this,
+            [this] { openLink(workerLink(m_fields[Slug]->text())); });
+    m_shareLink =
+        new QPushButton(appIcon(AppIconName::Share, AppTheme::current().primary, 18), u"اشتراک لینک"_s, card);
     m_shareLink->setObjectName(u"shareWorkerLink"_s);
     m_shareLink->setProperty("variant", u"outlined"_s);
     connect(m_shareLink, &QPushButton::clicked, this, &OnlineBookingScreen::shareLink);
@@ -403,9 +421,10 @@ QWidget* OnlineBookingScreen::reviewCard(QWidget* parent) {
         textLabel(u"شماره پیگیری کارتبهکارت و انتقال بانکی در این قسمت نمایش داده میشود."_s, card, "note"));
     m_reviews = new BookingReviewList(card);
     m_reviews->setObjectName(u"reviewList"_s);
-    connect(m_reviews, &BookingReviewList::decisionAsked, this,
-            [this](const Json& entry, bool approve) { startTask(this, decideBooking(entry, approve)); },
-            Qt::QueuedConnection);
+    connect(
+        m_reviews, &BookingReviewList::decisionAsked, this,
+        [this](const Json& entry, bool approve) { startTask(this, decideBooking(entry, approve)); },
+        Qt::QueuedConnection);
     body->addWidget(m_reviews);
     return card;
 }
@@ -442,7 +461,8 @@ QWidget* OnlineBookingScreen::paymentCard(QWidget* parent) {
     m_fields[AccountNumber] = addLine(bankColumn, u"accountNumber"_s, u"شماره حساب"_s, {}, true);
     m_fields[Iban] = addLine(bankColumn, u"iban"_s, u"شماره شبا"_s, {}, true);
     body->addWidget(m_bankFields);
-    m_payGateway = addSwitch(body, u"payGateway"_s, u"درگاه آنلاین"_s, u"اتصال درگاه واقعی در مرحله بعد انجام میشود."_s);
+    m_payGateway =
+        addSwitch(body, u"payGateway"_s, u"درگاه آنلاین"_s, u"اتصال درگاه واقعی در مرحله بعد انجام میشود."_s);
     toggles(m_payGateway, &BookingSettingsForm::payGateway);
     body->addWidget(textLabel(u"کارتبهکارت/انتقال بانکی پس از ثبت شماره پیگیری، تا تأیید سالن قطعی نمیشود."_s,
                               card, "note"));
@@ -463,7 +483,7 @@ QWidget* OnlineBookingScreen::statusCard(QWidget* parent) {
     row->addWidget(m_statusIcon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     m_statusTitle = boldLabel({}, card);
-    m_statusText = textLabel({}, card);
+    m_statusText = new MessageLabel(card);
     m_statusText->setObjectName(u"statusText"_s);
     texts->addWidget(m_statusTitle);
     texts->addWidget(m_statusText);
@@ -496,7 +516,7 @@ BookingSettingsForm OnlineBookingScreen::form() const {
 }
 
 QString OnlineBookingScreen::message() const {
-    return m_message->isHidden() ? QString() : m_message->text();
+    return m_message->isHidden() ? QString() : m_message->message();
 }
 
 QString OnlineBookingScreen::statusTitle() const {
@@ -504,14 +524,15 @@ QString OnlineBookingScreen::statusTitle() const {
 }
 
 QString OnlineBookingScreen::statusText() const {
-    return m_statusText->text();
+    return m_statusText->message();
 }
 
 QCoro::Task<> OnlineBookingScreen::load() {
     QPointer<OnlineBookingScreen> self(this);
     using Loaded = std::pair<QList<SalonService>, BookingSettings>;
-    QFuture<Loaded> loading = AppDatabase::instance().run(
-        [](AppDatabase& db) { return Loaded{Catalogue(db).services(), BookingImport(db).bookingSettings()}; });
+    QFuture<Loaded> loading = AppDatabase::instance().run([](AppDatabase& db) {
+        return Loaded{Catalogue(db).services(), BookingImport(db).bookingSettings()};
+    });
     std::optional<Loaded> loaded;
     std::optional<BookingSettingsForm> filled;
     try {
@@ -686,7 +707,7 @@ void OnlineBookingScreen::showStatus() {
     m_statusIcon->setPixmap(appIconPixmap(failed ? AppIconName::CloudOff : AppIconName::CloudDone,
                                           failed ? theme.error : theme.primary, 24, devicePixelRatioF()));
     m_statusTitle->setText(failed ? u"آخرین خطای اتصال"_s : u"وضعیت اتصال"_s);
-    m_statusText->setText(failed ? *m_lastError : syncStatusText(m_lastSync, m_lastResult));
+    m_statusText->setMessage(failed ? *m_lastError : syncStatusText(m_lastSync, m_lastResult));
     m_reviews->showEntries(m_reviewList);
 }
 
@@ -745,7 +766,7 @@ QCoro::Task<> OnlineBookingScreen::sync() {
     const BookingSettingsForm current = form();
     const std::optional<QString> refusal = current.syncRefusal();
     const auto say = [this](const QString& text) {
-        m_message->setText(text);
+        m_message->setMessage(text);
         m_message->setVisible(!text.isEmpty());
     };
     if (refusal) {

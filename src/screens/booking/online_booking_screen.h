@@ -12,6 +12,7 @@
 
 class BookingJobChain;
 class BookingReviewList;
+class MessageLabel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -63,7 +64,8 @@ private:
     QWidget* statusCard(QWidget* parent);
     QLineEdit* addLine(QVBoxLayout* column, const QString& name, const QString& label, const QString& hint,
                        bool leftToRight = false);
-    QCheckBox* addSwitch(QVBoxLayout* column, const QString& name, const QString& label, const QString& subtitle);
+    QCheckBox* addSwitch(QVBoxLayout* column, const QString& name, const QString& label,
+                         const QString& subtitle);
 
     QCoro::Task<> load();
     // The shared account's data changed: the form is read again unless an edit is pending.
@@ -117,12 +119,12 @@ private:
     QWidget* m_customerCard = nullptr;
     QLabel* m_customerLink = nullptr;
     QPushButton* m_syncButton = nullptr;
-    QLabel* m_message = nullptr;
+    MessageLabel* m_message = nullptr;
     QToolButton* m_refreshReviews = nullptr;
     BookingReviewList* m_reviews = nullptr;
     QLabel* m_statusIcon = nullptr;
     QLabel* m_statusTitle = nullptr;
-    QLabel* m_statusText = nullptr;
+    MessageLabel* m_statusText = nullptr;
     QTimer* m_saveTimer = nullptr;
     QWidget* m_formRest = nullptr;  // the form below its first screenful
     QTimer* m_showFormRest = nullptr;

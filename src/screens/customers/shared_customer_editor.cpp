@@ -1,5 +1,6 @@
 #include "screens/customers/shared_customer_editor.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,12 +9,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <qcoro/qcorofuture.h>
 
 #include "core/app_error.h"
 #include "services/mode_context.h"
 #include "services/shared/shared_commands.h"
 #include "ui/dialogs.h"
+#include "ui/message_label.h"
 #include "ui/screen_tasks.h"
 
 using namespace Qt::StringLiterals;
@@ -63,11 +64,9 @@ SharedCustomerEditor::SharedCustomerEditor(qint64 customerId, QWidget* parent)
     layout->addWidget(m_phone);
     layout->addWidget(caption(u"یادداشت"_s, m_note, this));
     layout->addWidget(m_note);
-    m_message = new QLabel(this);
+    m_message = new MessageLabel(this);
     m_message->setObjectName(u"editorMessage"_s);
     m_message->setProperty("role", u"error"_s);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
     m_message->hide();
     layout->addWidget(m_message);
 
@@ -93,7 +92,7 @@ SharedCustomerEditor::SharedCustomerEditor(qint64 customerId, QWidget* parent)
 }
 
 QString SharedCustomerEditor::message() const {
-    return m_message->text();
+    return m_message->message();
 }
 
 void SharedCustomerEditor::reject() {
@@ -108,7 +107,7 @@ void SharedCustomerEditor::done(int result) {
 }
 
 void SharedCustomerEditor::setMessage(const QString& text) {
-    m_message->setText(text);
+    m_message->setMessage(text);
     m_message->setVisible(!text.isEmpty());
 }
 
@@ -174,6 +173,11 @@ QCoro::Task<> SharedCustomerEditor::load() {
         setMessage(failure);
     }
     setBusy(false);
+    // The fields were disabled while the record loaded, so nothing took the keyboard as the
+    // dialog showed; the first one takes it now unless the user has put it somewhere.
+    if (m_loaded && !focusWidget()) {
+        focusFirstInput(this);
+    }
 }
 
 QCoro::Task<std::optional<bool>> SharedCustomerEditor::askAboutConflict(const Json& record) {
@@ -184,15 +188,17 @@ QCoro::Task<std::optional<bool>> SharedCustomerEditor::askAboutConflict(const Js
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setText(u"نسخهٔ فعلی سرور:\nنام: "_s + textOf(record, "name") + u"\nتماس: "_s + textOf(record, "phone") +
-                  u"\nیادداشت: "_s + textOf(record, "note") + u"\n\nنوشتهٔ شما:\nنام: "_s + m_name->text() +
-                  u"\nتماس: "_s + m_phone->text() + u"\nیادداشت: "_s + m_note->toPlainText());
+    text->setText(u"نسخهٔ فعلی سرور:\nنام: "_s + textOf(record, "name") + u"\nتماس: "_s +
+                  textOf(record, "phone") + u"\nیادداشت: "_s + textOf(record, "note") +
+                  u"\n\nنوشتهٔ شما:\nنام: "_s + m_name->text() + u"\nتماس: "_s + m_phone->text() +
+                  u"\nیادداشت: "_s + m_note->toPlainText());
     dialog->body()->addWidget(text);
     dialog->setButtons(u"بررسی شد؛ نوشتهٔ من حفظ شود"_s, u"استفاده از نسخهٔ سرور"_s);
     // Escape and the window's close are a dismissal, not a choice of the server's version.
     constexpr int kServerVersion = 2;
     dialog->rejectButton()->disconnect(dialog.data());
-    connect(dialog->rejectButton(), &QPushButton::clicked, dialog, [dialog] { dialog->done(kServerVersion); });
+    connect(dialog->rejectButton(), &QPushButton::clicked, dialog,
+            [dialog] { dialog->done(kServerVersion); });
     QCoro::Task<int> answered = openDialog(dialog);
     const int answer = co_await std::move(answered);
     if (dialog) {
@@ -225,7 +231,8 @@ QCoro::Task<> SharedCustomerEditor::save() {
     QString failure;
     std::optional<AppError> refusal;
     try {
-        QFuture<Json> sending = m_commands.send(QString::fromLatin1(SharedCommands::kUpdateCustomer), edit, epoch);
+        QFuture<Json> sending =
+            m_commands.send(QString::fromLatin1(SharedCommands::kUpdateCustomer), edit, epoch);
         co_await std::move(sending);
         saved = true;
     } catch (const AppError& error) {

@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "core/records.h"
 
-class QLabel;
+class MessageLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -49,7 +49,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_phone;
     QPlainTextEdit* m_note;
-    QLabel* m_message;
+    MessageLabel* m_message;
     QPushButton* m_close;
     QPushButton* m_reload;
     QPushButton* m_save;

@@ -31,6 +31,7 @@
 #include "ui/jalali_date_picker.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
+#include "ui/message_label.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
@@ -140,7 +141,8 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     m_noFreeTime = noteLabel(noFreeTimeSentence(), m_formPage);
     m_noFreeTime->setObjectName(u"noFreeTime"_s);
     form->addWidget(m_noFreeTime);
-    m_errorLabel = noteLabel(QString(), m_formPage, u"error"_s);
+    m_errorLabel = new MessageLabel(m_formPage);
+    m_errorLabel->setProperty("role", u"error"_s);
     m_errorLabel->setObjectName(u"formError"_s);
     form->addWidget(m_errorLabel);
     m_missingLists = noteLabel(missingListsSentence(), m_formPage);
@@ -406,7 +408,7 @@ void NewAppointmentScreen::render() {
     m_staffBox->setPlaceholderText(m_service ? u"پرسنل را انتخاب کنید"_s : u"ابتدا خدمت را انتخاب کنید"_s);
     m_dateTile->setTitle(u"۴. تاریخ: "_s + day);
     renderGrid();
-    m_errorLabel->setText(m_error);
+    m_errorLabel->setMessage(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     m_missingLists->setVisible(!m_hasCustomers || m_services.isEmpty() || m_staff.isEmpty());
     m_save->setText(m_saving ? u"در حال ثبت…"_s : u"ثبت نوبت"_s);

@@ -17,6 +17,7 @@ class BusyIndicator;
 class FlowLayout;
 class LatestRequest;
 class ListTile;
+class MessageLabel;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -101,7 +102,7 @@ private:
     QWidget* m_boxes;
     FlowLayout* m_flow;
     QLabel* m_noFreeTime;
-    QLabel* m_errorLabel;
+    MessageLabel* m_errorLabel;
     QLabel* m_missingLists;
     QPlainTextEdit* m_note;
     QPushButton* m_save;

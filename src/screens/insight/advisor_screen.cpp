@@ -27,6 +27,7 @@
 #include "ui/figure_cards.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/message_label.h"
 #include "ui/placeholder_view.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
@@ -52,7 +53,8 @@ QFrame* messageCard(const AdvisorMessage& message, QWidget* parent) {
     QFrame* card = makeCard(parent, &body);
     card->setObjectName(message.role == AdvisorRole::user ? u"userMessage"_s : u"advisorMessage"_s);
     const bool fromUser = message.role == AdvisorRole::user;
-    body->addLayout(iconHeading(fromUser ? AppIconName::Person : AppIconName::Sparkles, AppTheme::current().primary,
+    body->addLayout(iconHeading(fromUser ? AppIconName::Person : AppIconName::Sparkles,
+                                AppTheme::current().primary,
                                 boldLabel(fromUser ? u"شما"_s : u"مشاور"_s, card), card));
     auto* content = new QLabel(card);
     content->setObjectName(u"messageContent"_s);
@@ -79,7 +81,8 @@ const QList<Prompt>& prompts() {
         {u"افزایش سود"_s, u"برای افزایش سود واقعی سالن، بر اساس دادهها چه کارهایی را در اولویت بگذارم؟"_s},
         {u"خدمات پرفروش"_s, u"خدمات پرفروش و فرصتهای رشد فروش را تحلیل کن."_s},
         {u"عملکرد پرسنل"_s,
-         u"عملکرد پرسنل را بر اساس دادههای موجود مقایسه کن؛ بگو هر فرد در چه شاخصی بهتر یا ضعیفتر بوده و نکات "
+         u"عملکرد پرسنل را بر اساس دادههای موجود مقایسه کن؛ بگو هر فرد در چه شاخصی بهتر یا ضعیفتر بوده و "
+         u"نکات "
          u"مدیریتی بده. درباره کیفیت کار یا رضایت مشتری بدون داده نتیجهگیری نکن."_s},
     };
     return list;
@@ -87,7 +90,8 @@ const QList<Prompt>& prompts() {
 
 // One question to a new service of the running store; every failure, its making included, ends up in
 // the task.
-QCoro::Task<AiAdvisorReply> askAdvisor(AnalysisPeriod period, QString question, QList<AdvisorMessage> history) {
+QCoro::Task<AiAdvisorReply> askAdvisor(AnalysisPeriod period, QString question,
+                                       QList<AdvisorMessage> history) {
     AiAdvisorService service(AppDatabase::instance(), NativeChannel::running(), HttpClient::instance());
     QCoro::Task<AiAdvisorReply> asking = service.ask(period.from, period.to, question, history);
     co_return co_await std::move(asking);
@@ -121,12 +125,15 @@ AdvisorScreen::AdvisorScreen(QWidget* parent)
     QFrame* status = makeCard(content, &statusBody);
     status->setObjectName(u"advisorStatus"_s);
     statusBody->addLayout(iconHeading(
-        m_sharedMode ? AppIconName::CloudOff : AppIconName::CloudDone, m_sharedMode ? theme.error : theme.primary,
-        boldLabel(m_sharedMode ? u"سرویس AI در این APK فعال نشده است"_s : u"سرویس هوش مصنوعی آماده است"_s, status),
+        m_sharedMode ? AppIconName::CloudOff : AppIconName::CloudDone,
+        m_sharedMode ? theme.error : theme.primary,
+        boldLabel(m_sharedMode ? u"سرویس AI در این APK فعال نشده است"_s : u"سرویس هوش مصنوعی آماده است"_s,
+                  status),
         status));
-    statusBody->addWidget(textLabel(u"اطلاعات مالی و عملکردی بهصورت خودکار و تجمیعی ارسال میشود؛ نام و شماره تماس "
-                                    u"مشتریان ارسال نمیشود. نام پرسنل برای تحلیل عملکرد قابل ارسال است."_s,
-                                    status, "note"));
+    statusBody->addWidget(
+        textLabel(u"اطلاعات مالی و عملکردی بهصورت خودکار و تجمیعی ارسال میشود؛ نام و شماره تماس "
+                  u"مشتریان ارسال نمیشود. نام پرسنل برای تحلیل عملکرد قابل ارسال است."_s,
+                  status, "note"));
     column->addWidget(status);
 
     m_chips = periodChips(m_periodKey, content);
@@ -141,7 +148,7 @@ AdvisorScreen::AdvisorScreen(QWidget* parent)
     m_errorCard = makeCard(content, &errorBody);
     m_errorCard->setObjectName(u"advisorError"_s);
     errorBody->addWidget(boldLabel(u"اتصال آنلاین انجام نشد"_s, m_errorCard, "error"));
-    m_errorText = textLabel(QString(), m_errorCard);
+    m_errorText = new MessageLabel(m_errorCard);
     m_errorText->setObjectName(u"advisorErrorText"_s);
     errorBody->addWidget(m_errorText);
     errorBody->addWidget(
@@ -235,7 +242,7 @@ void AdvisorScreen::showMessages() {
 }
 
 void AdvisorScreen::showError(const QString& text) {
-    m_errorText->setText(text);
+    m_errorText->setMessage(text);
     m_errorCard->setVisible(!text.isEmpty());
 }
 
@@ -251,7 +258,8 @@ QCoro::Task<> AdvisorScreen::ask() {
     showMessages();
     setBusy(true);
 
-    QCoro::Task<AiAdvisorReply> asking = askAdvisor(analysisPeriod(m_periodKey, Clock::now()), question, history);
+    QCoro::Task<AiAdvisorReply> asking =
+        askAdvisor(analysisPeriod(m_periodKey, Clock::now()), question, history);
     QPointer<AdvisorScreen> self(this);
     std::optional<AiAdvisorReply> reply;
     QString failure;

@@ -8,7 +8,7 @@
 
 class BusyIndicator;
 class ChoiceChips;
-class QLabel;
+class MessageLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -44,7 +44,7 @@ private:
     ChoiceChips* m_chips;
     QVBoxLayout* m_messageCards;
     QWidget* m_errorCard;
-    QLabel* m_errorText;
+    MessageLabel* m_errorText;
     QPlainTextEdit* m_input;
     QList<QPushButton*> m_promptButtons;
     QPushButton* m_send;

@@ -18,6 +18,7 @@
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
 #include "ui/latest_request.h"
+#include "ui/message_label.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
@@ -78,7 +79,8 @@ AnalysisScreen::AnalysisScreen(QWidget* parent)
     QVBoxLayout* columnLayout = nullptr;
     QScrollArea* scroll = scrollingColumn(content, &columnLayout, 10);
     QWidget* column = columnLayout->parentWidget();
-    m_error = textLabel(QString(), column, "error");
+    m_error = new MessageLabel(column);
+    m_error->setProperty("role", u"error"_s);
     m_error->setObjectName(u"analysisError"_s);
     m_error->hide();
     columnLayout->addWidget(m_error);
@@ -124,7 +126,7 @@ void AnalysisScreen::showInsights(const QList<BusinessInsight>& insights) {
 void AnalysisScreen::showFailure(const QString& text) {
     // The chips stay, so another period or a new opening can try again.
     clearLayout(m_cards);
-    m_error->setText(withoutLeading(text, AppError::prefix(AppError::Kind::State)));
+    m_error->setMessage(withoutLeading(text, AppError::prefix(AppError::Kind::State)));
     m_error->show();
     m_pages->setCurrentIndex(1);
 }

@@ -8,7 +8,7 @@
 
 class ChoiceChips;
 class LatestRequest;
-class QLabel;
+class MessageLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -29,6 +29,6 @@ private:
     QString m_periodKey;
     QStackedWidget* m_pages;
     QVBoxLayout* m_cards;
-    QLabel* m_error;
+    MessageLabel* m_error;
     LatestRequest* m_request;
 };

@@ -21,6 +21,7 @@
 #include "ui/card_parts.h"
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
+#include "ui/message_label.h"
 #include "ui/navigator.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
@@ -71,9 +72,12 @@ QCoro::Task<bool> askToSend(QWidget* screen, const Json& prepared) {
                                             text(prepared, "count") + u" نفر\n"_s + recipients.join(u"، "_s),
                                         dialog));
     dialog->body()->addWidget(textLabel(rightToLeftText(text(prepared, "text")), dialog));
-    dialog->body()->addWidget(textLabel(text(prepared, "message"), dialog, "note"));
+    auto* answer = new MessageLabel(text(prepared, "message"), dialog);
+    answer->setProperty("role", u"note"_s);
+    dialog->body()->addWidget(answer);
     auto* consent = new QCheckBox(
-        u"متن و گیرندگان را بررسی کردم؛ مجوز تماس با این افراد را دارم و هزینه از پنل شخصی سالن مصرف شود."_s, dialog);
+        u"متن و گیرندگان را بررسی کردم؛ مجوز تماس با این افراد را دارم و هزینه از پنل شخصی سالن مصرف شود."_s,
+        dialog);
     consent->setObjectName(u"smsConsent"_s);
     dialog->body()->addWidget(consent);
     dialog->setButtons(u"تأیید و ارسال"_s, u"انصراف"_s);
@@ -123,7 +127,8 @@ SalonSmsScreen::SalonSmsScreen(const QString& recipients, const QString& message
         u"پیامک به مشتریان از حساب ملیپیامک خود سالن ارسال میشود. خرید اعتبار و خط ارسال با صاحب سالن است. پنل ورود ژوک برای این ارسالها استفاده نمیشود."_s,
         page));
     m_username = addLine(column, u"smsUsername"_s, u"نام کاربری وبسرویس ملیپیامک"_s, true);
-    m_password = addLine(column, u"smsPassword"_s, u"رمز وبسرویس پنل شخصی (برای اتصال/تغییر لازم است)"_s, true);
+    m_password =
+        addLine(column, u"smsPassword"_s, u"رمز وبسرویس پنل شخصی (برای اتصال/تغییر لازم است)"_s, true);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                     Qt::ImhNoAutoUppercase);
@@ -160,7 +165,7 @@ SalonSmsScreen::SalonSmsScreen(const QString& recipients, const QString& message
     m_progress->setMaximumHeight(4);
     m_progress->hide();
     column->addWidget(m_progress);
-    m_info = textLabel({}, page);
+    m_info = new MessageLabel(page);
     m_info->setObjectName(u"smsInfo"_s);
     m_info->hide();
     column->addWidget(m_info);
@@ -238,7 +243,8 @@ void SalonSmsScreen::showEvent(QShowEvent* event) {
     }
 }
 
-QLineEdit* SalonSmsScreen::addLine(QVBoxLayout* column, const QString& name, const QString& label, bool leftToRight) {
+QLineEdit* SalonSmsScreen::addLine(QVBoxLayout* column, const QString& name, const QString& label,
+                                   bool leftToRight) {
     QWidget* parent = column->parentWidget();
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
@@ -255,7 +261,7 @@ QLineEdit* SalonSmsScreen::addLine(QVBoxLayout* column, const QString& name, con
 }
 
 QString SalonSmsScreen::info() const {
-    return m_info->isHidden() ? QString() : m_info->text();
+    return m_info->isHidden() ? QString() : m_info->message();
 }
 
 bool SalonSmsScreen::isConnected() const {
@@ -358,7 +364,8 @@ QCoro::Task<> SalonSmsScreen::unlink() {
 
 QCoro::Task<> SalonSmsScreen::preview() {
     QPointer<SalonSmsScreen> self(this);
-    Json fields = {{"recipients", toStd(m_recipients->toPlainText())}, {"text", toStd(m_message->toPlainText())}};
+    Json fields = {{"recipients", toStd(m_recipients->toPlainText())},
+                   {"text", toStd(m_message->toPlainText())}};
     QCoro::Task<std::optional<Json>> preparing = run(u"prepare"_s, std::move(fields));
     const std::optional<Json> prepared = co_await std::move(preparing);
     if (!prepared || !self) {
@@ -388,7 +395,7 @@ void SalonSmsScreen::setBusy(bool busy) {
 }
 
 void SalonSmsScreen::setInfo(const QString& text) {
-    m_info->setText(text);
+    m_info->setMessage(text);
     m_info->setVisible(!text.isEmpty());
 }
 
@@ -403,14 +410,15 @@ void SalonSmsScreen::showStatus() {
         QVBoxLayout* body = nullptr;
         QFrame* card = makeCard(parent, &body);
         card->setObjectName(u"smsLog"_s);
-        QLabel* head = boldLabel(text(entry, "created_at") + u" · "_s + text(entry, "count") + u" گیرنده · "_s +
-                                     requestState(text(entry, "state")),
+        QLabel* head = boldLabel(text(entry, "created_at") + u" · "_s + text(entry, "count") +
+                                     u" گیرنده · "_s + requestState(text(entry, "state")),
                                  card);
         body->addWidget(head);
         if (entry.is_object() && entry.contains("results") && entry["results"].is_array()) {
             for (const Json& result : entry["results"]) {
-                body->addWidget(textLabel(
-                    text(result, "recipient") + u" · "_s + recipientState(text(result, "state")), card, "note"));
+                body->addWidget(
+                    textLabel(text(result, "recipient") + u" · "_s + recipientState(text(result, "state")),
+                              card, "note"));
             }
         }
         m_logs->addWidget(card);

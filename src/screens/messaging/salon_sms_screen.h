@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 
+class MessageLabel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -33,8 +34,8 @@ QWidget* salonSmsScreen(const QString& recipients = {}, const QString& message =
 class SalonSmsScreen : public QWidget {
     Q_OBJECT
 public:
-    SalonSmsScreen(const QString& recipients, const QString& message, SmsPanelGate gate = defaultSmsPanelGate(),
-                   QWidget* parent = nullptr);
+    SalonSmsScreen(const QString& recipients, const QString& message,
+                   SmsPanelGate gate = defaultSmsPanelGate(), QWidget* parent = nullptr);
 
     bool isReady() const { return m_ready; }
     bool isBusy() const { return m_busy; }
@@ -68,7 +69,7 @@ private:
     QPlainTextEdit* m_message;
     QLabel* m_counter;
     QProgressBar* m_progress;
-    QLabel* m_info;
+    MessageLabel* m_info;
     QWidget* m_sendSection;
     QVBoxLayout* m_logs;
     QList<QPushButton*> m_buttons;

@@ -37,8 +37,6 @@ NewStaffDialog::NewStaffDialog(QWidget* parent)
     }
     m_amount = new QLineEdit(u"0"_s, this);
     m_amount->setObjectName(u"staffAmount"_s);
-    m_note = makeNoteField(2, this);
-    m_note->setObjectName(u"staffNote"_s);
 
     addField(u"نام"_s, m_name);
     addField(u"شماره تماس"_s, m_phone);
@@ -61,6 +59,9 @@ NewStaffDialog::NewStaffDialog(QWidget* parent)
     contract->addWidget(due);
     body()->addWidget(m_contract);
 
+    // Made after the contract button it follows, so Tab reaches them in the order shown.
+    m_note = makeNoteField(2, this);
+    m_note->setObjectName(u"staffNote"_s);
     addField(u"یادداشت"_s, m_note);
     setButtons(u"ذخیره"_s, u"انصراف"_s);
     setMinimumWidth(400);

@@ -64,9 +64,6 @@ StaffEditDialog::StaffEditDialog(const Row& staff, QWidget* parent)
     m_amount = new QLineEdit(rowText(staff, amountColumn), this);
     m_amount->setObjectName(u"staffAmount"_s);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_note = makeNoteField(2, this);
-    m_note->setObjectName(u"staffNote"_s);
-    m_note->setPlainText(rowText(staff, StaffColumn::note));
 
     addField(u"نام"_s, m_name);
     addField(u"شماره تماس"_s, m_phone);
@@ -95,6 +92,10 @@ StaffEditDialog::StaffEditDialog(const Row& staff, QWidget* parent)
             ? u"حقوق یا اجاره قبلی تا پیش از تاریخ انتخابی حفظ میشود و مبلغ جدید از آن تاریخ محاسبه میشود."_s
             : u"مبلغ پیشفرض ویرایش میشود؛ برای شروع مجدد همکاری، پرسنل را فعال و قرارداد جدید ثبت کنید."_s,
         this));
+    // Made after the date row it follows, so Tab reaches them in the order shown.
+    m_note = makeNoteField(2, this);
+    m_note->setObjectName(u"staffNote"_s);
+    m_note->setPlainText(rowText(staff, StaffColumn::note));
     addField(u"یادداشت"_s, m_note);
     setButtons(u"ذخیره تغییرات"_s, u"انصراف"_s);
     setMinimumWidth(400);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/wrapping_label.h"
+
+// A wrapped plain-text line for messages: errors, states, server answers. They often lead with
+// Latin words ("Bad state: …", "PlatformException(…)"), which would turn the whole sentence left to
+// right; the label shows them through rightToLeftText. Only setMessage sets its text.
+class MessageLabel : public WrappingLabel {
+    Q_OBJECT
+public:
+    explicit MessageLabel(QWidget* parent = nullptr);
+    MessageLabel(const QString& message, QWidget* parent);
+
+    void setMessage(const QString& message);
+    // The message as given, without the mark the label may have added.
+    QString message() const { return m_message; }
+
+    void setText(const QString&) = delete;
+    void setNum(int) = delete;
+    void setNum(double) = delete;
+    void clear() { setMessage({}); }
+
+private:
+    QString m_message;
+};
