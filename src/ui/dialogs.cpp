@@ -196,8 +196,8 @@ void FormDialog::showEvent(QShowEvent* event) {
     m_shown = true;
     // The buttons were made before the caller's fields, so they lead the focus chain, and QDialog
     // would give a button the keyboard: typing at once would then press it.
-    placeButtonsLast();
     const QList<QWidget*> buttons = buttonsInReadingOrder();
+    placeButtonsLast(buttons);
     QWidget* chosen = focusWidget();
     if (chosen && chosen != this && !buttons.contains(chosen) && isTabStop(chosen, this)) {
         return;
@@ -218,8 +218,7 @@ QList<QWidget*> FormDialog::buttonsInReadingOrder() const {
     return buttons;
 }
 
-void FormDialog::placeButtonsLast() {
-    const QList<QWidget*> buttons = buttonsInReadingOrder();
+void FormDialog::placeButtonsLast(const QList<QWidget*>& buttons) {
     QWidget* last = nullptr;
     for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
         if (widget->focusPolicy() != Qt::NoFocus && !buttons.contains(widget)) {

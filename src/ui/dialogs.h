@@ -63,7 +63,8 @@ protected:
 
 private:
     QList<QWidget*> buttonsInReadingOrder() const;
-    void placeButtonsLast();
+    // Moves buttons, in their order, to the end of the Tab order.
+    void placeButtonsLast(const QList<QWidget*>& buttons);
     void onAccept();
     QCoro::Task<> runSubmit();
     void setBusy(bool busy);

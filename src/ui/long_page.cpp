@@ -51,8 +51,7 @@ public:
     // the list's own may wait for its rows' layout, and would cut the offset short meanwhile.
     void showFrom(int offset) {
         QScrollBar* bar = verticalScrollBar();
-        const int rows = model()->rowCount();
-        bar->setRange(0, std::max(0, (rows > 0 ? heightForRows(rows) : 0) - viewport()->height()));
+        bar->setRange(0, std::max(0, heightForRows(model()->rowCount()) - viewport()->height()));
         bar->setValue(offset);
     }
 
@@ -195,8 +194,7 @@ void LongPage::measure(Part& part) {
         return;
     }
     if (part.rows) {
-        const int rows = part.rows->model()->rowCount();
-        part.height = rows > 0 ? part.rows->heightForRows(rows) : 0;
+        part.height = part.rows->heightForRows(part.rows->model()->rowCount());
     } else if (part.widget->isHidden()) {
         part.height = 0;
     } else {
@@ -384,7 +382,7 @@ void LongPage::orderTabs() {
         }
         if (const auto found = partOf.constFind(top); found != partOf.cend()) {
             takers[*found].append(widget);
-            if (m_parts.at(*found).widget && !m_parts.at(*found).rows) {
+            if (!m_parts.at(*found).rows) {
                 widget->installEventFilter(this);
             }
         }

@@ -75,6 +75,13 @@ QSize buttonSize(const QModelIndex& index, const QFont& font) {
     return {QFontMetrics(chipFont(font)).horizontalAdvance(text) + 2 * kChipPadding, kChipHeight};
 }
 
+// The tint under a card's button while the pointer is over it.
+QColor buttonHoverTint() {
+    QColor tint = AppTheme::current().primary;
+    tint.setAlphaF(0.08f);
+    return tint;
+}
+
 QFont figureFont(const QFont& base) {
     QFont font = base;
     font.setPixelSize(15);
@@ -192,10 +199,8 @@ public:
             const QString chip = index.data(TileListModel::MenuTextRole).toString();
             if (chip.isEmpty()) {
                 if (hovered) {
-                    QColor tint = theme.primary;
-                    tint.setAlphaF(0.08f);
                     painter->setPen(Qt::NoPen);
-                    painter->setBrush(tint);
+                    painter->setBrush(buttonHoverTint());
                     painter->drawEllipse(button);
                 }
                 const int inset = (kButton - kMenuIcon) / 2;
@@ -301,9 +306,7 @@ public:
         const qreal radius = button.height() / 2.0;
         outline.addRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         if (hovered) {
-            QColor tint = theme.primary;
-            tint.setAlphaF(0.08f);
-            painter.fillPath(outline, tint);
+            painter.fillPath(outline, buttonHoverTint());
         }
         painter.setPen(QPen(theme.outline, 1));
         painter.drawPath(outline);
@@ -354,12 +357,10 @@ public:
         painter.drawText(place.figure, Qt::AlignCenter, index.data(TileListModel::TrailingRole).toString());
         const auto* view = qobject_cast<const TileListView*>(option.widget);
         if (view && place.button.contains(view->hoverPosition())) {
-            QColor tint = theme.primary;
-            tint.setAlphaF(0.08f);
             QPainterPath outline;
             outline.addRoundedRect(QRectF(place.button), place.button.height() / 2.0,
                                    place.button.height() / 2.0);
-            painter.fillPath(outline, tint);
+            painter.fillPath(outline, buttonHoverTint());
         }
         painter.setFont(chipFont(option.font));
         painter.setPen(theme.primary);
@@ -633,7 +634,7 @@ void TileListView::updateGeometries() {
     // the bar leaves alone.
     const int room = m_inColumn ? 0 : kBottomRoom;
     const int maximum =
-        std::max(0, m_model->rowCount() * (kGap + cardHeight(m_subtitleLines)) + room - viewport()->height());
+        std::max(0, heightInColumn(m_model->rowCount(), m_subtitleLines) + room - viewport()->height());
     const Qt::ScrollBarPolicy policy =
         maximum > 0 && m_barShown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     if (verticalScrollBarPolicy() != policy) {
