@@ -16,6 +16,7 @@
 #include "data/settings.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/change_counter.h"
+#include "ui/focus_keeper.h"
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
@@ -95,6 +96,11 @@ void ShellNavEntry::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 2, -0.5, -2), 12, 12);
+    }
+    if (hasFocus() && keyboardMarkShown(this)) {
+        p.setPen(QPen(theme.focusRing, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, -3), 12, 12);
     }
     const QColor color = m_selected ? theme.primary : theme.onSurfaceVariant;
     const bool rtl = layoutDirection() == Qt::RightToLeft;

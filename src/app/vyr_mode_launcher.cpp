@@ -1,6 +1,5 @@
 #include "app/vyr_mode_launcher.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -63,9 +62,6 @@ QWidget* VyrModeLauncher::buildChoiceScreen() {
     m_sharedButton->setProperty("variant", u"outlined"_s);
     for (QPushButton* button : {m_localButton, m_sharedButton}) {
         button->setIconSize(QSize(22, 22));
-        // The keyboard chooses too: the focused button shows a ring and Enter presses it.
-        button->setProperty("focusRing", true);
-        button->installEventFilter(this);
         items->addWidget(button);
     }
     // Enter at once chooses this computer, the first choice.
@@ -92,17 +88,6 @@ QWidget* VyrModeLauncher::buildChoiceScreen() {
     m_progress->hide();
     items->addWidget(m_progress, 0, Qt::AlignHCenter);
     return scroll;
-}
-
-bool VyrModeLauncher::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == m_localButton || watched == m_sharedButton)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            static_cast<QPushButton*>(watched)->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> VyrModeLauncher::choose(bool shared) {

@@ -31,9 +31,6 @@ public:
     bool isBusy() const { return m_busy; }
     BeautySalonApp* app() const { return m_app; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* buildChoiceScreen();
     void setBusy(bool busy);

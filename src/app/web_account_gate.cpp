@@ -413,9 +413,10 @@ QCoro::Task<> WebAccountGate::checkAccess() {
 
 QCoro::Task<> WebAccountGate::logout() {
     QPointer<WebAccountGate> self(this);
-    QCoro::Task<bool> asking = confirmAction(
-        this, u"خروج از حساب سالن"_s,
-        u"اطلاعات سالن روی سرور باقی میماند. برای ورود دوباره کد پیامکی لازم است."_s, u"خروج"_s, u"انصراف"_s);
+    QCoro::Task<bool> asking =
+        confirmAction(this, u"خروج از حساب سالن"_s,
+                      u"اطلاعات سالن روی سرور باقی میماند. برای ورود دوباره کد پیامکی لازم است."_s, u"خروج"_s,
+                      u"انصراف"_s, Consequence::Irreversible);
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         co_return;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/card_batch.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +212,8 @@ void CardList::setCards(int count, CardMaker make, const QString& emptySentence,
 QWidget* CardList::newColumn() {
     // Made where it is shown: taken in from elsewhere, every card in it would be styled anew.
     auto* content = new QWidget(m_scroll->widget());
+    // Its cards are one Tab stop, the arrows moving between them.
+    markCardColumn(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 16, 16, kBottomRoom);
     m_column->setSpacing(8);

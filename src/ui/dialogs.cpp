@@ -95,11 +95,11 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
 
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setObjectName(u"dialogTitle"_s);
-    titleLabel->setWordWrap(true);
-    layout->addWidget(titleLabel);
+    m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setObjectName(u"dialogTitle"_s);
+    m_title->setWordWrap(true);
+    layout->addWidget(m_title);
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(12);
@@ -189,6 +189,10 @@ QString FormDialog::error() const {
 }
 
 void FormDialog::showEvent(QShowEvent* event) {
+    // Widened before the dialog takes its place over its parent.
+    if (!m_shown) {
+        fitTitle();
+    }
     QDialog::showEvent(event);
     if (m_shown) {
         return;
@@ -202,8 +206,25 @@ void FormDialog::showEvent(QShowEvent* event) {
     if (chosen && chosen != this && !buttons.contains(chosen) && isTabStop(chosen, this)) {
         return;
     }
-    if (!focusFirstInput(this) && m_accept->isVisibleTo(this) && m_accept->isEnabled()) {
+    if (m_consequence == Consequence::Irreversible && m_reject->isVisibleTo(this)) {
+        m_reject->setFocus(Qt::OtherFocusReason);
+    } else if (!focusFirstInput(this) && m_accept->isVisibleTo(this) && m_accept->isEnabled()) {
         m_accept->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FormDialog::fitTitle() {
+    // The title on one line where the screen has room: a narrow form (two date buttons, a check
+    // box) would otherwise wrap and clip it.
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted =
+        m_title->fontMetrics().horizontalAdvance(m_title->text()) + margins.left() + margins.right() + 8;
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - 32 : wanted;
+    const int width = std::min(std::max({kMinimumWidth, wanted, minimumWidth()}), room);
+    if (width > this->width()) {
+        setMinimumWidth(width);
+        resize(width, height());
     }
 }
 
@@ -292,10 +313,12 @@ QPlainTextEdit* makeNoteField(int lines, QWidget* parent) {
 }
 
 QCoro::Task<bool> confirmAction(QWidget* parent, const QString& title, const QString& message,
-                                const QString& acceptText, const QString& rejectText) {
+                                const QString& acceptText, const QString& rejectText,
+                                Consequence consequence) {
     QPointer<FormDialog> dialog = new FormDialog(title, parent);
     dialog->body()->addWidget(new MessageLabel(message, dialog));
     dialog->setButtons(acceptText, rejectText);
+    dialog->setConsequence(consequence);
     const int result = co_await openDialog(dialog);
     if (dialog) {
         dialog->deleteLater();

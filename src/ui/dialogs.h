@@ -23,13 +23,18 @@ QCoro::Task<int> openDialog(QDialog* dialog);
 // Tab focus), as Tab would: a filled-in line's text is selected. False when there is none.
 bool focusFirstInput(QWidget* root);
 
+// What taking a question's accept button does: nothing that cannot be undone, or something that
+// cannot (deleting, deactivating, cancelling an appointment, restoring over the live data, clearing).
+enum class Consequence { Undoable, Irreversible };
+
 // The application's dialog frame: a title, the caller's fields, an error line and the buttons at
-// the end of the row. An optional submit step runs on the accept button: the dialog closes as
-// accepted only when it answers true, otherwise it stays open (with the error line it set).
+// the end of the row. It is wide enough for its title. An optional submit step runs on the accept button: the
+// dialog closes as accepted only when it answers true, otherwise it stays open (with the error line it set).
 // While the step runs the buttons are disabled and the dialog cannot be dismissed.
 // As it first shows, its buttons move to the end of the Tab order and the keyboard goes to the
-// first input (focusFirstInput), or to the accept button when there is none; a field the caller
-// gave the focus before keeps it.
+// first input (focusFirstInput), or to the accept button when there is none (to the reject button
+// when accepting cannot be undone); a field the caller gave the focus before keeps it. Enter on a
+// focused button presses that button (the keyboard policy), Enter in a one-line field the accept one.
 class FormDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +50,8 @@ public:
     void setButtons(const QString& acceptText, const QString& rejectText);
     // A further text button between the reject and the accept button; the caller connects it.
     QPushButton* addButton(const QString& text);
+    // Accepting cannot be undone: the dialog opens with the keyboard on its reject button.
+    void setConsequence(Consequence consequence) { m_consequence = consequence; }
     // The step run on accept. It outlives nothing: check a QPointer to the dialog after awaiting.
     void setSubmit(std::function<QCoro::Task<bool>()> submit) { m_submit = std::move(submit); }
 
@@ -68,13 +75,19 @@ private:
     void onAccept();
     QCoro::Task<> runSubmit();
     void setBusy(bool busy);
+    // At least as wide as the title on one line, within the screen.
+    void fitTitle();
 
+    static constexpr int kMinimumWidth = 360;
+
+    QLabel* m_title;
     QVBoxLayout* m_body;
     MessageLabel* m_error;
     QPushButton* m_accept;
     QPushButton* m_reject;
     QHBoxLayout* m_buttons;
     std::function<QCoro::Task<bool>()> m_submit;
+    Consequence m_consequence = Consequence::Undoable;
     bool m_busy = false;
     bool m_shown = false;
 };
@@ -82,6 +95,8 @@ private:
 // A multi-line text field as tall as lines lines; Tab moves the focus on instead of typing a tab.
 QPlainTextEdit* makeNoteField(int lines, QWidget* parent);
 
-// Asks a question; true when the user takes the accept button.
+// Asks a question; true when the user takes the accept button. A question whose accept cannot be
+// undone opens with the keyboard on its reject button, so a stray Enter or Space cancels.
 QCoro::Task<bool> confirmAction(QWidget* parent, const QString& title, const QString& message,
-                                const QString& acceptText, const QString& rejectText);
+                                const QString& acceptText, const QString& rejectText,
+                                Consequence consequence = Consequence::Undoable);

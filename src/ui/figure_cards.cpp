@@ -105,9 +105,6 @@ QString labelledValue(const QWidget* root, const QString& label) {
 ListTile* figureTile(const QString& title, const QString& subtitle, const QString& value,
                      std::optional<AppIconName> icon) {
     auto* tile = new ListTile;
-    tile->setProperty("clickable", false);
-    tile->setFocusPolicy(Qt::NoFocus);
-    tile->unsetCursor();
     if (icon) {
         tile->setLeading(new Avatar(*icon));
     }

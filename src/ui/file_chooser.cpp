@@ -25,7 +25,8 @@ QString chooseFile(QWidget* parent, const FileRequest& request) {
     const QString filter = QStringLiteral("%1 (%2)").arg(request.typeLabel, patterns.join(QLatin1Char(' ')));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (request.kind == FileRequest::Kind::Save) {
-        return QFileDialog::getSaveFileName(parent, QString(), QDir(documents).filePath(request.proposedName), filter);
+        return QFileDialog::getSaveFileName(parent, QString(), QDir(documents).filePath(request.proposedName),
+                                            filter);
     }
     return QFileDialog::getOpenFileName(parent, QString(), documents, filter);
 }

@@ -210,6 +210,10 @@ void draw(QPainter& p, AppIconName name) {
             p.drawLine(QPointF(20, 12), QPointF(4.5, 12));
             p.drawPolyline(QPolygonF({QPointF(10.5, 6), QPointF(4.5, 12), QPointF(10.5, 18)}));
             break;
+        case AppIconName::ForwardArrow:
+            p.drawLine(QPointF(4, 12), QPointF(19.5, 12));
+            p.drawPolyline(QPolygonF({QPointF(13.5, 6), QPointF(19.5, 12), QPointF(13.5, 18)}));
+            break;
         case AppIconName::Close:
             p.drawLine(QPointF(6, 6), QPointF(18, 18));
             p.drawLine(QPointF(18, 6), QPointF(6, 18));
@@ -244,7 +248,8 @@ void draw(QPainter& p, AppIconName name) {
             p.drawEllipse(QPointF(12, 17), 0.6, 0.6);
             break;
         case AppIconName::TrendingUp:
-            p.drawPolyline(QPolygonF({QPointF(3, 17.5), QPointF(9, 11.5), QPointF(13, 15.5), QPointF(21, 7.5)}));
+            p.drawPolyline(
+                QPolygonF({QPointF(3, 17.5), QPointF(9, 11.5), QPointF(13, 15.5), QPointF(21, 7.5)}));
             p.drawPolyline(QPolygonF({QPointF(15.5, 7.5), QPointF(21, 7.5), QPointF(21, 13)}));
             break;
         case AppIconName::Insight:
@@ -390,9 +395,10 @@ QPixmap drawnPixmap(AppIconName name, const QColor& color, int size, qreal devic
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double scale = size / 24.0;
-    const bool mirrored = (name == AppIconName::Back || name == AppIconName::Forward ||
-                           name == AppIconName::Backward || name == AppIconName::Send) &&
-                          QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const bool mirrored =
+        (name == AppIconName::Back || name == AppIconName::ForwardArrow || name == AppIconName::Forward ||
+         name == AppIconName::Backward || name == AppIconName::Send) &&
+        QGuiApplication::layoutDirection() == Qt::RightToLeft;
     if (mirrored) {
         p.translate(size, 0);
         p.scale(-scale, scale);

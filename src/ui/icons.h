@@ -24,7 +24,8 @@ enum class AppIconName {
     Notification,
     Computer,
     Devices,
-    Back,  // points against the reading direction: right in a right-to-left layout
+    Back,          // points against the reading direction: right in a right-to-left layout
+    ForwardArrow,  // points in the reading direction: left in a right-to-left layout
     Close,
     Add,
     Search,

@@ -4,11 +4,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/focus_keeper.h"
 #include "ui/right_to_left.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 #include "ui/wrapping_label.h"
 
@@ -16,9 +19,6 @@ using namespace Qt::StringLiterals;
 
 ListTile::ListTile(QWidget* parent) : QFrame(parent) {
     setProperty("role", u"card"_s);
-    setProperty("clickable", true);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(16, 10, 8, 10);
     m_row->setSpacing(16);
@@ -72,6 +72,18 @@ QString ListTile::subtitle() const {
     return m_subtitleText;
 }
 
+void ListTile::connectNotify(const QMetaMethod& signal) {
+    QFrame::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&ListTile::clicked) && !property("clickable").toBool()) {
+        setProperty("clickable", true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        if (testAttribute(Qt::WA_WState_Polished)) {
+            repolish(this);
+        }
+    }
+}
+
 void ListTile::mousePressEvent(QMouseEvent* event) {
     m_pressed = event->button() == Qt::LeftButton;
     QFrame::mousePressEvent(event);
@@ -88,9 +100,16 @@ void ListTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ListTile::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         emit clicked();
         return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !event->modifiers()) {
+        if (QWidget* next = neighbourCard(this, key == Qt::Key_Down)) {
+            moveKeyboardTo(next);
+            return;
+        }
     }
     QFrame::keyPressEvent(event);
 }

@@ -12,7 +12,9 @@ class QPainter;
 
 // A card holding one row of a list: an optional leading widget, the title over a subtitle (both
 // plain text) and an optional trailing widget. A click, or Enter or Space while it has the focus,
-// emits clicked().
+// emits clicked(). A card that acts (something listens to clicked()) takes the keyboard and shows
+// the pointer's hand; one that only shows a figure does neither. In a list of cards (see
+// markCardColumn()) the up and down arrows move to the card above or below.
 class ListTile : public QFrame {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ signals:
     void clicked();
 
 protected:
+    void connectNotify(const QMetaMethod& signal) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,11 +3,13 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
 #include "ui/card_list.h"
+#include "ui/tab_order.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -60,6 +62,9 @@ private:
 };
 
 LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
+    // Its parts take Tab, in the page's order; the page's keys reach it from them.
+    setFocusPolicy(Qt::NoFocus);
+    keepOwnTabOrder(viewport());
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showBarWhenLonger(this);
@@ -387,13 +392,11 @@ void LongPage::orderTabs() {
             }
         }
     }
-    QWidget* previous = this;
+    QList<QWidget*> ordered;
     for (const QList<QWidget*>& widgets : std::as_const(takers)) {
-        for (QWidget* widget : widgets) {
-            QWidget::setTabOrder(previous, widget);
-            previous = widget;
-        }
+        ordered << widgets;
     }
+    placeInTabOrder(this, ordered);
 }
 
 // Events ----------------------------------------------------------------------------------------
@@ -401,6 +404,17 @@ void LongPage::orderTabs() {
 void LongPage::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     layOut();
+}
+
+void LongPage::keyPressEvent(QKeyEvent* event) {
+    // The page's own top and end, as Page Up and Page Down are its own pages.
+    if (!event->modifiers() && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->triggerAction(event->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                        : QAbstractSlider::SliderToMaximum);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void LongPage::scrollContentsBy(int, int) {

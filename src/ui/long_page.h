@@ -12,8 +12,8 @@ class TileListView;
 // view is made and painted. A part is a widget, made at once or once it nears the view (till then
 // its height is the guess it came with); a list's rows are cards drawn by a TileListView that stands
 // over the rows in view. The page places its parts itself: one widget as tall as a year's rows would
-// pass Qt's bound on a widget's height. Tab walks the parts in the page's order, and the keyboard's
-// widget is brought into view.
+// pass Qt's bound on a widget's height. Tab walks the parts in the page's order (the page itself is
+// no stop), and the keyboard's widget is brought into view. Home and End go to the page's top and end.
 class LongPage : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -52,6 +52,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

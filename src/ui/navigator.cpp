@@ -2,6 +2,8 @@
 
 #include <QStackedLayout>
 
+#include "ui/focus_keeper.h"
+
 Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
     m_stack->setContentsMargins(0, 0, 0, 0);
 }
@@ -27,25 +29,48 @@ QCoro::Task<QVariant> Navigator::push(QWidget* page) {
     co_return co_await result;
 }
 
-OneShot<QVariant> Navigator::add(QWidget* page) {
-    Entry entry{page, {}};
+bool Navigator::keyboardIn(const QWidget* page) const {
+    const QWidget* focus = window()->focusWidget();
+    return page && isVisible() && (!focus || !focus->isVisible() || page->isAncestorOf(focus));
+}
+
+std::optional<bool> Navigator::keyboardLeaving(const QWidget* page) const {
+    if (!keyboardIn(page)) {
+        return std::nullopt;
+    }
+    return keyboardMarkShown(window()->focusWidget());
+}
+
+OneShot<QVariant> Navigator::add(QWidget* page, std::optional<bool> keyboard) {
+    Entry entry{page, {}, {}};
     m_entries.append(entry);
     m_stack->addWidget(page);
-    showTop();
+    showTop(keyboard);
     return entry.result;
+}
+
+OneShot<QVariant> Navigator::add(QWidget* page) {
+    QWidget* below = currentPage();
+    const std::optional<bool> keyboard = keyboardLeaving(below);
+    if (keyboard) {
+        m_entries.last().keyboard = window()->focusWidget();
+    }
+    return add(page, keyboard);
 }
 
 void Navigator::pop(const QVariant& result) {
     if (m_entries.size() < 2) {
         return;
     }
+    const std::optional<bool> keyboard = keyboardLeaving(currentPage());
     close(m_entries.takeLast(), result);
-    showTop();
+    showTop(keyboard);
 }
 
 void Navigator::replaceAll(QWidget* page) {
+    const std::optional<bool> keyboard = keyboardLeaving(currentPage());
     const QList<Entry> old = std::exchange(m_entries, {});
-    add(page);
+    add(page, keyboard);
     for (const Entry& entry : old) {
         close(entry, QVariant());
     }
@@ -55,9 +80,10 @@ void Navigator::popToFirst() {
     if (m_entries.size() < 2) {
         return;
     }
+    const std::optional<bool> keyboard = keyboardLeaving(currentPage());
     const QList<Entry> above = m_entries.mid(1);
     m_entries.resize(1);
-    showTop();
+    showTop(keyboard);
     for (auto it = above.crbegin(); it != above.crend(); ++it) {
         close(*it, QVariant());
     }
@@ -81,14 +107,24 @@ void Navigator::close(Entry entry, const QVariant& result) {
     entry.result.deliver(result);
 }
 
-void Navigator::showTop() {
-    if (QWidget* page = currentPage()) {
-        m_stack->setCurrentWidget(page);
-        // A page that names where typing goes (its focus proxy, a search field) takes the keyboard
-        // as it comes on top: made before it was shown, it could not take it itself.
-        if (page->focusProxy()) {
-            page->setFocus(Qt::OtherFocusReason);
-        }
-        emit currentPageChanged(page);
+void Navigator::showTop(std::optional<bool> keyboard) {
+    if (m_entries.isEmpty() || !m_entries.constLast().page) {
+        return;
     }
+    Entry& top = m_entries.last();
+    QWidget* page = top.page;
+    m_stack->setCurrentWidget(page);
+    // A page that names where typing goes (its focus proxy, a search field) takes the keyboard
+    // as it comes on top: made before it was shown, it could not take it itself.
+    if (page->focusProxy()) {
+        page->setFocus(Qt::OtherFocusReason);
+    } else if (keyboard) {
+        QWidget* back = std::exchange(top.keyboard, nullptr);
+        if (back && back->isVisible() && back->isEnabled() && page->isAncestorOf(back)) {
+            moveKeyboardTo(back, *keyboard);
+        } else {
+            moveKeyboardToFirstStop(page, *keyboard);
+        }
+    }
+    emit currentPageChanged(page);
 }

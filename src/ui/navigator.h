@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 #include "ui/one_shot.h"
 
@@ -13,7 +14,9 @@ class QStackedLayout;
 // A stack of pages shown one at a time. push() gives an awaitable result: the value the page is
 // popped with, or a null QVariant when it is closed any other way (popped without a value, removed
 // by replaceAll, or the navigator goes away). Removed pages are deleted. A page with a focus proxy
-// gets the keyboard there whenever it comes on top.
+// gets the keyboard there whenever it comes on top. The keyboard follows the pages: when it was in
+// the page that a new page covers or replaces, it goes to the new page's first Tab stop, and a page
+// uncovered again takes it back where it was.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -43,10 +46,19 @@ private:
     struct Entry {
         QPointer<QWidget> page;
         OneShot<QVariant> result;
+        QPointer<QWidget> keyboard;  // where the keyboard was when a page covered this one
     };
     OneShot<QVariant> add(QWidget* page);
+    // Adds page on top; it takes the keyboard when keyboard is set (with its mark as given).
+    OneShot<QVariant> add(QWidget* page, std::optional<bool> keyboard);
     void close(Entry entry, const QVariant& result);
-    void showTop();
+    // The top page comes into view and, when keyboard is set, takes the keyboard: where it was in
+    // the page, else at its first Tab stop, its focus mark shown as keyboard says.
+    void showTop(std::optional<bool> keyboard);
+    // Whether the keyboard is in page, or nowhere in this window.
+    bool keyboardIn(const QWidget* page) const;
+    // When the keyboard is in page (it leaves with the page): whether its focus mark shows.
+    std::optional<bool> keyboardLeaving(const QWidget* page) const;
 
     QStackedLayout* m_stack;
     QList<Entry> m_entries;

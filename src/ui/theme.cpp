@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "ui/keyboard_policy.h"
 #include "ui/right_to_left.h"
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,7 @@ AppTheme makeTheme(AppMode mode) {
     theme.error = QColor(0xBA, 0x1A, 0x1A);
     theme.inverseSurface = QColor(0x37, 0x2E, 0x31);
     theme.onInverseSurface = QColor(0xFA, 0xEE, 0xF0);
+    theme.focusRing = theme.onSurface;
     if (mode == AppMode::SharedAccount) {
         theme.fontFamilies = {u"Vazirmatn"_s};
         theme.buttonPaddingVertical = 10;
@@ -136,12 +138,6 @@ QPushButton[variant="fab"] {
     background: %PRIMARY%; color: %ON_PRIMARY%; border-radius: 16px; padding: 16px 20px; font-weight: 600;
 }
 QPushButton[variant="fab"]:hover { background: %PRIMARY_HOVER%; }
-QPushButton[focusRing="true"]:focus {
-    border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V%px %RING_PAD_H%px;
-}
-QPushButton[focusRing="true"][variant="outlined"]:focus {
-    padding: %RING_PAD_V_OUTLINED%px %RING_PAD_H_OUTLINED%px;
-}
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: %PRIMARY_TINT%; }
 
@@ -164,8 +160,8 @@ QComboBox QAbstractItemView {
 }
 
 QFrame[role="card"] { background: %SURFACE%; border: none; border-radius: %CARD_RADIUS%px; }
+QFrame[role="card"][clickable="true"] { border: 2px solid transparent; }
 QFrame[role="card"][clickable="true"]:hover { background: %SURFACE_HOVER%; }
-QFrame[role="card"][clickable="true"]:focus { border: 1px solid %PRIMARY%; }
 QLabel#tileTitle { color: %ON_SURFACE%; font-size: 15px; font-weight: 600; }
 QLabel#tileSubtitle { color: %ON_SURFACE_VARIANT%; font-size: 13px; }
 
@@ -220,6 +216,20 @@ QTabBar::tab {
 }
 QTabBar::tab:selected { color: %PRIMARY%; border-bottom: 2px solid %PRIMARY%; }
 QTabBar::tab:hover { background: %PRIMARY_TINT%; }
+
+/* The keyboard's mark: a ring in the place of the border, the size kept. */
+QPushButton[keyFocus="true"]:focus {
+    border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V%px %RING_PAD_H%px;
+}
+QPushButton[variant="outlined"][keyFocus="true"]:focus, [role="chip"][keyFocus="true"]:focus {
+    border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V_OUTLINED%px %RING_PAD_H_OUTLINED%px;
+}
+QPushButton[variant="text"][keyFocus="true"]:focus { padding: 6px 10px; }
+QPushButton[variant="fab"][keyFocus="true"]:focus { padding: 14px 18px; }
+QToolButton[keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 6px; }
+[role="chip"][keyFocus="true"]:focus { padding: 5px 11px; }
+QFrame[role="card"][keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; }
+QTabBar[keyFocus="true"] QTabBar::tab:selected:focus, QTabBar::tab:selected:focus { border: 2px solid %FOCUS_RING%; }
 )"_s;
     const QList<std::pair<QString, QString>> values = {
         {u"%PRIMARY_HOVER%"_s, css(primary.lighter(108))},
@@ -255,7 +265,7 @@ QTabBar::tab:hover { background: %PRIMARY_TINT%; }
         {u"%RING_PAD_H%"_s, QString::number(buttonPaddingHorizontal - 2)},
         {u"%RING_PAD_V_OUTLINED%"_s, QString::number(buttonPaddingVertical - 1)},
         {u"%RING_PAD_H_OUTLINED%"_s, QString::number(buttonPaddingHorizontal - 1)},
-        {u"%FOCUS_RING%"_s, css(onSurface)},
+        {u"%FOCUS_RING%"_s, css(focusRing)},
         {u"%FIELD_RADIUS%"_s, QString::number(fieldRadius)},
         {u"%CARD_RADIUS%"_s, QString::number(cardRadius)},
         {u"%CHIP_RADIUS%"_s, QString::number(chipRadius)},
@@ -274,6 +284,7 @@ void AppStyle::polish(QWidget* widget) {
 }
 
 void AppTheme::apply() const {
+    installKeyboardPolicy();
     // The local app root applies the theme the launcher already runs under: nothing to redo.
     if (g_current == this) {
         return;

@@ -44,6 +44,7 @@ struct AppTheme {
     QColor error;
     QColor inverseSurface;
     QColor onInverseSurface;
+    QColor focusRing;  // the keyboard's mark
 
     int cardRadius = 18;
     int buttonRadius = 14;

@@ -13,6 +13,7 @@
 
 #include "core/let_go.h"
 #include "ui/delegate_layout.h"
+#include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
@@ -173,9 +174,12 @@ public:
             tint.setAlphaF(0.04f);
             painter->fillPath(outline, tint);
         }
-        if (option.state & QStyle::State_HasFocus) {
-            painter->setPen(QPen(theme.primary, 1));
-            painter->drawPath(outline);
+        if ((option.state & QStyle::State_HasFocus) && keyboardMarkShown(option.widget)) {
+            QPainterPath ring;
+            ring.addRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), theme.cardRadius - 1,
+                                theme.cardRadius - 1);
+            painter->setPen(QPen(theme.focusRing, 2));
+            painter->drawPath(ring);
         }
 
         int textStart = kStartPadding;

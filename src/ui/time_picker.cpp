@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,7 +22,8 @@ QComboBox* twoDigitBox(int last, int chosen, QWidget* parent) {
 
 }  // namespace
 
-TimePickerDialog::TimePickerDialog(const QTime& initial, QWidget* parent) : FormDialog(u"انتخاب ساعت"_s, parent) {
+TimePickerDialog::TimePickerDialog(const QTime& initial, QWidget* parent)
+    : FormDialog(u"انتخاب ساعت"_s, parent) {
     m_hour = twoDigitBox(23, initial.hour(), this);
     m_hour->setObjectName(u"hour"_s);
     m_minute = twoDigitBox(59, initial.minute(), this);

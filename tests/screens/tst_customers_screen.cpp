@@ -226,6 +226,30 @@ private slots:
         QVERIFY2(!row.intersects(button->geometry()), "the button covers the last row");
     }
 
+    // The table is one Tab stop: Tab leaves it in one press for the new-customer button, Shift+Tab
+    // comes back to it, and the arrows move between its rows.
+    void tableIsOneTabStop() {
+        for (int i = 0; i < 40; ++i) {
+            CustomerStore(m_db->store()).addCustomer(Customer(QString("مشتری %1").arg(i), "0912", {}));
+        }
+        openScreen(900);
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get(), kWaitMs));
+        QTRY_VERIFY(table()->isVisible() && table()->model()->rowCount() > 10);
+        table()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table()->hasFocus());
+        pressInWindow(m_navigator.get(), Qt::Key_Down);
+        const int row = table()->currentIndex().row();
+        pressInWindow(m_navigator.get(), Qt::Key_Down);
+        QCOMPARE(table()->currentIndex().row(), row + 1);
+        pressInWindow(m_navigator.get(), Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(m_navigator.get()), m_screen->findChild<QWidget*>("newCustomerButton"));
+        QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(table()));
+        QCOMPARE(table()->currentIndex().row(), row + 1);
+        QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(searchField()));
+    }
+
     // A row opens the customer's profile (titled with the name); closing it reloads.
     void rowOpensProfileAndReloadsAfter_data() {
         QTest::addColumn<int>("width");

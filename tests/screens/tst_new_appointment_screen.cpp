@@ -18,6 +18,7 @@
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/front_desk/start_time_box.h"
+#include "support/keyboard_walk.h"
 #include "support/salon_fixture.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
@@ -422,6 +423,53 @@ private slots:
         QCOMPARE(rowText(rows[0], AppointmentColumn::endAt), QString("2025-03-25T18:00:00.000"));
         QCOMPARE(rowText(rows[0], AppointmentColumn::note), QString());
         QCOMPARE(rowText(rows[0], AppointmentColumn::serviceTitle), QString("رنگ"));
+    }
+
+    // From the keyboard alone: once the customer is chosen the keyboard is on the service, the start
+    // times come before the note, and once a time is taken the keyboard is in the note; never on
+    // whatever stands before the form.
+    void bookingFromTheKeyboardAlone() {
+        openForm();
+        QWidget* window = m_navigator.get();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        const auto holder = [window] { return keyboardHolder(window); };
+        QTRY_VERIFY(m_screen->isAncestorOf(holder()));
+        for (int i = 0; i < 5 && holder() != m_screen->customerTile(); ++i) {
+            pressInWindow(window, Qt::Key_Tab);
+        }
+        QCOMPARE(holder(), m_screen->customerTile());
+        pressInWindow(window, Qt::Key_Return);
+        CustomerSearchPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<CustomerSearchPage*>(m_navigator->currentPage())));
+        QTRY_VERIFY(page->queryField()->hasFocus());
+        typeIntoWindow(window, "0935");
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(m_screen->customerTile()->title(), QString("۱. سارا"));
+        QTRY_COMPARE(holder(), m_screen->serviceBox());
+
+        pressInWindow(window, Qt::Key_Down);
+        QCOMPARE(m_screen->serviceBox()->currentIndex(), 0);
+        pressInWindow(window, Qt::Key_Tab);
+        QCOMPARE(holder(), m_screen->staffBox());
+        pressInWindow(window, Qt::Key_Down);
+        waitForGrid();
+        QCOMPARE(holder(), m_screen->staffBox());
+        pressInWindow(window, Qt::Key_Tab);
+        pressInWindow(window, Qt::Key_Tab);
+        auto* start = qobject_cast<StartTimeBox*>(holder());
+        QVERIFY2(start, "the start times come after the date, before the note");
+        const QDateTime chosen = start->start();
+        QVERIFY(chosen > kNow);
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(m_screen->chosenStart(), std::optional<QDateTime>(chosen));
+        QTRY_COMPARE(holder(), m_screen->noteField());
+        typeIntoWindow(window, "ab");
+        QCOMPARE(m_screen->noteField()->toPlainText(), QString("ab"));
+        pressInWindow(window, Qt::Key_Tab);
+        QCOMPARE(holder(), m_screen->saveButton());
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_VERIFY(m_result->has_value());
+        QCOMPARE(**m_result, QVariant(true));
     }
 
     // A booking whose answer was lost is kept by the outbox: the form says so in the outbox's own

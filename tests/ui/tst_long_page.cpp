@@ -165,7 +165,7 @@ private slots:
 
         before->setFocus(Qt::TabFocusReason);
         QStringList walk;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
             walk << (focus == page ? QString("page") : focus->objectName());
@@ -173,7 +173,8 @@ private slots:
                 QVERIFY(inView(*page, focus));
             }
         }
-        QCOMPARE(walk, (QStringList{"page", "first", "second", "rows", "last", "after"}));
+        // The page itself is no stop: it would show nothing.
+        QCOMPARE(walk, (QStringList{"first", "second", "rows", "last", "after"}));
     }
 
     // The wheel over the rows scrolls the page, and the keys that move through the rows bring the

@@ -71,9 +71,10 @@ BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent) {
     heading->addWidget(shield);
     heading->addWidget(boldLabel(u"محافظت خودکار از اطلاعات"_s, this), 1);
     card->addLayout(heading);
-    card->addWidget(textLabel(u"برنامه روزی یک نسخه پشتیبان محلی میسازد و ۷ نسخه آخر را نگه میدارد. برای خرابی یا "
-                              u"تعویض کامپیوتر، فایل دستی را هم در جای امن خارج از کامپیوتر ذخیره کنید."_s,
-                              this));
+    card->addWidget(
+        textLabel(u"برنامه روزی یک نسخه پشتیبان محلی میسازد و ۷ نسخه آخر را نگه میدارد. برای خرابی یا "
+                  u"تعویض کامپیوتر، فایل دستی را هم در جای امن خارج از کامپیوتر ذخیره کنید."_s,
+                  this));
     m_latest = textLabel(backupTimeLine(std::nullopt), this, "note");
     m_latest->setObjectName(u"latestBackup"_s);
     card->addWidget(m_latest);
@@ -190,7 +191,8 @@ QCoro::Task<> BackupScreen::backup() {
         QCoro::Task<QString> making = service.createBackup(*name);
         const QString created = co_await std::move(making);
         const QString chosen =
-            self ? FileChooser::chooseFile(this, {FileRequest::Kind::Save, kFileType, {u"db"_s}, *name}) : QString();
+            self ? FileChooser::chooseFile(this, {FileRequest::Kind::Save, kFileType, {u"db"_s}, *name})
+                 : QString();
         if (!chosen.isEmpty()) {
             QFuture<void> copying = QtConcurrent::run([created, chosen] { copyTo(created, chosen); });
             co_await std::move(copying);
@@ -220,11 +222,11 @@ QCoro::Task<> BackupScreen::restore() {
     if (file.isEmpty() || !self) {
         co_return;
     }
-    QCoro::Task<bool> confirming =
-        confirmAction(this, u"بازیابی اطلاعات"_s,
-                      u"اطلاعات فعلی با فایل پشتیبان جایگزین میشود. بهتر است قبل از ادامه یک پشتیبان تازه بسازید. "
-                      u"ادامه میدهید؟"_s,
-                      u"بازیابی"_s, u"انصراف"_s);
+    QCoro::Task<bool> confirming = confirmAction(
+        this, u"بازیابی اطلاعات"_s,
+        u"اطلاعات فعلی با فایل پشتیبان جایگزین میشود. بهتر است قبل از ادامه یک پشتیبان تازه بسازید. "
+        u"ادامه میدهید؟"_s,
+        u"بازیابی"_s, u"انصراف"_s, Consequence::Irreversible);
     if (!co_await std::move(confirming) || !self) {
         co_return;
     }
@@ -240,7 +242,8 @@ QCoro::Task<> BackupScreen::restore() {
     if (!self) {
         co_return;
     }
-    showSnackBar(this, failure ? kBackupFailed + *failure : u"بازیابی انجام شد. برنامه را یکبار ببندید و دوباره باز کنید."_s);
+    showSnackBar(this, failure ? kBackupFailed + *failure
+                               : u"بازیابی انجام شد. برنامه را یکبار ببندید و دوباره باز کنید."_s);
     setBusy(false);
 }
 

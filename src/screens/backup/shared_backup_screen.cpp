@@ -128,7 +128,7 @@ QCoro::Task<> SharedBackupScreen::restore() {
         if (self) {
             QCoro::Task<bool> confirming =
                 confirmAction(this, u"جایگزینی اطلاعات مشترک سالن"_s, confirmationText(preview),
-                              u"بازیابی اطلاعات"_s, u"انصراف"_s);
+                              u"بازیابی اطلاعات"_s, u"انصراف"_s, Consequence::Irreversible);
             if (co_await std::move(confirming)) {
                 QCoro::Task<void> restoring = server.restore(preview, AppDatabase::instance());
                 co_await std::move(restoring);

@@ -865,7 +865,7 @@ QCoro::Task<> OnlineBookingScreen::decideBooking(Json entry, bool approve) {
         QCoro::Task<bool> asking = confirmAction(
             this, u"رد درخواست نوبت"_s,
             u"درخواست در سایت نیز رد و از فهرست انتظار حذف میشود. اگر مشتری مبلغی واریز کرده، بازپرداخت آن باید جداگانه پیگیری شود."_s,
-            u"رد درخواست"_s, u"انصراف"_s);
+            u"رد درخواست"_s, u"انصراف"_s, Consequence::Irreversible);
         const bool rejected = co_await std::move(asking);
         if (!rejected || !self || m_busy) {
             co_return;

@@ -95,7 +95,6 @@ QWidget* RemindersScreen::card(const Row& row, const QDateTime& now) {
     lines->setContentsMargins(0, 0, 0, 12);
     auto* tile = new ListTile(frame);
     tile->setObjectName(u"reminderTile"_s);
-    tile->setFocusPolicy(Qt::NoFocus);
     tile->setTitle(rowText(row, PendingReminderColumn::customerName) + u" • "_s +
                    rowText(row, PendingReminderColumn::serviceTitle));
     tile->setSubtitle(subtitle(row, now));
@@ -120,7 +119,8 @@ QWidget* RemindersScreen::card(const Row& row, const QDateTime& now) {
 
 QCoro::Task<> RemindersScreen::markDone(qint64 id) {
     QPointer<RemindersScreen> self(this);
-    auto marking = AppDatabase::instance().run([id](AppDatabase& db) { AppointmentBook(db).markReminderSent(id); });
+    auto marking =
+        AppDatabase::instance().run([id](AppDatabase& db) { AppointmentBook(db).markReminderSent(id); });
     co_await marking;
     if (self) {
         QCoro::Task<> again = self->reload();

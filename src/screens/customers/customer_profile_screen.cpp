@@ -38,6 +38,7 @@
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -82,6 +83,7 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     m_appBar = findChild<AppBar*>();
     auto* editButton = new QToolButton(this);
     editButton->setObjectName(u"editCustomerButton"_s);
+    editButton->setToolTip(u"ویرایش مشتری"_s);
     editButton->setIcon(editIcon(AppTheme::current().appBarText));
     editButton->setAutoRaise(true);
     m_appBar->addAction(editButton);
@@ -91,6 +93,8 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
+    // The visits it lists are one Tab stop, the arrows moving between them.
+    markCardColumn(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -318,7 +322,8 @@ void CustomerProfileScreen::showCrm(const CustomerCrmSummary& summary) {
     lastLine->setObjectName(u"lastVisitLine"_s);
     m_crmBody->addWidget(lastLine);
     if (days) {
-        const QString followup = followupLine(*days, rowInt(figures, CustomerFiguresColumn::followupDays, 45));
+        const QString followup =
+            followupLine(*days, rowInt(figures, CustomerFiguresColumn::followupDays, 45));
         if (!followup.isEmpty()) {
             QLabel* line = boldLabel(followup, m_crmCard, "error");
             line->setObjectName(u"followupLine"_s);
@@ -463,8 +468,6 @@ void CustomerProfileScreen::showPayments(const Rows& payments) {
     for (const Row& payment : payments) {
         auto* tile = new ListTile(this);
         tile->setObjectName(u"paymentTile"_s);
-        tile->setFocusPolicy(Qt::NoFocus);
-        tile->setProperty("clickable", false);
         tile->setLeading(new Avatar(AppIconName::Payments));
         tile->setTitle(toman(rowInt(payment, CustomerPaymentColumn::amount)));
         tile->setSubtitle(rowText(payment, CustomerPaymentColumn::serviceTitle) + u" • "_s +

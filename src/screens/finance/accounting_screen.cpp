@@ -76,7 +76,6 @@ TileRow debtCard(const Row& row) {
 ListTile* emptyCard(const QString& sentence) {
     auto* card = new ListTile;
     card->setObjectName(u"emptyCard"_s);
-    card->setProperty("clickable", false);
     card->setTitle(sentence);
     return card;
 }

@@ -68,8 +68,6 @@ QLabel* textLine(const QString& text, const QString& role) {
 ListTile* moneyRow(const QString& label, double amount, bool bold, std::optional<AppIconName> icon) {
     auto* row = new ListTile;
     row->setObjectName(u"moneyRow"_s);
-    row->setProperty("clickable", false);
-    row->setCursor(Qt::ArrowCursor);
     if (icon) {
         row->setLeading(new Avatar(*icon));
     }
@@ -145,8 +143,9 @@ QString paymentTitle(const Row& payment) {
 QString paymentSubtitle(const Row& payment, const QString& staffLead) {
     const QString service = rowText(payment, RecentPaymentColumn::serviceTitle);
     const QString staff = rowText(payment, RecentPaymentColumn::staffName);
-    return (service.isEmpty() ? u"پرداخت"_s : service) + u"\n"_s + staffLead + (staff.isEmpty() ? u"-"_s : staff) +
-           u" • "_s + moneyMethodLabel(rowText(payment, RecentPaymentColumn::method)) + u" • "_s +
+    return (service.isEmpty() ? u"پرداخت"_s : service) + u"\n"_s + staffLead +
+           (staff.isEmpty() ? u"-"_s : staff) + u" • "_s +
+           moneyMethodLabel(rowText(payment, RecentPaymentColumn::method)) + u" • "_s +
            storedJalaliDate(rowText(payment, RecentPaymentColumn::paidAt));
 }
 

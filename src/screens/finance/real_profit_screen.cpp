@@ -86,7 +86,6 @@ void RealProfitScreen::showReport(const Row& figures) {
 
     auto* rent = new ListTile;
     rent->setObjectName(u"contractualRent"_s);
-    rent->setProperty("clickable", false);
     rent->setTitle(u"اجاره قراردادی صندلیها: "_s +
                    toman(rowReal(figures, RealProfitColumn::contractualRent)));
     rent->setSubtitle(

@@ -84,9 +84,9 @@ QCoro::Task<bool> changeAppointmentStatus(QWidget* screen, Row row, QString stat
             co_return false;
         }
     } else if (rowText(row, AppointmentColumn::status) == AppointmentStatus::done) {
-        QCoro::Task<bool> asked =
-            confirmAction(screen, AppointmentStatusTexts::leaveDoneTitle(),
-                          AppointmentStatusTexts::leaveDoneText(), u"اصلاح وضعیت"_s, u"انصراف"_s);
+        QCoro::Task<bool> asked = confirmAction(screen, AppointmentStatusTexts::leaveDoneTitle(),
+                                                AppointmentStatusTexts::leaveDoneText(), u"اصلاح وضعیت"_s,
+                                                u"انصراف"_s, Consequence::Irreversible);
         if (!co_await std::move(asked) || !guard) {
             co_return false;
         }
@@ -126,10 +126,12 @@ QCoro::Task<bool> changeSharedStatus(QWidget* screen, Row row, QString status) {
     const SharedInvoice invoice = SharedInvoice::of(read);
     // No start-time check before "done": the server decides whether the appointment may be completed.
     if (needsSharedCheck(rowText(row, AppointmentColumn::status), invoice, status)) {
-        QCoro::Task<bool> asked =
-            confirmAction(screen, AppointmentStatusTexts::sharedCheckTitle(),
-                          AppointmentStatusTexts::sharedCheckText(invoice.status, status, invoice.paid),
-                          u"تأیید تغییر وضعیت"_s, u"انصراف"_s);
+        QCoro::Task<bool> asked = confirmAction(
+            screen, AppointmentStatusTexts::sharedCheckTitle(),
+            AppointmentStatusTexts::sharedCheckText(invoice.status, status, invoice.paid),
+            u"تأیید تغییر وضعیت"_s, u"انصراف"_s,
+            // Completing loses nothing; cancelling or a no-show takes back its work.
+            status == AppointmentStatus::done ? Consequence::Undoable : Consequence::Irreversible);
         if (!co_await std::move(asked) || !guard) {
             co_return false;
         }

@@ -44,9 +44,10 @@ struct FreeTimesChoices {
     QList<SalonService> services;
 };
 
-QToolButton* iconButton(AppIconName icon, const QString& name, QWidget* parent) {
+QToolButton* iconButton(AppIconName icon, const QString& name, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
+    button->setToolTip(tip);
     button->setIcon(appIcon(icon, AppTheme::current().onSurface));
     button->setIconSize(QSize(24, 24));
     return button;
@@ -108,8 +109,8 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     body->setSpacing(8);
     auto* dayBar = new QHBoxLayout;
     // Right to left: the previous day on the right (a chevron pointing right), the next on the left.
-    QToolButton* previous = iconButton(AppIconName::Backward, u"previousDayButton"_s, this);
-    QToolButton* next = iconButton(AppIconName::Forward, u"nextDayButton"_s, this);
+    QToolButton* previous = iconButton(AppIconName::Backward, u"previousDayButton"_s, u"روز قبل"_s, this);
+    QToolButton* next = iconButton(AppIconName::Forward, u"nextDayButton"_s, u"روز بعد"_s, this);
     m_dayButton = new QPushButton(this);
     m_dayButton->setObjectName(u"dayButton"_s);
     m_dayButton->setProperty("variant", u"text"_s);
@@ -129,16 +130,14 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
     m_freeTimes->setObjectName(u"freeTimesButton"_s);
     m_freeTimes->setProperty("variant", u"outlined"_s);
     m_freeTimes->setIcon(appIcon(AppIconName::Clock, AppTheme::current().primary, 18));
-    m_timelineButton = iconButton(AppIconName::EventNote, u"timelineButton"_s, this);
-    m_listButton = iconButton(AppIconName::Dashboard, u"listButton"_s, this);
+    m_timelineButton = iconButton(AppIconName::EventNote, u"timelineButton"_s, u"نمای زمانی"_s, this);
+    m_listButton = iconButton(AppIconName::Dashboard, u"listButton"_s, u"نمای فهرست"_s, this);
     auto* views = new QButtonGroup(this);
     for (QToolButton* button : {m_timelineButton, m_listButton}) {
         button->setCheckable(true);
         button->setProperty("role", u"chip"_s);
         views->addButton(button);
     }
-    m_timelineButton->setAccessibleName(u"timeline"_s);
-    m_listButton->setAccessibleName(u"list"_s);
     m_timelineButton->setChecked(true);
     tools->addWidget(m_freeTimes);
     tools->addStretch();
@@ -222,7 +221,8 @@ QCoro::Task<> AppointmentsScreen::reload() {
     const QDateTime to = m_day.addDays(1).startOfDay();
     // Until the first answer, and when the query fails, the day counts as empty.
     return loadLatestOrEmpty(
-        m_request, [from, to](AppDatabase& db) { return cardsOf(AppointmentBook(db).appointments(from, to)); },
+        m_request,
+        [from, to](AppDatabase& db) { return cardsOf(AppointmentBook(db).appointments(from, to)); },
         [this](DayCards cards) {
             m_rows = std::move(cards.rows);
             m_timelineCards = std::move(cards.timeline);

@@ -35,9 +35,10 @@ std::optional<QDateTime> startOf(const Row& row) {
     }
 }
 
-QToolButton* arrowButton(AppIconName icon, const QString& name) {
+QToolButton* arrowButton(AppIconName icon, const QString& name, const QString& tip) {
     auto* button = new QToolButton;
     button->setObjectName(name);
+    button->setToolTip(tip);
     button->setIcon(appIcon(icon, AppTheme::current().onSurface));
     button->setIconSize({24, 24});
     return button;
@@ -50,14 +51,14 @@ CalendarOverviewScreen::CalendarOverviewScreen(QWidget* parent) : QWidget(parent
 
     auto* navigation = new QHBoxLayout;
     navigation->setContentsMargins(16, 4, 16, 0);
-    QToolButton* previous = arrowButton(AppIconName::Back, u"previousRange"_s);
+    QToolButton* previous = arrowButton(AppIconName::Back, u"previousRange"_s, u"بازه قبل"_s);
     connect(previous, &QToolButton::clicked, this, [this] { step(-1); });
     navigation->addWidget(previous);
     m_title = new QLabel(this);
     m_title->setObjectName(u"tileTitle"_s);
     m_title->setAlignment(Qt::AlignCenter);
     navigation->addWidget(m_title, 1);
-    QToolButton* next = arrowButton(AppIconName::Forward, u"nextRange"_s);
+    QToolButton* next = arrowButton(AppIconName::ForwardArrow, u"nextRange"_s, u"بازه بعد"_s);
     connect(next, &QToolButton::clicked, this, [this] { step(1); });
     navigation->addWidget(next);
     layout->addLayout(navigation);
@@ -149,9 +150,10 @@ QList<CalendarDay> CalendarOverviewScreen::calendarDays(const Rows& rows) {
     QList<CalendarDay> days;
     for (const Rows& dayRows : byDay(rows)) {
         const QDateTime first = *startOf(dayRows.first());
-        CalendarDay day{.date = first.date(),
-                        .heading = jalaliDate(first) + u" • "_s + QString::number(dayRows.size()) + u" نوبت"_s,
-                        .lines = {}};
+        CalendarDay day{
+            .date = first.date(),
+            .heading = jalaliDate(first) + u" • "_s + QString::number(dayRows.size()) + u" نوبت"_s,
+            .lines = {}};
         day.lines.reserve(dayRows.size());
         for (const Row& row : dayRows) {
             day.lines.append(TileRow{

@@ -26,6 +26,7 @@ CustomerSearchPage::CustomerSearchPage(QWidget* parent) : QWidget(parent) {
     m_query->setObjectName(u"customerQuery"_s);
     auto* clear = new QToolButton(this);
     clear->setObjectName(u"clearQueryButton"_s);
+    clear->setToolTip(u"پاک کردن جستوجو"_s);
     clear->setIcon(appIcon(AppIconName::Close, AppTheme::current().onSurface));
     if (auto* bar = findChild<AppBar*>()) {
         bar->addAction(clear);

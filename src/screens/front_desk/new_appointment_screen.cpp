@@ -28,6 +28,7 @@
 #include "ui/dialog_write.h"
 #include "ui/dialogs.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_keeper.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
@@ -258,6 +259,8 @@ QCoro::Task<> NewAppointmentScreen::chooseCustomer() {
     }
     m_customer = **chosen;
     QCoro::Task<> refreshing = refreshSlots();
+    // The service is what comes next, now that it can be chosen.
+    giveKeyboardTo(m_serviceBox);
     co_await std::move(refreshing);
 }
 
@@ -440,6 +443,8 @@ void NewAppointmentScreen::renderGrid() {
                 [this, start] {
                     m_chosenStart = start;
                     render();
+                    // The boxes were drawn anew: the keyboard goes on to the note, then the save.
+                    giveKeyboardTo(m_note);
                 },
                 Qt::QueuedConnection);
             m_flow->addWidget(box);

@@ -17,6 +17,9 @@ StartTimeBox::StartTimeBox(const QDateTime& start, const std::optional<QString>&
     setProperty("variant", u"outlined"_s);
     setProperty("chosen", chosen);
     setEnabled(!m_blocked);
+    // Its time (and why it cannot be taken) is what a screen reader says of it.
+    setAccessibleName(u"ساعت "_s + timeOfDay(start) + (m_blocked ? u" • "_s + *blockedBecause : QString()) +
+                      (chosen ? u" • انتخابشده"_s : QString()));
     setStyleSheet(u"QPushButton { padding: 4px; border-radius: 8px; }"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);

@@ -41,6 +41,7 @@
 #include "ui/placeholder_view.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -80,7 +81,8 @@ QLabel* iconLabel(AppIconName icon, int size = 24) {
 
 // The module card's arrow: up while the grid is open, down while it is closed.
 QPixmap gridArrow(bool open, qreal ratio) {
-    const QPixmap forward = appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 24, ratio);
+    const QPixmap forward =
+        appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 24, ratio);
     return forward.transformed(QTransform().rotate(open ? 90 : -90));
 }
 
@@ -148,8 +150,8 @@ HomeScreen::HomeScreen(QWidget* parent)
         info->setObjectName(u"localInfo"_s);
         info->setLeading(iconLabel(AppIconName::Computer));
         info->setTitle(u"اطلاعات سالن روی همین کامپیوتر ذخیره میشود"_s);
-        info->setSubtitle(u"برای یادآوری نوبتها برنامه را باز نگه دارید. پشتیبان را روی حافظهای جدا ذخیره کنید."_s);
-        info->setFocusPolicy(Qt::NoFocus);
+        info->setSubtitle(
+            u"برای یادآوری نوبتها برنامه را باز نگه دارید. پشتیبان را روی حافظهای جدا ذخیره کنید."_s);
         column->addWidget(info);
     }
 
@@ -416,7 +418,8 @@ void HomeScreen::refresh() {
     const QDateTime end = today.addSecs(kDaySeconds);
     // Each part shows its own answer; a failed read counts as nothing (zeros, no debt, no rows).
     startTask(this, loadLatestOrEmpty(
-                        m_statsRequest, [today, end](AppDatabase& db) { return CashFigures(db).dashboard(today, end); },
+                        m_statsRequest,
+                        [today, end](AppDatabase& db) { return CashFigures(db).dashboard(today, end); },
                         [this](const Row& stats) { showStats(stats); }));
     startTask(this, loadLatestOrEmpty(
                         m_debtRequest, [](AppDatabase& db) { return CustomerStore(db).totalCustomerDebt(); },
@@ -427,10 +430,11 @@ void HomeScreen::refresh() {
         progress->setObjectName(u"todayProgress"_s);
         m_today->addWidget(progress, 0, Qt::AlignHCenter);
     }
-    startTask(this, loadLatestOrEmpty(
-                        m_todayRequest,
-                        [today, end](AppDatabase& db) { return AppointmentBook(db).appointments(today, end); },
-                        [this](const Rows& rows) { showToday(rows); }));
+    startTask(this,
+              loadLatestOrEmpty(
+                  m_todayRequest,
+                  [today, end](AppDatabase& db) { return AppointmentBook(db).appointments(today, end); },
+                  [this](const Rows& rows) { showToday(rows); }));
 }
 
 void HomeScreen::showStats(const Row& stats) {
@@ -456,6 +460,8 @@ void HomeScreen::showToday(const Rows& rows) {
     m_todayShown = true;
     QFrame* frame = card();
     frame->setObjectName(u"todayCard"_s);
+    // The day's lines are one Tab stop, the arrows moving between them.
+    markCardColumn(frame);
     auto* lines = new QVBoxLayout(frame);
     lines->setContentsMargins(4, 4, 4, 4);
     lines->setSpacing(0);

@@ -353,7 +353,7 @@ QCoro::Task<> SalonSmsScreen::unlink() {
     QCoro::Task<bool> asking = confirmAction(
         this, u"قطع اتصال پنل شخصی؟"_s,
         u"پیامک تازهای از این اتصال ارسال نمیشود. ارسالهای قبلاً ثبتشده ممکن است در حال انجام باشند."_s,
-        u"قطع اتصال"_s, u"انصراف"_s);
+        u"قطع اتصال"_s, u"انصراف"_s, Consequence::Irreversible);
     const bool yes = co_await std::move(asking);
     if (!yes || !self) {
         co_return;

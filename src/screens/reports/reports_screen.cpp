@@ -94,7 +94,6 @@ ListTile* infoCard(const QString& title, const QString& subtitle, std::optional<
                    const QString& name) {
     auto* card = new ListTile;
     card->setObjectName(name);
-    card->setProperty("clickable", false);
     if (icon) {
         card->setLeading(new Avatar(*icon));
     }

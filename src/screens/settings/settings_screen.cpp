@@ -28,15 +28,6 @@ ListTile* tile(const QString& title, const QString& subtitle, AppIconName icon) 
     return made;
 }
 
-// A tile that only tells something: no pointer, no focus, nothing on a click.
-ListTile* infoTile(const QString& title, const QString& subtitle, AppIconName icon) {
-    ListTile* info = tile(title, subtitle, icon);
-    info->setProperty("clickable", false);
-    info->setFocusPolicy(Qt::NoFocus);
-    info->unsetCursor();
-    return info;
-}
-
 QLabel* chevron(const QWidget* screen) {
     auto* label = new QLabel;
     label->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
@@ -51,7 +42,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* column = nullptr;
     page->addWidget(scrollingColumn(this, &column, 8), 1);
 
-    column->addWidget(infoTile(u"نام برنامه"_s, u"ژوک"_s, AppIconName::Apps));
+    column->addWidget(tile(u"نام برنامه"_s, u"ژوک"_s, AppIconName::Apps));
 
     ListTile* sms = tile(smsPanelTitle(), u"ارسال با حساب و اعتبار خود سالن"_s, AppIconName::Sms);
     sms->setTrailing(chevron(this));
@@ -62,9 +53,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
     connect(release, &ListTile::clicked, this, [this] { startTask(this, AppUpdates::check(this, true)); });
     column->addWidget(release);
 
-    column->addWidget(
-        infoTile(u"اطلاعات پشتیبانی"_s, u"اتصال به پنل مرکزی دوموار"_s, AppIconName::SupportAgent));
-    ListTile* today = infoTile(u"تاریخ امروز"_s, jalaliDate(Clock::now()), AppIconName::CalendarToday);
+    column->addWidget(tile(u"اطلاعات پشتیبانی"_s, u"اتصال به پنل مرکزی دوموار"_s, AppIconName::SupportAgent));
+    ListTile* today = tile(u"تاریخ امروز"_s, jalaliDate(Clock::now()), AppIconName::CalendarToday);
     column->addWidget(today);
     column->addStretch(1);
     // The date is the only thing the page computes: a change of the shared account's data takes it

@@ -46,6 +46,7 @@ ContractDialog::ContractDialog(qint64 monthlyAmount, const QDateTime& start, QWi
     m_startText->setObjectName(u"contractStart"_s);
     auto* pick = new QToolButton(this);
     pick->setObjectName(u"pickContractStart"_s);
+    pick->setToolTip(u"انتخاب تاریخ شروع"_s);
     pick->setIcon(appIcon(AppIconName::CalendarMonth, AppTheme::current().primary));
     row->addWidget(m_startText, 1);
     row->addWidget(pick);
@@ -87,8 +88,8 @@ SettleDialog::SettleDialog(qint64 balance, bool rent, QWidget* parent)
     m_note = new QLineEdit(this);
     m_note->setObjectName(u"settleNote"_s);
     addField(u"یادداشت / شماره رسید"_s, m_note);
-    body()->addWidget(
-        noteLine(u"فقط وجهی را ثبت کنید که واقعاً پرداخت یا دریافت شده است. پرداخت جزئی هم قابل ثبت است."_s, this));
+    body()->addWidget(noteLine(
+        u"فقط وجهی را ثبت کنید که واقعاً پرداخت یا دریافت شده است. پرداخت جزئی هم قابل ثبت است."_s, this));
     setButtons(u"ثبت تسویه"_s, u"انصراف"_s);
     setMinimumWidth(420);
 }

@@ -144,10 +144,13 @@ void StaffAccountScreen::showStatement(const StaffStatement& statement) {
                                 std::llabs(balance), page);
     card->setObjectName(u"balanceCard"_s);
     column->addWidget(card);
-    column->addWidget(figureTile(rent ? u"اجاره سررسیدشده"_s : u"استحقاق سررسیدشده"_s, {}, statement.due, page));
-    column->addWidget(figureTile(rent ? u"اجاره دریافتشده"_s : u"پرداختشده به پرسنل"_s, {}, statement.paid, page));
-    QPushButton* settleButton = addAction(rent ? u"دریافت اجاره"_s : u"پرداخت به پرسنل"_s, AppIconName::Payments,
-                                          "settleButton", [this, balance, rent] { return settle(balance, rent); });
+    column->addWidget(
+        figureTile(rent ? u"اجاره سررسیدشده"_s : u"استحقاق سررسیدشده"_s, {}, statement.due, page));
+    column->addWidget(
+        figureTile(rent ? u"اجاره دریافتشده"_s : u"پرداختشده به پرسنل"_s, {}, statement.paid, page));
+    QPushButton* settleButton =
+        addAction(rent ? u"دریافت اجاره"_s : u"پرداخت به پرسنل"_s, AppIconName::Payments, "settleButton",
+                  [this, balance, rent] { return settle(balance, rent); });
     settleButton->setProperty("needsBalance", balance >= 1);
 
     if (monthly) {
@@ -161,8 +164,9 @@ void StaffAccountScreen::showStatement(const StaffStatement& statement) {
                 u"تاریخ شروع قرارداد مشخص نشده؛ برای محاسبه حقوق یا اجاره، ابتدا قرارداد را ثبت کنید."_s);
             column->addWidget(missing);
         }
-        const bool running = std::any_of(statement.contracts.cbegin(), statement.contracts.cend(),
-                                         [](const Row& c) { return c.value(StaffContractColumn::endAt).isNull(); });
+        const bool running =
+            std::any_of(statement.contracts.cbegin(), statement.contracts.cend(),
+                        [](const Row& c) { return c.value(StaffContractColumn::endAt).isNull(); });
         if (!running && rowInt(staff, StaffColumn::active) == 1) {
             addAction(u"ثبت شروع قرارداد"_s, AppIconName::CalendarMonth, "startContractButton",
                       [this, staff] { return contract(staff); });
@@ -265,26 +269,28 @@ QCoro::Task<> StaffAccountScreen::endContract() {
     if (!picked || !self) {
         co_return;
     }
-    QCoro::Task<bool> asked = confirmAction(
-        this, u"خاتمه قرارداد"_s,
-        u"آخرین روز قرارداد "_s + jalaliDate(*picked) +
-            u" باشد؟ حقوق یا اجاره تا این روز محاسبه میشود و مانده قبلی باقی میماند."_s,
-        u"خاتمه قرارداد"_s, u"انصراف"_s);
+    QCoro::Task<bool> asked =
+        confirmAction(this, u"خاتمه قرارداد"_s,
+                      u"آخرین روز قرارداد "_s + jalaliDate(*picked) +
+                          u" باشد؟ حقوق یا اجاره تا این روز محاسبه میشود و مانده قبلی باقی میماند."_s,
+                      u"خاتمه قرارداد"_s, u"انصراف"_s, Consequence::Irreversible);
     const bool answered = co_await std::move(asked);
     if (!answered || !self) {
         co_return;
     }
     const qint64 staffId = m_staffId;
     const QDateTime lastDay = *picked;
-    QCoro::Task<> acted = act([staffId, lastDay](AppDatabase& db) { StaffAccounting(db).endStaffContract(staffId, lastDay); });
+    QCoro::Task<> acted =
+        act([staffId, lastDay](AppDatabase& db) { StaffAccounting(db).endStaffContract(staffId, lastDay); });
     co_await std::move(acted);
 }
 
 QCoro::Task<> StaffAccountScreen::contract(Row staff) {
     QPointer<StaffAccountScreen> self(this);
     const bool rent = rowText(staff, StaffColumn::workType) == WorkType::rent;
-    auto* dialog = new ContractDialog(rowInt(staff, rent ? StaffColumn::monthlyRent : StaffColumn::fixedSalary),
-                                      staffDate(Clock::now()), this);
+    auto* dialog =
+        new ContractDialog(rowInt(staff, rent ? StaffColumn::monthlyRent : StaffColumn::fixedSalary),
+                           staffDate(Clock::now()), this);
     QCoro::Task<bool> asked = accepted(this, dialog);
     const bool answered = co_await std::move(asked);
     if (!answered || !self) {
@@ -317,8 +323,9 @@ QCoro::Task<> StaffAccountScreen::settle(qint64 balance, bool rent) {
         co_return;
     }
     const qint64 staffId = m_staffId;
-    QCoro::Task<> acted = act([staffId, amount = *amount, method = dialog->method(), note = dialog->note()](AppDatabase& db) {
-        StaffAccounting(db).settleStaff(staffId, amount, method, note);
-    });
+    QCoro::Task<> acted =
+        act([staffId, amount = *amount, method = dialog->method(), note = dialog->note()](AppDatabase& db) {
+            StaffAccounting(db).settleStaff(staffId, amount, method, note);
+        });
     co_await std::move(acted);
 }

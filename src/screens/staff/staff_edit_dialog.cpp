@@ -78,6 +78,7 @@ StaffEditDialog::StaffEditDialog(const Row& staff, QWidget* parent)
         m_dateText->setTextFormat(Qt::PlainText);
         m_pickDate = new QToolButton(this);
         m_pickDate->setObjectName(u"pickChangeDate"_s);
+        m_pickDate->setToolTip(u"انتخاب تاریخ"_s);
         m_pickDate->setIcon(appIcon(AppIconName::CalendarMonth, AppTheme::current().primary));
         row->addWidget(m_dateText, 1);
         row->addWidget(m_pickDate);

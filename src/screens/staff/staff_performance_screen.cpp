@@ -24,6 +24,7 @@
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -135,7 +136,8 @@ void StaffPerformanceScreen::showFigures(const Figures& figures) {
     connect(chips, &ChoiceChips::chosen, this, &StaffPerformanceScreen::choosePeriod);
     column->addWidget(chips);
 
-    ListTile* revenue = figureTile(u"ارزش خدمات انجامشده"_s, {}, money(staff, StaffPerformanceColumn::revenue));
+    ListTile* revenue =
+        figureTile(u"ارزش خدمات انجامشده"_s, {}, money(staff, StaffPerformanceColumn::revenue));
     revenue->setObjectName(u"revenueCard"_s);
     column->addWidget(revenue);
     ListTile* visits = figureTile(u"تعداد مراجعه انجامشده"_s, {},
@@ -149,6 +151,8 @@ void StaffPerformanceScreen::showFigures(const Figures& figures) {
 
     column->addSpacing(8);
     column->addWidget(sectionTitle(u"جزئیات مراجعهها"_s, content));
+    // The visits are one Tab stop, the arrows moving between them.
+    markCardColumn(content);
     const bool withCommission = rowText(staff, StaffPerformanceColumn::workType) == WorkType::percent;
     for (const Row& visit : figures.visits) {
         const auto [title, subtitle] = visitLines(visit, withCommission);
@@ -161,7 +165,8 @@ void StaffPerformanceScreen::showFigures(const Figures& figures) {
                                          devicePixelRatioF()));
         tile->setTrailing(chevron);
         const qint64 customerId = rowInt(visit, StaffActivityColumn::customerId);
-        connect(tile, &ListTile::clicked, this, [this, customerId] { startTask(this, openCustomer(customerId)); });
+        connect(tile, &ListTile::clicked, this,
+                [this, customerId] { startTask(this, openCustomer(customerId)); });
         column->addWidget(tile);
     }
     if (figures.visits.isEmpty()) {

@@ -93,14 +93,16 @@ void StaffScreen::showStaff(const Rows& staff) {
         if (rowText(member, StaffColumn::workType) == WorkType::percent) {
             menu.append({u"commission"_s, u"پورسانت اختصاصی خدمات"_s});
         }
-        menu.append({u"toggle"_s, rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s});
+        menu.append(
+            {u"toggle"_s, rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s});
         rows.append({rowText(member, StaffColumn::name), payModelText(member), AppIconName::Badge, menu});
     }
     m_list->setRows(std::move(rows), emptySentence());
 }
 
 void StaffScreen::open(const Row& member) {
-    startTask(this, openPerformance(this, rowInt(member, StaffColumn::id), rowText(member, StaffColumn::name)));
+    startTask(this,
+              openPerformance(this, rowInt(member, StaffColumn::id), rowText(member, StaffColumn::name)));
 }
 
 void StaffScreen::choose(const Row& member, const QString& value) {
@@ -156,7 +158,8 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
         const QString title = u"غیرفعال کردن پرسنل"_s;
         const QString text =
             u"قرارداد ماهانه تا پایان امروز محاسبه میشود و مانده قبلی باقی میماند. برای فعالسازی مجدد باید قرارداد جدید ثبت کنید."_s;
-        QCoro::Task<bool> asked = confirmAction(this, title, text, u"غیرفعال کردن"_s, u"انصراف"_s);
+        QCoro::Task<bool> asked =
+            confirmAction(this, title, text, u"غیرفعال کردن"_s, u"انصراف"_s, Consequence::Irreversible);
         const bool confirmed = co_await std::move(asked);
         if (!confirmed || !self) {
             co_return;
@@ -176,8 +179,8 @@ QCoro::Task<> StaffScreen::openAccount(Row staff) {
     if (!navigator) {
         co_return;
     }
-    QCoro::Task<QVariant> closed =
-        navigator->push(new StaffAccountScreen(rowInt(staff, StaffColumn::id), rowText(staff, StaffColumn::name)));
+    QCoro::Task<QVariant> closed = navigator->push(
+        new StaffAccountScreen(rowInt(staff, StaffColumn::id), rowText(staff, StaffColumn::name)));
     co_await std::move(closed);
     if (self) {
         startTask(this, reload());

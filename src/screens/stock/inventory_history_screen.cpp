@@ -61,7 +61,6 @@ void InventoryHistoryScreen::showMoves(const Rows& rows) {
         const QString type = rowText(move, InventoryMoveColumn::type);
         auto* tile = new ListTile;
         tile->setObjectName(u"moveTile"_s);
-        tile->setProperty("clickable", false);
         tile->setLeading(
             new Avatar(type == InventoryMoveType::out ? AppIconName::MinusCircle : AppIconName::PlusCircle));
         tile->setTitle(reasonLabel(rowText(move, InventoryMoveColumn::reason), type) + u" • "_s +

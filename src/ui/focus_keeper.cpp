@@ -1,0 +1,216 @@
+#include "ui/focus_keeper.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWidget>
+#include <limits>
+#include <tuple>
+
+#include "ui/keyboard_policy.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/tab_order.h"
+#include "ui/theme.h"
+
+namespace {
+
+// Where the keyboard last was in one window.
+struct Place {
+    QPointer<QWidget> window;
+    QPointer<QWidget> widget;
+    QPointer<QWidget> scope;
+    QRect rect;           // in the scope
+    bool marked = false;  // its focus mark showed
+    bool card = false;    // it was a card of a list
+
+    // The widget went (deleted, hidden or moved out of its screen).
+    bool lost() const { return !widget || !widget->isVisible() || (scope && !scope->isAncestorOf(widget)); }
+};
+
+// How far apart two rectangles stand: zero when they overlap.
+qint64 gap(const QRect& a, const QRect& b) {
+    const qint64 dx = std::max({0, a.left() - b.right(), b.left() - a.right()});
+    const qint64 dy = std::max({0, a.top() - b.bottom(), b.top() - a.bottom()});
+    return dx * dx + dy * dy;
+}
+
+qint64 centreDistance(const QRect& a, const QRect& b) {
+    const QPoint d = a.center() - b.center();
+    return qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+}
+
+// The Tab stop of scope nearest to rect; a card of a list counts though another card takes Tab, and
+// for a card a card comes first, so that the keyboard stays in a list that got shorter.
+QWidget* nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
+    QWidget* best = nullptr;
+    std::tuple<bool, qint64, qint64> bestDistance{true, std::numeric_limits<qint64>::max(), 0};
+    for (QWidget* widget : scope->findChildren<QWidget*>()) {
+        const bool stop = isTabStop(widget) || (tab_order_detail::isRestingCard(widget) &&
+                                                widget->isVisible() && widget->isEnabled());
+        if (!stop || widget->window() != scope->window()) {
+            continue;
+        }
+        const QRect place(widget->mapTo(scope, QPoint(0, 0)), widget->size());
+        const std::tuple<bool, qint64, qint64> distance{preferCards && !qobject_cast<ListTile*>(widget),
+                                                        gap(place, rect), centreDistance(place, rect)};
+        if (distance < bestDistance) {
+            best = widget;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+class FocusKeeper : public QObject {
+public:
+    explicit FocusKeeper(QObject* parent) : QObject(parent) {
+        connect(qApp, &QApplication::focusChanged, this, &FocusKeeper::changed);
+    }
+
+    void keyPressed(QWidget* widget) {
+        if (const Place* place = placeOf(widget->window()); place && place->widget == widget) {
+            record(widget);
+        }
+    }
+
+    void record(QWidget* widget) {
+        QWidget* window = widget->window();
+        Place* place = placeOf(window);
+        if (!place) {
+            m_places.append(Place{window, {}, {}, {}});
+            place = &m_places.last();
+        }
+        place->widget = widget;
+        place->scope = keyboardScope(widget);
+        place->rect = QRect(widget->mapTo(place->scope, QPoint(0, 0)), widget->size());
+        place->marked = keyboardMarkShown(widget);
+        place->card = qobject_cast<ListTile*>(widget) != nullptr;
+    }
+
+private:
+    Place* placeOf(const QWidget* window) {
+        for (Place& place : m_places) {
+            if (place.window == window) {
+                return &place;
+            }
+        }
+        return nullptr;
+    }
+
+    void changed(QWidget*, QWidget* now) {
+        // The old widget may be on its way out (the keyboard leaves a widget as it is deleted): it
+        // is not looked at; its place was taken when the keyboard came to it.
+        if (now) {
+            const Place* place = placeOf(now->window());
+            if (!place || !place->lost()) {
+                record(now);
+                return;
+            }
+        }
+        // The keyboard went with its widget (to nowhere, or on to whatever Qt found next): once the
+        // screen has done this turn's rebuilding, it comes back to the stop nearest to where it was.
+        if (!m_checking) {
+            m_checking = true;
+            QTimer::singleShot(0, this, &FocusKeeper::check);
+        }
+    }
+
+    void check() {
+        m_checking = false;
+        m_places.removeIf([](const Place& place) { return !place.window; });
+        QWidget* focus = QApplication::focusWidget();
+        for (Place& place : m_places) {
+            if (focus && focus->window() != place.window) {
+                // Another window (a dialog) has it; this one's place waits for its return.
+                continue;
+            }
+            QWidget* target = place.lost() && place.scope && place.scope->isVisible()
+                                  ? nearestStop(place.scope, place.rect, place.card)
+                                  : nullptr;
+            if (target) {
+                moveKeyboardTo(target, place.marked);
+            } else if (focus) {
+                record(focus);
+            }
+        }
+    }
+
+    QList<Place> m_places;
+    bool m_checking = false;
+};
+
+QPointer<FocusKeeper> g_keeper;
+
+}  // namespace
+
+QWidget* keyboardScope(const QWidget* widget) {
+    auto* node = const_cast<QWidget*>(widget);
+    for (; !node->isWindow(); node = node->parentWidget()) {
+        if (qobject_cast<Navigator*>(node->parentWidget())) {
+            return node;
+        }
+    }
+    return node;
+}
+
+bool keyboardMarkShown(const QWidget* holder) {
+    return holder && holder->property(kKeyFocusProperty).toBool();
+}
+
+void moveKeyboardTo(QWidget* widget, bool shown) {
+    widget->setFocus(Qt::TabFocusReason);
+    // Put there on purpose: kept, even while the window waits to take the keyboard back.
+    if (g_keeper) {
+        g_keeper->record(widget);
+    }
+    if (!shown && widget->property(kKeyFocusProperty).toBool()) {
+        widget->setProperty(kKeyFocusProperty, false);
+        repolish(widget);
+    }
+    // As Tab shows it: every scroll area it stands in scrolls it into view.
+    for (QWidget* node = widget->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(node);
+            scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget)) {
+            scroll->ensureWidgetVisible(widget, 16, 16);
+        }
+    }
+}
+
+bool moveKeyboardToFirstStop(QWidget* root, bool shown) {
+    for (QWidget* widget = root->nextInFocusChain(); widget != root; widget = widget->nextInFocusChain()) {
+        if (root->isAncestorOf(widget) && isTabStop(widget)) {
+            moveKeyboardTo(widget, shown);
+            return true;
+        }
+    }
+    return false;
+}
+
+void giveKeyboardTo(QWidget* widget) {
+    if (!widget->isVisible() || !widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus) {
+        return;
+    }
+    QWidget* focus = widget->window()->focusWidget();
+    const bool lost = !focus || !focus->isVisible();
+    if (lost || keyboardScope(widget)->isAncestorOf(focus)) {
+        moveKeyboardTo(widget, lost || keyboardMarkShown(focus));
+    }
+}
+
+namespace focus_keeper_detail {
+
+void start() {
+    if (!g_keeper) {
+        g_keeper = new FocusKeeper(qApp);
+    }
+}
+
+void keyPressed(QWidget* widget) {
+    if (g_keeper) {
+        g_keeper->keyPressed(widget);
+    }
+}
+
+}  // namespace focus_keeper_detail

@@ -1,0 +1,31 @@
+#pragma once
+
+class QWidget;
+
+// The keyboard stays where the user works. When a screen rebuilds or hides the part that holds the
+// keyboard (a list read again, a form drawn anew, a list reloaded behind a dialog that saved), the
+// keyboard goes to the Tab stop of that screen nearest to where it was, never back to the start of
+// the window. The keyboard policy starts the keeper.
+
+// The screen widget belongs to: the page of the nearest navigator, else its window.
+QWidget* keyboardScope(const QWidget* widget);
+
+// Gives widget the keyboard as Tab would and brings it into view; its focus mark shows when shown
+// (false where the keyboard moves after a click, which shows no mark either).
+void moveKeyboardTo(QWidget* widget, bool shown = true);
+// Gives the keyboard to the first Tab stop under root; false when there is none.
+bool moveKeyboardToFirstStop(QWidget* root, bool shown = true);
+// Whether the widget holding the keyboard shows its focus mark (the keyboard came by the keyboard).
+bool keyboardMarkShown(const QWidget* holder);
+
+// A screen's next step once it has rebuilt a part (a customer chosen, a start time taken): widget
+// takes the keyboard when the keyboard is in widget's screen or was lost (nowhere, or on a widget
+// that is hidden or gone). Where the user has put it elsewhere, it stays.
+void giveKeyboardTo(QWidget* widget);
+
+namespace focus_keeper_detail {
+// Starts the keeper (once).
+void start();
+// A key was pressed on widget: where it stands is what is kept, should the press rebuild it.
+void keyPressed(QWidget* widget);
+}  // namespace focus_keeper_detail

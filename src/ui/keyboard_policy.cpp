@@ -1,0 +1,172 @@
+#include "ui/keyboard_policy.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QWheelEvent>
+
+#include "ui/focus_keeper.h"
+#include "ui/tab_order.h"
+#include "ui/theme.h"
+
+namespace {
+
+bool isValueField(const QObject* object) {
+    return qobject_cast<const QComboBox*>(object) || qobject_cast<const QAbstractSpinBox*>(object);
+}
+
+// Widgets whose focus mark the style sheet draws: they are styled again when it changes.
+bool styledMark(const QWidget* widget) {
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           (widget->inherits("QFrame") && !qobject_cast<const QAbstractScrollArea*>(widget));
+}
+
+void setKeyFocusShown(QWidget* widget, Qt::FocusReason reason) {
+    bool shown = false;
+    switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            shown = true;
+            break;
+        case Qt::MouseFocusReason:
+            break;
+        default:
+            // The keyboard came back (a popup or a dialog closed): the mark stays as it was, and
+            // shows where no click put the keyboard (a window opening on its first choice).
+            if (widget->property(kKeyFocusProperty).isValid()) {
+                return;
+            }
+            shown = true;
+            break;
+    }
+    if (widget->property(kKeyFocusProperty).toBool() == shown) {
+        return;
+    }
+    widget->setProperty(kKeyFocusProperty, shown);
+    if (styledMark(widget)) {
+        repolish(widget);
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+        view->viewport()->update();
+    } else {
+        widget->update();
+    }
+}
+
+class KeyboardPolicy : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Polish:
+                if (watched->isWidgetType()) {
+                    polished(static_cast<QWidget*>(watched));
+                }
+                break;
+            case QEvent::FocusIn:
+                if (watched->isWidgetType()) {
+                    auto* widget = static_cast<QWidget*>(watched);
+                    setKeyFocusShown(widget, static_cast<QFocusEvent*>(event)->reason());
+                    tab_order_detail::cardFocused(widget);
+                }
+                break;
+            case QEvent::KeyPress:
+                if (watched->isWidgetType()) {
+                    return keyPressed(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+                }
+                break;
+            case QEvent::Wheel:
+                if (isValueField(watched) && !static_cast<QWidget*>(watched)->hasFocus()) {
+                    scrollUnder(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    static void polished(QWidget* widget) {
+        if (isValueField(widget) && widget->focusPolicy() == Qt::WheelFocus) {
+            // The wheel passing over a field must not give it the keyboard (and so its value).
+            widget->setFocusPolicy(Qt::StrongFocus);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            view->setTabKeyNavigation(false);
+        } else if (qobject_cast<QScrollArea*>(widget)) {
+            // What it holds takes Tab, and it scrolls to them; a stop of its own would show nothing.
+            widget->setFocusPolicy(Qt::NoFocus);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                   button && button->text().isEmpty() && button->accessibleName().isEmpty()) {
+            button->setAccessibleName(button->toolTip());
+        }
+        placeByTree(widget);
+        tab_order_detail::cardPolished(widget);
+    }
+
+    // A wheel over a field without the keyboard scrolls what lies under it, as if the field were not
+    // there: the nearest scroll area that can go further that way.
+    static void scrollUnder(QWidget* field, QWheelEvent* event) {
+        event->accept();
+        for (QWidget* node = field->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(node);
+            if (!area) {
+                continue;
+            }
+            QWidget* viewport = area->viewport();
+            const QPointF at = viewport->mapFromGlobal(event->globalPosition());
+            QWheelEvent passed(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                               event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                               event->source());
+            QCoreApplication::sendEvent(viewport, &passed);
+            if (passed.isAccepted()) {
+                return;
+            }
+        }
+    }
+
+    static bool keyPressed(QWidget* widget, QKeyEvent* event) {
+        focus_keeper_detail::keyPressed(widget);
+        // A key pressed where a click put the keyboard: the user works by the keyboard now.
+        if (widget->hasFocus() && !widget->property(kKeyFocusProperty).toBool()) {
+            setKeyFocusShown(widget, Qt::TabFocusReason);
+        }
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!enter || !button || (event->modifiers() & ~Qt::KeypadModifier) || !button->isEnabled()) {
+            return false;
+        }
+        // A held key presses it once: a second save or payment is never one key away.
+        if (!event->isAutoRepeat()) {
+            button->click();
+        }
+        return true;
+    }
+};
+
+QPointer<KeyboardPolicy> g_policy;
+
+}  // namespace
+
+void installKeyboardPolicy() {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || g_policy) {
+        return;
+    }
+    g_policy = new KeyboardPolicy(application);
+    application->installEventFilter(g_policy);
+    focus_keeper_detail::start();
+}
+
+// Every program and test that makes widgets has it from its start.
+Q_COREAPP_STARTUP_FUNCTION(installKeyboardPolicy)

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the keys and the wheel do in every screen, without the screen asking. One filter over the
+// application, installed as the application starts:
+// - Enter (either key) presses the button that has the keyboard, in a dialog or outside one; a held
+//   key presses it once. In a dialog's one-line field Enter still presses the dialog's main button,
+//   a multi-line field keeps it for its lines; Space and Esc are as Qt has them.
+// - The wheel changes a drop-down or a number field (and so a date or a time) only while it has
+//   the keyboard; over one that has not, it scrolls what lies under it.
+// - A list or a table is one Tab stop (its arrows move inside it), a scroll area is none, and a
+//   widget made after its window showed takes its Tab place by the widget tree (see tab_order.h).
+// - A widget that came to the keyboard by the keyboard (not a click) carries the property
+//   "keyFocus", which the theme's focus marks follow.
+// - The keyboard stays in its screen as parts are rebuilt (see focus_keeper.h).
+// - An icon-only button without a name of its own is named by its tool tip.
+void installKeyboardPolicy();
+
+// The property a widget carries while its keyboard focus should show.
+inline constexpr char kKeyFocusProperty[] = "keyFocus";

@@ -1,0 +1,336 @@
+#include "ui/tab_order.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+
+#include "ui/list_tile.h"
+
+namespace {
+
+// On a list's column: its CardColumn.
+constexpr char kColumn[] = "cardColumn";
+// On a card's widget while another card of its list takes Tab: the widget's own focus policy.
+constexpr char kResting[] = "restingFocusPolicy";
+// On a widget that orders the Tab stops under it itself.
+constexpr char kOwnOrder[] = "ownTabOrder";
+
+bool takesTab(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+}
+
+// A card of a list keeps its place in the Tab order while another card of the list takes Tab.
+bool holdsTabPlace(const QWidget* widget) {
+    return takesTab(widget) || widget->property(kResting).isValid();
+}
+
+// The widgets that layout places, in its order, those of nested layouts included.
+void laidOut(const QLayout* layout, QList<QWidget*>& widgets) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget()) {
+            widgets.append(widget);
+        } else if (const QLayout* inner = item->layout()) {
+            laidOut(inner, widgets);
+        }
+    }
+}
+
+// parent's child widgets in the order they stand: those its layout places in the layout's order (a
+// part added later in the middle of a column stands where the column shows it), then the others
+// (a floating button over the page) in the order they were made. Windows are left out.
+QList<QWidget*> orderedChildren(const QWidget* parent) {
+    QList<QWidget*> ordered;
+    if (const QLayout* layout = parent->layout()) {
+        laidOut(layout, ordered);
+    }
+    const QSet<QWidget*> laid(ordered.cbegin(), ordered.cend());
+    for (QObject* child : parent->children()) {
+        auto* widget = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
+        if (widget && !widget->isWindow() && !laid.contains(widget)) {
+            ordered.append(widget);
+        }
+    }
+    return ordered;
+}
+
+// The Tab stop of subtree that comes last in that order (root included).
+QWidget* lastStopIn(QWidget* root) {
+    const QList<QWidget*> children = orderedChildren(root);
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QWidget* found = lastStopIn(*it)) {
+            return found;
+        }
+    }
+    return holdsTabPlace(root) ? root : nullptr;
+}
+
+// The Tab stop that comes before widget in the order the widgets stand within its window.
+QWidget* previousStopInTree(QWidget* widget) {
+    for (QWidget* node = widget; !node->isWindow(); node = node->parentWidget()) {
+        QWidget* parent = node->parentWidget();
+        const QList<QWidget*> siblings = orderedChildren(parent);
+        for (qsizetype i = siblings.indexOf(node) - 1; i >= 0; --i) {
+            if (QWidget* found = lastStopIn(siblings.at(i))) {
+                return found;
+            }
+        }
+        if (holdsTabPlace(parent)) {
+            return parent;
+        }
+    }
+    return nullptr;
+}
+
+// A list of cards: the card Tab stops at.
+class CardColumn : public QObject {
+public:
+    explicit CardColumn(QWidget* column) : QObject(column), m_column(column) {}
+
+    QWidget* entry() const { return m_entry; }
+    void setEntry(QWidget* card) {
+        if (m_entry) {
+            disconnect(m_entry, nullptr, this, nullptr);
+        }
+        m_entry = card;
+        // A card that goes hands Tab to the list's first card, once the list has settled.
+        connect(card, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { chooseEntry(); }); });
+    }
+    void chooseEntry();
+
+private:
+    QWidget* m_column;
+    QPointer<QWidget> m_entry;
+};
+
+CardColumn* columnState(const QWidget* widget) {
+    return static_cast<CardColumn*>(widget->property(kColumn).value<QObject*>());
+}
+
+struct Membership {
+    ListTile* card = nullptr;
+    QWidget* column = nullptr;
+    CardColumn* state = nullptr;
+};
+
+// The card that widget is or stands in, and the list of cards that card is one of.
+Membership membershipOf(const QWidget* widget) {
+    auto* node = const_cast<QWidget*>(widget);
+    ListTile* card = nullptr;
+    for (; node && !node->isWindow(); node = node->parentWidget()) {
+        if ((card = qobject_cast<ListTile*>(node))) {
+            break;
+        }
+    }
+    if (!card) {
+        return {};
+    }
+    for (node = card->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
+        if (CardColumn* state = columnState(node)) {
+            return {card, node, state};
+        }
+    }
+    return {};
+}
+
+// A card at rest keeps its Tab place but takes the keyboard only by a click or the arrows.
+void rest(QWidget* card) {
+    QList<QWidget*> widgets = card->findChildren<QWidget*>();
+    widgets.prepend(card);
+    for (QWidget* widget : std::as_const(widgets)) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->property(kResting).isValid()) {
+            widget->setProperty(kResting, int(widget->focusPolicy()));
+            widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
+        }
+    }
+}
+
+void wake(QWidget* card) {
+    QList<QWidget*> widgets = card->findChildren<QWidget*>();
+    widgets.prepend(card);
+    for (QWidget* widget : std::as_const(widgets)) {
+        const QVariant own = widget->property(kResting);
+        if (own.isValid()) {
+            widget->setProperty(kResting, QVariant());
+            widget->setFocusPolicy(Qt::FocusPolicy(own.toInt()));
+        }
+    }
+}
+
+// The list's cards that act (a click or a key does something), in reading order.
+QList<ListTile*> cardsOf(QWidget* column) {
+    QList<ListTile*> cards;
+    for (ListTile* card : column->findChildren<ListTile*>()) {
+        if (card->focusPolicy() != Qt::NoFocus && card->isVisibleTo(column) && card->isEnabled() &&
+            membershipOf(card).column == column) {
+            cards.append(card);
+        }
+    }
+    const bool rightToLeft = column->layoutDirection() == Qt::RightToLeft;
+    const auto place = [column](const QWidget* card) { return card->mapTo(column, QPoint(0, 0)); };
+    std::stable_sort(cards.begin(), cards.end(), [&](const QWidget* a, const QWidget* b) {
+        const QPoint pa = place(a);
+        const QPoint pb = place(b);
+        if (pa.y() != pb.y()) {
+            return pa.y() < pb.y();
+        }
+        return rightToLeft ? pa.x() + a->width() > pb.x() + b->width() : pa.x() < pb.x();
+    });
+    return cards;
+}
+
+void CardColumn::chooseEntry() {
+    if (m_entry) {
+        return;
+    }
+    const QList<ListTile*> cards = cardsOf(m_column);
+    if (!cards.isEmpty()) {
+        wake(cards.first());
+        setEntry(cards.first());
+    }
+}
+
+// Under a widget that orders the Tab stops it holds itself (a long page, by the page's order).
+bool inOwnOrder(const QWidget* widget) {
+    for (const QWidget* node = widget->parentWidget(); node && !node->isWindow();
+         node = node->parentWidget()) {
+        if (node->property(kOwnOrder).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The Tab stop that follows widget in its window's Tab order.
+QWidget* nextStop(QWidget* widget) {
+    for (QWidget* next = widget->nextInFocusChain(); next != widget; next = next->nextInFocusChain()) {
+        if (holdsTabPlace(next)) {
+            return next;
+        }
+    }
+    return nullptr;
+}
+
+QList<QPointer<QWidget>> g_unplaced;
+
+void placeUnplaced() {
+    const QList<QPointer<QWidget>> widgets = std::exchange(g_unplaced, {});
+    // Each goes after the stop before it where they stand; in a few rounds the anchors that moved
+    // themselves carry theirs along.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        bool moved = false;
+        for (QWidget* widget : widgets) {
+            if (!widget || widget->isWindow() || !holdsTabPlace(widget) || inOwnOrder(widget)) {
+                continue;
+            }
+            QWidget* anchor = previousStopInTree(widget);
+            if (anchor && nextStop(anchor) != widget) {
+                QWidget::setTabOrder(anchor, widget);
+                moved = true;
+            }
+        }
+        if (!moved) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void keepOwnTabOrder(QWidget* holder) {
+    holder->setProperty(kOwnOrder, true);
+}
+
+bool isTabStop(const QWidget* widget) {
+    return takesTab(widget) && widget->isEnabled() && widget->isVisible();
+}
+
+void placeInTabOrder(QWidget* anchor, const QList<QWidget*>& widgets) {
+    // Qt orders only widgets that take the keyboard: an anchor that does not takes it for a moment.
+    const Qt::FocusPolicy own = anchor->focusPolicy();
+    if (own == Qt::NoFocus) {
+        anchor->setFocusPolicy(Qt::ClickFocus);
+    }
+    QWidget* previous = anchor;
+    for (QWidget* widget : widgets) {
+        if (widget->focusPolicy() != Qt::NoFocus && !widget->focusProxy()) {
+            QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+    if (own == Qt::NoFocus) {
+        anchor->setFocusPolicy(own);
+    }
+}
+
+void placeByTree(QWidget* widget) {
+    if (widget->isWindow() || !takesTab(widget)) {
+        return;
+    }
+    // Placed once the turn is over: a widget is often styled while its screen is still being put
+    // together (its size asked for), before its neighbours stand where they will.
+    if (g_unplaced.isEmpty()) {
+        QTimer::singleShot(0, qApp, &placeUnplaced);
+    }
+    g_unplaced.append(widget);
+}
+
+void markCardColumn(QWidget* column) {
+    if (!columnState(column)) {
+        column->setProperty(kColumn, QVariant::fromValue<QObject*>(new CardColumn(column)));
+    }
+}
+
+QWidget* neighbourCard(const QWidget* card, bool next) {
+    const Membership member = membershipOf(card);
+    if (!member.column || member.card != card) {
+        return nullptr;
+    }
+    const QList<ListTile*> cards = cardsOf(member.column);
+    const qsizetype at = cards.indexOf(member.card);
+    const qsizetype to = next ? at + 1 : at - 1;
+    return at >= 0 && to >= 0 && to < cards.size() ? cards.at(to) : nullptr;
+}
+
+namespace tab_order_detail {
+
+void cardPolished(QWidget* widget) {
+    if (!(widget->focusPolicy() & Qt::TabFocus)) {
+        return;
+    }
+    const Membership member = membershipOf(widget);
+    if (!member.state) {
+        return;
+    }
+    QWidget* entry = member.state->entry();
+    if (!entry && widget == member.card) {
+        member.state->setEntry(member.card);
+    } else if (entry != member.card) {
+        rest(widget);
+    }
+}
+
+void cardFocused(QWidget* widget) {
+    const Membership member = membershipOf(widget);
+    if (!member.state || member.state->entry() == member.card) {
+        return;
+    }
+    if (QWidget* previous = member.state->entry()) {
+        rest(previous);
+    }
+    wake(member.card);
+    member.state->setEntry(member.card);
+}
+
+bool isRestingCard(const QWidget* widget) {
+    return widget->property(kResting).isValid();
+}
+
+}  // namespace tab_order_detail

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+// Where Tab goes, as the keyboard policy keeps it for every screen.
+
+// Whether widget takes the keyboard by Tab now: visible, enabled, in its window's Tab order.
+bool isTabStop(const QWidget* widget);
+
+// Puts widgets, in their order, right after anchor in the Tab order. The anchor need not take the
+// keyboard itself (a list or a page holding the widgets).
+void placeInTabOrder(QWidget* anchor, const QList<QWidget*>& widgets);
+
+// A widget takes its Tab place where it stands: after the widgets its parent's layout puts before it
+// (and those made before it, for widgets no layout places), not where it was made. A card of a list
+// that answered late, a part made as the view nears it, a field added to a form in the middle: each
+// comes where it shows, not after everything of the window. Called as the widget is polished; it
+// takes its place once the turn is over.
+void placeByTree(QWidget* widget);
+// The Tab stops under holder keep the order holder gives them (placeInTabOrder), whatever their
+// place in the tree.
+void keepOwnTabOrder(QWidget* holder);
+
+// The cards (ListTile) under column are one list: Tab stops at one of them, the last one the
+// keyboard was on, and leaves with the next press; the arrows move between them. CardList marks
+// its columns itself; a screen marks a list of cards it lays out on its own.
+void markCardColumn(QWidget* column);
+// The card after (next) or before card in its list, in reading order; null at the list's end or
+// for a card in no list.
+QWidget* neighbourCard(const QWidget* card, bool next);
+
+namespace tab_order_detail {
+// The keyboard policy's hooks: a widget polished, and the keyboard come to widget.
+void cardPolished(QWidget* widget);
+void cardFocused(QWidget* widget);
+// Whether widget is a card of a list that leaves Tab to another card for now.
+bool isRestingCard(const QWidget* widget);
+}  // namespace tab_order_detail

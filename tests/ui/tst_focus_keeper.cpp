@@ -1,0 +1,216 @@
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "support/keyboard_walk.h"
+#include "support/test_main.h"
+#include "ui/dialogs.h"
+#include "ui/floating_action_button.h"
+#include "ui/focus_keeper.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
+#include "ui/tab_order.h"
+#include "ui/theme.h"
+
+namespace {
+
+QPushButton* namedButton(const QString& name, QWidget* parent = nullptr) {
+    auto* button = new QPushButton(name, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+// A screen as the shell holds one: a side button outside it, and in the screen a button, a list of
+// cards (a card list's column), a button after the list and a floating button.
+struct Screen {
+    QWidget window;
+    QPushButton* side = nullptr;
+    Navigator* navigator = nullptr;
+    QWidget* page = nullptr;
+    QPushButton* top = nullptr;
+    QWidget* column = nullptr;
+    QPushButton* after = nullptr;
+    FloatingActionButton* floating = nullptr;
+    int opened = -1;
+
+    Screen() {
+        auto* row = new QHBoxLayout(&window);
+        navigator = new Navigator;
+        row->addWidget(navigator, 1);
+        side = namedButton("side");
+        row->addWidget(side);
+        page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        top = namedButton("top", page);
+        layout->addWidget(top);
+        column = new QWidget(page);
+        column->setObjectName("column");
+        new QVBoxLayout(column);
+        markCardColumn(column);
+        layout->addWidget(column);
+        after = namedButton("after", page);
+        layout->addWidget(after);
+        layout->addStretch();
+        floating = new FloatingActionButton(AppIconName::Add, "جدید", page);
+        floating->setObjectName("floating");
+        navigator->replaceAll(page);
+        fillCards(5);
+        window.resize(600, 700);
+    }
+
+    // The list read again: every card made anew, as a reload makes them.
+    void fillCards(int count) {
+        for (ListTile* card : cards()) {
+            delete card;
+        }
+        for (int i = 0; i < count; ++i) {
+            auto* card = new ListTile(column);
+            card->setObjectName(QString("card%1").arg(i));
+            card->setTitle(QString("کارت %1").arg(i));
+            QObject::connect(card, &ListTile::clicked, [this, i] { opened = i; });
+            column->layout()->addWidget(card);
+            card->show();
+        }
+    }
+    QList<ListTile*> cards() const { return column->findChildren<ListTile*>(); }
+    // What holds the keyboard in the window.
+    QString holder() const {
+        QWidget* focus = window.focusWidget();
+        return focus ? focus->objectName() : QString("(none)");
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
+    }
+};
+
+}  // namespace
+
+// The keyboard stays where the user works: a list of cards is one Tab stop, the floating button
+// comes last, a rebuilt part or one reloaded behind a dialog keeps the keyboard at the nearest stop
+// of its screen, and pages pushed and popped take it and give it back.
+class FocusKeeperTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
+
+    void cardsAreOneTabStop() {
+        Screen screen;
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        screen.top->setFocus(Qt::TabFocusReason);
+        screen.press(Qt::Key_Tab);
+        QCOMPARE(screen.holder(), QString("card0"));
+        screen.press(Qt::Key_Tab);
+        QCOMPARE(screen.holder(), QString("after"));
+        // The floating button is the screen's last stop.
+        screen.press(Qt::Key_Tab);
+        QCOMPARE(screen.holder(), QString("floating"));
+        screen.press(Qt::Key_Tab);
+        QCOMPARE(screen.holder(), QString("side"));
+
+        // The arrows move within the list; Tab leaves it, and Shift+Tab comes back to the card left.
+        screen.top->setFocus(Qt::TabFocusReason);
+        screen.press(Qt::Key_Tab);
+        screen.press(Qt::Key_Down);
+        screen.press(Qt::Key_Down);
+        QCOMPARE(screen.holder(), QString("card2"));
+        screen.press(Qt::Key_Up);
+        QCOMPARE(screen.holder(), QString("card1"));
+        screen.press(Qt::Key_Tab);
+        QCOMPARE(screen.holder(), QString("after"));
+        screen.press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(screen.holder(), QString("card1"));
+        screen.press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(screen.holder(), QString("top"));
+        // The card shows it has the keyboard.
+        QVERIFY(screen.cards().at(1)->property("keyFocus").toBool());
+    }
+
+    // A widget made after the screen showed takes its Tab place where it stands, not at the end.
+    void lateWidgetTakesItsPlace() {
+        Screen screen;
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        auto* late = namedButton("late", screen.page);
+        static_cast<QVBoxLayout*>(screen.page->layout())->insertWidget(1, late);
+        late->show();
+        QTRY_COMPARE(screen.top->nextInFocusChain(), static_cast<QWidget*>(late));
+        screen.top->setFocus(Qt::TabFocusReason);
+        screen.press(Qt::Key_Tab);
+        QCOMPARE(screen.holder(), QString("late"));
+        screen.press(Qt::Key_Tab);
+        QCOMPARE(screen.holder(), QString("card0"));
+    }
+
+    // The list read again under the keyboard: it stays in the screen, on the card where it was.
+    void rebuiltListKeepsTheKeyboard() {
+        Screen screen;
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        moveKeyboardTo(screen.cards().at(3));
+        screen.fillCards(5);
+        QTRY_COMPARE(screen.holder(), QString("card3"));
+        QVERIFY(screen.page->isAncestorOf(QApplication::focusWidget()));
+        // A shorter list: its nearest card, though the button under the list now stands nearer.
+        screen.fillCards(2);
+        QTRY_COMPARE(screen.holder(), QString("card1"));
+        screen.press(Qt::Key_Return);
+        QCOMPARE(screen.opened, 1);
+    }
+
+    // A list reloaded behind a dialog that saved: the keyboard comes back to the card that opened it.
+    void reloadBehindADialogKeepsTheKeyboard() {
+        Screen screen;
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        moveKeyboardTo(screen.cards().at(2));
+        auto* dialog = new FormDialog("ویرایش", screen.page);
+        dialog->setButtons("ذخیره", "انصراف");
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        screen.fillCards(4);
+        dialog->accept();
+        delete dialog;
+        // The window's holder: without a window manager the window waits inactive for a click.
+        QTRY_COMPARE(screen.holder(), QString("card2"));
+    }
+
+    // A page pushed over the keyboard takes it at its first stop; popped, the keyboard is back.
+    void pagesTakeAndGiveBackTheKeyboard() {
+        Screen screen;
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        moveKeyboardTo(screen.cards().at(1));
+        auto* pushed = new QWidget;
+        auto* layout = new QVBoxLayout(pushed);
+        layout->addWidget(namedButton("back", pushed));
+        layout->addWidget(namedButton("save", pushed));
+        QCoro::Task<QVariant> closed = screen.navigator->push(pushed);
+        QTRY_COMPARE(screen.holder(), QString("back"));
+        screen.navigator->pop();
+        QTRY_COMPARE(screen.holder(), QString("card1"));
+        // The keyboard elsewhere (the side menu) stays there.
+        screen.side->setFocus(Qt::MouseFocusReason);
+        closed = screen.navigator->push(new QWidget);
+        QCOMPARE(screen.holder(), QString("side"));
+    }
+
+    // A screen's next step takes the keyboard that is in its screen or lost, never from elsewhere.
+    void nextStepTakesTheKeyboardOnlyFromItsScreen() {
+        Screen screen;
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        moveKeyboardTo(screen.top);
+        giveKeyboardTo(screen.after);
+        QCOMPARE(screen.holder(), QString("after"));
+        screen.side->setFocus(Qt::MouseFocusReason);
+        giveKeyboardTo(screen.top);
+        QCOMPARE(screen.holder(), QString("side"));
+    }
+};
+
+VYR_TEST_MAIN(FocusKeeperTest)
+#include "tst_focus_keeper.moc"

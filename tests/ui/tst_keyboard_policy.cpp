@@ -1,0 +1,302 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/desktop_shell.h"
+#include "support/keyboard_walk.h"
+#include "support/test_main.h"
+#include "ui/choice_chips.h"
+#include "ui/dialogs.h"
+#include "ui/floating_action_button.h"
+#include "ui/keyboard_policy.h"
+#include "ui/screen_tasks.h"
+#include "ui/theme.h"
+
+namespace {
+
+// What pressing a button did.
+struct Presses {
+    int count = 0;
+    void watch(QAbstractButton* button) {
+        QObject::connect(button, &QAbstractButton::clicked, [this] { ++count; });
+    }
+};
+
+// A wheel turn over widget's middle, as the pointer gives it.
+void turnWheel(QWidget* widget, int steps) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+QString valueOf(QWidget* field) {
+    if (auto* box = qobject_cast<QComboBox*>(field)) {
+        return box->currentText();
+    }
+    return static_cast<QAbstractSpinBox*>(field)->text();
+}
+
+}  // namespace
+
+// The keys and the wheel as every screen has them without asking: Enter presses the button that has
+// the keyboard, a wheel passing over a field scrolls the page, and a question whose answer cannot be
+// undone opens on its safe button.
+class KeyboardPolicyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
+
+    // Enter on the reject, a further or a field's own button of a form presses that button, never the
+    // dialog's accept; Space and Esc are as before.
+    void enterPressesTheFocusedDialogButton_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("result");  // the dialog's, -1 while it stays open
+        QTest::addColumn<int>("ownPresses");
+        QTest::newRow("reject, Enter") << "reject" << int(Qt::Key_Return) << 0 << int(QDialog::Rejected) << 1;
+        QTest::newRow("reject, keypad Enter")
+            << "reject" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(QDialog::Rejected) << 1;
+        QTest::newRow("reject, Space") << "reject" << int(Qt::Key_Space) << 0 << int(QDialog::Rejected) << 1;
+        QTest::newRow("further button") << "further" << int(Qt::Key_Return) << 0 << -1 << 1;
+        // The new staff dialog's contract date button: it opens its picker, it saves nothing.
+        QTest::newRow("field's date button") << "date" << int(Qt::Key_Return) << 0 << -1 << 1;
+        QTest::newRow("accept") << "accept" << int(Qt::Key_Return) << 0 << int(QDialog::Accepted) << 1;
+        QTest::newRow("line field presses accept")
+            << "line" << int(Qt::Key_Return) << 0 << int(QDialog::Accepted) << 0;
+        QTest::newRow("Esc in a line field")
+            << "line" << int(Qt::Key_Escape) << 0 << int(QDialog::Rejected) << 0;
+    }
+    void enterPressesTheFocusedDialogButton() {
+        QFETCH(QString, focused);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, result);
+        QFETCH(int, ownPresses);
+        QWidget parent;
+        parent.show();
+        auto* dialog = new FormDialog("پرسنل جدید", &parent);
+        auto* line = new QLineEdit(dialog);
+        dialog->addField("نام", line);
+        auto* date = new QPushButton("تاریخ شروع قرارداد", dialog);
+        dialog->body()->addWidget(date);
+        dialog->setButtons("ذخیره", "انصراف");
+        QPushButton* further = dialog->addButton("اصلاح");
+        int finished = -1;
+        connect(dialog, &QDialog::finished, [&](int code) { finished = code; });
+        Presses accepts;
+        accepts.watch(dialog->acceptButton());
+        Presses own;
+        const QHash<QString, QWidget*> targets{{"reject", dialog->rejectButton()},
+                                               {"further", further},
+                                               {"date", date},
+                                               {"accept", dialog->acceptButton()},
+                                               {"line", line}};
+        if (auto* button = qobject_cast<QAbstractButton*>(targets.value(focused))) {
+            own.watch(button);
+        }
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        targets.value(focused)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(targets.value(focused)->hasFocus());
+
+        QTest::keyClick(dialog->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(finished, result);
+        QCOMPARE(own.count, ownPresses);
+        if (focused != "accept" && focused != "line") {
+            QCOMPARE(accepts.count, 0);
+        }
+        QCOMPARE(dialog->isVisible(), result == -1);
+    }
+
+    // Outside a dialog too, Enter presses the focused button of every kind the screens use.
+    void enterPressesFocusedButtonsOutsideDialogs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("filled button") << "filled";
+        QTest::newRow("icon button") << "icon";
+        QTest::newRow("floating action button") << "floating";
+        QTest::newRow("chip") << "chip";
+        QTest::newRow("side menu entry") << "menu";
+        QTest::newRow("check box") << "check";
+    }
+    void enterPressesFocusedButtonsOutsideDialogs() {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QAbstractButton* button = nullptr;
+        QString chosen;
+        if (kind == "filled") {
+            button = new QPushButton("ثبت نوبت");
+        } else if (kind == "icon") {
+            auto* icon = new QToolButton;
+            icon->setToolTip("روز بعد");
+            button = icon;
+        } else if (kind == "floating") {
+            button = new FloatingActionButton(AppIconName::Add, "مشتری جدید", &window);
+        } else if (kind == "chip") {
+            auto* chips = new ChoiceChips;
+            chips->addChoice("7", "۷ روز");
+            chips->addChoice("30", "۳۰ روز");
+            chips->setSelected("7");
+            connect(chips, &ChoiceChips::chosen, [&](const QString& key) { chosen = key; });
+            column->addWidget(chips);
+            button = chips->chip("30");
+        } else if (kind == "menu") {
+            button = new ShellNavEntry("مشتریان", AppIconName::People, &window);
+        } else {
+            button = new QCheckBox("همه خدمات");
+        }
+        if (!button->parentWidget()) {
+            column->addWidget(button);
+        }
+        Presses presses;
+        presses.watch(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        QCOMPARE(presses.count, 1);
+        if (kind == "chip") {
+            QCOMPARE(chosen, QString("30"));
+        }
+        if (kind == "check") {
+            QVERIFY(button->isChecked());
+        }
+        // Held down, the key presses it once.
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(button, &held);
+        QCOMPARE(presses.count, 1);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        QCOMPARE(presses.count, 2);
+    }
+
+    // A question whose accept cannot be undone opens on its reject button, the ring showing: a stray
+    // Enter cancels. One that loses nothing opens on its accept button.
+    void confirmationOpensOnItsSafeButton_data() {
+        QTest::addColumn<bool>("irreversible");
+        QTest::newRow("deactivating") << true;
+        QTest::newRow("nothing lost") << false;
+    }
+    void confirmationOpensOnItsSafeButton() {
+        QFETCH(bool, irreversible);
+        QWidget parent;
+        parent.show();
+        std::optional<bool> answer;
+        const auto ask = [](QWidget* owner, Consequence consequence,
+                            std::optional<bool>* given) -> QCoro::Task<> {
+            QCoro::Task<bool> asked =
+                confirmAction(owner, "غیرفعال کردن پرسنل", "سارا دیگر در نوبتدهی نمیآید.", "غیرفعال کردن",
+                              "انصراف", consequence);
+            *given = co_await std::move(asked);
+        };
+        startTask(&parent,
+                  ask(&parent, irreversible ? Consequence::Irreversible : Consequence::Undoable, &answer));
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = parent.findChild<FormDialog*>()) && dialog->isVisible());
+        QPushButton* safe = irreversible ? dialog->rejectButton() : dialog->acceptButton();
+        QTRY_VERIFY(safe->hasFocus());
+        QVERIFY(safe->property(kKeyFocusProperty).toBool());
+        const QImage ringed = safe->grab().toImage();
+        dialog->acceptButton()->setProperty(kKeyFocusProperty, false);
+        dialog->rejectButton()->setProperty(kKeyFocusProperty, false);
+        repolish(safe);
+        QVERIFY2(safe->grab().toImage() != ringed, "the focused button shows its ring");
+
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, !irreversible);
+    }
+
+    // A wheel passing over a field that has not the keyboard scrolls the page and leaves the value;
+    // the field the user is in changes with it.
+    void wheelChangesOnlyTheFocusedField_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("drop-down") << "drop-down";
+        QTest::newRow("number field") << "number";
+        QTest::newRow("date field") << "date";
+    }
+    void wheelChangesOnlyTheFocusedField() {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        layout->addWidget(scroll);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* before = new QLineEdit;
+        column->addWidget(before);
+        column->addSpacing(300);
+        QWidget* field = nullptr;
+        if (kind == "drop-down") {
+            auto* box = new QComboBox;
+            box->addItems({"کوتاهی مو", "رنگ مو", "مانیکور"});
+            field = box;
+        } else if (kind == "number") {
+            auto* number = new QSpinBox;
+            number->setRange(0, 100);
+            number->setValue(50);
+            field = number;
+        } else {
+            field = new QDateEdit(QDate(2025, 3, 21));
+        }
+        column->addWidget(field);
+        column->addSpacing(1500);
+        scroll->setWidget(page);
+        window.resize(400, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(200);
+        before->setFocus();
+        QTRY_VERIFY(field->visibleRegion().boundingRect().height() > 0);
+        QVERIFY2((field->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus, "the wheel gives no keyboard");
+
+        const QString value = valueOf(field);
+        turnWheel(field, 1);
+        QCOMPARE(valueOf(field), value);
+        QVERIFY(!field->hasFocus());
+        QCOMPARE_GT(bar->value(), 200);
+
+        bar->setValue(200);
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        turnWheel(field, 1);
+        QVERIFY(valueOf(field) != value);
+        QCOMPARE(bar->value(), 200);
+    }
+
+    // A dialog is wide enough for its title on one line, however narrow its fields.
+    void dialogFitsItsTitle() {
+        QWidget parent;
+        parent.show();
+        auto* dialog = new FormDialog("مرخصی / عدم حضور", &parent);
+        dialog->body()->addWidget(new QCheckBox("تمام روز", dialog));
+        dialog->setButtons("ثبت", "انصراف");
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWaitMs));
+        auto* title = dialog->findChild<QLabel*>("dialogTitle");
+        QCOMPARE(title->heightForWidth(title->width()), title->fontMetrics().height());
+        dialog->reject();
+        delete dialog;
+    }
+};
+
+VYR_TEST_MAIN(KeyboardPolicyTest)
+#include "tst_keyboard_policy.moc"
