@@ -1,6 +1,7 @@
 #include "ui/tab_order.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLayout>
 #include <QPointer>
 #include <QSet>
@@ -41,51 +42,71 @@ void laidOut(const QLayout* layout, QList<QWidget*>& widgets) {
     }
 }
 
-// parent's child widgets in the order they stand: those its layout places in the layout's order (a
-// part added later in the middle of a column stands where the column shows it), then the others
-// (a floating button over the page) in the order they were made. Windows are left out.
-QList<QWidget*> orderedChildren(const QWidget* parent) {
-    QList<QWidget*> ordered;
-    if (const QLayout* layout = parent->layout()) {
-        laidOut(layout, ordered);
-    }
-    const QSet<QWidget*> laid(ordered.cbegin(), ordered.cend());
-    for (QObject* child : parent->children()) {
-        auto* widget = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
-        if (widget && !widget->isWindow() && !laid.contains(widget)) {
-            ordered.append(widget);
-        }
-    }
-    return ordered;
-}
-
-// The Tab stop of subtree that comes last in that order (root included).
-QWidget* lastStopIn(QWidget* root) {
-    const QList<QWidget*> children = orderedChildren(root);
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (QWidget* found = lastStopIn(*it)) {
-            return found;
-        }
-    }
-    return holdsTabPlace(root) ? root : nullptr;
-}
-
-// The Tab stop that comes before widget in the order the widgets stand within its window.
-QWidget* previousStopInTree(QWidget* widget) {
-    for (QWidget* node = widget; !node->isWindow(); node = node->parentWidget()) {
-        QWidget* parent = node->parentWidget();
-        const QList<QWidget*> siblings = orderedChildren(parent);
-        for (qsizetype i = siblings.indexOf(node) - 1; i >= 0; --i) {
-            if (QWidget* found = lastStopIn(siblings.at(i))) {
-                return found;
+// The order the widgets of a window stand in, worked out once for a round of placing (the tree
+// does not change while the Tab order does).
+class StandingOrder {
+public:
+    // The Tab stop that comes before widget in that order within its window.
+    QWidget* previousStop(QWidget* widget) {
+        for (QWidget* node = widget; !node->isWindow(); node = node->parentWidget()) {
+            QWidget* parent = node->parentWidget();
+            const QList<QWidget*>& siblings = childrenOf(parent);
+            for (qsizetype i = siblings.indexOf(node) - 1; i >= 0; --i) {
+                if (QWidget* found = lastStopIn(siblings.at(i))) {
+                    return found;
+                }
+            }
+            if (holdsTabPlace(parent)) {
+                return parent;
             }
         }
-        if (holdsTabPlace(parent)) {
-            return parent;
-        }
+        return nullptr;
     }
-    return nullptr;
-}
+
+private:
+    // parent's child widgets in the order they stand: those its layout places in the layout's order
+    // (a part added later in the middle of a column stands where the column shows it), then the
+    // others (a floating button over the page) in the order they were made. Windows are left out.
+    const QList<QWidget*>& childrenOf(const QWidget* parent) {
+        if (const auto known = m_children.constFind(parent); known != m_children.cend()) {
+            return *known;
+        }
+        QList<QWidget*> ordered;
+        if (const QLayout* layout = parent->layout()) {
+            laidOut(layout, ordered);
+        }
+        const QSet<QWidget*> laid(ordered.cbegin(), ordered.cend());
+        for (QObject* child : parent->children()) {
+            auto* widget = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
+            if (widget && !widget->isWindow() && !laid.contains(widget)) {
+                ordered.append(widget);
+            }
+        }
+        return *m_children.insert(parent, std::move(ordered));
+    }
+
+    // The Tab stop of root's subtree that comes last in that order (root included).
+    QWidget* lastStopIn(QWidget* root) {
+        if (const auto known = m_last.constFind(root); known != m_last.cend()) {
+            return *known;
+        }
+        QWidget* found = nullptr;
+        if (!root->children().isEmpty()) {
+            const QList<QWidget*>& children = childrenOf(root);
+            for (auto it = children.crbegin(); it != children.crend() && !found; ++it) {
+                found = lastStopIn(*it);
+            }
+        }
+        if (!found && holdsTabPlace(root)) {
+            found = root;
+        }
+        m_last.insert(root, found);
+        return found;
+    }
+
+    QHash<const QWidget*, QList<QWidget*>> m_children;
+    QHash<const QWidget*, QWidget*> m_last;
+};
 
 // A list of cards: the card Tab stops at.
 class CardColumn : public QObject {
@@ -220,18 +241,23 @@ QWidget* nextStop(QWidget* widget) {
 QList<QPointer<QWidget>> g_unplaced;
 
 void placeUnplaced() {
-    const QList<QPointer<QWidget>> widgets = std::exchange(g_unplaced, {});
-    // Each goes after the stop before it where they stand; in a few rounds the anchors that moved
-    // themselves carry theirs along.
+    const QList<QPointer<QWidget>> unplaced = std::exchange(g_unplaced, {});
+    StandingOrder order;
+    QList<std::pair<QWidget*, QWidget*>> anchored;  // widget, the stop it follows
+    for (QWidget* widget : unplaced) {
+        if (widget && !widget->isWindow() && holdsTabPlace(widget) && !inOwnOrder(widget)) {
+            if (QWidget* anchor = order.previousStop(widget)) {
+                anchored.append(std::make_pair(widget, anchor));
+            }
+        }
+    }
+    // Each goes after the stop before it; in a few rounds the anchors that moved themselves carry
+    // theirs along.
     constexpr int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
         bool moved = false;
-        for (QWidget* widget : widgets) {
-            if (!widget || widget->isWindow() || !holdsTabPlace(widget) || inOwnOrder(widget)) {
-                continue;
-            }
-            QWidget* anchor = previousStopInTree(widget);
-            if (anchor && nextStop(anchor) != widget) {
+        for (const auto& [widget, anchor] : std::as_const(anchored)) {
+            if (nextStop(anchor) != widget) {
                 QWidget::setTabOrder(anchor, widget);
                 moved = true;
             }

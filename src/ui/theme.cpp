@@ -157,7 +157,9 @@ QComboBox::down-arrow:disabled { image: url(:/ui/drop_down_arrow_disabled.png); 
 QComboBox QAbstractItemView {
     background: %SURFACE%; color: %ON_SURFACE%; border: 1px solid %OUTLINE_VARIANT%;
     selection-background-color: %PRIMARY_TINT%; selection-color: %ON_SURFACE%; outline: none;
+    padding: 4px 0;
 }
+QComboBox QAbstractItemView::item { padding: 6px 12px; }
 
 QFrame[role="card"] { background: %SURFACE%; border: none; border-radius: %CARD_RADIUS%px; }
 QFrame[role="card"][clickable="true"] { border: 2px solid transparent; }
@@ -229,7 +231,9 @@ QPushButton[variant="fab"][keyFocus="true"]:focus { padding: 14px 18px; }
 QToolButton[keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 6px; }
 [role="chip"][keyFocus="true"]:focus { padding: 5px 11px; }
 QFrame[role="card"][keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; }
-QTabBar[keyFocus="true"] QTabBar::tab:selected:focus, QTabBar::tab:selected:focus { border: 2px solid %FOCUS_RING%; }
+QTabBar::tab:selected:focus { border: 2px solid %FOCUS_RING%; }
+QCheckBox, QRadioButton { border: 2px solid transparent; border-radius: 8px; padding: 2px 4px; }
+QCheckBox[keyFocus="true"]:focus, QRadioButton[keyFocus="true"]:focus { border-color: %FOCUS_RING%; }
 )"_s;
     const QList<std::pair<QString, QString>> values = {
         {u"%PRIMARY_HOVER%"_s, css(primary.lighter(108))},

@@ -289,8 +289,9 @@ private slots:
             const QRect rect = list->visualRect(list->model()->index(row, 0));
             return list->viewport()->grab().toImage().pixel(rect.center().x(), rect.top() + 4);
         };
-        const QRgb plain = rowFill(0);
-        QCOMPARE(rowFill(1), plain);
+        // The rows as they look unmarked, once painted (a busy machine lays the list out later).
+        QRgb plain = 0;
+        QTRY_VERIFY((plain = rowFill(0)) == rowFill(1) && qAlpha(plain) == 255);
         QTest::keyClick(page->queryField(), Qt::Key_Down);
         QTRY_VERIFY(list->hasFocus());
         QCOMPARE(list->currentIndex().row(), 0);

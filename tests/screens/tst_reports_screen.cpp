@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -9,10 +10,12 @@
 #include "screens/finance/money_cards.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/reports/trend_chart.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/grouped_bar_chart.h"
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
@@ -182,6 +185,29 @@ private slots:
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noPaymentSentence()));
         QTRY_VERIFY(!m_screen->findChild<GroupedBarChart*>());  // the month's goes on a later turn
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noExpenseSentence()));
+    }
+
+    // The report is drawn anew for the mode Enter chose: the keyboard stays on that mode's button,
+    // never on whatever comes first in the window; Home and End go to the page's top and end.
+    void modeChosenByKeyboardKeepsTheKeyboard() {
+        openScreen();
+        QWidget* window = m_screen->window();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QTRY_VERIFY(card("periodCard"));
+        QPointer<QWidget> month = m_screen->findChild<QWidget*>("segment_month");
+        moveKeyboardTo(month);
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(m_screen->mode(), QString("month"));
+        QTRY_VERIFY(!month);  // the report drawn anew
+        QTRY_COMPARE(keyboardHolder(window)->objectName(), QString("segment_month"));
+        QVERIFY(m_screen->isAncestorOf(keyboardHolder(window)));
+
+        QScrollBar* bar = page()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        pressInWindow(window, Qt::Key_End);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        pressInWindow(window, Qt::Key_Home);
+        QTRY_COMPARE(bar->value(), 0);
     }
 
     // A busy year: its payments and cash-outs are lists drawn in the page's one scroll, whose end is

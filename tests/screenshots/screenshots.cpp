@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -101,6 +102,7 @@
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/file_chooser.h"
+#include "ui/focus_keeper.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
@@ -1193,6 +1195,74 @@ int main(int argc, char** argv) {
         SalonSms::setOwnerAccount(nullptr);
     }
     // ==== end of online booking, the return campaign and the SMS panel ====
+
+    // ---- The keyboard's marks: what has the keyboard, at both widths ----
+    {
+        window.activateWindow();
+        settle([&] { return window.isActiveWindow(); });
+        const auto shootMark = [&](const QString& name, const std::function<QWidget*()>& target) {
+            for (const int width : {700, 1180}) {
+                window.resize(width, 700);
+                settle([&] { return shell->width() == width; });
+                QWidget* widget = target();
+                if (!widget) {
+                    QTextStream(stderr) << "nothing to mark for " << name << '\n';
+                    ++g_failures;
+                    return;
+                }
+                moveKeyboardTo(widget);
+                settle([widget] { return widget->hasFocus(); });
+                save(&window, QStringLiteral("keyboard_%1_%2").arg(name).arg(width));
+            }
+        };
+        auto* home = shootDestination<HomeScreen>(
+            &window, shell, 0, QStringLiteral("keyboard_home"),
+            [](HomeScreen* screen) { return screen->findChild<QWidget*>(QStringLiteral("todayLine")); });
+        shootMark(QStringLiteral("menu"), [&] { return shell->findChildren<ShellNavEntry*>().at(2); });
+        shootMark(QStringLiteral("quick_action"),
+                  [&] { return home->findChild<QWidget*>(QStringLiteral("quickAction")); });
+        shootMark(QStringLiteral("text_button"),
+                  [&] { return home->findChild<QWidget*>(QStringLiteral("allToday")); });
+        shootMark(QStringLiteral("card"),
+                  [&] { return home->findChild<QWidget*>(QStringLiteral("todayLine")); });
+        auto* day = shootDestination<AppointmentsScreen>(&window, shell, 1,
+                                                         QStringLiteral("keyboard_appointments"), hasTiles);
+        shootMark(QStringLiteral("icon_button"),
+                  [&] { return day->findChild<QWidget*>(QStringLiteral("previousDayButton")); });
+        shootMark(QStringLiteral("chip"),
+                  [&] { return day->findChild<QWidget*>(QStringLiteral("timelineButton")); });
+        shootMark(QStringLiteral("list_row"), [&] { return day->findChild<TileListView*>(); });
+        shootMark(QStringLiteral("floating_button"),
+                  [&] { return day->findChild<QWidget*>(QStringLiteral("newAppointmentButton")); });
+        auto* bookingPage = shootDestination<OnlineBookingScreen>(
+            &window, shell, int(ShellSection::OnlineBooking), QStringLiteral("keyboard_online_booking"),
+            [](OnlineBookingScreen*) { return true; });
+        shootMark(QStringLiteral("check_box"),
+                  [&] { return bookingPage->findChild<QWidget*>(QStringLiteral("bookingEnabled")); });
+        shell->navigator()->popToFirst();
+        auto* tabs = new CommercialManagementScreen;
+        pushed.push_back(
+            shootPushed(&window, shell, tabs, QStringLiteral("keyboard_commerce"), [] { return true; }));
+        shootMark(QStringLiteral("tab_bar"), [&] { return tabs->findChild<QTabBar*>(); });
+        shell->navigator()->popToFirst();
+        auto* staffList =
+            shootDestination<StaffScreen>(&window, shell, 6, QStringLiteral("keyboard_staff"), hasTiles);
+        // A question that cannot be undone opens on its safe button, its ring showing.
+        const int fixed = tileTitles(staffList).indexOf(QStringLiteral("شیما بهرامی"));
+        if (fixed >= 0) {
+            auto* rows = staffList->findChild<TileListView*>();
+            rows->openMenu(fixed);
+            settle([&] { return rows->rowMenu()->isVisible(); });
+            rows->rowMenu()->findChild<QAction*>(QStringLiteral("toggle"))->trigger();
+            FormDialog* confirm = nullptr;
+            settle([&] { return (confirm = staffList->findChild<FormDialog*>()) && confirm->isVisible(); });
+            if (confirm) {
+                save(confirm, QStringLiteral("keyboard_irreversible_confirmation"));
+                closeDialog(staffList, confirm);
+            }
+        }
+    }
+    // ---- end of the keyboard's marks
 
     // ---- Backup: the page, the owner's number dialog and the backup name dialog ----
     {
