@@ -25,8 +25,19 @@ struct Place {
     bool marked = false;  // its focus mark showed
     bool card = false;    // it was a card of a list
 
-    // The widget went (deleted, hidden or moved out of its screen).
-    bool lost() const { return !widget || !widget->isVisible() || (scope && !scope->isAncestorOf(widget)); }
+    // The widget went (deleted, hidden, disabled or moved out of its screen).
+    bool lost() const {
+        return !widget || !widget->isVisible() || !widget->isEnabled() ||
+               (scope && !scope->isAncestorOf(widget));
+    }
+};
+
+// A button disabled while its work runs (a save, a question sent): the keyboard waits at a stop
+// nearby and comes back to it once it is enabled again, unless the user has moved on.
+struct Waiting {
+    QPointer<QWidget> widget;
+    QPointer<QWidget> stand;  // where the keyboard waits
+    bool marked = false;
 };
 
 // How far apart two rectangles stand: zero when they overlap.
@@ -72,6 +83,20 @@ public:
     void keyPressed(QWidget* widget) {
         if (const Place* place = placeOf(widget->window()); place && place->widget == widget) {
             record(widget);
+        }
+    }
+
+    void enabledChanged(QWidget* widget) {
+        for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
+            const Waiting waiting = m_waiting.at(i);
+            if (!waiting.widget || !waiting.stand) {
+                m_waiting.removeAt(i);
+            } else if (waiting.widget == widget && widget->isEnabled()) {
+                m_waiting.removeAt(i);
+                if (widget->window()->focusWidget() == waiting.stand && widget->isVisible()) {
+                    moveKeyboardTo(widget, waiting.marked);
+                }
+            }
         }
     }
 
@@ -129,6 +154,10 @@ private:
             QWidget* target = place.lost() && place.scope && place.scope->isVisible()
                                   ? nearestStop(place.scope, place.rect, place.card)
                                   : nullptr;
+            const bool disabled = place.widget && place.widget->isVisible() && !place.widget->isEnabled();
+            if (target && disabled) {
+                m_waiting.append({place.widget, target, place.marked});
+            }
             if (target) {
                 moveKeyboardTo(target, place.marked);
             } else if (focus) {
@@ -138,6 +167,7 @@ private:
     }
 
     QList<Place> m_places;
+    QList<Waiting> m_waiting;
     bool m_checking = false;
 };
 
@@ -210,6 +240,12 @@ void start() {
 void keyPressed(QWidget* widget) {
     if (g_keeper) {
         g_keeper->keyPressed(widget);
+    }
+}
+
+void enabledChanged(QWidget* widget) {
+    if (g_keeper) {
+        g_keeper->enabledChanged(widget);
     }
 }
 

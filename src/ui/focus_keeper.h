@@ -5,7 +5,9 @@ class QWidget;
 // The keyboard stays where the user works. When a screen rebuilds or hides the part that holds the
 // keyboard (a list read again, a form drawn anew, a list reloaded behind a dialog that saved), the
 // keyboard goes to the Tab stop of that screen nearest to where it was, never back to the start of
-// the window. The keyboard policy starts the keeper.
+// the window. A button disabled under the keyboard while its work runs hands it to the nearest stop
+// and takes it back once enabled, unless the user has moved it meanwhile. The keyboard policy
+// starts the keeper.
 
 // The screen widget belongs to: the page of the nearest navigator, else its window.
 QWidget* keyboardScope(const QWidget* widget);
@@ -28,4 +30,6 @@ namespace focus_keeper_detail {
 void start();
 // A key was pressed on widget: where it stands is what is kept, should the press rebuild it.
 void keyPressed(QWidget* widget);
+// widget was enabled or disabled.
+void enabledChanged(QWidget* widget);
 }  // namespace focus_keeper_detail

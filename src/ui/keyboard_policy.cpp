@@ -84,6 +84,11 @@ public:
                     return keyPressed(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
                 }
                 break;
+            case QEvent::EnabledChange:
+                if (watched->isWidgetType()) {
+                    focus_keeper_detail::enabledChanged(static_cast<QWidget*>(watched));
+                }
+                break;
             case QEvent::Wheel:
                 if (isValueField(watched) && !static_cast<QWidget*>(watched)->hasFocus()) {
                     scrollUnder(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));

@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "support/keyboard_walk.h"
@@ -84,6 +85,13 @@ struct Screen {
         QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
     }
 };
+
+// Until what this turn set going has run.
+void waitForTurn() {
+    bool done = false;
+    QTimer::singleShot(0, [&done] { done = true; });
+    QTRY_VERIFY(done);
+}
 
 }  // namespace
 
@@ -176,6 +184,27 @@ private slots:
         delete dialog;
         // The window's holder: without a window manager the window waits inactive for a click.
         QTRY_COMPARE(screen.holder(), QString("card2"));
+    }
+
+    // A button disabled while its work runs (a question sent): the keyboard waits in the screen, not
+    // on the side menu, and is back on the button once its work is done.
+    void disabledButtonTakesTheKeyboardBack() {
+        Screen screen;
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        moveKeyboardTo(screen.after);
+        screen.after->setEnabled(false);
+        waitForTurn();
+        QVERIFY(screen.page->isAncestorOf(screen.window.focusWidget()));
+        screen.after->setEnabled(true);
+        QTRY_COMPARE(screen.holder(), QString("after"));
+        // Moved on by the user meanwhile: the keyboard stays where the user put it.
+        screen.after->setEnabled(false);
+        waitForTurn();
+        moveKeyboardTo(screen.top);
+        screen.after->setEnabled(true);
+        waitForTurn();
+        QCOMPARE(screen.holder(), QString("top"));
     }
 
     // A page pushed over the keyboard takes it at its first stop; popped, the keyboard is back.
