@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
@@ -39,6 +40,16 @@ struct Waiting {
     QPointer<QWidget> stand;  // where the keyboard waits
     bool marked = false;
 };
+
+// Whether a widget under root is made and laid out but not shown yet: a layout shows what it is
+// given on the next turn.
+bool aboutToShow(const QWidget* root) {
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+        return widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+               !widget->isWindow() && widget->parentWidget()->isVisible();
+    });
+}
 
 // How far apart two rectangles stand: zero when they overlap.
 qint64 gap(const QRect& a, const QRect& b) {
@@ -143,8 +154,20 @@ private:
     }
 
     void check() {
-        m_checking = false;
         m_places.removeIf([](const Place& place) { return !place.window; });
+        // What the screen rebuilt shows on a later turn (a widget put in a shown layout is shown
+        // then): the nearest stop is looked for once it stands where it will.
+        constexpr int kTurnsToSettle = 8;
+        const bool settling = std::any_of(m_places.cbegin(), m_places.cend(), [](const Place& place) {
+            return place.lost() && place.scope && place.scope->isVisible() && aboutToShow(place.scope);
+        });
+        if (settling && ++m_turns < kTurnsToSettle) {
+            QTimer::singleShot(0, this, &FocusKeeper::check);
+            return;
+        }
+        m_turns = 0;
+        m_checking = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget* focus = QApplication::focusWidget();
         for (Place& place : m_places) {
             if (focus && focus->window() != place.window) {
@@ -169,6 +192,7 @@ private:
     QList<Place> m_places;
     QList<Waiting> m_waiting;
     bool m_checking = false;
+    int m_turns = 0;
 };
 
 QPointer<FocusKeeper> g_keeper;

@@ -484,6 +484,21 @@ TileListView::TileListView(QWidget* parent)
     setViewportMargins(0, kGap, 0, 0);
     verticalScrollBar()->setSingleStep(24);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_menu, &QMenu::close);
+    // The keyboard's card stays where it was as the rows are read again (a list reloaded behind a
+    // dialog that saved), and a list that has the keyboard before its rows come starts at its first.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_keptRow = currentIndex().isValid() ? currentIndex().row() : -1; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        const int count = m_model->rowCount();
+        const int row = m_keptRow >= 0 ? std::min(m_keptRow, count - 1) : (hasFocus() ? 0 : -1);
+        if (row >= 0) {
+            // Marked where it stands, without scrolling the list (or its page) to it.
+            const bool scrolls = hasAutoScroll();
+            setAutoScroll(false);
+            selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+            setAutoScroll(scrolls);
+        }
+    });
     connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
         if (m_menuRow.isValid()) {
             emit menuChosen(m_menuRow.row(), action->data().toString());

@@ -134,6 +134,7 @@ private:
     bool m_inColumn = false;
     bool m_barShown = true;
     int m_subtitleLines = 1;
+    int m_keptRow = -1;  // the keyboard's row while the rows are replaced
 };
 
 // A page's scrolling list of cards (TileListView) or, in its place, the placeholder's progress

@@ -57,6 +57,26 @@ private slots:
         QCOMPARE(chosen.at(0).at(1).toString(), QString("toggle"));
     }
 
+    // Rows read again (a list reloaded behind a dialog that saved) keep the keyboard's card, the
+    // last one where the list got shorter; a list that takes the keyboard before its rows come
+    // starts at its first, so that Enter opens a card at once.
+    void keyboardCardOutlivesAReload() {
+        view()->setFocus();
+        view()->setCurrentIndex(view()->model()->index(1, 0));
+        m_list->setRows(rows({"A", "B", "C", "D"}), "none");
+        QCOMPARE(view()->currentIndex().row(), 1);
+        m_list->setRows(rows({"A"}), "none");
+        QCOMPARE(view()->currentIndex().row(), 0);
+
+        m_list->setRows({}, "none");
+        view()->setFocus();
+        m_list->setRows(rows({"E", "F"}), "none");
+        QSignalSpy clicked(m_list.get(), &TileList::rowClicked);
+        QTest::keyClick(view(), Qt::Key_Return);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), 0);
+    }
+
     // A menu left open while the rows are replaced closes, and its entries act on nothing: the row
     // it was opened on may now be another one.
     void menuOfReplacedRows() {
