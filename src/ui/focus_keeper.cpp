@@ -65,13 +65,17 @@ qint64 centreDistance(const QRect& a, const QRect& b) {
 
 // The Tab stop of scope nearest to rect; a card of a list counts though another card takes Tab, and
 // for a card a card comes first, so that the keyboard stays in a list that got shorter.
-QWidget* nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
+struct Nearest {
+    QWidget* widget = nullptr;
+    bool overlaps = false;  // it stands where the lost one stood
+};
+
+Nearest nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
     QWidget* best = nullptr;
     std::tuple<bool, qint64, qint64> bestDistance{true, std::numeric_limits<qint64>::max(), 0};
     for (QWidget* widget : scope->findChildren<QWidget*>()) {
-        const bool stop = isTabStop(widget) || (tab_order_detail::isRestingCard(widget) &&
-                                                widget->isVisible() && widget->isEnabled());
-        if (!stop || widget->window() != scope->window()) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->window() != scope->window() ||
+            !(isTabStop(widget) || tab_order_detail::isRestingCard(widget))) {
             continue;
         }
         const QRect place(widget->mapTo(scope, QPoint(0, 0)), widget->size());
@@ -82,7 +86,7 @@ QWidget* nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
             bestDistance = distance;
         }
     }
-    return best;
+    return {best, best && std::get<1>(bestDistance) == 0};
 }
 
 class FocusKeeper : public QObject {
@@ -91,22 +95,23 @@ public:
         connect(qApp, &QApplication::focusChanged, this, &FocusKeeper::changed);
     }
 
-    void keyPressed(QWidget* widget) {
-        if (const Place* place = placeOf(widget->window()); place && place->widget == widget) {
-            record(widget);
-        }
+    // The user works on widget (a key pressed on it, a click that gave it the keyboard): that is
+    // where the keyboard is kept, whatever was lost before, and a button waiting to take the
+    // keyboard back leaves it there.
+    void userAt(QWidget* widget) {
+        m_userActed = true;
+        record(widget);
+        m_waiting.removeIf([widget](const Waiting& waiting) { return waiting.stand == widget; });
     }
 
     void enabledChanged(QWidget* widget) {
+        if (!widget->isEnabled()) {
+            return;
+        }
         for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
-            const Waiting waiting = m_waiting.at(i);
-            if (!waiting.widget || !waiting.stand) {
-                m_waiting.removeAt(i);
-            } else if (waiting.widget == widget && widget->isEnabled()) {
-                m_waiting.removeAt(i);
-                if (widget->window()->focusWidget() == waiting.stand && widget->isVisible()) {
-                    moveKeyboardTo(widget, waiting.marked);
-                }
+            if (m_waiting.at(i).widget == widget) {
+                // Once the change has gone through the widget and its children.
+                QTimer::singleShot(0, widget, [this, waiting = m_waiting.takeAt(i)] { takeBack(waiting); });
             }
         }
     }
@@ -136,6 +141,11 @@ private:
     }
 
     void changed(QWidget*, QWidget* now) {
+        // Anywhere else than where a button waits to take it back: that button leaves it there.
+        m_waiting.removeIf([now](const Waiting& waiting) {
+            return !waiting.stand ||
+                   (now && now != waiting.stand && now->window() == waiting.stand->window());
+        });
         // The old widget may be on its way out (the keyboard leaves a widget as it is deleted): it
         // is not looked at; its place was taken when the keyboard came to it.
         if (now) {
@@ -149,49 +159,75 @@ private:
         // screen has done this turn's rebuilding, it comes back to the stop nearest to where it was.
         if (!m_checking) {
             m_checking = true;
+            m_userActed = false;
             QTimer::singleShot(0, this, &FocusKeeper::check);
         }
     }
 
+    // Whether the screen of a lost place is still putting its new part up: a widget put in a shown
+    // layout shows on a later turn, a page on its way in may wait for a turn of its own. Until
+    // something stands where the lost widget stood, a few turns are given.
+    bool settling() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return std::any_of(m_places.cbegin(), m_places.cend(), [](const Place& place) {
+            if (!place.lost() || !place.scope || !place.scope->isVisible()) {
+                return false;
+            }
+            return aboutToShow(place.scope) || !nearestStop(place.scope, place.rect, place.card).overlaps;
+        });
+    }
+
     void check() {
         m_places.removeIf([](const Place& place) { return !place.window; });
-        // What the screen rebuilt shows on a later turn (a widget put in a shown layout is shown
-        // then): the nearest stop is looked for once it stands where it will.
         constexpr int kTurnsToSettle = 8;
-        const bool settling = std::any_of(m_places.cbegin(), m_places.cend(), [](const Place& place) {
-            return place.lost() && place.scope && place.scope->isVisible() && aboutToShow(place.scope);
-        });
-        if (settling && ++m_turns < kTurnsToSettle) {
+        if (++m_turns < kTurnsToSettle && settling()) {
             QTimer::singleShot(0, this, &FocusKeeper::check);
             return;
         }
         m_turns = 0;
         m_checking = false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget* focus = QApplication::focusWidget();
-        for (Place& place : m_places) {
-            if (focus && focus->window() != place.window) {
+        // Copies: giving the keyboard emits signals whose handlers may change what is kept.
+        const QList<Place> places = m_places;
+        for (const Place& place : places) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!place.window || (focus && focus->window() != place.window)) {
                 // Another window (a dialog) has it; this one's place waits for its return.
                 continue;
             }
+            // Back before the screen settled (a short busy spell): where Qt put the keyboard meanwhile
+            // was none of the user's doing.
+            if (!place.lost() && focus != place.widget && !m_userActed) {
+                moveKeyboardTo(place.widget, place.marked);
+                continue;
+            }
             QWidget* target = place.lost() && place.scope && place.scope->isVisible()
-                                  ? nearestStop(place.scope, place.rect, place.card)
+                                  ? nearestStop(place.scope, place.rect, place.card).widget
                                   : nullptr;
             const bool disabled = place.widget && place.widget->isVisible() && !place.widget->isEnabled();
-            if (target && disabled) {
-                m_waiting.append({place.widget, target, place.marked});
-            }
             if (target) {
                 moveKeyboardTo(target, place.marked);
+                if (disabled) {
+                    m_waiting.append({place.widget, target, place.marked});
+                }
             } else if (focus) {
                 record(focus);
             }
         }
     }
 
+    // A button enabled again takes the keyboard back from where it waited, if it is still there.
+    void takeBack(const Waiting& waiting) {
+        QWidget* widget = waiting.widget;
+        if (widget && waiting.stand && widget->isVisible() && widget->isEnabled() &&
+            widget->window()->focusWidget() == waiting.stand) {
+            moveKeyboardTo(widget, waiting.marked);
+        }
+    }
+
     QList<Place> m_places;
     QList<Waiting> m_waiting;
     bool m_checking = false;
+    bool m_userActed = false;  // since the keyboard was lost
     int m_turns = 0;
 };
 
@@ -233,6 +269,7 @@ void moveKeyboardTo(QWidget* widget, bool shown) {
 }
 
 bool moveKeyboardToFirstStop(QWidget* root, bool shown) {
+    flushTabPlacement();
     for (QWidget* widget = root->nextInFocusChain(); widget != root; widget = widget->nextInFocusChain()) {
         if (root->isAncestorOf(widget) && isTabStop(widget)) {
             moveKeyboardTo(widget, shown);
@@ -261,9 +298,9 @@ void start() {
     }
 }
 
-void keyPressed(QWidget* widget) {
+void userAt(QWidget* widget) {
     if (g_keeper) {
-        g_keeper->keyPressed(widget);
+        g_keeper->userAt(widget);
     }
 }
 

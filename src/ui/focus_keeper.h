@@ -28,8 +28,9 @@ void giveKeyboardTo(QWidget* widget);
 namespace focus_keeper_detail {
 // Starts the keeper (once).
 void start();
-// A key was pressed on widget: where it stands is what is kept, should the press rebuild it.
-void keyPressed(QWidget* widget);
+// The user works on widget (a key pressed on it, a click that gave it the keyboard): where it
+// stands is what is kept, should that rebuild it, whatever was lost before.
+void userAt(QWidget* widget);
 // widget was enabled or disabled.
 void enabledChanged(QWidget* widget);
 }  // namespace focus_keeper_detail

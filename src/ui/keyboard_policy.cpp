@@ -75,8 +75,12 @@ public:
             case QEvent::FocusIn:
                 if (watched->isWidgetType()) {
                     auto* widget = static_cast<QWidget*>(watched);
-                    setKeyFocusShown(widget, static_cast<QFocusEvent*>(event)->reason());
+                    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                    setKeyFocusShown(widget, reason);
                     tab_order_detail::cardFocused(widget);
+                    if (reason == Qt::MouseFocusReason) {
+                        focus_keeper_detail::userAt(widget);
+                    }
                 }
                 break;
             case QEvent::KeyPress:
@@ -141,9 +145,13 @@ private:
     }
 
     static bool keyPressed(QWidget* widget, QKeyEvent* event) {
-        focus_keeper_detail::keyPressed(widget);
+        // Seen again on each parent it is passed up to: only the widget with the keyboard counts.
+        if (widget != widget->window()->focusWidget()) {
+            return false;
+        }
+        focus_keeper_detail::userAt(widget);
         // A key pressed where a click put the keyboard: the user works by the keyboard now.
-        if (widget->hasFocus() && !widget->property(kKeyFocusProperty).toBool()) {
+        if (!widget->property(kKeyFocusProperty).toBool()) {
             setKeyFocusShown(widget, Qt::TabFocusReason);
         }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -78,8 +78,11 @@ void ListTile::connectNotify(const QMetaMethod& signal) {
         setProperty("clickable", true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        // Made to act after it was styled: it takes its Tab place, and its turn in its list, now.
         if (testAttribute(Qt::WA_WState_Polished)) {
             repolish(this);
+            placeByTree(this);
+            tab_order_detail::cardPolished(this);
         }
     }
 }
@@ -102,7 +105,10 @@ void ListTile::mouseReleaseEvent(QMouseEvent* event) {
 void ListTile::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        emit clicked();
+        // A held key opens it once.
+        if (!event->isAutoRepeat()) {
+            emit clicked();
+        }
         return;
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !event->modifiers()) {

@@ -111,15 +111,18 @@ void Navigator::showTop(std::optional<bool> keyboard) {
     if (m_entries.isEmpty() || !m_entries.constLast().page) {
         return;
     }
-    Entry& top = m_entries.last();
-    QWidget* page = top.page;
+    // Taken out first: showing the page runs handlers that may push or pop.
+    QPointer<QWidget> page = m_entries.constLast().page;
+    const QPointer<QWidget> back = std::exchange(m_entries.last().keyboard, nullptr);
     m_stack->setCurrentWidget(page);
+    if (!page) {
+        return;
+    }
     // A page that names where typing goes (its focus proxy, a search field) takes the keyboard
     // as it comes on top: made before it was shown, it could not take it itself.
     if (page->focusProxy()) {
         page->setFocus(Qt::OtherFocusReason);
     } else if (keyboard) {
-        QWidget* back = std::exchange(top.keyboard, nullptr);
         if (back && back->isVisible() && back->isEnabled() && page->isAncestorOf(back)) {
             moveKeyboardTo(back, *keyboard);
         } else {

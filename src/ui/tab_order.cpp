@@ -51,7 +51,7 @@ public:
         for (QWidget* node = widget; !node->isWindow(); node = node->parentWidget()) {
             QWidget* parent = node->parentWidget();
             const QList<QWidget*>& siblings = childrenOf(parent);
-            for (qsizetype i = siblings.indexOf(node) - 1; i >= 0; --i) {
+            for (qsizetype i = m_index.value(node, -1) - 1; i >= 0; --i) {
                 if (QWidget* found = lastStopIn(siblings.at(i))) {
                     return found;
                 }
@@ -82,6 +82,9 @@ private:
                 ordered.append(widget);
             }
         }
+        for (qsizetype i = 0; i < ordered.size(); ++i) {
+            m_index.insert(ordered.at(i), i);
+        }
         return *m_children.insert(parent, std::move(ordered));
     }
 
@@ -105,6 +108,7 @@ private:
     }
 
     QHash<const QWidget*, QList<QWidget*>> m_children;
+    QHash<const QWidget*, qsizetype> m_index;  // a child's place among its parent's
     QHash<const QWidget*, QWidget*> m_last;
 };
 
@@ -117,13 +121,28 @@ public:
     void setEntry(QWidget* card) {
         if (m_entry) {
             disconnect(m_entry, nullptr, this, nullptr);
+            m_entry->removeEventFilter(this);
         }
         m_entry = card;
-        // A card that goes hands Tab to the list's first card, once the list has settled.
-        connect(card, &QObject::destroyed, this,
-                [this] { QTimer::singleShot(0, this, [this] { chooseEntry(); }); });
+        // A card that goes, hides or is disabled hands Tab to the list's first card, once the list
+        // has settled.
+        connect(card, &QObject::destroyed, this, &CardColumn::chooseEntryLater);
+        card->installEventFilter(this);
     }
+    void chooseEntryLater() {
+        QTimer::singleShot(0, this, [this] { chooseEntry(); });
+    }
+    // The first card that can take Tab takes it, where the one that did no longer can.
     void chooseEntry();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_entry &&
+            (event->type() == QEvent::HideToParent || event->type() == QEvent::EnabledChange)) {
+            chooseEntryLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
 
 private:
     QWidget* m_column;
@@ -149,7 +168,8 @@ Membership membershipOf(const QWidget* widget) {
             break;
         }
     }
-    if (!card) {
+    // A card that only shows a figure is no member: what it holds takes Tab as anywhere else.
+    if (!card || card->focusPolicy() == Qt::NoFocus) {
         return {};
     }
     for (node = card->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
@@ -186,32 +206,36 @@ void wake(QWidget* card) {
 
 // The list's cards that act (a click or a key does something), in reading order.
 QList<ListTile*> cardsOf(QWidget* column) {
-    QList<ListTile*> cards;
+    const bool rightToLeft = column->layoutDirection() == Qt::RightToLeft;
+    // Each card with where it stands: its top, then its start edge in the reading direction.
+    QList<std::pair<QPoint, ListTile*>> placed;
     for (ListTile* card : column->findChildren<ListTile*>()) {
-        if (card->focusPolicy() != Qt::NoFocus && card->isVisibleTo(column) && card->isEnabled() &&
+        if (card->focusPolicy() != Qt::NoFocus && card->isEnabled() && card->isVisibleTo(column) &&
             membershipOf(card).column == column) {
-            cards.append(card);
+            const QPoint at = card->mapTo(column, QPoint(0, 0));
+            placed.append({QPoint(rightToLeft ? -(at.x() + card->width()) : at.x(), at.y()), card});
         }
     }
-    const bool rightToLeft = column->layoutDirection() == Qt::RightToLeft;
-    const auto place = [column](const QWidget* card) { return card->mapTo(column, QPoint(0, 0)); };
-    std::stable_sort(cards.begin(), cards.end(), [&](const QWidget* a, const QWidget* b) {
-        const QPoint pa = place(a);
-        const QPoint pb = place(b);
-        if (pa.y() != pb.y()) {
-            return pa.y() < pb.y();
-        }
-        return rightToLeft ? pa.x() + a->width() > pb.x() + b->width() : pa.x() < pb.x();
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
     });
+    QList<ListTile*> cards;
+    cards.reserve(placed.size());
+    for (const auto& entry : std::as_const(placed)) {
+        cards.append(entry.second);
+    }
     return cards;
 }
 
 void CardColumn::chooseEntry() {
-    if (m_entry) {
+    if (m_entry && !m_entry->isHidden() && m_entry->isEnabled()) {
         return;
     }
     const QList<ListTile*> cards = cardsOf(m_column);
     if (!cards.isEmpty()) {
+        if (m_entry) {
+            rest(m_entry);
+        }
         wake(cards.first());
         setEntry(cards.first());
     }
@@ -269,6 +293,12 @@ void placeUnplaced() {
 }
 
 }  // namespace
+
+void flushTabPlacement() {
+    if (!g_unplaced.isEmpty()) {
+        placeUnplaced();
+    }
+}
 
 void keepOwnTabOrder(QWidget* holder) {
     holder->setProperty(kOwnOrder, true);
@@ -336,7 +366,7 @@ void cardPolished(QWidget* widget) {
         return;
     }
     QWidget* entry = member.state->entry();
-    if (!entry && widget == member.card) {
+    if (!entry) {
         member.state->setEntry(member.card);
     } else if (entry != member.card) {
         rest(widget);

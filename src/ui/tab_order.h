@@ -19,6 +19,9 @@ void placeInTabOrder(QWidget* anchor, const QList<QWidget*>& widgets);
 // comes where it shows, not after everything of the window. Called as the widget is polished; it
 // takes its place once the turn is over.
 void placeByTree(QWidget* widget);
+// Places at once the widgets still waiting for their Tab place (before the keyboard goes to a page's
+// first stop).
+void flushTabPlacement();
 // The Tab stops under holder keep the order holder gives them (placeInTabOrder), whatever their
 // place in the tree.
 void keepOwnTabOrder(QWidget* holder);

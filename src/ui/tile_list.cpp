@@ -490,7 +490,8 @@ TileListView::TileListView(QWidget* parent)
             [this] { m_keptRow = currentIndex().isValid() ? currentIndex().row() : -1; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         const int count = m_model->rowCount();
-        const int row = m_keptRow >= 0 ? std::min(m_keptRow, count - 1) : (hasFocus() ? 0 : -1);
+        const bool keyboardHere = window()->focusWidget() == this;
+        const int row = m_keptRow >= 0 ? std::min(m_keptRow, count - 1) : (keyboardHere ? 0 : -1);
         if (row >= 0) {
             // Marked where it stands, without scrolling the list (or its page) to it.
             const bool scrolls = hasAutoScroll();
@@ -582,6 +583,10 @@ void TileListView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     const int key = event->key();
     if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        // A held key opens it once.
+        if (event->isAutoRepeat()) {
+            return;
+        }
         // A card whose figure carries its button acts through it.
         if (hasButtonUnderFigure(current)) {
             emit buttonClicked(current.row());

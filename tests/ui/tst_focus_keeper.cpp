@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -133,8 +134,14 @@ private slots:
         QCOMPARE(screen.holder(), QString("card1"));
         screen.press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(screen.holder(), QString("top"));
-        // The card shows it has the keyboard.
+        // The card shows it has the keyboard; held down, Enter opens it once.
         QVERIFY(screen.cards().at(1)->property("keyFocus").toBool());
+        screen.press(Qt::Key_Tab);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(screen.cards().at(1), &held);
+        QCOMPARE(screen.opened, -1);
+        screen.press(Qt::Key_Return);
+        QCOMPARE(screen.opened, 1);
     }
 
     // A widget made after the screen showed takes its Tab place where it stands, not at the end.
@@ -205,6 +212,16 @@ private slots:
         screen.after->setEnabled(true);
         waitForTurn();
         QCOMPARE(screen.holder(), QString("top"));
+        // Working where the keyboard waited (typing a new question): it stays there too.
+        moveKeyboardTo(screen.after);
+        screen.after->setEnabled(false);
+        waitForTurn();
+        const QString stand = screen.holder();
+        QVERIFY(stand != "after");
+        screen.press(Qt::Key_A);
+        screen.after->setEnabled(true);
+        waitForTurn();
+        QCOMPARE(screen.holder(), stand);
     }
 
     // A page pushed over the keyboard takes it at its first stop; popped, the keyboard is back.
