@@ -16,7 +16,7 @@
 #include "data/settings.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/change_counter.h"
-#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"

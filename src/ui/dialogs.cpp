@@ -20,6 +20,7 @@
 #include "ui/message_label.h"
 #include "ui/one_shot.h"
 #include "ui/screen_tasks.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,21 +63,15 @@ bool isInput(const QWidget* widget) {
            qobject_cast<const QTextEdit*>(widget);
 }
 
-bool isTabStop(const QWidget* widget, const QWidget* root) {
-    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(root);
-}
-
 }  // namespace
 
 bool focusFirstInput(QWidget* root) {
-    for (QWidget* widget = root->nextInFocusChain(); widget != root; widget = widget->nextInFocusChain()) {
-        if (root->isAncestorOf(widget) && isInput(widget) && isTabStop(widget, root)) {
-            // As if tabbed to: a filled-in field's text is selected, so what is typed replaces it.
-            widget->setFocus(Qt::TabFocusReason);
-            return true;
-        }
+    QWidget* input = firstTabStop(root, isInput);
+    if (input) {
+        // As if tabbed to: a filled-in field's text is selected, so what is typed replaces it.
+        input->setFocus(Qt::TabFocusReason);
     }
-    return false;
+    return input != nullptr;
 }
 
 QCoro::Task<int> openDialog(QDialog* dialog) {

@@ -13,7 +13,6 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/tab_order.h"
-#include "ui/theme.h"
 
 namespace {
 
@@ -245,19 +244,14 @@ QWidget* keyboardScope(const QWidget* widget) {
     return node;
 }
 
-bool keyboardMarkShown(const QWidget* holder) {
-    return holder && holder->property(kKeyFocusProperty).toBool();
-}
-
 void moveKeyboardTo(QWidget* widget, bool shown) {
     widget->setFocus(Qt::TabFocusReason);
     // Put there on purpose: kept, even while the window waits to take the keyboard back.
     if (g_keeper) {
         g_keeper->record(widget);
     }
-    if (!shown && widget->property(kKeyFocusProperty).toBool()) {
-        widget->setProperty(kKeyFocusProperty, false);
-        repolish(widget);
+    if (!shown) {
+        setKeyboardMarkShown(widget, false);
     }
     // As Tab shows it: every scroll area it stands in scrolls it into view.
     for (QWidget* node = widget->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
@@ -270,13 +264,11 @@ void moveKeyboardTo(QWidget* widget, bool shown) {
 
 bool moveKeyboardToFirstStop(QWidget* root, bool shown) {
     flushTabPlacement();
-    for (QWidget* widget = root->nextInFocusChain(); widget != root; widget = widget->nextInFocusChain()) {
-        if (root->isAncestorOf(widget) && isTabStop(widget)) {
-            moveKeyboardTo(widget, shown);
-            return true;
-        }
+    QWidget* first = root->isVisible() ? firstTabStop(root) : nullptr;
+    if (first) {
+        moveKeyboardTo(first, shown);
     }
-    return false;
+    return first != nullptr;
 }
 
 void giveKeyboardTo(QWidget* widget) {

@@ -17,8 +17,6 @@ QWidget* keyboardScope(const QWidget* widget);
 void moveKeyboardTo(QWidget* widget, bool shown = true);
 // Gives the keyboard to the first Tab stop under root; false when there is none.
 bool moveKeyboardToFirstStop(QWidget* root, bool shown = true);
-// Whether the widget holding the keyboard shows its focus mark (the keyboard came by the keyboard).
-bool keyboardMarkShown(const QWidget* holder);
 
 // A screen's next step once it has rebuilt a part (a customer chosen, a start time taken): widget
 // takes the keyboard when the keyboard is in widget's screen or was lost (nowhere, or on a widget

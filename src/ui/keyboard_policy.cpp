@@ -28,7 +28,8 @@ bool styledMark(const QWidget* widget) {
            (widget->inherits("QFrame") && !qobject_cast<const QAbstractScrollArea*>(widget));
 }
 
-void setKeyFocusShown(QWidget* widget, Qt::FocusReason reason) {
+// The focus mark as the keyboard came to widget: shown for the keyboard, not for a click.
+void markArrival(QWidget* widget, Qt::FocusReason reason) {
     bool shown = false;
     switch (reason) {
         case Qt::TabFocusReason:
@@ -48,17 +49,7 @@ void setKeyFocusShown(QWidget* widget, Qt::FocusReason reason) {
             shown = true;
             break;
     }
-    if (widget->property(kKeyFocusProperty).toBool() == shown) {
-        return;
-    }
-    widget->setProperty(kKeyFocusProperty, shown);
-    if (styledMark(widget)) {
-        repolish(widget);
-    } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
-        view->viewport()->update();
-    } else {
-        widget->update();
-    }
+    setKeyboardMarkShown(widget, shown);
 }
 
 class KeyboardPolicy : public QObject {
@@ -76,7 +67,7 @@ public:
                 if (watched->isWidgetType()) {
                     auto* widget = static_cast<QWidget*>(watched);
                     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                    setKeyFocusShown(widget, reason);
+                    markArrival(widget, reason);
                     tab_order_detail::cardFocused(widget);
                     if (reason == Qt::MouseFocusReason) {
                         focus_keeper_detail::userAt(widget);
@@ -151,9 +142,7 @@ private:
         }
         focus_keeper_detail::userAt(widget);
         // A key pressed where a click put the keyboard: the user works by the keyboard now.
-        if (!widget->property(kKeyFocusProperty).toBool()) {
-            setKeyFocusShown(widget, Qt::TabFocusReason);
-        }
+        setKeyboardMarkShown(widget, true);
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!enter || !button || (event->modifiers() & ~Qt::KeypadModifier) || !button->isEnabled()) {
@@ -170,6 +159,24 @@ private:
 QPointer<KeyboardPolicy> g_policy;
 
 }  // namespace
+
+bool keyboardMarkShown(const QWidget* holder) {
+    return holder && holder->property(kKeyFocusProperty).toBool();
+}
+
+void setKeyboardMarkShown(QWidget* widget, bool shown) {
+    if (keyboardMarkShown(widget) == shown) {
+        return;
+    }
+    widget->setProperty(kKeyFocusProperty, shown);
+    if (styledMark(widget)) {
+        repolish(widget);
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+        view->viewport()->update();
+    } else {
+        widget->update();
+    }
+}
 
 void installKeyboardPolicy() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());

@@ -18,3 +18,10 @@ void installKeyboardPolicy();
 
 // The property a widget carries while its keyboard focus should show.
 inline constexpr char kKeyFocusProperty[] = "keyFocus";
+
+class QWidget;
+
+// Whether the widget holding the keyboard shows its focus mark (the keyboard came by the keyboard).
+bool keyboardMarkShown(const QWidget* holder);
+// Shows or hides widget's focus mark, drawn again at once.
+void setKeyboardMarkShown(QWidget* widget, bool shown);

@@ -3,6 +3,7 @@
 #include <QStackedLayout>
 
 #include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
     m_stack->setContentsMargins(0, 0, 0, 0);

@@ -180,11 +180,16 @@ Membership membershipOf(const QWidget* widget) {
     return {};
 }
 
-// A card at rest keeps its Tab place but takes the keyboard only by a click or the arrows.
-void rest(QWidget* card) {
+// The card and what stands in it (a trailing button): they rest and wake together.
+QList<QWidget*> cardAndParts(QWidget* card) {
     QList<QWidget*> widgets = card->findChildren<QWidget*>();
     widgets.prepend(card);
-    for (QWidget* widget : std::as_const(widgets)) {
+    return widgets;
+}
+
+// A card at rest keeps its Tab place but takes the keyboard only by a click or the arrows.
+void rest(QWidget* card) {
+    for (QWidget* widget : cardAndParts(card)) {
         if ((widget->focusPolicy() & Qt::TabFocus) && !widget->property(kResting).isValid()) {
             widget->setProperty(kResting, int(widget->focusPolicy()));
             widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
@@ -193,9 +198,7 @@ void rest(QWidget* card) {
 }
 
 void wake(QWidget* card) {
-    QList<QWidget*> widgets = card->findChildren<QWidget*>();
-    widgets.prepend(card);
-    for (QWidget* widget : std::as_const(widgets)) {
+    for (QWidget* widget : cardAndParts(card)) {
         const QVariant own = widget->property(kResting);
         if (own.isValid()) {
             widget->setProperty(kResting, QVariant());
@@ -304,8 +307,18 @@ void keepOwnTabOrder(QWidget* holder) {
     holder->setProperty(kOwnOrder, true);
 }
 
-bool isTabStop(const QWidget* widget) {
-    return takesTab(widget) && widget->isEnabled() && widget->isVisible();
+bool isTabStop(const QWidget* widget, const QWidget* root) {
+    return takesTab(widget) && widget->isEnabled() &&
+           (root ? widget->isVisibleTo(root) : widget->isVisible());
+}
+
+QWidget* firstTabStop(QWidget* root, const std::function<bool(const QWidget*)>& wanted) {
+    for (QWidget* widget = root->nextInFocusChain(); widget != root; widget = widget->nextInFocusChain()) {
+        if (root->isAncestorOf(widget) && isTabStop(widget, root) && (!wanted || wanted(widget))) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 void placeInTabOrder(QWidget* anchor, const QList<QWidget*>& widgets) {

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 
 class QWidget;
 
 // Where Tab goes, as the keyboard policy keeps it for every screen.
 
-// Whether widget takes the keyboard by Tab now: visible, enabled, in its window's Tab order.
-bool isTabStop(const QWidget* widget);
+// Whether widget takes the keyboard by Tab now: enabled, shown (within root, when given: a window
+// about to show), in its window's Tab order.
+bool isTabStop(const QWidget* widget, const QWidget* root = nullptr);
+// The first Tab stop under root in Tab order that wanted accepts (any, when none is given); null
+// when there is none.
+QWidget* firstTabStop(QWidget* root, const std::function<bool(const QWidget*)>& wanted = {});
 
 // Puts widgets, in their order, right after anchor in the Tab order. The anchor need not take the
 // keyboard itself (a list or a page holding the widgets).

@@ -223,13 +223,13 @@ QTabBar::tab:hover { background: %PRIMARY_TINT%; }
 QPushButton[keyFocus="true"]:focus {
     border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V%px %RING_PAD_H%px;
 }
-QPushButton[variant="outlined"][keyFocus="true"]:focus, [role="chip"][keyFocus="true"]:focus {
+QPushButton[variant="outlined"][keyFocus="true"]:focus {
     border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V_OUTLINED%px %RING_PAD_H_OUTLINED%px;
 }
 QPushButton[variant="text"][keyFocus="true"]:focus { padding: 6px 10px; }
 QPushButton[variant="fab"][keyFocus="true"]:focus { padding: 14px 18px; }
 QToolButton[keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 6px; }
-[role="chip"][keyFocus="true"]:focus { padding: 5px 11px; }
+[role="chip"][keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 5px 11px; }
 QFrame[role="card"][keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; }
 QTabBar::tab:selected:focus { border: 2px solid %FOCUS_RING%; }
 QCheckBox, QRadioButton { border: 2px solid transparent; border-radius: 8px; padding: 2px 4px; }

@@ -13,7 +13,7 @@
 
 #include "core/let_go.h"
 #include "ui/delegate_layout.h"
-#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
 #include "ui/theme.h"

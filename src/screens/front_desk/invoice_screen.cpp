@@ -50,7 +50,6 @@ InvoiceScreen::InvoiceScreen(qint64 appointmentId, QWidget* parent)
     m_shareAction->setObjectName(u"shareAction"_s);
     m_shareAction->setIcon(appIcon(AppIconName::Share, AppTheme::current().onSurface));
     m_shareAction->setIconSize(QSize(24, 24));
-    m_shareAction->setAccessibleName(u"اشتراک صورتحساب"_s);
     m_shareAction->setToolTip(u"اشتراک صورتحساب"_s);
     m_shareAction->setEnabled(false);
     findChild<AppBar*>()->addAction(m_shareAction);
