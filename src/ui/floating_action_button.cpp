@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "ui/into_view.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,7 @@ FloatingActionButton::FloatingActionButton(AppIconName icon, const QString& labe
     setIconSize(QSize(22, 22));
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
+    markFloating(this);
     host->installEventFilter(this);
     place();
 }

@@ -1,17 +1,20 @@
 #include "ui/focus_keeper.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
 
+#include "ui/into_view.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
+#include "ui/placeholder_view.h"
 #include "ui/tab_order.h"
 
 namespace {
@@ -38,15 +41,41 @@ struct Waiting {
     QPointer<QWidget> widget;
     QPointer<QWidget> stand;  // where the keyboard waits
     bool marked = false;
+    // Where the widget stood, for its screen rebuilding it meanwhile.
+    QPointer<QWidget> scope;
+    QRect rect;
+    bool card = false;
 };
+
+// The widgets under root within its window (not those of a dialog it holds, which may be on its way
+// out as the keyboard leaves it).
+void widgetsOfWindow(const QWidget* root, QList<QWidget*>& widgets) {
+    for (QObject* child : root->children()) {
+        auto* widget = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
+        if (widget && !widget->isWindow()) {
+            widgets.append(widget);
+            widgetsOfWindow(widget, widgets);
+        }
+    }
+}
 
 // Whether a widget under root is made and laid out but not shown yet: a layout shows what it is
 // given on the next turn.
 bool aboutToShow(const QWidget* root) {
-    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    QList<QWidget*> widgets;
+    widgetsOfWindow(root, widgets);
     return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
         return widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
-               !widget->isWindow() && widget->parentWidget()->isVisible();
+               widget->parentWidget()->isVisible();
+    });
+}
+
+// Whether root shows a progress indicator (a list reading its rows).
+bool showsProgress(const QWidget* root) {
+    QList<QWidget*> widgets;
+    widgetsOfWindow(root, widgets);
+    return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+        return qobject_cast<const BusyIndicator*>(widget) && widget->isVisible();
     });
 }
 
@@ -72,8 +101,10 @@ struct Nearest {
 Nearest nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
     QWidget* best = nullptr;
     std::tuple<bool, qint64, qint64> bestDistance{true, std::numeric_limits<qint64>::max(), 0};
-    for (QWidget* widget : scope->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || !widget->isEnabled() || widget->window() != scope->window() ||
+    QList<QWidget*> widgets;
+    widgetsOfWindow(scope, widgets);
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisible() || !widget->isEnabled() ||
             !(isTabStop(widget) || tab_order_detail::isRestingCard(widget))) {
             continue;
         }
@@ -115,6 +146,29 @@ public:
         }
     }
 
+    // The keyboard is to come back near spot in scope once the screen has put up what it rebuilds.
+    void returnNear(QWidget* scope, const KeyboardSpot& spot) {
+        QWidget* window = scope->window();
+        Place* place = placeOf(window);
+        if (!place) {
+            m_places.append(Place{window, {}, {}, {}});
+            place = &m_places.last();
+        }
+        *place = Place{window, nullptr, scope, spot.place, spot.marked, spot.card};
+        checkLater();
+    }
+
+    // Where the keyboard was in scope when it was lost from there, and is still to be placed.
+    std::optional<KeyboardSpot> lostSpotIn(const QWidget* scope) const {
+        for (const Place& place : m_places) {
+            if (place.window == scope->window() && place.lost() && place.scope &&
+                (place.scope == scope || scope->isAncestorOf(place.scope))) {
+                return KeyboardSpot{nullptr, {}, place.rect, place.card, place.marked};
+            }
+        }
+        return std::nullopt;
+    }
+
     void record(QWidget* widget) {
         QWidget* window = widget->window();
         Place* place = placeOf(window);
@@ -139,23 +193,42 @@ private:
         return nullptr;
     }
 
-    void changed(QWidget*, QWidget* now) {
+    void changed(QWidget* old, QWidget* now) {
         // Anywhere else than where a button waits to take it back: that button leaves it there.
         m_waiting.removeIf([now](const Waiting& waiting) {
             return !waiting.stand ||
                    (now && now != waiting.stand && now->window() == waiting.stand->window());
         });
+        // Put there by the keeper itself.
+        if (m_moving) {
+            return;
+        }
         // The old widget may be on its way out (the keyboard leaves a widget as it is deleted): it
         // is not looked at; its place was taken when the keyboard came to it.
         if (now) {
             const Place* place = placeOf(now->window());
-            if (!place || !place->lost()) {
+            if (!place || !place->lost() || parkedInPlace(*place, now)) {
                 record(now);
                 return;
             }
         }
+        if (waitNearDisabled(old, now)) {
+            return;
+        }
         // The keyboard went with its widget (to nowhere, or on to whatever Qt found next): once the
         // screen has done this turn's rebuilding, it comes back to the stop nearest to where it was.
+        checkLater();
+    }
+
+    // Whether Qt parked the keyboard on what stands in for the lost widget: a list's progress page
+    // or message while it reads its rows again, which gives the keyboard back to the list once it
+    // shows it again. No Tab stop: one would be a choice of Qt's, not a stand-in.
+    static bool parkedInPlace(const Place& place, const QWidget* now) {
+        return place.scope && place.scope->isAncestorOf(now) && now->isVisible() && !isTabStop(now) &&
+               QRect(now->mapTo(place.scope, QPoint(0, 0)), now->size()).intersects(place.rect);
+    }
+
+    void checkLater() {
         if (!m_checking) {
             m_checking = true;
             m_userActed = false;
@@ -163,27 +236,82 @@ private:
         }
     }
 
+    // A button disabled under the keyboard while its work runs (a save writing): its screen stands
+    // as it was, so the keyboard waits at the nearest stop of the screen at once, never passing
+    // through the side menu (where a page that then closes would leave it). True when it did.
+    bool waitNearDisabled(QWidget* old, QWidget* now) {
+        const Place* place = old ? placeOf(old->window()) : nullptr;
+        if (!place || place->widget != old || old->isEnabled() || !old->isVisible() || !place->scope ||
+            !place->scope->isVisible() || (now && now->window() != old->window())) {
+            return false;
+        }
+        const Place disabled = *place;
+        QWidget* stand = nearestStop(disabled.scope, disabled.rect, disabled.card).widget;
+        if (!stand) {
+            return false;
+        }
+        // Waiting at a button disabled in its turn (a row of them disabled at once): the first one
+        // still waits, now at the new stand.
+        auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                    [old](const Waiting& entry) { return entry.stand == old; });
+        if (waiting != m_waiting.end()) {
+            waiting->stand = stand;
+        } else {
+            wait(Waiting{disabled.widget, stand, disabled.marked, disabled.scope, disabled.rect,
+                         disabled.card});
+        }
+        m_moving = true;
+        moveKeyboardTo(stand, disabled.marked);
+        m_moving = false;
+        return true;
+    }
+
     // Whether the screen of a lost place is still putting its new part up: a widget put in a shown
     // layout shows on a later turn, a page on its way in may wait for a turn of its own. Until
     // something stands where the lost widget stood, a few turns are given.
-    bool settling() {
+    enum class Settling { Done, Showing, Reading };
+    Settling settling() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return std::any_of(m_places.cbegin(), m_places.cend(), [](const Place& place) {
+        Settling state = Settling::Done;
+        for (const Place& place : std::as_const(m_places)) {
             if (!place.lost() || !place.scope || !place.scope->isVisible()) {
-                return false;
+                continue;
             }
-            return aboutToShow(place.scope) || !nearestStop(place.scope, place.rect, place.card).overlaps;
-        });
+            // Its progress indicator shows while it reads what it will put up.
+            if (showsProgress(place.scope)) {
+                return Settling::Reading;
+            }
+            if (aboutToShow(place.scope) || !nearestStop(place.scope, place.rect, place.card).overlaps) {
+                state = Settling::Showing;
+            }
+        }
+        return state;
     }
 
     void check() {
         m_places.removeIf([](const Place& place) { return !place.window; });
         constexpr int kTurnsToSettle = 8;
-        if (++m_turns < kTurnsToSettle && settling()) {
-            QTimer::singleShot(0, this, &FocusKeeper::check);
-            return;
+        // A read lasts what the database takes: looked at again every little while, for some seconds.
+        constexpr int kReadingPollMs = 40;
+        constexpr int kReadingPolls = 250;
+        switch (settling()) {
+            case Settling::Reading:
+                if (++m_polls < kReadingPolls) {
+                    QTimer::singleShot(kReadingPollMs, this, &FocusKeeper::check);
+                    return;
+                }
+                break;
+            case Settling::Showing:
+                if (++m_turns < kTurnsToSettle) {
+                    QTimer::singleShot(0, this, &FocusKeeper::check);
+                    return;
+                }
+                break;
+            case Settling::Done:
+                break;
         }
         m_turns = 0;
+        m_polls = 0;
         m_checking = false;
         // Copies: giving the keyboard emits signals whose handlers may change what is kept.
         const QList<Place> places = m_places;
@@ -206,7 +334,7 @@ private:
             if (target) {
                 moveKeyboardTo(target, place.marked);
                 if (disabled) {
-                    m_waiting.append({place.widget, target, place.marked});
+                    wait(Waiting{place.widget, target, place.marked, place.scope, place.rect, place.card});
                 }
             } else if (focus) {
                 record(focus);
@@ -214,20 +342,44 @@ private:
         }
     }
 
-    // A button enabled again takes the keyboard back from where it waited, if it is still there.
+    void wait(const Waiting& waiting) {
+        m_waiting.append(waiting);
+        // Gone while the keyboard waits for it (its screen rebuilt it): see takeBack().
+        connect(waiting.widget, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, &FocusKeeper::waitedGone); });
+    }
+
+    void waitedGone() {
+        for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
+            if (!m_waiting.at(i).widget) {
+                takeBack(m_waiting.takeAt(i));
+            }
+        }
+    }
+
+    // A button enabled again takes the keyboard back from where it waited, if it is still there;
+    // one that its screen rebuilt meanwhile gives it to the stop nearest to where it stood, once the
+    // screen has put that up.
     void takeBack(const Waiting& waiting) {
+        QWidget* stand = waiting.stand;
+        if (!stand || stand->window()->focusWidget() != stand) {
+            return;
+        }
         QWidget* widget = waiting.widget;
-        if (widget && waiting.stand && widget->isVisible() && widget->isEnabled() &&
-            widget->window()->focusWidget() == waiting.stand) {
+        if (widget && widget->isVisible() && widget->isEnabled()) {
             moveKeyboardTo(widget, waiting.marked);
+        } else if (waiting.scope) {
+            returnNear(waiting.scope, KeyboardSpot{nullptr, {}, waiting.rect, waiting.card, waiting.marked});
         }
     }
 
     QList<Place> m_places;
     QList<Waiting> m_waiting;
+    bool m_moving = false;
     bool m_checking = false;
     bool m_userActed = false;  // since the keyboard was lost
     int m_turns = 0;
+    int m_polls = 0;
 };
 
 QPointer<FocusKeeper> g_keeper;
@@ -244,6 +396,42 @@ QWidget* keyboardScope(const QWidget* widget) {
     return node;
 }
 
+KeyboardSpot keyboardSpotIn(const QWidget* screen) {
+    QWidget* focus = screen->window()->focusWidget();
+    if (!focus || !screen->isAncestorOf(focus)) {
+        return g_keeper ? g_keeper->lostSpotIn(screen).value_or(KeyboardSpot{}) : KeyboardSpot{};
+    }
+    KeyboardSpot spot{focus,
+                      {},
+                      QRect(focus->mapTo(screen, QPoint(0, 0)), focus->size()),
+                      qobject_cast<ListTile*>(focus) != nullptr,
+                      keyboardMarkShown(focus)};
+    if (const auto* view = qobject_cast<QAbstractItemView*>(focus)) {
+        spot.row = currentRowMark(view);
+    }
+    return spot;
+}
+
+void returnKeyboard(QWidget* screen, const KeyboardSpot& spot) {
+    QWidget* widget = spot.widget;
+    if (widget && widget->isVisible() && widget->isEnabled() && screen->isAncestorOf(widget)) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && spot.row.isValid()) {
+            makeCurrentAgain(view, spot.row);
+        }
+        moveKeyboardTo(widget, spot.marked);
+    } else if (g_keeper) {
+        g_keeper->returnNear(screen, spot);
+    }
+}
+
+bool keyboardBelongsIn(const QWidget* widget) {
+    const QWidget* focus = widget->window()->focusWidget();
+    if (!focus || !focus->isVisible() || widget->isAncestorOf(focus)) {
+        return true;
+    }
+    return g_keeper && g_keeper->lostSpotIn(widget).has_value();
+}
+
 void moveKeyboardTo(QWidget* widget, bool shown) {
     widget->setFocus(Qt::TabFocusReason);
     // Put there on purpose: kept, even while the window waits to take the keyboard back.
@@ -253,13 +441,7 @@ void moveKeyboardTo(QWidget* widget, bool shown) {
     if (!shown) {
         setKeyboardMarkShown(widget, false);
     }
-    // As Tab shows it: every scroll area it stands in scrolls it into view.
-    for (QWidget* node = widget->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(node);
-            scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget)) {
-            scroll->ensureWidgetVisible(widget, 16, 16);
-        }
-    }
+    bringIntoView(widget);
 }
 
 bool moveKeyboardToFirstStop(QWidget* root, bool shown) {

@@ -1,6 +1,10 @@
 #pragma once
 
-class QWidget;
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include "ui/current_row.h"
 
 // The keyboard stays where the user works. When a screen rebuilds or hides the part that holds the
 // keyboard (a list read again, a form drawn anew, a list reloaded behind a dialog that saved), the
@@ -22,6 +26,27 @@ bool moveKeyboardToFirstStop(QWidget* root, bool shown = true);
 // takes the keyboard when the keyboard is in widget's screen or was lost (nowhere, or on a widget
 // that is hidden or gone). Where the user has put it elsewhere, it stays.
 void giveKeyboardTo(QWidget* widget);
+
+// Where the keyboard is in a screen that a page is about to cover: what holds it (with a list's
+// current row) and where that stands in the screen.
+struct KeyboardSpot {
+    QPointer<QWidget> widget;
+    RowMark row;
+    QRect place;          // in the screen
+    bool card = false;    // a card of a list
+    bool marked = false;  // its focus mark showed
+
+    bool isValid() const { return !place.isNull(); }
+};
+// The spot of the keyboard in screen; none when the keyboard is elsewhere.
+KeyboardSpot keyboardSpotIn(const QWidget* screen);
+// Gives the keyboard back to spot once the page over screen has closed: to its widget, a list's row
+// current again; where the widget went (the screen rebuilt it meanwhile), to the stop nearest to
+// where it stood, once the screen has put up what it rebuilds.
+void returnKeyboard(QWidget* screen, const KeyboardSpot& spot);
+// Whether the keyboard belongs in widget: it is there, nowhere, or lost from there on its way to the
+// nearest stop (a button disabled or a part hidden under it).
+bool keyboardBelongsIn(const QWidget* widget);
 
 namespace focus_keeper_detail {
 // Starts the keeper (once).

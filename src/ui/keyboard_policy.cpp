@@ -12,7 +12,9 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+#include "ui/current_row.h"
 #include "ui/focus_keeper.h"
+#include "ui/into_view.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
 
@@ -22,10 +24,25 @@ bool isValueField(const QObject* object) {
     return qobject_cast<const QComboBox*>(object) || qobject_cast<const QAbstractSpinBox*>(object);
 }
 
+// A list keeps its current row as its rows are read again; a drop-down's open list follows its
+// drop-down's choice instead.
+void keepRow(QAbstractItemView* view) {
+    if (view->window()->windowType() != Qt::Popup) {
+        keepCurrentRow(view);
+    }
+}
+
 // Widgets whose focus mark the style sheet draws: they are styled again when it changes.
 bool styledMark(const QWidget* widget) {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QTabBar*>(widget) ||
            (widget->inherits("QFrame") && !qobject_cast<const QAbstractScrollArea*>(widget));
+}
+
+// Whether the keyboard came by the keyboard or was put there by code, not by a click, a popup closing
+// or the window coming back.
+bool movedOnPurpose(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
 }
 
 // The focus mark as the keyboard came to widget: shown for the keyboard, not for a click.
@@ -69,6 +86,13 @@ public:
                     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
                     markArrival(widget, reason);
                     tab_order_detail::cardFocused(widget);
+                    if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+                        // Its rows may have come from a model set after it was styled.
+                        keepRow(view);
+                    }
+                    if (movedOnPurpose(reason)) {
+                        bringIntoView(widget, false);
+                    }
                     if (reason == Qt::MouseFocusReason) {
                         focus_keeper_detail::userAt(widget);
                     }
@@ -85,6 +109,7 @@ public:
                 }
                 break;
             case QEvent::Wheel:
+                into_view_detail::userActed();
                 if (isValueField(watched) && !static_cast<QWidget*>(watched)->hasFocus()) {
                     scrollUnder(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
                     return true;
@@ -103,6 +128,7 @@ private:
             widget->setFocusPolicy(Qt::StrongFocus);
         } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
             view->setTabKeyNavigation(false);
+            keepRow(view);
         } else if (qobject_cast<QScrollArea*>(widget)) {
             // What it holds takes Tab, and it scrolls to them; a stop of its own would show nothing.
             widget->setFocusPolicy(Qt::NoFocus);
@@ -141,6 +167,7 @@ private:
             return false;
         }
         focus_keeper_detail::userAt(widget);
+        into_view_detail::userActed();
         // A key pressed where a click put the keyboard: the user works by the keyboard now.
         setKeyboardMarkShown(widget, true);
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

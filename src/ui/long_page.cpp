@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/card_list.h"
+#include "ui/into_view.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
 
@@ -23,8 +24,7 @@ constexpr int kStep = 24;    // a wheel's or an arrow's step
 // screenful of cards made at once would hold the window up.
 constexpr int kMadeATurn = 4;
 
-// Keyboard focus that moves by itself (Tab, a shortcut), not by a click: its widget is brought
-// into view.
+// Keyboard focus that moves by itself (Tab, a shortcut), not by a click.
 bool movedByKeyboard(const QEvent* event) {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
@@ -333,17 +333,7 @@ void LongPage::placeRows(Part& part, int viewTop) {
 // Bringing into view ----------------------------------------------------------------------------
 
 void LongPage::reveal(int top, int height) {
-    QScrollBar* bar = verticalScrollBar();
-    const int view = viewport()->height();
-    int value = bar->value();
-    if (top < value || height > view) {
-        value = top;
-    } else if (top + height > value + view) {
-        value = top + height - view;
-    }
-    if (value != bar->value()) {
-        bar->setValue(value);
-    }
+    revealInArea(this, QRect(0, top - verticalScrollBar()->value(), viewport()->width(), height));
 }
 
 void LongPage::revealRow(const TileListView* rows, int row) {
@@ -387,9 +377,6 @@ void LongPage::orderTabs() {
         }
         if (const auto found = partOf.constFind(top); found != partOf.cend()) {
             takers[*found].append(widget);
-            if (!m_parts.at(*found).rows) {
-                widget->installEventFilter(this);
-            }
         }
     }
     QList<QWidget*> ordered;
@@ -448,21 +435,13 @@ bool LongPage::eventFilter(QObject* watched, QEvent* event) {
             relayOutLater();
             break;
         case QEvent::FocusIn:
-            if (movedByKeyboard(event)) {
-                auto* widget = static_cast<QWidget*>(watched);
-                if (auto* rows = qobject_cast<TileListView*>(widget)) {
-                    // A list in view is entered at its first card in view, not at a current card
-                    // however far away.
-                    const QRect current = rows->visualRect(rows->currentIndex());
-                    if (rows->height() > 1 && !rows->viewport()->rect().intersects(current)) {
-                        const QModelIndex shown = rows->indexAt(QPoint(rows->viewport()->width() / 2, 1));
-                        rows->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
-                    }
-                    if (rows->currentIndex().isValid()) {
-                        revealRow(rows, rows->currentIndex().row());
-                    }
-                } else {
-                    ensureVisible(widget);
+            // A list in view is entered at its first card in view, not at a current card however far
+            // away; the keyboard policy then brings the card into view.
+            if (auto* rows = qobject_cast<TileListView*>(watched); rows && movedByKeyboard(event)) {
+                const QRect current = rows->visualRect(rows->currentIndex());
+                if (rows->height() > 1 && !rows->viewport()->rect().intersects(current)) {
+                    const QModelIndex shown = rows->indexAt(QPoint(rows->viewport()->width() / 2, 1));
+                    rows->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
                 }
             }
             break;

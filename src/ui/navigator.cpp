@@ -31,15 +31,16 @@ QCoro::Task<QVariant> Navigator::push(QWidget* page) {
 }
 
 bool Navigator::keyboardIn(const QWidget* page) const {
-    const QWidget* focus = window()->focusWidget();
-    return page && isVisible() && (!focus || !focus->isVisible() || page->isAncestorOf(focus));
+    return page && isVisible() && keyboardBelongsIn(page);
 }
 
 std::optional<bool> Navigator::keyboardLeaving(const QWidget* page) const {
     if (!keyboardIn(page)) {
         return std::nullopt;
     }
-    return keyboardMarkShown(window()->focusWidget());
+    // Lost from the page a moment ago: its mark as it was there.
+    const KeyboardSpot spot = keyboardSpotIn(page);
+    return spot.isValid() ? spot.marked : keyboardMarkShown(window()->focusWidget());
 }
 
 OneShot<QVariant> Navigator::add(QWidget* page, std::optional<bool> keyboard) {
@@ -54,7 +55,7 @@ OneShot<QVariant> Navigator::add(QWidget* page) {
     QWidget* below = currentPage();
     const std::optional<bool> keyboard = keyboardLeaving(below);
     if (keyboard) {
-        m_entries.last().keyboard = window()->focusWidget();
+        m_entries.last().keyboard = keyboardSpotIn(below);
     }
     return add(page, keyboard);
 }
@@ -114,7 +115,7 @@ void Navigator::showTop(std::optional<bool> keyboard) {
     }
     // Taken out first: showing the page runs handlers that may push or pop.
     QPointer<QWidget> page = m_entries.constLast().page;
-    const QPointer<QWidget> back = std::exchange(m_entries.last().keyboard, nullptr);
+    KeyboardSpot back = std::exchange(m_entries.last().keyboard, {});
     m_stack->setCurrentWidget(page);
     if (!page) {
         return;
@@ -124,8 +125,9 @@ void Navigator::showTop(std::optional<bool> keyboard) {
     if (page->focusProxy()) {
         page->setFocus(Qt::OtherFocusReason);
     } else if (keyboard) {
-        if (back && back->isVisible() && back->isEnabled() && page->isAncestorOf(back)) {
-            moveKeyboardTo(back, *keyboard);
+        if (back.isValid()) {
+            back.marked = *keyboard;
+            returnKeyboard(page, back);
         } else {
             moveKeyboardToFirstStop(page, *keyboard);
         }

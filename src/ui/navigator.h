@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "ui/focus_keeper.h"
 #include "ui/one_shot.h"
 
 class QStackedLayout;
@@ -16,7 +17,8 @@ class QStackedLayout;
 // by replaceAll, or the navigator goes away). Removed pages are deleted. A page with a focus proxy
 // gets the keyboard there whenever it comes on top. The keyboard follows the pages: when it was in
 // the page that a new page covers or replaces, it goes to the new page's first Tab stop, and a page
-// uncovered again takes it back where it was.
+// uncovered again gives it back to what opened the closed one (a list with the opened row current
+// again), or, where the page rebuilt that meanwhile, to the stop nearest to where it stood.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +48,7 @@ private:
     struct Entry {
         QPointer<QWidget> page;
         OneShot<QVariant> result;
-        QPointer<QWidget> keyboard;  // where the keyboard was when a page covered this one
+        KeyboardSpot keyboard;  // where the keyboard was when a page covered this one
     };
     OneShot<QVariant> add(QWidget* page);
     // Adds page on top; it takes the keyboard when keyboard is set (with its mark as given).

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "ui/into_view.h"
 #include "ui/message_label.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,7 @@ class SnackBar : public QFrame {
 public:
     SnackBar(QWidget* host, const QString& text) : QFrame(host) {
         setObjectName(u"snackBar"_s);
+        markFloating(this);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 14, 16, 14);
         m_label = new MessageLabel(text, this);
@@ -80,6 +82,10 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs) {
     delete shownIn(host);
     auto* bar = new SnackBar(host, text);
     bar->show();
+    // What the keyboard is on stays in view above it.
+    if (QWidget* focus = host->window()->focusWidget(); focus && host->isAncestorOf(focus)) {
+        bringIntoView(focus);
+    }
     QTimer::singleShot(durationMs, bar, &QObject::deleteLater);
 }
 

@@ -50,7 +50,7 @@ public:
     QWidget* previousStop(QWidget* widget) {
         for (QWidget* node = widget; !node->isWindow(); node = node->parentWidget()) {
             QWidget* parent = node->parentWidget();
-            const QList<QWidget*>& siblings = childrenOf(parent);
+            const QList<QWidget*> siblings = childrenOf(parent);
             for (qsizetype i = m_index.value(node, -1) - 1; i >= 0; --i) {
                 if (QWidget* found = lastStopIn(siblings.at(i))) {
                     return found;
@@ -67,7 +67,9 @@ private:
     // parent's child widgets in the order they stand: those its layout places in the layout's order
     // (a part added later in the middle of a column stands where the column shows it), then the
     // others (a floating button over the page) in the order they were made. Windows are left out.
-    const QList<QWidget*>& childrenOf(const QWidget* parent) {
+    // A copy (shared, so cheap): the lists live in a hash that later calls insert into, which moves
+    // them.
+    QList<QWidget*> childrenOf(const QWidget* parent) {
         if (const auto known = m_children.constFind(parent); known != m_children.cend()) {
             return *known;
         }
@@ -85,7 +87,8 @@ private:
         for (qsizetype i = 0; i < ordered.size(); ++i) {
             m_index.insert(ordered.at(i), i);
         }
-        return *m_children.insert(parent, std::move(ordered));
+        m_children.insert(parent, ordered);
+        return ordered;
     }
 
     // The Tab stop of root's subtree that comes last in that order (root included).
@@ -95,7 +98,7 @@ private:
         }
         QWidget* found = nullptr;
         if (!root->children().isEmpty()) {
-            const QList<QWidget*>& children = childrenOf(root);
+            const QList<QWidget*> children = childrenOf(root);
             for (auto it = children.crbegin(); it != children.crend() && !found; ++it) {
                 found = lastStopIn(*it);
             }

@@ -13,6 +13,7 @@
 
 #include "core/let_go.h"
 #include "ui/delegate_layout.h"
+#include "ui/into_view.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
@@ -174,12 +175,11 @@ public:
             tint.setAlphaF(0.04f);
             painter->fillPath(outline, tint);
         }
-        if ((option.state & QStyle::State_HasFocus) && keyboardMarkShown(option.widget)) {
-            QPainterPath ring;
-            ring.addRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), theme.cardRadius - 1,
-                                theme.cardRadius - 1);
-            painter->setPen(QPen(theme.focusRing, 2));
-            painter->drawPath(ring);
+        const auto* view = qobject_cast<const TileListView*>(option.widget);
+        const bool marked = (option.state & QStyle::State_HasFocus) && keyboardMarkShown(option.widget);
+        const bool buttonMarked = marked && view && view->keyboardOnButton() && hasButton(index);
+        if (marked && !buttonMarked) {
+            paintRing(*painter, card, theme.cardRadius);
         }
 
         int textStart = kStartPadding;
@@ -198,7 +198,6 @@ public:
         int textEnd = kEndPadding;
         if (hasButton(index) && !hasButtonUnderFigure(index)) {
             const QRect button = buttonRect(index, option.rect, side, option.direction, option.font);
-            const auto* view = qobject_cast<const TileListView*>(option.widget);
             const bool hovered = view && button.contains(view->hoverPosition());
             const QString chip = index.data(TileListModel::MenuTextRole).toString();
             if (chip.isEmpty()) {
@@ -215,6 +214,10 @@ public:
                 paintChip(*painter, option, button, chip, hovered);
             }
             textEnd += button.width() + kSpacing;
+        }
+        if (buttonMarked) {
+            const QRect button = buttonRect(index, option.rect, side, option.direction, option.font);
+            paintRing(*painter, button, button.height() / 2);
         }
 
         const QVariant endIcon = index.data(TileListModel::EndIconRole);
@@ -258,6 +261,15 @@ public:
             }
         }
         painter->restore();
+    }
+
+    // The keyboard's focus mark just inside shape.
+    static void paintRing(QPainter& painter, const QRect& shape, int radius) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(shape).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        painter.setPen(QPen(AppTheme::current().focusRing, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ring);
     }
 
     // The leading box's bold text over its note, both centred; answers the room it takes, spacing
@@ -484,22 +496,6 @@ TileListView::TileListView(QWidget* parent)
     setViewportMargins(0, kGap, 0, 0);
     verticalScrollBar()->setSingleStep(24);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_menu, &QMenu::close);
-    // The keyboard's card stays where it was as the rows are read again (a list reloaded behind a
-    // dialog that saved), and a list that has the keyboard before its rows come starts at its first.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_keptRow = currentIndex().isValid() ? currentIndex().row() : -1; });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        const int count = m_model->rowCount();
-        const bool keyboardHere = window()->focusWidget() == this;
-        const int row = m_keptRow >= 0 ? std::min(m_keptRow, count - 1) : (keyboardHere ? 0 : -1);
-        if (row >= 0) {
-            // Marked where it stands, without scrolling the list (or its page) to it.
-            const bool scrolls = hasAutoScroll();
-            setAutoScroll(false);
-            selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
-            setAutoScroll(scrolls);
-        }
-    });
     connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
         if (m_menuRow.isValid()) {
             emit menuChosen(m_menuRow.row(), action->data().toString());
@@ -588,8 +584,8 @@ void TileListView::keyPressEvent(QKeyEvent* event) {
             return;
         }
         // A card whose figure carries its button acts through it.
-        if (hasButtonUnderFigure(current)) {
-            emit buttonClicked(current.row());
+        if ((m_onButton && hasButton(current)) || hasButtonUnderFigure(current)) {
+            pressButton(current);
         } else {
             emit rowClicked(current.row());
         }
@@ -601,6 +597,58 @@ void TileListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void TileListView::pressButton(const QModelIndex& index) {
+    if (hasMenu(index)) {
+        openMenu(index.row());
+    } else {
+        emit buttonClicked(index.row());
+    }
+}
+
+void TileListView::setKeyboardOnButton(bool onButton) {
+    if (m_onButton != onButton) {
+        m_onButton = onButton;
+        if (currentIndex().isValid()) {
+            viewport()->update(visualRect(currentIndex()));
+        }
+    }
+}
+
+void TileListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // Come back to by Shift+Tab: on the card's button, the stop before the one left.
+    setKeyboardOnButton(event->reason() == Qt::BacktabFocusReason && currentIndex().isValid() &&
+                        hasButton(currentIndex()));
+}
+
+bool TileListView::focusNextPrevChild(bool next) {
+    // Asked by Tab or Shift+Tab on the list itself (not by Qt moving the keyboard off a list that is
+    // hidden or disabled): between the card and its button first.
+    const QModelIndex current = currentIndex();
+    if (isVisible() && isEnabled() && window()->focusWidget() == this && current.isValid() &&
+        hasButton(current) && m_onButton != next) {
+        setKeyboardOnButton(next);
+        return true;
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+void TileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Another card: the keyboard is on the card itself.
+    setKeyboardOnButton(false);
+    QListView::currentChanged(current, previous);
+}
+
+void TileListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Clear of the floating button over the list's end, which the view's own scroll leaves the last
+    // cards under. A list in a column is scrolled by its page.
+    if (index.isValid() && hint == EnsureVisible && !m_inColumn) {
+        revealInArea(this, visualRect(index));
+        return;
+    }
+    QListView::scrollTo(index, hint);
 }
 
 bool TileListView::event(QEvent* event) {

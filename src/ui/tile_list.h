@@ -81,7 +81,10 @@ private:
 // The cards as one list view drawn by a delegate: a page of hundreds of rows costs what the shown
 // ones cost. A click on a card, or Enter or Space on the current one, emits rowClicked(); the "more"
 // button (or the menu key) opens the card's menu with popup(), and an entry chosen emits
-// menuChosen(). A menu left open when the rows change closes.
+// menuChosen(). A menu left open when the rows change closes. The list is one Tab stop: Tab from the
+// keyboard's card goes to the card's own button (its "more" button or chip, its text button) before
+// leaving the list, Shift+Tab back the same way, and Enter or Space there does what a click on it
+// does. The keyboard's card is brought into view clear of a floating button over the list.
 class TileListView : public QListView {
     Q_OBJECT
 public:
@@ -93,6 +96,9 @@ public:
     // Opens the row's menu under its button.
     void openMenu(int row);
     QMenu* rowMenu() const { return m_menu; }
+    // Whether the keyboard is on the current card's own button rather than on the card.
+    bool keyboardOnButton() const { return m_onButton; }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The pointer's position over the viewport (outside it when it is elsewhere).
     QPoint hoverPosition() const { return m_hover; }
     // A list inside a column of cards: its cards reach the view's sides, and the column keeps the
@@ -121,11 +127,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
 
 private:
+    void setKeyboardOnButton(bool onButton);
+    // Does what a click on the card's own button does.
+    void pressButton(const QModelIndex& index);
+
     TileListModel* m_model;
     QMenu* m_menu;
     QPersistentModelIndex m_pressed;
@@ -134,7 +147,7 @@ private:
     bool m_inColumn = false;
     bool m_barShown = true;
     int m_subtitleLines = 1;
-    int m_keptRow = -1;  // the keyboard's row while the rows are replaced
+    bool m_onButton = false;
 };
 
 // A page's scrolling list of cards (TileListView) or, in its place, the placeholder's progress

@@ -76,7 +76,8 @@ std::optional<Measure> measureOf(const QLabel& label, int width) {
                    width};
 }
 
-const Measured& keep(Measure measure, Measured sizes) {
+// A copy: a reference into the hash would move with its next insert.
+Measured keep(Measure measure, Measured sizes) {
     QHash<Measure, Measured>& all = measured();
     if (all.size() >= kKept) {
         all.clear();
@@ -111,7 +112,7 @@ std::pair<QSize, QSize> WrappingLabel::hints() const {
     if (const auto found = measured().constFind(*measure); found != measured().cend()) {
         return {found->size, found->minimum};
     }
-    const Measured& sizes = keep(std::move(*measure), {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+    const Measured sizes = keep(std::move(*measure), {QLabel::sizeHint(), QLabel::minimumSizeHint()});
     return {sizes.size, sizes.minimum};
 }
 

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -142,6 +144,44 @@ private slots:
         QCOMPARE(screen.opened, -1);
         screen.press(Qt::Key_Return);
         QCOMPARE(screen.opened, 1);
+    }
+
+    // A month of a busy salon put up at once: each day a header over thousands of lines in all
+    // (frames of labels, no stops). Every header takes its Tab place, in reading order.
+    void aBusyMonthTakesItsTabOrder() {
+        QWidget window;
+        auto* grid = new QGridLayout(&window);
+        constexpr int kDays = 31;
+        constexpr int kLinesADay = 260;
+        QList<QWidget*> headers;
+        for (int day = 0; day < kDays; ++day) {
+            auto* cell = new QFrame;
+            auto* column = new QVBoxLayout(cell);
+            auto* header = namedButton(QString("day%1").arg(day));
+            column->addWidget(header);
+            headers.append(header);
+            for (int i = 0; i < kLinesADay; ++i) {
+                auto* line = new QFrame;
+                auto* row = new QHBoxLayout(line);
+                row->addWidget(new QLabel("۱۰:۳۰"));
+                row->addWidget(new QLabel("مشتری"));
+                column->addWidget(line);
+            }
+            grid->addWidget(cell, day / 7, day % 7);
+        }
+        // Styled last day first, so that each takes a new place.
+        for (auto it = headers.crbegin(); it != headers.crend(); ++it) {
+            (*it)->ensurePolished();
+        }
+        window.show();
+        flushTabPlacement();
+        for (qsizetype i = 0; i + 1 < headers.size(); ++i) {
+            QWidget* next = headers.at(i)->nextInFocusChain();
+            while (!(next->focusPolicy() & Qt::TabFocus)) {
+                next = next->nextInFocusChain();
+            }
+            QCOMPARE(next, headers.at(i + 1));
+        }
     }
 
     // A widget made after the screen showed takes its Tab place where it stands, not at the end.

@@ -170,7 +170,7 @@ private slots:
             QWidget* focus = QApplication::focusWidget();
             walk << (focus == page ? QString("page") : focus->objectName());
             if (focus == page->part(4)) {
-                QVERIFY(inView(*page, focus));
+                QTRY_VERIFY(inView(*page, focus));
             }
         }
         // The page itself is no stop: it would show nothing.
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(bar()->value() > 0);
         QCOMPARE(rowAt(*m_page, rows, 200), (bar()->value() + 200 - 124) / kRow);
 
-        // Entered by Tab, the list starts at the card in view, shown whole.
+        // Entered by Tab, the list starts at the card in view, shown whole with the gap above it.
         const int rowsTop = 16 + 100 + 8;
         m_page->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_page.get(), kWaitMs));
@@ -199,7 +199,7 @@ private slots:
         m_page->setFocus();
         rows->setFocus(Qt::TabFocusReason);
         QCOMPARE(rows->currentIndex().row(), 10);
-        QCOMPARE(bar()->value(), rowsTop + 10 * kRow);
+        QTRY_COMPARE(bar()->value(), rowsTop + 10 * kRow - 8);
 
         QTest::keyClick(rows, Qt::Key_End);
         QCOMPARE(rows->currentIndex().row(), 299);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QString>
+
+class QAbstractItemView;
+
+// The keyboard's row of a list: where the user was in it, kept as its rows are read again and given
+// back when the list is come back to.
+
+// The current row of a list, to be made current again later: the row itself while the list keeps
+// it, else the entry that stood there, found by its text near the same place.
+struct RowMark {
+    QPersistentModelIndex index;
+    int row = -1;
+    int column = 0;
+    QString text;
+
+    bool isValid() const { return row >= 0; }
+};
+
+RowMark currentRowMark(const QAbstractItemView* view);
+// Makes mark's row current again, without scrolling; false when the list has no rows.
+bool makeCurrentAgain(QAbstractItemView* view, const RowMark& mark);
+
+// The list's current row stays as its rows are read again (a list reloaded behind a dialog that
+// saved, or once a page it opened closes), and a list that has the keyboard before its rows come
+// starts at its first. The keyboard policy keeps it for every list.
+void keepCurrentRow(QAbstractItemView* view);

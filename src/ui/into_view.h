@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QRect>
+
+class QAbstractScrollArea;
+class QWidget;
+
+// Where the keyboard is, the user looks: whatever the kit gives the keyboard to (a form's next
+// step, a page's first stop, the keeper's pick, the opener a closed page gives it back to) is
+// brought wholly into view, as Tab brings a widget, and clear of what floats over the page's bottom
+// (a floating button, a snack bar).
+
+// widget floats over the bottom of what scrolls under it: what has the keyboard is kept clear of it.
+void markFloating(QWidget* widget);
+
+// Scrolls every area widget stands in as little as it takes to show it whole (its top when taller
+// than the view); for a list, its current row. Once more after this turn's layouts, should they move
+// it, while it still has the keyboard. Not now, only then, where the keyboard has just arrived and
+// whoever answers its arrival (a list choosing its row) has yet to.
+void bringIntoView(QWidget* widget, bool now = true);
+
+// Scrolls area as little as it takes to show rect (in its viewport's coordinates) whole and clear of
+// what floats over it; its top when it is taller than the room.
+void revealInArea(QAbstractScrollArea* area, const QRect& rect);
+
+namespace into_view_detail {
+// The keyboard policy's hook: a key pressed or the wheel turned.
+void userActed();
+}  // namespace into_view_detail
