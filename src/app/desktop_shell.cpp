@@ -16,11 +16,13 @@
 #include "data/settings.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/change_counter.h"
+#include "ui/focus_ring.h"
 #include "ui/keyboard_policy.h"
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -98,9 +100,7 @@ void ShellNavEntry::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 2, -0.5, -2), 12, 12);
     }
     if (hasFocus() && keyboardMarkShown(this)) {
-        p.setPen(QPen(theme.focusRing, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, -3), 12, 12);
+        paintFocusRing(p, rect().adjusted(0, 2, 0, -2), 12);
     }
     const QColor color = m_selected ? theme.primary : theme.onSurfaceVariant;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -185,11 +185,14 @@ QWidget* DesktopShell::buildSidePanel() {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
+    // The destinations are one Tab stop, the arrows moving between them.
+    markList(list);
     m_entryList = new QVBoxLayout(list);
     m_entryList->setSpacing(2);
     const QList<ShellDestination>& destinations = shellDestinations();
     for (const ShellDestination& destination : destinations) {
         auto* entry = new ShellNavEntry(destination.label, destination.icon, list);
+        markListEntry(entry);
         connect(entry, &ShellNavEntry::clicked, this,
                 [this, section = destination.section] { select(section); });
         m_entryList->addWidget(entry);

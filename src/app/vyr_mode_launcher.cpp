@@ -9,8 +9,11 @@
 #include "core/app_error.h"
 #include "services/mode_context.h"
 #include "ui/centred_column.h"
+#include "ui/focus_keeper.h"
 #include "ui/icons.h"
+#include "ui/keyboard_policy.h"
 #include "ui/message_label.h"
+#include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
@@ -95,6 +98,8 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
         co_return;
     }
     QPointer<VyrModeLauncher> self(this);
+    // Chosen by the keyboard: the mode's first screen shows where its keyboard is.
+    const bool marked = keyboardMarkShown(shared ? m_sharedButton : m_localButton);
     setBusy(true);
     try {
         if (shared) {
@@ -106,7 +111,7 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
             ModeContext::of(AppMode::SharedAccount).webSession();
         }
         if (self) {
-            setMode(shared ? AppMode::SharedAccount : AppMode::Local);
+            setMode(shared ? AppMode::SharedAccount : AppMode::Local, marked);
         }
     } catch (const std::exception& error) {
         if (self) {
@@ -135,7 +140,7 @@ void VyrModeLauncher::setBusy(bool busy) {
     }
 }
 
-void VyrModeLauncher::setMode(AppMode mode) {
+void VyrModeLauncher::setMode(AppMode mode, bool marked) {
     m_mode = mode;
     ModeContext::run(mode);
     // The choice screen is gone for the rest of the run (later: its button may be the caller).
@@ -144,4 +149,8 @@ void VyrModeLauncher::setMode(AppMode mode) {
     screen->deleteLater();
     m_app = new BeautySalonApp(mode, this);
     layout()->addWidget(m_app);
+    m_app->show();
+    // The keyboard that chose goes on to the first screen's first stop (the home page's first
+    // quick action), not to whatever stood nearest the choice.
+    moveKeyboardToFirstStop(Navigator::currentScreen(m_app), marked);
 }

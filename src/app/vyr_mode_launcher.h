@@ -34,7 +34,8 @@ public:
 private:
     QWidget* buildChoiceScreen();
     void setBusy(bool busy);
-    void setMode(AppMode mode);
+    // Runs mode, its first screen taking the keyboard (its mark shown when marked).
+    void setMode(AppMode mode, bool marked);
 
     QPointer<QWidget> m_choiceScreen;
     QPushButton* m_localButton = nullptr;

@@ -213,7 +213,7 @@ QWidget* CardList::newColumn() {
     // Made where it is shown: taken in from elsewhere, every card in it would be styled anew.
     auto* content = new QWidget(m_scroll->widget());
     // Its cards are one Tab stop, the arrows moving between them.
-    markCardColumn(content);
+    markList(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 16, 16, kBottomRoom);
     m_column->setSpacing(8);

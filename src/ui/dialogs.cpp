@@ -26,8 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// As tall as its content while that fits on the screen, scrolling beyond it; it grows and shrinks
-// with its content (a field shown, an error line).
+// As tall as its content; where the dialog has no room for that (within its window), it scrolls
+// and keeps the dialog's buttons in view. It grows and shrinks with its content (a field shown, an
+// error line).
 class FittingScrollArea : public QScrollArea {
 public:
     explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
@@ -46,12 +47,18 @@ public:
         return QScrollArea::eventFilter(watched, event);
     }
     QSize sizeHint() const override {
-        QSize content = widget() ? widget()->sizeHint() : QSize();
-        const QScreen* screen = this->screen();
-        const int room = screen ? screen->availableGeometry().height() - 220 : content.height();
-        return {content.width() + verticalScrollBar()->sizeHint().width(),
-                std::max(120, std::min(content.height(), room))};
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
     }
+    // A few lines at the least, on a window too short for the whole body.
+    QSize minimumSizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width() + verticalScrollBar()->sizeHint().width(),
+                std::min(content.height(), kFewLines)};
+    }
+
+private:
+    static constexpr int kFewLines = 120;
 };
 
 bool isInput(const QWidget* widget) {
@@ -96,9 +103,14 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     m_title->setWordWrap(true);
     layout->addWidget(m_title);
 
-    m_body = new QVBoxLayout;
+    auto* area = new FittingScrollArea(this);
+    auto* content = new QWidget(area);
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(12);
-    layout->addLayout(m_body);
+    area->setWidget(content);
+    area->watch(content);
+    layout->addWidget(area);
 
     m_error = new MessageLabel(this);
     m_error->setProperty("role", u"error"_s);
@@ -123,18 +135,6 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     connect(m_reject, &QPushButton::clicked, this, &FormDialog::reject);
 }
 
-void FormDialog::makeScrollable() {
-    auto* area = new FittingScrollArea(this);
-    auto* content = new QWidget(area);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(m_body->spacing());
-    area->setWidget(content);
-    area->watch(content);
-    m_body->addWidget(area);
-    m_body = column;
-}
-
 QLabel* FormDialog::addField(const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, this);
     label->setTextFormat(Qt::PlainText);
@@ -150,14 +150,22 @@ QLabel* FormDialog::addField(const QString& caption, QWidget* field) {
 
 bool FormDialog::event(QEvent* event) {
     const bool handled = QDialog::event(event);
-    // The dialog follows its content's height (up to the screen's, where its body scrolls).
+    // The dialog follows its content's height, up to its window's (where its body scrolls).
     if (event->type() == QEvent::LayoutRequest && isVisible()) {
-        const int wanted = sizeHint().height();
-        if (wanted != height()) {
-            resize(width(), std::max(wanted, minimumSizeHint().height()));
-        }
+        fitHeight();
     }
     return handled;
+}
+
+void FormDialog::fitHeight() {
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = this->screen();
+    const int room = host ? host->height() : screen ? screen->availableGeometry().height() : QWIDGETSIZE_MAX;
+    setMaximumHeight(std::max(minimumSizeHint().height(), room - 2 * kWindowMargin));
+    const int wanted = std::min(sizeHint().height(), maximumHeight());
+    if (wanted != height()) {
+        resize(width(), std::max(wanted, minimumSizeHint().height()));
+    }
 }
 
 void FormDialog::setButtons(const QString& acceptText, const QString& rejectText) {
@@ -184,9 +192,10 @@ QString FormDialog::error() const {
 }
 
 void FormDialog::showEvent(QShowEvent* event) {
-    // Widened before the dialog takes its place over its parent.
+    // Fitted before the dialog takes its place over its parent.
     if (!m_shown) {
         fitTitle();
+        fitHeight();
     }
     QDialog::showEvent(event);
     if (m_shown) {

@@ -28,7 +28,8 @@ bool focusFirstInput(QWidget* root);
 enum class Consequence { Undoable, Irreversible };
 
 // The application's dialog frame: a title, the caller's fields, an error line and the buttons at
-// the end of the row. It is wide enough for its title. An optional submit step runs on the accept button: the
+// the end of the row. It is wide enough for its title and never taller than its window: the fields
+// scroll, the buttons stay in view. An optional submit step runs on the accept button: the
 // dialog closes as accepted only when it answers true, otherwise it stays open (with the error line it set).
 // While the step runs the buttons are disabled and the dialog cannot be dismissed.
 // As it first shows, its buttons move to the end of the Tab order and the keyboard goes to the
@@ -40,10 +41,8 @@ class FormDialog : public QDialog {
 public:
     FormDialog(const QString& title, QWidget* parent);
 
-    // Where the caller puts its content.
+    // Where the caller puts its content; it scrolls where the dialog's window has no room for it.
     QVBoxLayout* body() const { return m_body; }
-    // From here on the body scrolls when it does not fit on the screen; call before adding content.
-    void makeScrollable();
     // A caption above field, added to the body; returns the caption.
     QLabel* addField(const QString& caption, QWidget* field);
     // Button texts; an empty reject text leaves that button out.
@@ -77,8 +76,12 @@ private:
     void setBusy(bool busy);
     // At least as wide as the title on one line, within the screen.
     void fitTitle();
+    // As tall as its content, within its window (the screen, for a dialog without one).
+    void fitHeight();
 
     static constexpr int kMinimumWidth = 360;
+    // Between the dialog and its window's edges, at the most.
+    static constexpr int kWindowMargin = 16;
 
     QLabel* m_title;
     QVBoxLayout* m_body;

@@ -105,7 +105,7 @@ Nearest nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
     widgetsOfWindow(scope, widgets);
     for (QWidget* widget : std::as_const(widgets)) {
         if (!widget->isVisible() || !widget->isEnabled() ||
-            !(isTabStop(widget) || tab_order_detail::isRestingCard(widget))) {
+            !(isTabStop(widget) || tab_order_detail::isRestingEntry(widget))) {
             continue;
         }
         const QRect place(widget->mapTo(scope, QPoint(0, 0)), widget->size());

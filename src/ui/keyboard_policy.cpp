@@ -4,13 +4,18 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QWheelEvent>
+#include <optional>
 
 #include "ui/current_row.h"
 #include "ui/focus_keeper.h"
@@ -69,6 +74,27 @@ void markArrival(QWidget* widget, Qt::FocusReason reason) {
     setKeyboardMarkShown(widget, shown);
 }
 
+// Where an arrow, Home or End takes the keyboard in a list, from widget; a text field keeps Home and
+// End for its text.
+std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        return std::nullopt;
+    }
+    const bool text = qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    switch (event->key()) {
+        case Qt::Key_Up:
+            return ListStep::Previous;
+        case Qt::Key_Down:
+            return ListStep::Next;
+        case Qt::Key_Home:
+            return text ? std::nullopt : std::optional(ListStep::First);
+        case Qt::Key_End:
+            return text ? std::nullopt : std::optional(ListStep::Last);
+        default:
+            return std::nullopt;
+    }
+}
+
 class KeyboardPolicy : public QObject {
 public:
     using QObject::QObject;
@@ -85,7 +111,7 @@ public:
                     auto* widget = static_cast<QWidget*>(watched);
                     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
                     markArrival(widget, reason);
-                    tab_order_detail::cardFocused(widget);
+                    tab_order_detail::entryFocused(widget);
                     if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
                         // Its rows may have come from a model set after it was styled.
                         keepRow(view);
@@ -137,7 +163,7 @@ private:
             button->setAccessibleName(button->toolTip());
         }
         placeByTree(widget);
-        tab_order_detail::cardPolished(widget);
+        tab_order_detail::entryPolished(widget);
     }
 
     // A wheel over a field without the keyboard scrolls what lies under it, as if the field were not
@@ -170,9 +196,21 @@ private:
         into_view_detail::userActed();
         // A key pressed where a click put the keyboard: the user works by the keyboard now.
         setKeyboardMarkShown(widget, true);
+        if (const std::optional<ListStep> step = listStepOf(widget, event)) {
+            if (QWidget* entry = entryAt(widget, *step)) {
+                moveKeyboardTo(entry);
+                return true;
+            }
+        }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!enter || !button || (event->modifiers() & ~Qt::KeypadModifier) || !button->isEnabled()) {
+            return false;
+        }
+        // As in every desktop dialog, Space ticks a check box and Enter presses the dialog's main
+        // button.
+        if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) &&
+            qobject_cast<QDialog*>(button->window())) {
             return false;
         }
         // A held key presses it once: a second save or payment is never one key away.

@@ -7,7 +7,8 @@
 //   a multi-line field keeps it for its lines; Space and Esc are as Qt has them.
 // - The wheel changes a drop-down or a number field (and so a date or a time) only while it has
 //   the keyboard; over one that has not, it scrolls what lies under it.
-// - A list or a table is one Tab stop (its arrows move inside it), a scroll area is none, and every
+// - A list or a table is one Tab stop (its arrows, Home and End move inside it), a scroll area is
+//   none, and every
 //   widget takes its Tab place where its layout shows it, once its screen is put together (see
 //   tab_order.h; an order set with setTabOrder beforehand does not stand, keepOwnTabOrder does).
 // - A widget that came to the keyboard by the keyboard (not a click) carries the property

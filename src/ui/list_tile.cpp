@@ -82,7 +82,7 @@ void ListTile::connectNotify(const QMetaMethod& signal) {
         if (testAttribute(Qt::WA_WState_Polished)) {
             repolish(this);
             placeByTree(this);
-            tab_order_detail::cardPolished(this);
+            tab_order_detail::entryPolished(this);
         }
     }
 }
@@ -104,18 +104,14 @@ void ListTile::mouseReleaseEvent(QMouseEvent* event) {
 
 void ListTile::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    // A card that only shows something leaves the keys to what holds it (a dialog's Enter).
+    if (property("clickable").toBool() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         // A held key opens it once.
         if (!event->isAutoRepeat()) {
             emit clicked();
         }
         return;
-    }
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !event->modifiers()) {
-        if (QWidget* next = neighbourCard(this, key == Qt::Key_Down)) {
-            moveKeyboardTo(next);
-            return;
-        }
     }
     QFrame::keyPressEvent(event);
 }

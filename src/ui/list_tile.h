@@ -13,8 +13,8 @@ class QPainter;
 // A card holding one row of a list: an optional leading widget, the title over a subtitle (both
 // plain text) and an optional trailing widget. A click, or Enter or Space while it has the focus,
 // emits clicked(). A card that acts (something listens to clicked()) takes the keyboard and shows
-// the pointer's hand; one that only shows a figure does neither. In a list of cards (see
-// markCardColumn()) the up and down arrows move to the card above or below.
+// the pointer's hand; one that only shows a figure does neither. In a list of cards (see markList())
+// the arrows move between the cards.
 class ListTile : public QFrame {
     Q_OBJECT
 public:

@@ -25,6 +25,15 @@ Navigator* Navigator::of(const QWidget* widget) {
     return nullptr;
 }
 
+QWidget* Navigator::currentScreen(QWidget* root) {
+    QWidget* screen = root;
+    for (Navigator* inner = root->findChild<Navigator*>(); inner && inner->currentPage();
+         inner = inner->currentPage()->findChild<Navigator*>()) {
+        screen = inner->currentPage();
+    }
+    return screen;
+}
+
 QCoro::Task<QVariant> Navigator::push(QWidget* page) {
     const OneShot<QVariant> result = add(page);
     co_return co_await result;

@@ -27,6 +27,8 @@ public:
 
     // The nearest navigator at or above widget (through dialogs to their parents); null if none.
     static Navigator* of(const QWidget* widget);
+    // The screen shown under root: the current page of the innermost navigator in it, else root.
+    static QWidget* currentScreen(QWidget* root);
 
     // Shows page on top; completes when the page is closed.
     QCoro::Task<QVariant> push(QWidget* page);

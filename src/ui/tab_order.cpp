@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QPointer>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -14,9 +16,11 @@
 
 namespace {
 
-// On a list's column: its CardColumn.
-constexpr char kColumn[] = "cardColumn";
-// On a card's widget while another card of its list takes Tab: the widget's own focus policy.
+// On a list's column: its ListState.
+constexpr char kList[] = "entryList";
+// On a widget marked as an entry of the list it stands in.
+constexpr char kEntry[] = "listEntry";
+// On an entry's widget while another entry of its list takes Tab: the widget's own focus policy.
 constexpr char kResting[] = "restingFocusPolicy";
 // On a widget that orders the Tab stops under it itself.
 constexpr char kOwnOrder[] = "ownTabOrder";
@@ -25,7 +29,7 @@ bool takesTab(const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
 }
 
-// A card of a list keeps its place in the Tab order while another card of the list takes Tab.
+// An entry of a list keeps its place in the Tab order while another entry of the list takes Tab.
 bool holdsTabPlace(const QWidget* widget) {
     return takesTab(widget) || widget->property(kResting).isValid();
 }
@@ -84,6 +88,11 @@ private:
                 ordered.append(widget);
             }
         }
+        // A tab widget places its bar itself, above its pages (made before the bar).
+        if (const auto* tabs = qobject_cast<const QTabWidget*>(parent);
+            tabs && tabs->tabPosition() == QTabWidget::North && ordered.removeOne(tabs->tabBar())) {
+            ordered.prepend(tabs->tabBar());
+        }
         for (qsizetype i = 0; i < ordered.size(); ++i) {
             m_index.insert(ordered.at(i), i);
         }
@@ -115,27 +124,27 @@ private:
     QHash<const QWidget*, QWidget*> m_last;
 };
 
-// A list of cards: the card Tab stops at.
-class CardColumn : public QObject {
+// A list of entries: the entry Tab stops at.
+class ListState : public QObject {
 public:
-    explicit CardColumn(QWidget* column) : QObject(column), m_column(column) {}
+    explicit ListState(QWidget* column) : QObject(column), m_column(column) {}
 
     QWidget* entry() const { return m_entry; }
-    void setEntry(QWidget* card) {
+    void setEntry(QWidget* entry) {
         if (m_entry) {
             disconnect(m_entry, nullptr, this, nullptr);
             m_entry->removeEventFilter(this);
         }
-        m_entry = card;
-        // A card that goes, hides or is disabled hands Tab to the list's first card, once the list
-        // has settled.
-        connect(card, &QObject::destroyed, this, &CardColumn::chooseEntryLater);
-        card->installEventFilter(this);
+        m_entry = entry;
+        // An entry that goes, hides or is disabled hands Tab to the list's first entry, once the
+        // list has settled.
+        connect(entry, &QObject::destroyed, this, &ListState::chooseEntryLater);
+        entry->installEventFilter(this);
     }
     void chooseEntryLater() {
         QTimer::singleShot(0, this, [this] { chooseEntry(); });
     }
-    // The first card that can take Tab takes it, where the one that did no longer can.
+    // The first entry that can take Tab takes it, where the one that did no longer can.
     void chooseEntry();
 
 protected:
@@ -152,47 +161,53 @@ private:
     QPointer<QWidget> m_entry;
 };
 
-CardColumn* columnState(const QWidget* widget) {
-    return static_cast<CardColumn*>(widget->property(kColumn).value<QObject*>());
+ListState* listState(const QWidget* widget) {
+    return static_cast<ListState*>(widget->property(kList).value<QObject*>());
+}
+
+// Whether widget is an entry of whatever list it stands in: a card that acts (one that only shows a
+// figure is none: what it holds takes Tab as anywhere else), or a widget marked as one.
+bool isEntry(const QWidget* widget) {
+    return (qobject_cast<const ListTile*>(widget) || widget->property(kEntry).toBool()) &&
+           widget->focusPolicy() != Qt::NoFocus;
 }
 
 struct Membership {
-    ListTile* card = nullptr;
+    QWidget* entry = nullptr;
     QWidget* column = nullptr;
-    CardColumn* state = nullptr;
+    ListState* state = nullptr;
 };
 
-// The card that widget is or stands in, and the list of cards that card is one of.
+// The entry that widget is or stands in, and the list that entry is one of.
 Membership membershipOf(const QWidget* widget) {
     auto* node = const_cast<QWidget*>(widget);
-    ListTile* card = nullptr;
     for (; node && !node->isWindow(); node = node->parentWidget()) {
-        if ((card = qobject_cast<ListTile*>(node))) {
+        if (qobject_cast<ListTile*>(node) || node->property(kEntry).toBool()) {
             break;
         }
     }
-    // A card that only shows a figure is no member: what it holds takes Tab as anywhere else.
-    if (!card || card->focusPolicy() == Qt::NoFocus) {
+    if (!node || node->isWindow() || !isEntry(node)) {
         return {};
     }
-    for (node = card->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
-        if (CardColumn* state = columnState(node)) {
-            return {card, node, state};
+    QWidget* entry = node;
+    for (node = entry->parentWidget(); node && !node->isWindow(); node = node->parentWidget()) {
+        if (ListState* state = listState(node)) {
+            return {entry, node, state};
         }
     }
     return {};
 }
 
-// The card and what stands in it (a trailing button): they rest and wake together.
-QList<QWidget*> cardAndParts(QWidget* card) {
-    QList<QWidget*> widgets = card->findChildren<QWidget*>();
-    widgets.prepend(card);
+// The entry and what stands in it (a trailing button): they rest and wake together.
+QList<QWidget*> entryAndParts(QWidget* entry) {
+    QList<QWidget*> widgets = entry->findChildren<QWidget*>();
+    widgets.prepend(entry);
     return widgets;
 }
 
-// A card at rest keeps its Tab place but takes the keyboard only by a click or the arrows.
-void rest(QWidget* card) {
-    for (QWidget* widget : cardAndParts(card)) {
+// An entry at rest keeps its Tab place but takes the keyboard only by a click or the arrows.
+void rest(QWidget* entry) {
+    for (QWidget* widget : entryAndParts(entry)) {
         if ((widget->focusPolicy() & Qt::TabFocus) && !widget->property(kResting).isValid()) {
             widget->setProperty(kResting, int(widget->focusPolicy()));
             widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
@@ -200,8 +215,8 @@ void rest(QWidget* card) {
     }
 }
 
-void wake(QWidget* card) {
-    for (QWidget* widget : cardAndParts(card)) {
+void wake(QWidget* entry) {
+    for (QWidget* widget : entryAndParts(entry)) {
         const QVariant own = widget->property(kResting);
         if (own.isValid()) {
             widget->setProperty(kResting, QVariant());
@@ -210,40 +225,40 @@ void wake(QWidget* card) {
     }
 }
 
-// The list's cards that act (a click or a key does something), in reading order.
-QList<ListTile*> cardsOf(QWidget* column) {
+// The list's entries that can take the keyboard, in reading order.
+QList<QWidget*> entriesOf(QWidget* column) {
     const bool rightToLeft = column->layoutDirection() == Qt::RightToLeft;
-    // Each card with where it stands: its top, then its start edge in the reading direction.
-    QList<std::pair<QPoint, ListTile*>> placed;
-    for (ListTile* card : column->findChildren<ListTile*>()) {
-        if (card->focusPolicy() != Qt::NoFocus && card->isEnabled() && card->isVisibleTo(column) &&
-            membershipOf(card).column == column) {
-            const QPoint at = card->mapTo(column, QPoint(0, 0));
-            placed.append({QPoint(rightToLeft ? -(at.x() + card->width()) : at.x(), at.y()), card});
+    // Each entry with where it stands: its top, then its start edge in the reading direction.
+    QList<std::pair<QPoint, QWidget*>> placed;
+    for (QWidget* widget : column->findChildren<QWidget*>()) {
+        if (isEntry(widget) && widget->isEnabled() && widget->isVisibleTo(column) &&
+            membershipOf(widget).column == column) {
+            const QPoint at = widget->mapTo(column, QPoint(0, 0));
+            placed.append({QPoint(rightToLeft ? -(at.x() + widget->width()) : at.x(), at.y()), widget});
         }
     }
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
         return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
     });
-    QList<ListTile*> cards;
-    cards.reserve(placed.size());
+    QList<QWidget*> entries;
+    entries.reserve(placed.size());
     for (const auto& entry : std::as_const(placed)) {
-        cards.append(entry.second);
+        entries.append(entry.second);
     }
-    return cards;
+    return entries;
 }
 
-void CardColumn::chooseEntry() {
+void ListState::chooseEntry() {
     if (m_entry && !m_entry->isHidden() && m_entry->isEnabled()) {
         return;
     }
-    const QList<ListTile*> cards = cardsOf(m_column);
-    if (!cards.isEmpty()) {
+    const QList<QWidget*> entries = entriesOf(m_column);
+    if (!entries.isEmpty()) {
         if (m_entry) {
             rest(m_entry);
         }
-        wake(cards.first());
-        setEntry(cards.first());
+        wake(entries.first());
+        setEntry(entries.first());
     }
 }
 
@@ -354,26 +369,42 @@ void placeByTree(QWidget* widget) {
     g_unplaced.append(widget);
 }
 
-void markCardColumn(QWidget* column) {
-    if (!columnState(column)) {
-        column->setProperty(kColumn, QVariant::fromValue<QObject*>(new CardColumn(column)));
+void markList(QWidget* column) {
+    if (!listState(column)) {
+        column->setProperty(kList, QVariant::fromValue<QObject*>(new ListState(column)));
     }
 }
 
-QWidget* neighbourCard(const QWidget* card, bool next) {
-    const Membership member = membershipOf(card);
-    if (!member.column || member.card != card) {
+void markListEntry(QWidget* entry) {
+    entry->setProperty(kEntry, true);
+}
+
+QWidget* entryAt(const QWidget* entry, ListStep step) {
+    const Membership member = membershipOf(entry);
+    if (!member.column || member.entry != entry) {
         return nullptr;
     }
-    const QList<ListTile*> cards = cardsOf(member.column);
-    const qsizetype at = cards.indexOf(member.card);
-    const qsizetype to = next ? at + 1 : at - 1;
-    return at >= 0 && to >= 0 && to < cards.size() ? cards.at(to) : nullptr;
+    const QList<QWidget*> entries = entriesOf(member.column);
+    const qsizetype at = entries.indexOf(member.entry);
+    if (at < 0) {
+        return nullptr;
+    }
+    switch (step) {
+        case ListStep::Previous:
+            return at > 0 ? entries.at(at - 1) : nullptr;
+        case ListStep::Next:
+            return at + 1 < entries.size() ? entries.at(at + 1) : nullptr;
+        case ListStep::First:
+            return entries.first();
+        case ListStep::Last:
+            return entries.last();
+    }
+    return nullptr;
 }
 
 namespace tab_order_detail {
 
-void cardPolished(QWidget* widget) {
+void entryPolished(QWidget* widget) {
     if (!(widget->focusPolicy() & Qt::TabFocus)) {
         return;
     }
@@ -383,25 +414,25 @@ void cardPolished(QWidget* widget) {
     }
     QWidget* entry = member.state->entry();
     if (!entry) {
-        member.state->setEntry(member.card);
-    } else if (entry != member.card) {
+        member.state->setEntry(member.entry);
+    } else if (entry != member.entry) {
         rest(widget);
     }
 }
 
-void cardFocused(QWidget* widget) {
+void entryFocused(QWidget* widget) {
     const Membership member = membershipOf(widget);
-    if (!member.state || member.state->entry() == member.card) {
+    if (!member.state || member.state->entry() == member.entry) {
         return;
     }
     if (QWidget* previous = member.state->entry()) {
         rest(previous);
     }
-    wake(member.card);
-    member.state->setEntry(member.card);
+    wake(member.entry);
+    member.state->setEntry(member.entry);
 }
 
-bool isRestingCard(const QWidget* widget) {
+bool isRestingEntry(const QWidget* widget) {
     return widget->property(kResting).isValid();
 }
 

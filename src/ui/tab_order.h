@@ -31,18 +31,24 @@ void flushTabPlacement();
 // place in the tree.
 void keepOwnTabOrder(QWidget* holder);
 
-// The cards (ListTile) under column are one list: Tab stops at one of them, the last one the
-// keyboard was on, and leaves with the next press; the arrows move between them. CardList marks
-// its columns itself; a screen marks a list of cards it lays out on its own.
-void markCardColumn(QWidget* column);
-// The card after (next) or before card in its list, in reading order; null at the list's end or
-// for a card in no list.
-QWidget* neighbourCard(const QWidget* card, bool next);
+// The entries under column are one list: Tab stops at one of them, the last one the keyboard was
+// on, and leaves with the next press (after that entry's own buttons); Up and Down move between
+// them in reading order, Home and End to the first and the last (the keyboard policy's keys). An
+// entry is a card (ListTile) that acts, or a widget marked with markListEntry. CardList marks its
+// columns itself; a screen marks a list it lays out on its own.
+void markList(QWidget* column);
+void markListEntry(QWidget* entry);
+
+// Where the arrows take the keyboard from an entry of a list.
+enum class ListStep { Previous, Next, First, Last };
+// The entry step leads to from entry, in reading order; null past the list's ends or for a widget
+// that is no entry of a list.
+QWidget* entryAt(const QWidget* entry, ListStep step);
 
 namespace tab_order_detail {
 // The keyboard policy's hooks: a widget polished, and the keyboard come to widget.
-void cardPolished(QWidget* widget);
-void cardFocused(QWidget* widget);
-// Whether widget is a card of a list that leaves Tab to another card for now.
-bool isRestingCard(const QWidget* widget);
+void entryPolished(QWidget* widget);
+void entryFocused(QWidget* widget);
+// Whether widget is an entry of a list that leaves Tab to another entry for now.
+bool isRestingEntry(const QWidget* widget);
 }  // namespace tab_order_detail

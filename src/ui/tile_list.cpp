@@ -13,6 +13,7 @@
 
 #include "core/let_go.h"
 #include "ui/delegate_layout.h"
+#include "ui/focus_ring.h"
 #include "ui/into_view.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
@@ -179,7 +180,7 @@ public:
         const bool marked = (option.state & QStyle::State_HasFocus) && keyboardMarkShown(option.widget);
         const bool buttonMarked = marked && view && view->keyboardOnButton() && hasButton(index);
         if (marked && !buttonMarked) {
-            paintRing(*painter, card, theme.cardRadius);
+            paintFocusRing(*painter, card, theme.cardRadius);
         }
 
         int textStart = kStartPadding;
@@ -217,7 +218,7 @@ public:
         }
         if (buttonMarked) {
             const QRect button = buttonRect(index, option.rect, side, option.direction, option.font);
-            paintRing(*painter, button, button.height() / 2);
+            paintFocusRing(*painter, button, button.height() / 2);
         }
 
         const QVariant endIcon = index.data(TileListModel::EndIconRole);
@@ -261,15 +262,6 @@ public:
             }
         }
         painter->restore();
-    }
-
-    // The keyboard's focus mark just inside shape.
-    static void paintRing(QPainter& painter, const QRect& shape, int radius) {
-        QPainterPath ring;
-        ring.addRoundedRect(QRectF(shape).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        painter.setPen(QPen(AppTheme::current().focusRing, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ring);
     }
 
     // The leading box's bold text over its note, both centred; answers the room it takes, spacing
@@ -618,9 +610,19 @@ void TileListView::setKeyboardOnButton(bool onButton) {
 
 void TileListView::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
-    // Come back to by Shift+Tab: on the card's button, the stop before the one left.
-    setKeyboardOnButton(event->reason() == Qt::BacktabFocusReason && currentIndex().isValid() &&
-                        hasButton(currentIndex()));
+    switch (event->reason()) {
+        case Qt::BacktabFocusReason:
+            // Come back to by Shift+Tab: on the card's button, the stop before the one left.
+            setKeyboardOnButton(currentIndex().isValid() && hasButton(currentIndex()));
+            break;
+        case Qt::PopupFocusReason:
+        case Qt::ActiveWindowFocusReason:
+            // Back from the button's menu or another window: where it was.
+            break;
+        default:
+            setKeyboardOnButton(false);
+            break;
+    }
 }
 
 bool TileListView::focusNextPrevChild(bool next) {

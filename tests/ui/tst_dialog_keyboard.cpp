@@ -105,7 +105,6 @@ private slots:
         parent.show();
         auto* dialog = new FormDialog("عنوان", &parent);
         if (scrolling) {
-            dialog->makeScrollable();
         }
         if (!passedOver.isEmpty()) {
             auto* skipped = new QLineEdit(dialog);
@@ -156,7 +155,6 @@ private slots:
     // The scrolling body's area is no Tab stop of its own.
     void scrollingBodyIsNoTabStop() {
         FormDialog dialog("عنوان", nullptr);
-        dialog.makeScrollable();
         dialog.addField("نام", new QLineEdit(&dialog));
         auto* area = dialog.findChild<QScrollArea*>();
         QVERIFY(area);

@@ -52,7 +52,7 @@ struct Screen {
         column = new QWidget(page);
         column->setObjectName("column");
         new QVBoxLayout(column);
-        markCardColumn(column);
+        markList(column);
         layout->addWidget(column);
         after = namedButton("after", page);
         layout->addWidget(after);

@@ -234,7 +234,6 @@ private slots:
         parent.resize(800, 600);
         parent.show();
         auto* dialog = new FormDialog("عنوان", &parent);
-        dialog->makeScrollable();
         dialog->addField("نام", new QLineEdit(dialog));
         auto* extra = new QPlainTextEdit(dialog);
         extra->setFixedHeight(160);

@@ -1,11 +1,14 @@
 #include <QAbstractItemModelTester>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/keyboard_policy.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -67,6 +70,12 @@ private slots:
         QCOMPARE(view()->currentIndex().row(), 1);
         m_list->setRows(rows({"A"}), "none");
         QCOMPARE(view()->currentIndex().row(), 0);
+
+        // The card is the entry it showed, where the rows read again put it a place further.
+        m_list->setRows(rows({"A", "B", "C"}), "none");
+        view()->setCurrentIndex(view()->model()->index(1, 0));
+        m_list->setRows(rows({"X", "A", "B", "C"}), "none");
+        QCOMPARE(view()->currentIndex().row(), 2);
 
         m_list->setRows({}, "none");
         view()->setFocus();
@@ -147,6 +156,86 @@ private slots:
             QCOMPARE(pressed.size(), 2);
             QCOMPARE(clicked.size(), 1);
         }
+    }
+
+    // Tab from the keyboard's card reaches the card's own button, its ring shown, and leaves the list
+    // with the next press; Shift+Tab walks back the same way. Enter on the button does what a click
+    // on it does: the "more" button opens its menu, the others act.
+    void tabReachesTheCardsOwnButton_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("more") << "more";
+        QTest::newRow("chip") << "chip";
+        QTest::newRow("icon button") << "icon";
+        QTest::newRow("button under the figure") << "under";
+    }
+    void tabReachesTheCardsOwnButton() {
+        QFETCH(QString, kind);
+        m_list.reset();
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QPushButton("before");
+        auto* list = new TileList;
+        auto* after = new QPushButton("after");
+        column->addWidget(before);
+        column->addWidget(list, 1);
+        column->addWidget(after);
+        QList<TileRow> cards = rows({"A", "B"});
+        for (TileRow& row : cards) {
+            if (kind != "more") {
+                row.menu.clear();
+            }
+            if (kind == "chip") {
+                row.menuText = "وضعیت";
+            } else if (kind == "icon") {
+                row.buttonIcon = AppIconName::Close;
+            } else if (kind == "under") {
+                row.trailing = "50,000 تومان";
+                row.trailingButton = "دریافت";
+            }
+        }
+        list->setRows(cards, "none");
+        window.resize(500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        TileListView* view = list->view();
+        const auto press = [&window](int key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
+        };
+        before->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QCOMPARE(window.focusWidget(), view);
+        press(Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(!view->keyboardOnButton());
+        press(Qt::Key_Tab);
+        QCOMPARE(window.focusWidget(), view);
+        QVERIFY(view->keyboardOnButton());
+        QVERIFY(keyboardMarkShown(view));
+
+        QSignalSpy pressed(list, &TileList::buttonClicked);
+        QSignalSpy opened(list, &TileList::rowClicked);
+        press(Qt::Key_Return);
+        if (kind == "more") {
+            QTRY_VERIFY(view->rowMenu()->isVisible());
+            view->rowMenu()->close();
+            QTRY_COMPARE(window.focusWidget(), view);
+        } else {
+            QCOMPARE(pressed.size(), 1);
+            QCOMPARE(pressed.at(0).at(0).toInt(), 1);
+        }
+        QCOMPARE(opened.size(), 0);
+
+        press(Qt::Key_Tab);
+        QCOMPARE(window.focusWidget(), after);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(window.focusWidget(), view);
+        QVERIFY(view->keyboardOnButton());
+        QCOMPARE(view->currentIndex().row(), 1);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(window.focusWidget(), view);
+        QVERIFY(!view->keyboardOnButton());
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(window.focusWidget(), before);
     }
 
     // Cards with room for more subtitle lines are taller by a line each: the scroll range, the

@@ -21,7 +21,6 @@ QString categoryOrOther(const QString& text) {
 ServiceDialog::ServiceDialog(QWidget* parent, std::optional<SalonService> edited)
     : FormDialog(edited ? u"ویرایش خدمت"_s : u"خدمت جدید"_s, parent), m_edited(std::move(edited)) {
     setObjectName(m_edited ? u"editServiceDialog"_s : u"newServiceDialog"_s);
-    makeScrollable();
     body()->setSpacing(8);
     m_title = new QLineEdit(this);
     m_title->setObjectName(u"serviceTitle"_s);

@@ -12,6 +12,7 @@
 #include "ui/dialog_write.h"
 #include "ui/list_tile.h"
 #include "ui/number_fields.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,13 +91,15 @@ QCoro::Task<bool> NewPackageDialog::submit() {
     co_return done;
 }
 
-PackageContentsDialog::PackageContentsDialog(qint64 packageId, const QString& packageTitle, const Rows& services,
-                                             QWidget* parent)
+PackageContentsDialog::PackageContentsDialog(qint64 packageId, const QString& packageTitle,
+                                             const Rows& services, QWidget* parent)
     : FormDialog(u"خدمات • "_s + packageTitle, parent), m_packageId(packageId), m_services(services) {
     setObjectName(u"packageContentsDialog"_s);
-    makeScrollable();
     auto* list = new QWidget(this);
     list->setFixedWidth(420);
+    // The quantities are one Tab stop (the arrows move between them): the save button is a Tab
+    // away however many services the salon has.
+    markList(list);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
@@ -111,9 +114,10 @@ PackageContentsDialog::PackageContentsDialog(qint64 packageId, const QString& pa
         column->setSpacing(2);
         auto* caption = new QLabel(u"تعداد"_s, quantity);
         caption->setProperty("role", u"fieldLabel"_s);
-        QLineEdit* field =
-            numberField(QString::number(rowInt(service, PackageServiceColumn::quantity)), "packageQuantity", quantity);
+        QLineEdit* field = numberField(QString::number(rowInt(service, PackageServiceColumn::quantity)),
+                                       "packageQuantity", quantity);
         field->setFixedWidth(70);
+        markListEntry(field);
         column->addWidget(caption);
         column->addWidget(field);
         tile->setTrailing(quantity);

@@ -16,7 +16,6 @@ constexpr qint64 kDefaultFollowupDays = 45;
 CrmNotesDialog::CrmNotesDialog(qint64 customerId, const Row& profile, QWidget* parent)
     : FormDialog(u"اطلاعات CRM مشتری"_s, parent), m_customerId(customerId) {
     setObjectName(u"crmNotesDialog"_s);
-    makeScrollable();
     m_allergy = makeNoteField(3, this);
     m_allergy->setObjectName(u"allergyNotes"_s);
     m_allergy->setPlaceholderText(u"مثلاً حساسیت به رنگ یا ماده خاص"_s);

@@ -1,6 +1,7 @@
 #include "screens/customers/customer_delegates.h"
 
 #include <QCursor>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -9,7 +10,9 @@
 
 #include "screens/customers/customer_list_model.h"
 #include "ui/delegate_layout.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
@@ -84,17 +87,35 @@ void CustomerTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                       subtitleLayout);
 
     paintDivider(painter, QRect(option.rect.left(), option.rect.top() + kTileHeight, option.rect.width(), 1));
+    if ((option.state & QStyle::State_HasFocus) && keyboardMarkShown(option.widget)) {
+        paintFocusRing(*painter, option.rect.adjusted(0, 0, 0, -1), 8);
+    }
     painter->restore();
 }
 
 CustomerTableDelegate::CustomerTableDelegate(QTableView* table) : QStyledItemDelegate(table), m_table(table) {
     table->viewport()->installEventFilter(this);
+    // The keyboard's row is marked whole: the row it leaves and the one it comes to are painted
+    // whole again (the table itself repaints only the cells that changed).
+    table->installEventFilter(this);
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                updateRow(previous.row());
+                updateRow(current.row());
+            });
     // A scrolled table brings another row under a mouse that did not move.
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { hoverAt(m_table->viewport()->mapFromGlobal(QCursor::pos())); });
 }
 
 bool CustomerTableDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            updateRow(m_table->currentIndex().row());
+        }
+        // Only seen: the base would take the table for an editor and its Tab for the next cell.
+        return false;
+    }
     if (event->type() == QEvent::MouseMove) {
         hoverAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     } else if (event->type() == QEvent::Leave) {
@@ -148,5 +169,9 @@ void CustomerTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawText(text, QFontMetrics(font).elidedText(value, Qt::ElideRight, text.width()), layout);
 
     paintDivider(painter, QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1));
+    if ((option.state & QStyle::State_HasFocus) && keyboardMarkShown(m_table)) {
+        paintRowFocusRing(*painter, option.rect, option.rect.left() <= 0,
+                          option.rect.right() + 1 >= m_table->viewport()->width());
+    }
     painter->restore();
 }

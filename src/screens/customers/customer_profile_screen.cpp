@@ -94,7 +94,7 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     // The visits it lists are one Tab stop, the arrows moving between them.
-    markCardColumn(content);
+    markList(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

@@ -24,8 +24,8 @@
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
-#include "ui/view_place.h"
 #include "ui/theme.h"
+#include "ui/view_place.h"
 
 using namespace Qt::StringLiterals;
 
@@ -143,7 +143,8 @@ QCoro::Task<> CustomersScreen::reload(bool keepPlace) {
         });
 }
 
-void CustomersScreen::showCustomers(const QString& query, QList<Customer> firstPage, int asked, bool keepPlace) {
+void CustomersScreen::showCustomers(const QString& query, QList<Customer> firstPage, int asked,
+                                    bool keepPlace) {
     if (keepPlace) {
         resetKeepingPlace({m_list, m_table},
                           [&] { m_model->showFirstPage(query, std::move(firstPage), asked); });
@@ -184,6 +185,7 @@ QCoro::Task<> CustomersScreen::openProfile(int row) {
     co_await std::move(closed);
     if (self) {
         m_profileOpen = false;
-        startTask(this, reload());
+        // Where the desk was: the rows down to the one opened, which is current again.
+        startTask(this, reload(true));
     }
 }

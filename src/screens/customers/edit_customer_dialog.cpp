@@ -12,7 +12,6 @@ EditCustomerDialog::EditCustomerDialog(const Customer& customer, QWidget* parent
     : FormDialog(u"ویرایش مشتری"_s, parent), m_saved(customer) {
     // m_saved keeps the id and the creation time; the answers replace the rest on accept.
     setObjectName(u"editCustomerDialog"_s);
-    makeScrollable();
     m_name = new QLineEdit(customer.name(), this);
     m_name->setObjectName(u"customerName"_s);
     m_phone = new QLineEdit(customer.phone(), this);

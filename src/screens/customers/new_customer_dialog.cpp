@@ -9,7 +9,6 @@ using namespace Qt::StringLiterals;
 
 NewCustomerDialog::NewCustomerDialog(QWidget* parent) : FormDialog(u"مشتری جدید"_s, parent) {
     setObjectName(u"newCustomerDialog"_s);
-    makeScrollable();
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"customerName"_s);
     m_phone = new QLineEdit(this);

@@ -183,7 +183,6 @@ QCoro::Task<> SharedCustomerEditor::load() {
 QCoro::Task<std::optional<bool>> SharedCustomerEditor::askAboutConflict(const Json& record) {
     QPointer<FormDialog> dialog = new FormDialog(u"بررسی تغییر دستگاه دیگر"_s, this);
     dialog->setObjectName(u"conflictDialog"_s);
-    dialog->makeScrollable();
     auto* text = new QLabel(dialog);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

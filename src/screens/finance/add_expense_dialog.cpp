@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 
 AddExpenseDialog::AddExpenseDialog(QWidget* parent) : FormDialog(u"ثبت هزینه"_s, parent) {
     setObjectName(u"addExpenseDialog"_s);
-    makeScrollable();
     auto* hint = new QLabel(
         u"خرید مواد را از «مواد و موجودی ← خرید / ورود» ثبت کنید؛ پرداخت آن خودکار ثبت میشود."_s, this);
     hint->setTextFormat(Qt::PlainText);

@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 AppointmentDetailsDialog::AppointmentDetailsDialog(const Row& appointment, QWidget* parent)
     : FormDialog(rowText(appointment, AppointmentColumn::customerName), parent) {
     setObjectName(u"appointmentDetails"_s);
-    makeScrollable();
     for (const QString& line : lines(appointment)) {
         auto* label = new QLabel(line, this);
         label->setTextFormat(Qt::PlainText);

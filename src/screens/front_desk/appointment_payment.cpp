@@ -32,7 +32,6 @@ using namespace Qt::StringLiterals;
 AppointmentBillDialog::AppointmentBillDialog(qint64 debt, qint64 points, QWidget* parent)
     : FormDialog(u"صورتحساب"_s, parent) {
     setObjectName(u"billDialog"_s);
-    makeScrollable();
     body()->addWidget(billLine(u"مانده قبل از تخفیف"_s, toman(debt)));
     m_code = new QLineEdit(this);
     m_code->setObjectName(u"discountCode"_s);

@@ -25,7 +25,6 @@ FreeTimesDialog::FreeTimesDialog(QDate day, Rows staff, QList<SalonService> serv
       m_staff(std::move(staff)),
       m_services(std::move(services)) {
     setObjectName(u"freeTimesDialog"_s);
-    makeScrollable();
 
     m_staffBox = new QComboBox(this);
     m_staffBox->setObjectName(u"freeTimesStaff"_s);

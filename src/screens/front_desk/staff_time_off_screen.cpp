@@ -121,8 +121,8 @@ QString StaffTimeOffScreen::emptySentence() {
     return u"مرخصی یا عدم حضوری ثبت نشده است."_s;
 }
 
-std::pair<QDateTime, QDateTime> StaffTimeOffScreen::timeOffRange(const QDate& day, bool wholeDay, const QTime& from,
-                                                                 const QTime& to) {
+std::pair<QDateTime, QDateTime> StaffTimeOffScreen::timeOffRange(const QDate& day, bool wholeDay,
+                                                                 const QTime& from, const QTime& to) {
     if (wholeDay) {
         return {startOfLocalDay(day), startOfLocalDay(day.addDays(1))};
     }
@@ -139,8 +139,8 @@ QString StaffTimeOffScreen::subtitle(const Row& timeOff) {
 QCoro::Task<> StaffTimeOffScreen::reload() {
     QPointer<StaffTimeOffScreen> self(this);
     // No staff, a failed read and a read still running all show the sentence that asks for staff.
-    QCoro::Task<std::optional<Rows>> readingStaff =
-        m_staffRequest->loadOrEmpty(AppDatabase::instance().run([](AppDatabase& db) { return StaffRoster(db).staff(); }));
+    QCoro::Task<std::optional<Rows>> readingStaff = m_staffRequest->loadOrEmpty(
+        AppDatabase::instance().run([](AppDatabase& db) { return StaffRoster(db).staff(); }));
     const std::optional<Rows> staff = co_await std::move(readingStaff);
     if (!self || !staff) {
         co_return;
@@ -188,7 +188,8 @@ void StaffTimeOffScreen::showStaff(const Rows& staff) {
 
 QCoro::Task<> StaffTimeOffScreen::remove(qint64 id) {
     QPointer<StaffTimeOffScreen> self(this);
-    auto deleting = AppDatabase::instance().run([id](AppDatabase& db) { StaffRoster(db).deleteStaffTimeOff(id); });
+    auto deleting =
+        AppDatabase::instance().run([id](AppDatabase& db) { StaffRoster(db).deleteStaffTimeOff(id); });
     co_await deleting;
     QCoro::Task<> synced = syncBookingPage();
     co_await std::move(synced);
@@ -203,7 +204,6 @@ QCoro::Task<> StaffTimeOffScreen::add() {
     const Rows staff = m_staff;
     auto* dialog = new FormDialog(u"مرخصی / عدم حضور"_s, this);
     dialog->setObjectName(u"timeOffDialog"_s);
-    dialog->makeScrollable();
     auto* member = new QComboBox(dialog);
     member->setObjectName(u"timeOffStaff"_s);
     fillStaff(member, staff, m_selected);

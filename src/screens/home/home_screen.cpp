@@ -461,7 +461,7 @@ void HomeScreen::showToday(const Rows& rows) {
     QFrame* frame = card();
     frame->setObjectName(u"todayCard"_s);
     // The day's lines are one Tab stop, the arrows moving between them.
-    markCardColumn(frame);
+    markList(frame);
     auto* lines = new QVBoxLayout(frame);
     lines->setContentsMargins(4, 4, 4, 4);
     lines->setSpacing(0);

@@ -2,8 +2,8 @@
 
 #include <QDesktopServices>
 #include <QLabel>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -42,16 +42,17 @@ QString textAt(const Json& entry, const char* key) {
 }
 
 QCoro::Task<bool> askToDownload(QWidget* context, Json release) {
-    QPointer<FormDialog> dialog = new FormDialog(AppUpdates::dialogTitle(textAt(release, "version")), context);
+    QPointer<FormDialog> dialog =
+        new FormDialog(AppUpdates::dialogTitle(textAt(release, "version")), context);
     dialog->setObjectName(u"releaseDialog"_s);
-    dialog->makeScrollable();
     QString notes = textAt(release, "notes");
     if (notes.isEmpty()) {
         notes = u"نسخهٔ جدید ژوک منتشر شده است."_s;
     }
     // Notes may lead with the product's Latin name; the paragraph still runs right to left.
-    auto* text = new QLabel(rightToLeftText(notes) + u"\n\nفایل از سرور ایران دریافت میشود. نصب با انتخاب شما انجام میشود؛ "
-                                    u"نسخه قبلی را حذف نکنید."_s,
+    auto* text = new QLabel(rightToLeftText(notes) +
+                                u"\n\nفایل از سرور ایران دریافت میشود. نصب با انتخاب شما انجام میشود؛ "
+                                u"نسخه قبلی را حذف نکنید."_s,
                             dialog);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

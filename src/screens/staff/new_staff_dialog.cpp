@@ -24,7 +24,6 @@ using namespace Qt::StringLiterals;
 NewStaffDialog::NewStaffDialog(QWidget* parent)
     : FormDialog(u"پرسنل جدید"_s, parent), m_contractStart(staffDate(Clock::now())) {
     setObjectName(u"newStaffDialog"_s);
-    makeScrollable();
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"staffName"_s);
     m_phone = new QLineEdit(this);

@@ -49,7 +49,6 @@ StaffEditDialog::StaffEditDialog(const Row& staff, QWidget* parent)
       m_workType(rowText(staff, StaffColumn::workType)),
       m_changeDate(staffDate(Clock::now())) {
     setObjectName(u"staffEditDialog"_s);
-    makeScrollable();
     const bool monthly = m_workType == WorkType::fixed || m_workType == WorkType::rent;
     const bool active = rowInt(staff, StaffColumn::active) == 1;
 

@@ -152,7 +152,7 @@ void StaffPerformanceScreen::showFigures(const Figures& figures) {
     column->addSpacing(8);
     column->addWidget(sectionTitle(u"جزئیات مراجعهها"_s, content));
     // The visits are one Tab stop, the arrows moving between them.
-    markCardColumn(content);
+    markList(content);
     const bool withCommission = rowText(staff, StaffPerformanceColumn::workType) == WorkType::percent;
     for (const Row& visit : figures.visits) {
         const auto [title, subtitle] = visitLines(visit, withCommission);

@@ -50,7 +50,6 @@ qint64 readWholeAmount(const QString& text, const QString& field) {
 
 NewMaterialDialog::NewMaterialDialog(QWidget* parent) : FormDialog(u"ماده / کالای جدید"_s, parent) {
     setObjectName(u"newMaterialDialog"_s);
-    makeScrollable();
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"materialName"_s);
     addField(u"نام"_s, m_name);
@@ -88,7 +87,6 @@ StockMoveDialog::StockMoveDialog(const Row& material, const QString& type, QWidg
       m_itemId(rowInt(material, InventoryItemColumn::id)),
       m_type(type) {
     setObjectName(u"stockMoveDialog"_s);
-    makeScrollable();
     const QString unit = rowText(material, InventoryItemColumn::unit);
     body()->addWidget(note(rowText(material, InventoryItemColumn::title) + u" • موجودی فعلی: "_s +
                                rowText(material, InventoryItemColumn::stock) + u" "_s + unit,
