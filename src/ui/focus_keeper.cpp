@@ -131,11 +131,25 @@ public:
     void userAt(QWidget* widget) {
         m_userActed = true;
         record(widget);
-        m_waiting.removeIf([widget](const Waiting& waiting) { return waiting.stand == widget; });
+        stopWaiting(widget->window());
+    }
+
+    // The keyboard put at widget on purpose (a screen's next step, a page giving it back): kept
+    // there, and no button waiting to take it back does.
+    void placed(QWidget* widget) {
+        record(widget);
+        if (!m_moving) {
+            stopWaiting(widget->window());
+        }
     }
 
     void enabledChanged(QWidget* widget) {
         if (!widget->isEnabled()) {
+            // In a window that is not active (a dialog just closed, its window not yet active
+            // again) Qt moves the keyboard without a word: the keeper looks for itself.
+            if (keeps(widget) && !waitNearDisabled(widget, widget->window()->focusWidget())) {
+                checkLater();
+            }
             return;
         }
         for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
@@ -144,6 +158,19 @@ public:
                 QTimer::singleShot(0, widget, [this, waiting = m_waiting.takeAt(i)] { takeBack(waiting); });
             }
         }
+    }
+
+    // widget was hidden: when it held the keyboard, as above.
+    void hidden(QWidget* widget) {
+        if (keeps(widget)) {
+            checkLater();
+        }
+    }
+
+    // Whether widget is where the keyboard is kept in its window.
+    bool keeps(const QWidget* widget) const {
+        const Place* place = placeOf(widget->window());
+        return place && place->widget == widget;
     }
 
     // The keyboard is to come back near spot in scope once the screen has put up what it rebuilds.
@@ -192,13 +219,11 @@ private:
         }
         return nullptr;
     }
+    const Place* placeOf(const QWidget* window) const {
+        return const_cast<FocusKeeper*>(this)->placeOf(window);
+    }
 
     void changed(QWidget* old, QWidget* now) {
-        // Anywhere else than where a button waits to take it back: that button leaves it there.
-        m_waiting.removeIf([now](const Waiting& waiting) {
-            return !waiting.stand ||
-                   (now && now != waiting.stand && now->window() == waiting.stand->window());
-        });
         // Put there by the keeper itself.
         if (m_moving) {
             return;
@@ -207,7 +232,7 @@ private:
         // is not looked at; its place was taken when the keyboard came to it.
         if (now) {
             const Place* place = placeOf(now->window());
-            if (!place || !place->lost() || parkedInPlace(*place, now)) {
+            if (!place || !place->lost()) {
                 record(now);
                 return;
             }
@@ -220,12 +245,16 @@ private:
         checkLater();
     }
 
-    // Whether Qt parked the keyboard on what stands in for the lost widget: a list's progress page
-    // or message while it reads its rows again, which gives the keyboard back to the list once it
-    // shows it again. No Tab stop: one would be a choice of Qt's, not a stand-in.
-    static bool parkedInPlace(const Place& place, const QWidget* now) {
-        return place.scope && place.scope->isAncestorOf(now) && now->isVisible() && !isTabStop(now) &&
-               QRect(now->mapTo(place.scope, QPoint(0, 0)), now->size()).intersects(place.rect);
+    void stopWaiting(const QWidget* window) {
+        m_waiting.removeIf(
+            [window](const Waiting& waiting) { return !waiting.stand || waiting.stand->window() == window; });
+    }
+
+    // Moves the keyboard as the keeper's own step (none of the user's, nor a screen's).
+    void moveOwn(QWidget* widget, bool marked) {
+        const bool moving = std::exchange(m_moving, true);
+        moveKeyboardTo(widget, marked);
+        m_moving = moving;
     }
 
     void checkLater() {
@@ -260,9 +289,7 @@ private:
             wait(Waiting{disabled.widget, stand, disabled.marked, disabled.scope, disabled.rect,
                          disabled.card});
         }
-        m_moving = true;
-        moveKeyboardTo(stand, disabled.marked);
-        m_moving = false;
+        moveOwn(stand, disabled.marked);
         return true;
     }
 
@@ -324,7 +351,7 @@ private:
             // Back before the screen settled (a short busy spell): where Qt put the keyboard meanwhile
             // was none of the user's doing.
             if (!place.lost() && focus != place.widget && !m_userActed) {
-                moveKeyboardTo(place.widget, place.marked);
+                moveOwn(place.widget, place.marked);
                 continue;
             }
             QWidget* target = place.lost() && place.scope && place.scope->isVisible()
@@ -332,7 +359,7 @@ private:
                                   : nullptr;
             const bool disabled = place.widget && place.widget->isVisible() && !place.widget->isEnabled();
             if (target) {
-                moveKeyboardTo(target, place.marked);
+                moveOwn(target, place.marked);
                 if (disabled) {
                     wait(Waiting{place.widget, target, place.marked, place.scope, place.rect, place.card});
                 }
@@ -357,17 +384,13 @@ private:
         }
     }
 
-    // A button enabled again takes the keyboard back from where it waited, if it is still there;
-    // one that its screen rebuilt meanwhile gives it to the stop nearest to where it stood, once the
-    // screen has put that up.
+    // A button enabled again takes the keyboard back, unless the user or a screen moved it meanwhile
+    // (which ends the wait); one that its screen rebuilt meanwhile gives it to the stop nearest to
+    // where it stood, once the screen has put that up.
     void takeBack(const Waiting& waiting) {
-        QWidget* stand = waiting.stand;
-        if (!stand || stand->window()->focusWidget() != stand) {
-            return;
-        }
         QWidget* widget = waiting.widget;
         if (widget && widget->isVisible() && widget->isEnabled()) {
-            moveKeyboardTo(widget, waiting.marked);
+            moveOwn(widget, waiting.marked);
         } else if (waiting.scope) {
             returnNear(waiting.scope, KeyboardSpot{nullptr, {}, waiting.rect, waiting.card, waiting.marked});
         }
@@ -436,11 +459,10 @@ void moveKeyboardTo(QWidget* widget, bool shown) {
     widget->setFocus(Qt::TabFocusReason);
     // Put there on purpose: kept, even while the window waits to take the keyboard back.
     if (g_keeper) {
-        g_keeper->record(widget);
+        g_keeper->placed(widget);
     }
-    if (!shown) {
-        setKeyboardMarkShown(widget, false);
-    }
+    // Set here too: a window that is not active hears of no focus change, and marks nothing.
+    setKeyboardMarkShown(widget, shown);
     bringIntoView(widget);
 }
 
@@ -481,6 +503,12 @@ void userAt(QWidget* widget) {
 void enabledChanged(QWidget* widget) {
     if (g_keeper) {
         g_keeper->enabledChanged(widget);
+    }
+}
+
+void hidden(QWidget* widget) {
+    if (g_keeper) {
+        g_keeper->hidden(widget);
     }
 }
 

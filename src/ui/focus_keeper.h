@@ -8,10 +8,12 @@
 
 // The keyboard stays where the user works. When a screen rebuilds or hides the part that holds the
 // keyboard (a list read again, a form drawn anew, a list reloaded behind a dialog that saved), the
-// keyboard goes to the Tab stop of that screen nearest to where it was, never back to the start of
-// the window. A button disabled under the keyboard while its work runs hands it to the nearest stop
-// and takes it back once enabled, unless the user has moved it meanwhile. The keyboard policy
-// starts the keeper.
+// keyboard goes to the Tab stop of that screen nearest to where it was, once the screen has put up
+// the new part (while its progress indicator turns, it waits), never back to the start of the
+// window. A button disabled under the keyboard while its work runs hands it at once to the nearest
+// stop of its screen and takes it back once enabled, unless the user or a screen has moved it
+// meanwhile; rebuilt meanwhile, it gives it to the stop nearest to where it stood. The same holds in
+// a window that is not active (a dialog just closed). The keyboard policy starts the keeper.
 
 // The screen widget belongs to: the page of the nearest navigator, else its window.
 QWidget* keyboardScope(const QWidget* widget);
@@ -54,6 +56,7 @@ void start();
 // The user works on widget (a key pressed on it, a click that gave it the keyboard): where it
 // stands is what is kept, should that rebuild it, whatever was lost before.
 void userAt(QWidget* widget);
-// widget was enabled or disabled.
+// widget was enabled or disabled, or hidden.
 void enabledChanged(QWidget* widget);
+void hidden(QWidget* widget);
 }  // namespace focus_keeper_detail

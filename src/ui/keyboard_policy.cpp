@@ -134,6 +134,11 @@ public:
                     focus_keeper_detail::enabledChanged(static_cast<QWidget*>(watched));
                 }
                 break;
+            case QEvent::Hide:
+                if (watched->isWidgetType()) {
+                    focus_keeper_detail::hidden(static_cast<QWidget*>(watched));
+                }
+                break;
             case QEvent::Wheel:
                 into_view_detail::userActed();
                 if (isValueField(watched) && !static_cast<QWidget*>(watched)->hasFocus()) {

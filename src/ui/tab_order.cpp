@@ -377,6 +377,10 @@ void markList(QWidget* column) {
 
 void markListEntry(QWidget* entry) {
     entry->setProperty(kEntry, true);
+    // A card that holds only a button of its own takes the keyboard as an entry all the same.
+    if (entry->focusPolicy() == Qt::NoFocus) {
+        entry->setFocusPolicy(Qt::StrongFocus);
+    }
 }
 
 QWidget* entryAt(const QWidget* entry, ListStep step) {

@@ -34,8 +34,9 @@ void keepOwnTabOrder(QWidget* holder);
 // The entries under column are one list: Tab stops at one of them, the last one the keyboard was
 // on, and leaves with the next press (after that entry's own buttons); Up and Down move between
 // them in reading order, Home and End to the first and the last (the keyboard policy's keys). An
-// entry is a card (ListTile) that acts, or a widget marked with markListEntry. CardList marks its
-// columns itself; a screen marks a list it lays out on its own.
+// entry is a card (ListTile) that acts, or a widget marked with markListEntry (which takes the
+// keyboard from then on). CardList marks its columns itself; a screen marks a list it lays out on
+// its own.
 void markList(QWidget* column);
 void markListEntry(QWidget* entry);
 

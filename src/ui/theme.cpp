@@ -162,7 +162,7 @@ QComboBox QAbstractItemView {
 QComboBox QAbstractItemView::item { padding: 6px 12px; }
 
 QFrame[role="card"] { background: %SURFACE%; border: none; border-radius: %CARD_RADIUS%px; }
-QFrame[role="card"][clickable="true"] { border: 2px solid transparent; }
+QFrame[role="card"][clickable="true"], QFrame[role="card"][listEntry="true"] { border: 2px solid transparent; }
 QFrame[role="card"][clickable="true"]:hover { background: %SURFACE_HOVER%; }
 QLabel#tileTitle { color: %ON_SURFACE%; font-size: 15px; font-weight: 600; }
 QLabel#tileSubtitle { color: %ON_SURFACE_VARIANT%; font-size: 13px; }

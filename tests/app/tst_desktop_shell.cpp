@@ -150,6 +150,37 @@ private slots:
         QCOMPARE(shell.navigator()->depth(), 1);
     }
 
+    // The side menu is one Tab stop: the arrows, Home and End move between its destinations, Enter
+    // opens the one the keyboard is on, Tab goes on into the page and Shift+Tab comes back to it.
+    void sideMenuIsOneTabStop() {
+        DesktopShell shell;
+        shell.resize(1180, 700);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowActive(&shell, kWaitMs));
+        const auto list = entries(shell);
+        const auto press = [&shell](int key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(shell.windowHandle(), Qt::Key(key), modifiers);
+        };
+        list.first()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(shell.focusWidget(), list.at(2));
+        press(Qt::Key_End);
+        QCOMPARE(shell.focusWidget(), list.constLast());
+        press(Qt::Key_Home);
+        QCOMPARE(shell.focusWidget(), list.first());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QCOMPARE(shell.selected(), ShellSection::Customers);
+        QCOMPARE(shell.focusWidget(), list.at(2));
+        // On into the page, and back to the destination the keyboard chose.
+        press(Qt::Key_Tab);
+        QVERIFY(shell.navigator()->currentPage()->isAncestorOf(shell.focusWidget()));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(shell.focusWidget(), list.at(2));
+    }
+
     void reselectingADestinationResetsItsStack() {
         DesktopShell shell;
         QCOMPARE(shell.navigator()->depth(), 1);

@@ -25,6 +25,7 @@
 #include "support/screen_driver.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
+#include "ui/keyboard_policy.h"
 #include "ui/navigator.h"
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
@@ -117,6 +118,10 @@ private slots:
         QTRY_VERIFY(local->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QCOMPARE(launcher.mode(), AppMode::Local);
+        // The home page takes the keyboard at its first stop, its first quick action, ringed.
+        QTRY_VERIFY(qobject_cast<QAbstractButton*>(launcher.focusWidget()));
+        QCOMPARE(static_cast<QAbstractButton*>(launcher.focusWidget())->text(), QStringLiteral("نوبتها"));
+        QVERIFY(keyboardMarkShown(launcher.focusWidget()));
     }
 
     void failedSharedChoiceLeavesTheLauncherUsable() {

@@ -17,6 +17,8 @@
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/theme.h"
@@ -248,6 +250,33 @@ private slots:
         QCOMPARE(table()->currentIndex().row(), row + 1);
         QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(searchField()));
+    }
+
+    // From the keyboard: Enter on the table's row opens the profile, and Enter on its back arrow
+    // gives the keyboard back to the table with that row current again and marked, though the list
+    // was read again meanwhile (a customer added before it), so that Enter opens it again.
+    void profileClosedGivesTheRowBack() {
+        openScreen(900);
+        QWidget* window = m_navigator.get();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QTRY_COMPARE(shownNames(), kAll);
+        moveKeyboardTo(table());
+        pressInWindow(window, Qt::Key_Down);
+        pressInWindow(window, Qt::Key_Down);
+        QCOMPARE(table()->currentIndex().data().toString(), QString("مریم احمدی"));
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("مریم احمدی"));
+
+        CustomerStore(m_db->store()).addCustomer(Customer("آرزو", "", {}));
+        auto* back = m_navigator->currentPage()->findChild<QWidget*>("backButton");
+        moveKeyboardTo(back);
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_VERIFY(shownNames().contains("آرزو"));
+        QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(table()));
+        QTRY_COMPARE(table()->currentIndex().data().toString(), QString("مریم احمدی"));
+        QVERIFY(keyboardMarkShown(table()));
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("مریم احمدی"));
     }
 
     // A row opens the customer's profile (titled with the name); closing it reloads.

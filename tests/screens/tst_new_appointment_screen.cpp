@@ -5,7 +5,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/clock.h"
 #include "data/app_database.h"
@@ -24,6 +26,8 @@
 #include "support/screen_driver.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
@@ -90,6 +94,36 @@ private:
         m_navigator->resize(900, 700);
         m_navigator->show();
         QTRY_VERIFY(!m_screen->isLoading());
+    }
+    // The form opened from the keyboard, by a button of the screen under it (as the appointments'
+    // "نوبت جدید"), in a window of the program's size.
+    void openFormFromAButton() {
+        m_navigator = std::make_unique<Navigator>();
+        auto* below = new QWidget;
+        auto* opener = new QPushButton("نوبت جدید", below);
+        opener->setObjectName("opener");
+        (new QVBoxLayout(below))->addWidget(opener);
+        m_navigator->replaceAll(below);
+        // The content column of a 1180 x 700 window.
+        m_navigator->resize(956, 700);
+        m_navigator->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get(), kWaitMs));
+        moveKeyboardTo(opener);
+        m_screen = new NewAppointmentScreen(std::nullopt);
+        m_result = std::make_shared<std::optional<QVariant>>();
+        m_pushed.emplace(keepResult(m_navigator->push(m_screen), m_result));
+        QTRY_VERIFY(!m_screen->isLoading());
+    }
+    // Whether widget shows whole in the form's scroll.
+    static bool inView(const QWidget* widget) {
+        const QWidget* viewport = widget->window();
+        for (const QWidget* node = widget; node && !node->isWindow(); node = node->parentWidget()) {
+            if (const auto* scroll = qobject_cast<const QScrollArea*>(node)) {
+                viewport = scroll->viewport();
+                break;
+            }
+        }
+        return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
     }
     std::optional<QCoro::Task<>> m_pushed;
     std::shared_ptr<std::optional<QVariant>> m_result;
@@ -430,9 +464,10 @@ private slots:
     // times come before the note, and once a time is taken the keyboard is in the note; never on
     // whatever stands before the form.
     void bookingFromTheKeyboardAlone() {
-        openForm();
+        openFormFromAButton();
         QWidget* window = m_navigator.get();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(window->isActiveWindow());
+        auto* opener = m_navigator->pageAt(0)->findChild<QPushButton*>("opener");
         const auto holder = [window] { return keyboardHolder(window); };
         QTRY_VERIFY(m_screen->isAncestorOf(holder()));
         for (int i = 0; i < 5 && holder() != m_screen->customerTile(); ++i) {
@@ -464,6 +499,8 @@ private slots:
         pressInWindow(window, Qt::Key_Return);
         QTRY_COMPARE(m_screen->chosenStart(), std::optional<QDateTime>(chosen));
         QTRY_COMPARE(holder(), m_screen->noteField());
+        // What is typed shows as it is typed.
+        QTRY_VERIFY(inView(m_screen->noteField()));
         typeIntoWindow(window, "ab");
         QCOMPARE(m_screen->noteField()->toPlainText(), QString("ab"));
         pressInWindow(window, Qt::Key_Tab);
@@ -471,6 +508,9 @@ private slots:
         pressInWindow(window, Qt::Key_Return);
         QTRY_VERIFY(m_result->has_value());
         QCOMPARE(**m_result, QVariant(true));
+        // Back where the booking began, ready for the next one; never outside the screen meanwhile.
+        QTRY_COMPARE(holder(), static_cast<QWidget*>(opener));
+        QVERIFY(keyboardMarkShown(opener));
     }
 
     // A booking whose answer was lost is kept by the outbox: the form says so in the outbox's own

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -28,10 +29,13 @@
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/jalali_date_picker.h"
+#include "ui/keyboard_policy.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -133,6 +137,37 @@ private slots:
         addStaff("آوا", "percent", 10);
         m_navigator->pop();
         QTRY_COMPARE(tileTitles(m_screen).value(0), QString("آوا"));
+    }
+
+    // From the keyboard: Tab from a member's card reaches its "⋮", Enter opens its menu, and once
+    // the account it opened is left with Esc the keyboard is back on that member's card, though the
+    // list was read again (a member added above it meanwhile).
+    void accountFromTheKeyboardGivesTheCardBack() {
+        addStaff("الهام", "percent", 30);
+        addStaff("بهار", "fixed", 0);
+        openScreen();
+        QWidget* window = m_navigator.get();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"الهام", "بهار"}));
+        auto* list = m_screen->findChild<TileListView*>();
+        moveKeyboardTo(list);
+        pressInWindow(window, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().data().toString(), QString("بهار"));
+        pressInWindow(window, Qt::Key_Tab);
+        QVERIFY(list->keyboardOnButton());
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_VERIFY(list->rowMenu()->isVisible());
+        QTest::keyClick(list->rowMenu(), Qt::Key_Down);
+        QTest::keyClick(list->rowMenu(), Qt::Key_Return);
+        QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("حساب بهار"));
+        QTRY_VERIFY(m_navigator->currentPage()->isAncestorOf(keyboardHolder(window)));
+
+        addStaff("آوا", "percent", 10);
+        pressInWindow(window, Qt::Key_Escape);
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"آوا", "الهام", "بهار"}));
+        QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(list));
+        QTRY_COMPARE(list->currentIndex().data().toString(), QString("بهار"));
+        QVERIFY(keyboardMarkShown(list));
     }
 
     void emptyAndFailedList() {

@@ -9,10 +9,14 @@
 #include "screens/stock/inventory_purchases_screen.h"
 #include "screens/stock/inventory_screen.h"
 #include "screens/stock/material_dialogs.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/snack_bar.h"
 
@@ -183,6 +187,63 @@ private slots:
     }
 
     // Bought on credit, then paid in two parts from the purchases screen.
+    // Paid from the keyboard: the purchases are one Tab stop whose card leads to its pay button; once
+    // paid, the keyboard is back on that purchase (its button while some debt is left, its card once
+    // none is), never on another purchase's pay button or out of the list.
+    void purchasePaidFromTheKeyboard() {
+        InventoryAccounting stock(m_salon->store());
+        for (const char* title : {"Gel", "Wax", "Oil"}) {
+            stock.addInventoryMove({.itemId = addMaterial(title, 0, 0),
+                                    .type = "in",
+                                    .quantity = 2,
+                                    .unitPrice = 10000,
+                                    .paidNow = 0,
+                                    .supplier = "Pars",
+                                    .note = {}});
+        }
+        auto* purchases = new InventoryPurchasesScreen;
+        QVERIFY(m_salon->show(purchases, 1180 - 224));
+        QWidget* window = m_salon->navigator();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QTRY_COMPARE(purchases->findChildren<QPushButton*>("payPurchaseButton").size(), 3);
+        const auto cardOf = [purchases](const QString& title) -> QWidget* {
+            for (QWidget* card : purchases->findChildren<QWidget*>("purchaseCard")) {
+                const auto* line = card->findChild<QLabel*>("purchaseLine");
+                if (card->isVisible() && line && line->text().remove(QChar(0x200F)).startsWith(title)) {
+                    return card;
+                }
+            }
+            return nullptr;
+        };
+        const auto payFromTheKeyboard = [&](const QString& amount) {
+            pressInWindow(window, Qt::Key_Return);
+            FormDialog* payment = waitForDialog(purchases);
+            QVERIFY(payment);
+            auto* field = payment->findChild<QLineEdit*>("purchasePaymentAmount");
+            QTRY_COMPARE(keyboardHolder(payment), static_cast<QWidget*>(field));
+            field->selectAll();
+            typeIntoWindow(payment, amount);
+            pressInWindow(payment, Qt::Key_Return);
+        };
+
+        // The newest purchase comes first; the arrows go to the second, Tab to its pay button.
+        moveKeyboardTo(cardOf("Oil"));
+        pressInWindow(window, Qt::Key_Down);
+        QCOMPARE(keyboardHolder(window), cardOf("Wax"));
+        pressInWindow(window, Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(window), cardOf("Wax")->findChild<QWidget*>("payPurchaseButton"));
+        payFromTheKeyboard("5000");
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 55,000 تومان"));
+        QTRY_VERIFY(cardOf("Wax") &&
+                    keyboardHolder(window) == cardOf("Wax")->findChild<QWidget*>("payPurchaseButton"));
+        QVERIFY(keyboardMarkShown(keyboardHolder(window)));
+
+        payFromTheKeyboard("15000");
+        QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 40,000 تومان"));
+        QTRY_COMPARE(keyboardHolder(window), cardOf("Wax"));
+        QVERIFY(!cardOf("Wax")->findChild<QWidget*>("payPurchaseButton"));
+    }
+
     void purchaseOnCreditPaidInTwoParts() {
         addMaterial("Gel", 0, 0);
         openScreen();

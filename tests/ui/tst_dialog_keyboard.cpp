@@ -12,6 +12,7 @@
 #include "support/keyboard_walk.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
+#include "ui/list_tile.h"
 #include "ui/theme.h"
 
 namespace {
@@ -63,40 +64,42 @@ private slots:
 
     void firstInputTakesTheKeyboard_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("scrolling");
         QTest::addColumn<QString>("passedOver");  // a field before the first input that takes no keys
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("held");
-        QTest::newRow("line field") << "line field" << false << ""
+        QTest::newRow("line field") << "line field"
+                                    << ""
                                     << "ab cd"
                                     << "ab cd";
         // Selected as Tab selects it: what is typed replaces it.
-        QTest::newRow("filled-in line field") << "filled-in line field" << false << ""
+        QTest::newRow("filled-in line field") << "filled-in line field"
+                                              << ""
                                               << "ab cd"
                                               << "ab cd";
-        QTest::newRow("drop-down") << "drop-down" << false << ""
+        QTest::newRow("drop-down") << "drop-down"
+                                   << ""
                                    << "ab cd"
                                    << "ab cd";
         // A number field takes the digits only; the space presses nothing either.
-        QTest::newRow("number field") << "number field" << false << ""
+        QTest::newRow("number field") << "number field"
+                                      << ""
                                       << "4 2"
                                       << "42";
-        QTest::newRow("note") << "note" << false << ""
+        QTest::newRow("note") << "note"
+                              << ""
                               << "ab cd"
                               << "ab cd";
-        QTest::newRow("scrolling body") << "line field" << true << ""
-                                        << "ab cd"
-                                        << "ab cd";
-        QTest::newRow("after a disabled field") << "line field" << false << "disabled"
+        QTest::newRow("after a disabled field") << "line field"
+                                                << "disabled"
                                                 << "ab cd"
                                                 << "ab cd";
-        QTest::newRow("after a hidden field") << "note" << true << "hidden"
+        QTest::newRow("after a hidden field") << "note"
+                                              << "hidden"
                                               << "ab cd"
                                               << "ab cd";
     }
     void firstInputTakesTheKeyboard() {
         QFETCH(QString, kind);
-        QFETCH(bool, scrolling);
         QFETCH(QString, passedOver);
         QFETCH(QString, typed);
         QFETCH(QString, held);
@@ -104,8 +107,6 @@ private slots:
         parent.resize(700, 500);
         parent.show();
         auto* dialog = new FormDialog("عنوان", &parent);
-        if (scrolling) {
-        }
         if (!passedOver.isEmpty()) {
             auto* skipped = new QLineEdit(dialog);
             dialog->addField("پیشین", skipped);
@@ -152,7 +153,7 @@ private slots:
         delete dialog;
     }
 
-    // The scrolling body's area is no Tab stop of its own.
+    // The body's scrolling area is no Tab stop of its own.
     void scrollingBodyIsNoTabStop() {
         FormDialog dialog("عنوان", nullptr);
         dialog.addField("نام", new QLineEdit(&dialog));
@@ -177,6 +178,43 @@ private slots:
         pressInWindow(dialog, Qt::Key_Tab);
         QCOMPARE(tabWalk(dialog),
                  (QList<QWidget*>{date, dialog->rejectButton(), further, dialog->acceptButton()}));
+        delete dialog;
+    }
+
+    // Space ticks a check box and Enter presses the main button, as in every desktop dialog; so does
+    // Enter in a field of a card that only shows something (a package's service and its quantity).
+    void enterPressesTheMainButton_data() {
+        QTest::addColumn<QString>("on");
+        QTest::newRow("check box") << "check box";
+        QTest::newRow("field in a card") << "field in a card";
+    }
+    void enterPressesTheMainButton() {
+        QFETCH(QString, on);
+        QWidget parent;
+        parent.show();
+        auto* dialog = new FormDialog("عنوان", &parent);
+        auto* agree = new QCheckBox("موافقم", dialog);
+        dialog->body()->addWidget(agree);
+        auto* card = new ListTile(dialog);
+        card->setTitle("کوتاهی");
+        auto* quantity = new QLineEdit("1", card);
+        card->setTrailing(quantity);
+        dialog->body()->addWidget(card);
+        dialog->setButtons("تأیید", "انصراف");
+        int result = -1;
+        connect(dialog, &QDialog::finished, [&result](int code) { result = code; });
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        if (on == "check box") {
+            QCOMPARE(keyboardHolder(dialog), agree);
+            pressInWindow(dialog, Qt::Key_Space);
+            QVERIFY(agree->isChecked());
+        } else {
+            quantity->setFocus(Qt::TabFocusReason);
+        }
+        pressInWindow(dialog, Qt::Key_Return);
+        QTRY_COMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(agree->isChecked(), on == "check box");
         delete dialog;
     }
 

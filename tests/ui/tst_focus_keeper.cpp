@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,10 +15,12 @@
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -184,6 +188,28 @@ private slots:
         }
     }
 
+    // A tab widget's bar, which the tab widget places itself, comes before its pages.
+    void tabBarComesBeforeItsPages() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(namedButton("before"));
+        auto* tabs = new QTabWidget;
+        auto* page = new QWidget;
+        (new QVBoxLayout(page))->addWidget(namedButton("inPage"));
+        tabs->addTab(page, "بسته");
+        tabs->addTab(new QWidget, "کد تخفیف");
+        tabs->tabBar()->setObjectName("bar");
+        layout->addWidget(tabs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        flushTabPlacement();
+        window.findChild<QWidget*>("before")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(window.focusWidget()->objectName(), QString("bar"));
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(window.focusWidget()->objectName(), QString("inPage"));
+    }
+
     // A widget made after the screen showed takes its Tab place where it stands, not at the end.
     void lateWidgetTakesItsPlace() {
         Screen screen;
@@ -262,6 +288,79 @@ private slots:
         screen.after->setEnabled(true);
         waitForTurn();
         QCOMPARE(screen.holder(), stand);
+    }
+
+    // A page opened from the screen and closed gives the keyboard back to what opened it: a button,
+    // a card, or a list with the opened row current again. So it does after a save whose button was
+    // disabled while it wrote (the keyboard never leaves the page meanwhile) and after the screen
+    // read its lists again behind the page.
+    void closedPageGivesTheKeyboardBack_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("closing");
+        for (const char* opener : {"top", "card2", "rows"}) {
+            for (const char* closing : {"back", "saved", "reloaded behind"}) {
+                QTest::addRow("%s, %s", opener, closing) << opener << closing;
+            }
+        }
+    }
+    void closedPageGivesTheKeyboardBack() {
+        QFETCH(QString, opener);
+        QFETCH(QString, closing);
+        Screen screen;
+        auto* rows = new TileList(screen.page);
+        rows->setObjectName("rows");
+        rows->setFixedHeight(4 * 74 + 8);
+        const auto fillRows = [rows](const QStringList& titles) {
+            QList<TileRow> list;
+            for (const QString& title : titles) {
+                list.append(TileRow{.title = title});
+            }
+            rows->setRows(list, "none");
+        };
+        fillRows({"A", "B", "C", "D", "E", "F"});
+        static_cast<QVBoxLayout*>(screen.page->layout())->insertWidget(2, rows);
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        if (opener == "rows") {
+            rows->view()->setCurrentIndex(rows->view()->model()->index(3, 0));
+            moveKeyboardTo(rows->view());
+        } else {
+            moveKeyboardTo(screen.page->findChild<QWidget*>(opener));
+        }
+
+        auto* pushed = new QWidget;
+        auto* layout = new QVBoxLayout(pushed);
+        QPushButton* back = namedButton("back", pushed);
+        QPushButton* save = namedButton("save", pushed);
+        layout->addWidget(back);
+        layout->addWidget(save);
+        QCoro::Task<QVariant> closed = screen.navigator->push(pushed);
+        QTRY_COMPARE(screen.holder(), QString("back"));
+        moveKeyboardTo(save);
+        if (closing == "saved") {
+            save->setEnabled(false);
+            QVERIFY(pushed->isAncestorOf(screen.window.focusWidget()));
+            waitForTurn();
+            QVERIFY(pushed->isAncestorOf(screen.window.focusWidget()));
+        } else if (closing == "reloaded behind") {
+            screen.fillCards(5);
+            fillRows({"new", "A", "B", "C", "D", "E", "F"});
+        }
+        screen.navigator->pop();
+        if (closing == "saved") {
+            // As a screen does once its page saved: its lists read again.
+            screen.fillCards(5);
+            fillRows({"A", "B", "C", "D", "E", "F"});
+        }
+        const QString expected = opener == "rows" ? QString("TileListView") : opener;
+        QTRY_COMPARE(screen.holder().isEmpty()
+                         ? QString(screen.window.focusWidget()->metaObject()->className())
+                         : screen.holder(),
+                     expected);
+        QVERIFY(keyboardMarkShown(screen.window.focusWidget()));
+        if (opener == "rows") {
+            QCOMPARE(rows->view()->currentIndex().data().toString(), QString("D"));
+        }
     }
 
     // A page pushed over the keyboard takes it at its first stop; popped, the keyboard is back.

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "support/test_main.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
 #include "ui/message_label.h"
 #include "ui/navigator.h"
@@ -250,6 +252,33 @@ private slots:
         dialog->setError("خطایی رخ داد که باید دیده شود.");
         QTRY_VERIFY(dialog->height() > withField);
         QVERIFY(dialog->acceptButton()->isVisible());
+        dialog->reject();
+        delete dialog;
+    }
+
+    // A dialog is never taller than its window: its fields scroll, its buttons stay in view, and the
+    // field the keyboard reaches is brought into view.
+    void dialogFitsItsWindow() {
+        QWidget parent;
+        parent.resize(1180, 700);
+        parent.show();
+        auto* dialog = new FormDialog("عنوان", &parent);
+        QLineEdit* last = nullptr;
+        for (int i = 0; i < 30; ++i) {
+            last = new QLineEdit(dialog);
+            dialog->addField(QString("فیلد %1").arg(i), last);
+        }
+        dialog->setButtons("ذخیره", "انصراف");
+        QCoro::Task<int> answered = openDialog(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(dialog->height() <= parent.height());
+        const QRect accept(dialog->acceptButton()->mapTo(dialog, QPoint(0, 0)),
+                           dialog->acceptButton()->size());
+        QVERIFY(dialog->rect().contains(accept));
+        moveKeyboardTo(last);
+        auto* area = dialog->findChild<QScrollArea*>();
+        QTRY_VERIFY(area->viewport()->rect().contains(
+            QRect(last->mapTo(area->viewport(), QPoint(0, 0)), last->size())));
         dialog->reject();
         delete dialog;
     }

@@ -18,6 +18,7 @@
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +75,8 @@ void InventoryPurchasesScreen::showPurchases(const Rows& rows) {
     for (const Row& purchase : rows) {
         QVBoxLayout* column = nullptr;
         QFrame* card = columnCard(u"purchaseCard"_s, &column);
+        // The purchases are one Tab stop; Tab from one reaches its pay button.
+        markListEntry(card);
         QStringList lines = {
             rowText(purchase, InventoryPurchaseColumn::title) + u" • "_s +
                 rowText(purchase, InventoryPurchaseColumn::quantity) + u" "_s +
