@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -1200,7 +1201,9 @@ int main(int argc, char** argv) {
     {
         window.activateWindow();
         settle([&] { return window.isActiveWindow(); });
-        const auto shootMark = [&](const QString& name, const std::function<QWidget*()>& target) {
+        // keys: pressed once the keyboard is on the target (Tab on to a card's own button).
+        const auto shootMark = [&](const QString& name, const std::function<QWidget*()>& target,
+                                   const QList<Qt::Key>& keys = {}) {
             for (const int width : {700, 1180}) {
                 window.resize(width, 700);
                 settle([&] { return shell->width() == width; });
@@ -1210,8 +1213,16 @@ int main(int argc, char** argv) {
                     ++g_failures;
                     return;
                 }
+                // Arriving anew, as at the other width: a list starts on its card, not its button.
+                if (widget->hasFocus()) {
+                    widget->clearFocus();
+                }
                 moveKeyboardTo(widget);
                 settle([widget] { return widget->hasFocus(); });
+                for (const Qt::Key key : keys) {
+                    QTest::keyClick(window.windowHandle(), key);
+                }
+                settle([] { return true; });
                 save(&window, QStringLiteral("keyboard_%1_%2").arg(name).arg(width));
             }
         };
@@ -1232,6 +1243,8 @@ int main(int argc, char** argv) {
         shootMark(QStringLiteral("chip"),
                   [&] { return day->findChild<QWidget*>(QStringLiteral("timelineButton")); });
         shootMark(QStringLiteral("list_row"), [&] { return day->findChild<TileListView*>(); });
+        shootMark(QStringLiteral("row_button"), [&] { return day->findChild<TileListView*>(); },
+                  {Qt::Key_Tab});
         shootMark(QStringLiteral("floating_button"),
                   [&] { return day->findChild<QWidget*>(QStringLiteral("newAppointmentButton")); });
         auto* bookingPage = shootDestination<OnlineBookingScreen>(
@@ -1245,6 +1258,13 @@ int main(int argc, char** argv) {
             shootPushed(&window, shell, tabs, QStringLiteral("keyboard_commerce"), [] { return true; }));
         shootMark(QStringLiteral("tab_bar"), [&] { return tabs->findChild<QTabBar*>(); });
         shell->navigator()->popToFirst();
+        auto* customerPage = shootDestination<CustomersScreen>(
+            &window, shell, 2, QStringLiteral("keyboard_customers"),
+            [](CustomersScreen* screen) { return screen->findChild<QTableView*>()->model()->rowCount() > 0; });
+        shootMark(QStringLiteral("table_row"), [&] {
+            return customerPage->showsTable() ? customerPage->findChild<QWidget*>(QStringLiteral("customerTable"))
+                                              : customerPage->findChild<QWidget*>(QStringLiteral("customerList"));
+        });
         auto* staffList =
             shootDestination<StaffScreen>(&window, shell, 6, QStringLiteral("keyboard_staff"), hasTiles);
         // A question that cannot be undone opens on its safe button, its ring showing.
