@@ -166,6 +166,15 @@ void FormDialog::fitHeight() {
     if (wanted != height()) {
         resize(width(), std::max(wanted, minimumSizeHint().height()));
     }
+    // Grown where it stands (a field shown): moved up as far as it takes to stay on its window.
+    if (host && isVisible()) {
+        const QRect window = host->frameGeometry();
+        const QRect frame = frameGeometry();
+        const int top = std::max(window.top(), std::min(frame.top(), window.bottom() + 1 - frame.height()));
+        if (top != frame.top()) {
+            move(pos().x(), top);
+        }
+    }
 }
 
 void FormDialog::setButtons(const QString& acceptText, const QString& rejectText) {

@@ -16,6 +16,7 @@
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/tab_order.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ public:
         for (const Place& place : m_places) {
             if (place.window == scope->window() && place.lost() && place.scope &&
                 (place.scope == scope || scope->isAncestorOf(place.scope))) {
-                return KeyboardSpot{nullptr, {}, place.rect, place.card, place.marked};
+                return KeyboardSpot{nullptr, {}, place.rect, place.card, place.marked, false};
             }
         }
         return std::nullopt;
@@ -392,7 +393,8 @@ private:
         if (widget && widget->isVisible() && widget->isEnabled()) {
             moveOwn(widget, waiting.marked);
         } else if (waiting.scope) {
-            returnNear(waiting.scope, KeyboardSpot{nullptr, {}, waiting.rect, waiting.card, waiting.marked});
+            returnNear(waiting.scope,
+                       KeyboardSpot{nullptr, {}, waiting.rect, waiting.card, waiting.marked, false});
         }
     }
 
@@ -424,15 +426,14 @@ KeyboardSpot keyboardSpotIn(const QWidget* screen) {
     if (!focus || !screen->isAncestorOf(focus)) {
         return g_keeper ? g_keeper->lostSpotIn(screen).value_or(KeyboardSpot{}) : KeyboardSpot{};
     }
-    KeyboardSpot spot{focus,
-                      {},
-                      QRect(focus->mapTo(screen, QPoint(0, 0)), focus->size()),
-                      qobject_cast<ListTile*>(focus) != nullptr,
-                      keyboardMarkShown(focus)};
-    if (const auto* view = qobject_cast<QAbstractItemView*>(focus)) {
-        spot.row = currentRowMark(view);
-    }
-    return spot;
+    const auto* view = qobject_cast<const QAbstractItemView*>(focus);
+    const auto* cards = qobject_cast<const TileListView*>(focus);
+    return {focus,
+            view ? currentRowMark(view) : RowMark{},
+            QRect(focus->mapTo(screen, QPoint(0, 0)), focus->size()),
+            qobject_cast<ListTile*>(focus) != nullptr,
+            keyboardMarkShown(focus),
+            cards && cards->keyboardOnButton()};
 }
 
 void returnKeyboard(QWidget* screen, const KeyboardSpot& spot) {
@@ -442,6 +443,9 @@ void returnKeyboard(QWidget* screen, const KeyboardSpot& spot) {
             makeCurrentAgain(view, spot.row);
         }
         moveKeyboardTo(widget, spot.marked);
+        if (auto* cards = qobject_cast<TileListView*>(widget); cards && spot.onButton) {
+            cards->setKeyboardOnButton(true);
+        }
     } else if (g_keeper) {
         g_keeper->returnNear(screen, spot);
     }

@@ -34,9 +34,10 @@ void giveKeyboardTo(QWidget* widget);
 struct KeyboardSpot {
     QPointer<QWidget> widget;
     RowMark row;
-    QRect place;          // in the screen
-    bool card = false;    // a card of a list
-    bool marked = false;  // its focus mark showed
+    QRect place;            // in the screen
+    bool card = false;      // a card of a list
+    bool marked = false;    // its focus mark showed
+    bool onButton = false;  // on a card's own button of a list of cards
 
     bool isValid() const { return !place.isNull(); }
 };

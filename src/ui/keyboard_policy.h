@@ -3,17 +3,20 @@
 // What the keys and the wheel do in every screen, without the screen asking. One filter over the
 // application, installed as the application starts:
 // - Enter (either key) presses the button that has the keyboard, in a dialog or outside one; a held
-//   key presses it once. In a dialog's one-line field Enter still presses the dialog's main button,
-//   a multi-line field keeps it for its lines; Space and Esc are as Qt has them.
+//   key presses it once. In a dialog's one-line field or on its check box Enter presses the
+//   dialog's main button (Space ticks the box), a multi-line field keeps it for its lines; Esc is
+//   as Qt has it.
 // - The wheel changes a drop-down or a number field (and so a date or a time) only while it has
 //   the keyboard; over one that has not, it scrolls what lies under it.
-// - A list or a table is one Tab stop (its arrows, Home and End move inside it), a scroll area is
-//   none, and every
-//   widget takes its Tab place where its layout shows it, once its screen is put together (see
-//   tab_order.h; an order set with setTabOrder beforehand does not stand, keepOwnTabOrder does).
+// - A list or a table is one Tab stop (its arrows, Home and End move inside it, and Tab from its
+//   row reaches the row's own buttons first), a scroll area is none, and every widget takes its
+//   Tab place where its layout shows it, once its screen is put together (see tab_order.h; an
+//   order set with setTabOrder beforehand does not stand, keepOwnTabOrder does).
 // - A widget that came to the keyboard by the keyboard (not a click) carries the property
-//   "keyFocus", which the theme's focus marks follow.
-// - The keyboard stays in its screen as parts are rebuilt (see focus_keeper.h).
+//   "keyFocus", which the theme's focus marks follow, and is brought wholly into view (see
+//   into_view.h).
+// - The keyboard stays in its screen as parts are rebuilt, and a list keeps its row as its rows are
+//   read again (see focus_keeper.h, current_row.h).
 // - An icon-only button without a name of its own is named by its tool tip.
 void installKeyboardPolicy();
 

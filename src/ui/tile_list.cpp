@@ -615,12 +615,12 @@ void TileListView::focusInEvent(QFocusEvent* event) {
             // Come back to by Shift+Tab: on the card's button, the stop before the one left.
             setKeyboardOnButton(currentIndex().isValid() && hasButton(currentIndex()));
             break;
-        case Qt::PopupFocusReason:
-        case Qt::ActiveWindowFocusReason:
-            // Back from the button's menu or another window: where it was.
+        case Qt::TabFocusReason:
+        case Qt::MouseFocusReason:
+            setKeyboardOnButton(false);
             break;
         default:
-            setKeyboardOnButton(false);
+            // Back from the button's menu, another window, or the list's progress page: where it was.
             break;
     }
 }
@@ -638,8 +638,11 @@ bool TileListView::focusNextPrevChild(bool next) {
 }
 
 void TileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    // Another card: the keyboard is on the card itself.
-    setKeyboardOnButton(false);
+    // Another card: the keyboard is on the card itself. The same card made current again once the
+    // rows were read again (its menu's choice saved) keeps the keyboard on its button.
+    if (previous.isValid()) {
+        setKeyboardOnButton(false);
+    }
     QListView::currentChanged(current, previous);
 }
 

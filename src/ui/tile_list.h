@@ -98,6 +98,7 @@ public:
     QMenu* rowMenu() const { return m_menu; }
     // Whether the keyboard is on the current card's own button rather than on the card.
     bool keyboardOnButton() const { return m_onButton; }
+    void setKeyboardOnButton(bool onButton);
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The pointer's position over the viewport (outside it when it is elsewhere).
     QPoint hoverPosition() const { return m_hover; }
@@ -135,7 +136,6 @@ protected:
     void updateGeometries() override;
 
 private:
-    void setKeyboardOnButton(bool onButton);
     // Does what a click on the card's own button does.
     void pressButton(const QModelIndex& index);
 

@@ -11,11 +11,14 @@
 
 #include "data/sql/sql_database.h"
 #include "screens/campaign/return_campaign_screen.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "support/url_recorder.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/snack_bar.h"
 
 namespace {
@@ -83,6 +86,37 @@ private slots:
         QVERIFY(cards.last()->findChild<QLabel*>("customerName")->text().contains("Sara"));
     }
 
+    // Saved from the keyboard: the settings dialog closes, the page is read again, and the keyboard
+    // is back on the button that opened the dialog (the stage card's, made anew with the page), in
+    // view; never on the refresh button beside it.
+    void savedSettingsGiveTheKeyboardBack_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("the bar's settings") << "campaignSettings";
+        QTest::newRow("the stage card's edit") << "editStage";
+    }
+    void savedSettingsGiveTheKeyboardBack() {
+        QFETCH(QString, opener);
+        openScreen();
+        QWidget* window = m_salon->navigator();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        moveKeyboardTo(m_screen->findChild<QWidget*>(opener));
+        pressInWindow(window, Qt::Key_Return);
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        auto* discount = dialog->findChild<QLineEdit*>("campaignDiscount");
+        discount->setFocus(Qt::TabFocusReason);
+        discount->selectAll();
+        typeIntoWindow(dialog, "15");
+        pressInWindow(dialog, Qt::Key_Return);
+        QTRY_COMPARE(m_screen->findChild<QLabel*>("stageDiscount")->text(), QString("تخفیف این کمپین: 15٪"));
+        QTRY_VERIFY(!m_screen->isLoading() && keyboardHolder(window) &&
+                    keyboardHolder(window)->objectName() == opener);
+        QVERIFY(keyboardMarkShown(keyboardHolder(window)));
+        QWidget* holder = keyboardHolder(window);
+        QTRY_VERIFY(window->rect().contains(QRect(holder->mapTo(window, QPoint(0, 0)), holder->size())));
+    }
+
     void sentMessageActivatesItsCodeForThirtyDays() {
         openScreen();
         QCOMPARE(m_screen->findChild<QLabel*>("stageDiscount")->text(), QString("تخفیف این کمپین: 10٪"));
@@ -134,12 +168,24 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("error");
-        QTest::newRow("persian digits") << "{name} عزیز، دلمان تنگ شده" << "۲۰" << "";
-        QTest::newRow("blank template") << "   " << "20" << "متن پیام را وارد کنید.";
-        QTest::newRow("over 100") << "سلام {name}" << "101" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
-        QTest::newRow("negative") << "سلام {name}" << "-1" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
-        QTest::newRow("fraction") << "سلام {name}" << "12.5" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
-        QTest::newRow("empty") << "سلام {name}" << "" << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+        QTest::newRow("persian digits") << "{name} عزیز، دلمان تنگ شده"
+                                        << "۲۰"
+                                        << "";
+        QTest::newRow("blank template") << "   "
+                                        << "20"
+                                        << "متن پیام را وارد کنید.";
+        QTest::newRow("over 100") << "سلام {name}"
+                                  << "101"
+                                  << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+        QTest::newRow("negative") << "سلام {name}"
+                                  << "-1"
+                                  << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+        QTest::newRow("fraction") << "سلام {name}"
+                                  << "12.5"
+                                  << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
+        QTest::newRow("empty") << "سلام {name}"
+                               << ""
+                               << "درصدی بین ۰ تا ۱۰۰ وارد کنید.";
     }
     void stageSettingsAreCheckedInTheDialog() {
         QFETCH(QString, message);
@@ -155,11 +201,13 @@ private slots:
         if (!error.isEmpty()) {
             QTRY_COMPARE(dialog->error(), error);
             dialog->reject();
-            QCOMPARE(value("SELECT value FROM app_settings WHERE key = 'return_campaign_discount_30'"), QString("10"));
+            QCOMPARE(value("SELECT value FROM app_settings WHERE key = 'return_campaign_discount_30'"),
+                     QString("10"));
             return;
         }
         QTRY_COMPARE(m_screen->findChild<QLabel*>("stageDiscount")->text(), QString("تخفیف این کمپین: 20٪"));
-        QCOMPARE(value("SELECT value FROM app_settings WHERE key = 'return_campaign_discount_30'"), QString("20"));
+        QCOMPARE(value("SELECT value FROM app_settings WHERE key = 'return_campaign_discount_30'"),
+                 QString("20"));
     }
 
     void latestStageWins() {

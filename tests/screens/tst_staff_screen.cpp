@@ -140,7 +140,7 @@ private slots:
     }
 
     // From the keyboard: Tab from a member's card reaches its "⋮", Enter opens its menu, and once
-    // the account it opened is left with Esc the keyboard is back on that member's card, though the
+    // the account it opened is left with Esc the keyboard is back on that member's "⋮", though the
     // list was read again (a member added above it meanwhile).
     void accountFromTheKeyboardGivesTheCardBack() {
         addStaff("الهام", "percent", 30);
@@ -168,6 +168,8 @@ private slots:
         QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(list));
         QTRY_COMPARE(list->currentIndex().data().toString(), QString("بهار"));
         QVERIFY(keyboardMarkShown(list));
+        // On the "⋮" the account was opened from.
+        QVERIFY(list->keyboardOnButton());
     }
 
     void emptyAndFailedList() {

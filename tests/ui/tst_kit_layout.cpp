@@ -264,14 +264,27 @@ private slots:
         parent.show();
         auto* dialog = new FormDialog("عنوان", &parent);
         QLineEdit* last = nullptr;
+        QList<QWidget*> later;
         for (int i = 0; i < 30; ++i) {
             last = new QLineEdit(dialog);
-            dialog->addField(QString("فیلد %1").arg(i), last);
+            QLabel* caption = dialog->addField(QString("فیلد %1").arg(i), last);
+            if (i > 2) {
+                later << caption << last;
+            }
+        }
+        for (QWidget* widget : std::as_const(later)) {
+            widget->hide();
         }
         dialog->setButtons("ذخیره", "انصراف");
         QCoro::Task<int> answered = openDialog(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        // Grown where it stands (a choice showing more fields): it stays on its window.
+        for (QWidget* widget : std::as_const(later)) {
+            widget->show();
+        }
+        QTRY_VERIFY(dialog->height() > parent.height() / 2);
         QVERIFY(dialog->height() <= parent.height());
+        QTRY_VERIFY(parent.frameGeometry().contains(dialog->frameGeometry()));
         const QRect accept(dialog->acceptButton()->mapTo(dialog, QPoint(0, 0)),
                            dialog->acceptButton()->size());
         QVERIFY(dialog->rect().contains(accept));

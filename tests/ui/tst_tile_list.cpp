@@ -224,6 +224,10 @@ private slots:
             QCOMPARE(pressed.at(0).at(0).toInt(), 1);
         }
         QCOMPARE(opened.size(), 0);
+        // What the button did read the rows again: the keyboard is still on the card's button.
+        list->setRows(cards, "none");
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(view->keyboardOnButton());
 
         press(Qt::Key_Tab);
         QCOMPARE(window.focusWidget(), after);
