@@ -280,17 +280,8 @@ private:
         if (!stand) {
             return false;
         }
-        // Waiting at a button disabled in its turn (a row of them disabled at once): the first one
-        // still waits, now at the new stand.
-        auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                    [old](const Waiting& entry) { return entry.stand == old; });
-        if (waiting != m_waiting.end()) {
-            waiting->stand = stand;
-        } else {
-            wait(Waiting{disabled.widget, stand, disabled.marked, disabled.scope, disabled.rect,
-                         disabled.card});
-        }
         moveOwn(stand, disabled.marked);
+        waitAt(disabled, stand);
         return true;
     }
 
@@ -362,7 +353,7 @@ private:
             if (target) {
                 moveOwn(target, place.marked);
                 if (disabled) {
-                    wait(Waiting{place.widget, target, place.marked, place.scope, place.rect, place.card});
+                    waitAt(place, target);
                 }
             } else if (focus) {
                 record(focus);
@@ -370,10 +361,21 @@ private:
         }
     }
 
-    void wait(const Waiting& waiting) {
-        m_waiting.append(waiting);
+    // The keyboard waits at stand for the disabled widget of place to take it back. Waiting at a
+    // button disabled in its turn (a row of them disabled at once): the first one still waits, now
+    // at the new stand.
+    void waitAt(const Place& disabled, QWidget* stand) {
+        const auto waiting =
+            std::find_if(m_waiting.begin(), m_waiting.end(),
+                         [&disabled](const Waiting& entry) { return entry.stand == disabled.widget; });
+        if (waiting != m_waiting.end()) {
+            waiting->stand = stand;
+            return;
+        }
+        m_waiting.append(
+            Waiting{disabled.widget, stand, disabled.marked, disabled.scope, disabled.rect, disabled.card});
         // Gone while the keyboard waits for it (its screen rebuilt it): see takeBack().
-        connect(waiting.widget, &QObject::destroyed, this,
+        connect(disabled.widget, &QObject::destroyed, this,
                 [this] { QTimer::singleShot(0, this, &FocusKeeper::waitedGone); });
     }
 

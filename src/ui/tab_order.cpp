@@ -165,11 +165,15 @@ ListState* listState(const QWidget* widget) {
     return static_cast<ListState*>(widget->property(kList).value<QObject*>());
 }
 
-// Whether widget is an entry of whatever list it stands in: a card that acts (one that only shows a
-// figure is none: what it holds takes Tab as anywhere else), or a widget marked as one.
+// Whether widget is of the kind a list's entries are: a card, or a widget marked as an entry.
+bool entryKind(const QWidget* widget) {
+    return qobject_cast<const ListTile*>(widget) || widget->property(kEntry).toBool();
+}
+
+// Whether widget is an entry of whatever list it stands in: one that takes the keyboard (a card that
+// only shows a figure is none: what it holds takes Tab as anywhere else).
 bool isEntry(const QWidget* widget) {
-    return (qobject_cast<const ListTile*>(widget) || widget->property(kEntry).toBool()) &&
-           widget->focusPolicy() != Qt::NoFocus;
+    return entryKind(widget) && widget->focusPolicy() != Qt::NoFocus;
 }
 
 struct Membership {
@@ -182,7 +186,7 @@ struct Membership {
 Membership membershipOf(const QWidget* widget) {
     auto* node = const_cast<QWidget*>(widget);
     for (; node && !node->isWindow(); node = node->parentWidget()) {
-        if (qobject_cast<ListTile*>(node) || node->property(kEntry).toBool()) {
+        if (entryKind(node)) {
             break;
         }
     }

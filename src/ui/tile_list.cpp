@@ -197,8 +197,9 @@ public:
             textStart += kAvatar + kSpacing;
         }
         int textEnd = kEndPadding;
+        const QRect button =
+            hasButton(index) ? buttonRect(index, option.rect, side, option.direction, option.font) : QRect();
         if (hasButton(index) && !hasButtonUnderFigure(index)) {
-            const QRect button = buttonRect(index, option.rect, side, option.direction, option.font);
             const bool hovered = view && button.contains(view->hoverPosition());
             const QString chip = index.data(TileListModel::MenuTextRole).toString();
             if (chip.isEmpty()) {
@@ -217,7 +218,6 @@ public:
             textEnd += button.width() + kSpacing;
         }
         if (buttonMarked) {
-            const QRect button = buttonRect(index, option.rect, side, option.direction, option.font);
             paintFocusRing(*painter, button, button.height() / 2);
         }
 
