@@ -20,7 +20,7 @@ namespace bench {
 namespace {
 
 // Bumped whenever the generated content changes, so an older cached file is made again.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 
 constexpr int kCustomers = 100000;
 constexpr int kStaff = 40;
@@ -373,6 +373,44 @@ void fill(sqlite3* db, int historyDays) {
         ledger << (1 + below(kCustomers)) << -(1 + below(5))
                << timeText(first.addDays(below(pastDays)), 12 * 60);
         ledger.run();
+    }
+
+    // The return campaign: each week messages to customers gone quiet, at one of its three stages; a
+    // third of them sent from the desk with a one-time code, and a few codes of the salon's own.
+    Insert message(
+        db,
+        "INSERT INTO return_campaign_messages(customer_id, inactive_days, sent_at, discount_percent, "
+        "message_text) VALUES (?, ?, ?, ?, 'به سالن برگردید')");
+    Insert code(
+        db,
+        "INSERT INTO discount_codes(code, type, value, max_discount, active) VALUES (?, 'percent', ?, 0, ?)");
+    Insert dispatch(
+        db,
+        "INSERT INTO return_campaign_dispatches(customer_id, inactive_days, discount_percent, phone, "
+        "message_text, coupon_code, created_at, opened_at, status, message_id) "
+        "VALUES (?, ?, ?, '09120000000', 'به سالن برگردید', ?, ?, ?, 'confirmed', ?)");
+    const int stages[] = {30, 60, 90};
+    qint64 coupons = 0;
+    for (qint64 d = 0; d < pastDays; d += 7) {
+        const QByteArray at = timeText(first.addDays(d), 11 * 60);
+        for (int i = 0; i < 60; ++i) {
+            const qint64 customerId = 1 + below(kCustomers);
+            const int stage = stages[below(3)];
+            const qint64 percent = 5 + 5 * below(3);
+            message << customerId << qint64(stage) << at << percent;
+            const qint64 messageId = message.run();
+            if (chance(33)) {
+                const QByteArray coupon = "BACK" + QByteArray::number(++coupons);
+                code << coupon << double(percent) << qint64(chance(80) ? 1 : 0);
+                code.run();
+                dispatch << customerId << qint64(stage) << percent << coupon << at << at << messageId;
+                dispatch.run();
+            }
+        }
+    }
+    for (int i = 1; i <= 20; ++i) {
+        code << "SALON" + QByteArray::number(i) << double(10) << qint64(1);
+        code.run();
     }
     std::printf("generated %lld appointments, %lld payments\n", made, payments);
 }

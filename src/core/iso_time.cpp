@@ -18,7 +18,35 @@ void checkValidTime(const QDateTime& moment) {
 QString isoLocalText(const QDateTime& moment) {
     checkValidTime(moment);
     // QDateTime holds milliseconds only, so the microsecond digits never appear.
-    return moment.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    const QDateTime local = moment.toLocalTime();
+    const QDate date = local.date();
+    if (date.year() < 1000 || date.year() > 9999) {
+        return local.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    }
+    // Written digit by digit: formatting through the locale costs several times more, and every
+    // statement bound to a moment writes one.
+    const QTime time = local.time();
+    struct Field {
+        int value;
+        int width;
+        char16_t after;  // none: 0
+    };
+    const Field fields[] = {{date.year(), 4, u'-'}, {date.month(), 2, u'-'},  {date.day(), 2, u'T'},
+                            {time.hour(), 2, u':'}, {time.minute(), 2, u':'}, {time.second(), 2, u'.'},
+                            {time.msec(), 3, u'\0'}};
+    std::array<char16_t, 23> text{};
+    size_t at = 0;
+    for (const Field& field : fields) {
+        int value = field.value;
+        for (size_t i = at + size_t(field.width); i-- > at; value /= 10) {
+            text[i] = char16_t(u'0' + value % 10);
+        }
+        at += size_t(field.width);
+        if (field.after != u'\0') {
+            text[at++] = field.after;
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 namespace {

@@ -16,11 +16,11 @@ const QCalendar& jalali() {
     return calendar;
 }
 
-// Local midnight of the first day of the Jalali month after the one the date lies in.
-QDateTime nextMonthStart(const QCalendar::YearMonthDay& parts) {
+// The first day of the Jalali month after the one the date lies in.
+QDate nextMonthFirst(const QCalendar::YearMonthDay& parts) {
     const int year = parts.month == 12 ? parts.year + 1 : parts.year;
     const int month = parts.month == 12 ? 1 : parts.month + 1;
-    return startOfLocalDay(jalali().dateFromParts(year, month, 1));
+    return jalali().dateFromParts(year, month, 1);
 }
 
 // round(amount × days ÷ length), exactly.
@@ -38,20 +38,24 @@ QDateTime staffDate(const QDateTime& moment) {
     return startOfLocalDay(moment.toLocalTime().date());
 }
 
-qint64 contractAmount(qint64 monthlyAmount, const QDateTime& start, const QDateTime& end) {
-    QDateTime day = staffDate(start);
-    const QDateTime stop = staffDate(end);
+// The amount of the days [day, stop), month by month. Whole days only: the arithmetic stays on dates,
+// a moment's local midnight being before another's exactly when its date is.
+qint64 amountOfDays(qint64 monthlyAmount, QDate day, QDate stop) {
     qint64 sum = 0;
     while (day < stop) {
-        const auto parts = jalali().partsFromDate(day.date());
+        const auto parts = jalali().partsFromDate(day);
         const qint64 length = jalali().daysInMonth(parts.month, parts.year);
-        const QDateTime next = nextMonthStart(parts);
+        const QDate next = nextMonthFirst(parts);
         const bool wholeRest = next <= stop;
-        const qint64 lastDay = wholeRest ? length : jalali().partsFromDate(stop.date()).day - 1;
+        const qint64 lastDay = wholeRest ? length : jalali().partsFromDate(stop).day - 1;
         sum += share(monthlyAmount, lastDay, length) - share(monthlyAmount, parts.day - 1, length);
         day = wholeRest ? next : stop;
     }
     return sum;
+}
+
+qint64 contractAmount(qint64 monthlyAmount, const QDateTime& start, const QDateTime& end) {
+    return amountOfDays(monthlyAmount, staffDate(start).date(), staffDate(end).date());
 }
 
 Rows contractCharges(const Row& contract, const QDateTime& moment) {
@@ -67,27 +71,37 @@ Rows contractCharges(const Row& contract, const QDateTime& moment) {
     }
     const qint64 monthly = rowInt(contract, u"monthly_amount");
     const QString label = kind == u"rent"_s ? u"اجاره"_s : u"حقوق"_s;
+    // A moment lies before a day's local midnight exactly when its date does: the months are
+    // walked by their dates, and a month's midnight is made only for the charge it is due on.
+    const QDate today = moment.toLocalTime().date();
+    const std::optional<QDate> endDay = end ? std::optional(end->toLocalTime().date()) : std::nullopt;
 
     Rows entries;
-    while (start <= moment) {
-        const auto parts = jalali().partsFromDate(start.date());
-        const QDateTime next = nextMonthStart(parts);
-        if (moment < next) {
+    if (start > moment) {
+        return entries;
+    }
+    for (QDate day = start.toLocalTime().date();;) {
+        const auto parts = jalali().partsFromDate(day);
+        const QDate next = nextMonthFirst(parts);
+        if (today < next) {
             break;  // the month is not complete yet
         }
-        const QDateTime segmentEnd = end && *end < next ? *end : next;
-        if (start < segmentEnd) {
+        const QDateTime due = startOfLocalDay(next);
+        const bool endsFirst = end && *end < due;
+        if (!endsFirst || start < *end) {
             entries.append(Row::of({
                 {u"kind"_s, kind},
-                {u"at"_s, isoLocalText(next)},
-                {u"title"_s, u"%1 %2/%3"_s.arg(label).arg(parts.year).arg(parts.month)},
-                {u"amount"_s, contractAmount(monthly, start, segmentEnd)},
+                {u"at"_s, isoLocalText(due)},
+                {u"title"_s,
+                 label + u' ' + QString::number(parts.year) + u'/' + QString::number(parts.month)},
+                {u"amount"_s, amountOfDays(monthly, day, endsFirst ? *endDay : next)},
             }));
         }
-        if (end && next >= *end) {
+        if (end && due >= *end) {
             break;
         }
-        start = next;
+        start = due;
+        day = next;
     }
     return entries;
 }

@@ -229,10 +229,9 @@ void AppointmentBook::ensureAutomaticReminders() {
     const auto db = database();
     const QDateTime now = Clock::now();
     const Rows due = db->rawQuery(
-        u"WITH upcoming AS (SELECT a.id, a.start_at FROM staff s CROSS JOIN appointments a "
-        "ON a.staff_id=s.id WHERE a.status='reserved' AND a.start_at>? AND a.start_at<?) "
-        "SELECT id, start_at FROM upcoming WHERE id NOT IN (SELECT appointment_id FROM appointment_reminders "
-        "WHERE appointment_id IN (SELECT id FROM upcoming))"_s,
+        u"SELECT a.id, a.start_at FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+        "WHERE a.status='reserved' AND a.start_at>? AND a.start_at<? "
+        "AND NOT EXISTS (SELECT 1 FROM appointment_reminders r WHERE r.appointment_id=a.id)"_s,
         {isoLocalText(now), isoLocalText(now.addSecs(7 * kDaySeconds))});
     for (const Row& row : due) {
         const qint64 id = rowInt(row, u"id");

@@ -3,6 +3,7 @@
 #include "data/booking_import.h"
 
 #include <QHash>
+#include <type_traits>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -96,29 +97,39 @@ void applyRemoteUpdate(SqlExecutor& txn, const Json& entry) {
 // Customers' club points as the booking page shows them, keyed by the phone's digits.
 // Local mode only.
 Json loyaltyEntries(SqlExecutor& db, qint64 spend) {
-    const Rows rows = db.rawQuery(
+    // Every customer with a phone, each written as it comes: a busy salon has a hundred thousand.
+    Json entries = Json::array();
+    db.rawQueryCursor(
         u"WITH paid AS (SELECT customer_id, paid FROM %1), "
         "used AS (SELECT customer_id, SUM(points) AS used FROM loyalty_ledger WHERE points<0 "
         "GROUP BY customer_id) "
         "SELECT c.phone, COALESCE(p.paid, 0) AS paid, COALESCE(u.used, 0) AS used FROM customers c "
         "LEFT JOIN paid p ON p.customer_id=c.id LEFT JOIN used u ON u.customer_id=c.id "
-        "WHERE trim(c.phone)<>'' ORDER BY c.id"_s.arg(paidPerCustomerSql(AppMode::Local)));
-    Json entries = Json::array();
-    for (const Row& row : rows) {
-        QString digits;
-        for (const QChar c : rowText(row, u"phone")) {
-            if (c >= u'0' && c <= u'9') {
-                digits.append(c);
+        "WHERE trim(c.phone)<>'' ORDER BY c.id"_s.arg(paidPerCustomerSql(AppMode::Local)),
+        {}, [&entries, spend](const RowCursor& row) {
+            std::string digits;
+            // Read in place: a digit is one unit of whatever encoding the text is held in.
+            row.textView(row.column(u"phone")).visit([&digits](auto phone) {
+                for (const auto c : phone) {
+                    char32_t code = 0;
+                    if constexpr (std::is_same_v<std::decay_t<decltype(c)>, QChar>) {
+                        code = c.unicode();
+                    } else {
+                        code = static_cast<unsigned char>(c);
+                    }
+                    if (code >= U'0' && code <= U'9') {
+                        digits.push_back(char(code));
+                    }
+                }
+            });
+            if (digits.empty()) {
+                return;
             }
-        }
-        if (digits.isEmpty()) {
-            continue;
-        }
-        Json entry = Json::object();
-        entry["phone"] = toStd(digits);
-        entry["points"] = pointBalanceOf(rowInt(row, u"paid"), rowInt(row, u"used"), spend);
-        entries.push_back(std::move(entry));
-    }
+            Json entry = Json::object();
+            entry["phone"] = std::move(digits);
+            entry["points"] = pointBalanceOf(rowInt(row, u"paid"), rowInt(row, u"used"), spend);
+            entries.push_back(std::move(entry));
+        });
     return entries;
 }
 
@@ -300,9 +311,12 @@ Json BookingImport::onlineBookingSnapshot() {
     snapshot["staff"] = jsonFromRows(db->rawQuery(u"SELECT * FROM staff WHERE active=1 ORDER BY name"_s));
     snapshot["staff_services"] = jsonFromRows(db->rawQuery(u"SELECT * FROM staff_services"_s));
     snapshot["hours"] = jsonFromRow(SalonSettings(store()).businessHours());
+    // The staff loop lets each staff member's part come from the staff-end index, not every
+    // appointment ever made.
     snapshot["busy"] = jsonFromRows(db->rawQuery(
-        u"SELECT id, staff_id, start_at, end_at, status FROM appointments "
-        "WHERE status NOT IN ('cancelled','no_show') AND end_at>? AND start_at<? ORDER BY start_at, id"_s,
+        u"SELECT a.id, a.staff_id, a.start_at, a.end_at, a.status FROM staff s CROSS JOIN appointments a "
+        "ON a.staff_id=s.id WHERE a.status NOT IN ('cancelled','no_show') AND a.end_at>? AND a.start_at<? "
+        "ORDER BY a.start_at, a.id"_s,
         window));
     snapshot["time_off"] =
         jsonFromRows(db->rawQuery(u"SELECT id, staff_id, start_at, end_at FROM staff_time_off "

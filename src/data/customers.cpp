@@ -70,6 +70,37 @@ QString contains(const QString& text, const QString& form, QVariantList& values)
     return u"instr("_s + text + u", ?) > 0"_s;
 }
 
+// What normalizeSearchText() writes in place of a character (Arabic yeh and kaf, the non-joiner); a
+// normalised form holds none of the characters replaced.
+struct Fold {
+    char16_t from;
+    char16_t to;
+};
+constexpr Fold kFolds[] = {{0x064A, 0x06CC}, {0x0643, 0x06A9}, {0x200C, u' '}};
+
+// Whether the columns, joined by a space and normalised, contain the normalised form. Only the folds
+// whose result the form holds can make it match, and only in a row holding what they replace: every
+// other row is tested as it stands, which costs no copy of its text.
+QString normalisedContains(const QStringList& columns, const QString& form, QVariantList& values) {
+    const QString text = columns.join(u" || ' ' || "_s);
+    const QString plain = contains(text, form, values);
+    QString folded = text;
+    QStringList holding;
+    for (const Fold& fold : kFolds) {
+        if (form.contains(QChar(fold.to))) {
+            folded = u"replace(%1, char(%2), char(%3))"_s.arg(folded).arg(int(fold.from)).arg(int(fold.to));
+            for (const QString& column : columns) {
+                holding << u"instr(%1, char(%2)) > 0"_s.arg(column).arg(int(fold.from));
+            }
+        }
+    }
+    if (holding.isEmpty()) {
+        return plain;
+    }
+    return u"("_s + plain + u" OR (("_s + holding.join(u" OR "_s) + u") AND "_s +
+           contains(folded, form, values) + u"))"_s;
+}
+
 // The condition a non-blank query puts on the customers, its values added to values.
 QString matchCondition(const QString& query, CustomerMatch match, QVariantList& values) {
     QStringList tests;
@@ -80,17 +111,15 @@ QString matchCondition(const QString& query, CustomerMatch match, QVariantList& 
             tests << contains(u"phone"_s, form, values);
         }
     } else {
-        // "name phone" as normalizeSearchText() leaves it, in each digit form. Normalising only
-        // writes Persian yeh, keheh and spaces, which a normalised form holds no other source of:
-        // a form holding none of them is in the normalised text exactly where it is in the plain
-        // one, which is much cheaper to read.
-        const QString plain = u"name || ' ' || phone"_s;
-        const QString normal = u"replace(replace(replace("_s + plain +
-                               u", char(1610), char(1740)), char(1603), char(1705)), char(8204), ' ')"_s;
+        // "name phone" as normalizeSearchText() leaves it, in each digit form. A form without a
+        // space cannot reach across the space between the two, so each is looked in on its own.
         for (const QString& form : digitForms(normalizeSearchText(query))) {
-            const bool normalised =
-                form.contains(QChar(0x06CC)) || form.contains(QChar(0x06A9)) || form.contains(QChar(u' '));
-            tests << contains(normalised ? normal : plain, form, values);
+            if (form.contains(u' ')) {
+                tests << normalisedContains({u"name"_s, u"phone"_s}, form, values);
+            } else {
+                tests << normalisedContains({u"name"_s}, form, values)
+                      << normalisedContains({u"phone"_s}, form, values);
+            }
         }
     }
     return u"("_s + tests.join(u" OR "_s) + u")"_s;
@@ -266,9 +295,9 @@ QList<Customer> CustomerStore::customers(const QString& query) {
 
 QString normalizeSearchText(const QString& text) {
     QString normal = text.trimmed().toLower();
-    normal.replace(QChar(0x064A), QChar(0x06CC));
-    normal.replace(QChar(0x0643), QChar(0x06A9));
-    normal.replace(QChar(0x200C), QChar(u' '));
+    for (const Fold& fold : kFolds) {
+        normal.replace(QChar(fold.from), QChar(fold.to));
+    }
     return normal;
 }
 

@@ -149,16 +149,13 @@ FinancialSummary CashFigures::financialSummary(const QDateTime& from, const QDat
     // The staff member's current work type decides: a renter's services earn the salon nothing, and
     // only commission staff are owed their lines' commission.
     summary.staff = db->rawQuery(
-        u"WITH "_s + period_sql::kDoneAppointments +
-            u", lines AS (SELECT appointment_id, SUM(price) AS price, SUM(commission_amount) AS commission "
-            "FROM appointment_services WHERE appointment_id IN (SELECT id FROM done) GROUP BY "
-            "appointment_id) "
-            "SELECT s.id, s.name, s.work_type, s.monthly_rent, s.fixed_salary, COUNT(DISTINCT d.id) AS "
-            "visits, "
-            "CASE WHEN s.work_type='rent' THEN 0 ELSE COALESCE(SUM(l.price), 0) END AS revenue, "
-            "CASE WHEN s.work_type='percent' THEN COALESCE(SUM(l.commission), 0) ELSE 0 END AS commission "
-            "FROM done d JOIN staff s ON s.id=d.staff_id LEFT JOIN lines l ON l.appointment_id=d.id "
-            "GROUP BY s.id ORDER BY revenue DESC, s.id"_s,
+        u"SELECT s.id, s.name, s.work_type, s.monthly_rent, s.fixed_salary, COUNT(DISTINCT a.id) AS visits, "
+        "CASE WHEN s.work_type='rent' THEN 0 ELSE COALESCE(SUM(l.price), 0) END AS revenue, "
+        "CASE WHEN s.work_type='percent' THEN COALESCE(SUM(l.commission_amount), 0) ELSE 0 END AS commission "
+        "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
+        "LEFT JOIN appointment_services l ON l.appointment_id=a.id "
+        "WHERE a.status='done' AND a.start_at>=? AND a.start_at<? "
+        "GROUP BY s.id ORDER BY revenue DESC, s.id"_s,
         period);
 
     summary.details = db->rawQuery(

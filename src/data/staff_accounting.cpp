@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -77,13 +79,12 @@ StaffStatement StaffAccounting::staffAccount(SqlExecutor& executor, qint64 staff
 
     const QString at = isoLocalText(moment);
     if (rowText(statement.staff, u"work_type") == u"percent"_s) {
+        // Each appointment's lines are met through their index as the appointment is read: a
+        // grouped table of the sums joined back would be scanned once per appointment.
         const Rows done = executor.rawQuery(
-            u"WITH done AS (SELECT id, start_at FROM appointments WHERE staff_id=? AND status='done' AND "
-            "start_at<=?), "
-            "sums AS (SELECT appointment_id, SUM(commission_amount) AS amount FROM appointment_services "
-            "WHERE appointment_id IN (SELECT id FROM done) GROUP BY appointment_id) "
-            "SELECT d.id, d.start_at, COALESCE(s.amount, 0) AS amount "
-            "FROM done d LEFT JOIN sums s ON s.appointment_id=d.id ORDER BY d.id"_s,
+            u"SELECT a.id, a.start_at, COALESCE(SUM(s.commission_amount), 0) AS amount "
+            "FROM appointments a LEFT JOIN appointment_services s ON s.appointment_id=a.id "
+            "WHERE a.staff_id=? AND a.status='done' AND a.start_at<=? GROUP BY a.id ORDER BY a.id"_s,
             {staffId, at});
         for (const Row& row : done) {
             statement.entries.append(Row::of({
@@ -101,8 +102,20 @@ StaffStatement StaffAccounting::staffAccount(SqlExecutor& executor, qint64 staff
     statement.due = sumOf(statement.entries);
     statement.paid = sumOf(statement.settlements);
     statement.balance = statement.due - statement.paid;
-    std::stable_sort(statement.entries.begin(), statement.entries.end(),
-                     [](const Row& a, const Row& b) { return rowText(a, u"at") > rowText(b, u"at"); });
+    // Each entry's time read once, not at every comparison.
+    std::vector<std::pair<QString, qsizetype>> order;
+    order.reserve(size_t(statement.entries.size()));
+    for (qsizetype i = 0; i < statement.entries.size(); ++i) {
+        order.emplace_back(rowText(statement.entries.at(i), u"at"), i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    Rows sorted;
+    sorted.reserve(statement.entries.size());
+    for (const auto& entry : order) {
+        sorted.append(std::move(statement.entries[entry.second]));
+    }
+    statement.entries = std::move(sorted);
     return statement;
 }
 

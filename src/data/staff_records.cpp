@@ -105,19 +105,20 @@ void StaffRoster::setStaffServiceCommission(const StaffServiceCommission& commis
 }
 
 Rows StaffRoster::staffActivityDetails(qint64 staffId, const QDateTime& from, const QDateTime& to) {
+    // Each appointment's lines are met through their index as the appointment is read (a grouped
+    // table of them joined back would be scanned once per appointment); its titles in line order.
     return database()->rawQuery(
-        u"WITH done AS (SELECT id, customer_id, start_at FROM appointments "
-        "WHERE staff_id=? AND status='done' AND start_at>=? AND start_at<?), "
-        "lines AS (SELECT appointment_id, group_concat(title_snapshot, '، ') AS titles, SUM(price) AS value, "
-        "SUM(commission_amount) AS commission FROM appointment_services "
-        "WHERE appointment_id IN (SELECT id FROM done) GROUP BY appointment_id) "
-        "SELECT d.id AS appointment_id, d.customer_id, d.start_at, c.name AS customer_name, "
-        "COALESCE(l.titles, 'خدمت') AS services, COALESCE(l.value, 0) AS service_value, "
-        "CASE WHEN (SELECT work_type FROM staff WHERE id=?)='percent' THEN COALESCE(l.commission, 0) "
+        u"SELECT d.id AS appointment_id, d.customer_id, d.start_at, c.name AS customer_name, "
+        "COALESCE(group_concat(l.title_snapshot, '، '), 'خدمت') AS services, "
+        "COALESCE(SUM(l.price), 0) AS service_value, "
+        "CASE WHEN (SELECT work_type FROM staff WHERE id=?)='percent' THEN "
+        "COALESCE(SUM(l.commission_amount), 0) "
         "ELSE 0 END AS commission "
-        "FROM done d LEFT JOIN customers c ON c.id=d.customer_id LEFT JOIN lines l ON l.appointment_id=d.id "
-        "ORDER BY d.start_at DESC, d.id DESC"_s,
-        {staffId, isoLocalText(from), isoLocalText(to), staffId});
+        "FROM appointments d LEFT JOIN customers c ON c.id=d.customer_id "
+        "LEFT JOIN appointment_services l ON l.appointment_id=d.id "
+        "WHERE d.staff_id=? AND d.status='done' AND d.start_at>=? AND d.start_at<? "
+        "GROUP BY d.id ORDER BY d.start_at DESC, d.id DESC"_s,
+        {staffId, staffId, isoLocalText(from), isoLocalText(to)});
 }
 
 Rows StaffRoster::staffTimeOff(qint64 staffId) {

@@ -109,6 +109,34 @@ private slots:
                  stored);
     }
 
+    // The booking's search folds the stored name and phone as it folds the query: Arabic yeh and kaf,
+    // a non-joiner read as a space, the name and the phone read as one text.
+    void normalisedSearchFoldsTheStoredText_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("stored arabic yeh") << "علی" << QStringList{"علي"};
+        QTest::newRow("stored arabic kaf") << "کاوه" << QStringList{"كاوه"};
+        QTest::newRow("stored yeh and kaf, typed in either") << "نيكی" << QStringList{"نيكي"};
+        QTest::newRow("stored non-joiner, typed space") << "رضا پور" << QStringList{"رضا\u200Cپور"};
+        QTest::newRow("stored arabic yeh in the phone") << "ی0935" << QStringList{"Bob"};
+        QTest::newRow("from the name into the phone") << "لي 0912" << QStringList{"علي"};
+        QTest::newRow("across the non-joiner into the phone") << "پور 0921" << QStringList{"رضا\u200Cپور"};
+        QTest::newRow("a space that is in neither") << "علی0912" << QStringList{};
+        QTest::newRow("folded and plain both") << "ی" << QStringList{"Bob", "علي", "نيكي"};
+    }
+    void normalisedSearchFoldsTheStoredText() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        MoneyFixture f;
+        for (const auto& [name, phone] : QList<std::pair<QString, QString>>{
+                 {"علي", "09121"}, {"كاوه", ""}, {"نيكي", ""}, {"رضا\u200Cپور", "0921"}, {"Bob", "ي0935"}}) {
+            f.customer(name, phone);
+        }
+        QCOMPARE(
+            names(CustomerStore(f.store()).customerPage(query, std::nullopt, 10, CustomerMatch::Normalised)),
+            expected);
+    }
+
     // Page after page, keyed on the last customer of the one before, gives the full list.
     void pagesGiveTheFullList_data() {
         QTest::addColumn<QString>("query");
