@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 
@@ -49,9 +50,16 @@ QAbstractButton* buttonWithText(QWidget* root, const QString& text) {
     return it == buttons.cend() ? nullptr : *it;
 }
 
+bool laidOut(QWidget* widget) {
+    const QPointer<QWidget> guard(widget);
+    return QTest::qWaitFor([&guard] { return !guard || (guard->isVisible() && !guard->rect().isEmpty()); },
+                           kWaitMs) &&
+           guard;
+}
+
 bool clickButton(QWidget* root, const QString& text) {
     QAbstractButton* button = buttonWithText(root, text);
-    if (!button || !button->isEnabled()) {
+    if (!button || !button->isEnabled() || !laidOut(button)) {
         return false;
     }
     QTest::mouseClick(button, Qt::LeftButton);
@@ -78,6 +86,9 @@ bool chooseShownEntry(QMenu* menu, const QString& value) {
 }  // namespace
 
 bool chooseMenuEntry(PopupMenuButton* button, const QString& value) {
+    if (!laidOut(button)) {
+        return false;
+    }
     QTest::mouseClick(button, Qt::LeftButton);
     return chooseShownEntry(button->popupMenu(), value);
 }
@@ -223,7 +234,9 @@ QStringList menuLabels(const RowMenu& menu) {
 }
 
 void clickOn(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (laidOut(widget)) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
 }
 
 QString topPageTitle(Navigator* navigator) {

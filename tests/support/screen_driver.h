@@ -35,13 +35,18 @@ T* waitForDialog(QWidget* owner) {
     }));
 }
 
+// Waits until widget is laid out where it shows (a card a page has yet to measure stands zero pixels
+// tall: a click there presses nothing); false when it never is, or goes meanwhile.
+bool laidOut(QWidget* widget);
+
 // The visible button under root whose text is text (null when none).
 QAbstractButton* buttonWithText(QWidget* root, const QString& text);
-// Clicks the visible button under root whose text is text; false when there is none.
+// Clicks the visible button under root whose text is text, once it is laid out; false when there is
+// none.
 bool clickButton(QWidget* root, const QString& text);
 
-// Clicks the menu button, then the entry with value in the menu that opens; false when either is
-// missing.
+// Clicks the menu button once it is laid out, then the entry with value in the menu that opens;
+// false when either is missing.
 bool chooseMenuEntry(PopupMenuButton* button, const QString& value);
 // The entries' labels of the menu button in menu order; none without a button.
 QStringList menuLabels(PopupMenuButton* button);
@@ -77,7 +82,7 @@ QStringList menuLabels(const RowMenu& menu);
 // The bill lines under root (billLine()), each "label | value", with " (b)" after a bold value.
 QStringList billLineTexts(QWidget* root);
 
-// Clicks the middle of widget with the left button.
+// Clicks the middle of widget with the left button, once it is laid out.
 void clickOn(QWidget* widget);
 // The title of the page on top of the navigator (its app bar), empty when it has none.
 QString topPageTitle(Navigator* navigator);
