@@ -219,7 +219,9 @@ QTabBar::tab {
 QTabBar::tab:selected { color: %PRIMARY%; border-bottom: 2px solid %PRIMARY%; }
 QTabBar::tab:hover { background: %PRIMARY_TINT%; }
 
-/* The keyboard's mark: a ring in the place of the border, the size kept. */
+/* The keyboard's mark: a ring in the place of the border, the size kept, and no dotted rectangle
+   inside it. */
+QPushButton { outline: none; }
 QPushButton[keyFocus="true"]:focus {
     border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V%px %RING_PAD_H%px;
 }
