@@ -158,7 +158,11 @@ bool FormDialog::event(QEvent* event) {
 }
 
 void FormDialog::fitHeight() {
+    // The program's window, also for a picker opened from a dialog (which may be shorter than it).
     const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    while (host && qobject_cast<const QDialog*>(host) && host->parentWidget()) {
+        host = host->parentWidget()->window();
+    }
     const QScreen* screen = this->screen();
     const int room = host ? host->height() : screen ? screen->availableGeometry().height() : QWIDGETSIZE_MAX;
     setMaximumHeight(std::max(minimumSizeHint().height(), room - 2 * kWindowMargin));
@@ -166,8 +170,10 @@ void FormDialog::fitHeight() {
     if (wanted != height()) {
         resize(width(), std::max(wanted, minimumSizeHint().height()));
     }
-    // Grown where it stands (a field shown): moved up as far as it takes to stay on its window.
-    if (host && isVisible()) {
+    // Grown where it stands (a field shown): moved up as far as it takes to stay on its window. Not
+    // as it first shows: moved then, it would not be placed over its window (a picker opened from a
+    // dialog stood at the window's corner).
+    if (host && isVisible() && m_shown) {
         const QRect window = host->frameGeometry();
         const QRect frame = frameGeometry();
         const int top = std::max(window.top(), std::min(frame.top(), window.bottom() + 1 - frame.height()));

@@ -15,8 +15,8 @@
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/row_button.h"
 #include "ui/tab_order.h"
-#include "ui/tile_list.h"
 
 namespace {
 
@@ -93,31 +93,48 @@ qint64 centreDistance(const QRect& a, const QRect& b) {
 }
 
 // The Tab stop of scope nearest to rect; a card of a list counts though another card takes Tab, and
-// for a card a card comes first, so that the keyboard stays in a list that got shorter.
+// for a card a card comes first, so that the keyboard stays in a list that got shorter. Where the
+// screen has no stop left (its one list's last row went), the sentence shown in a list's place.
 struct Nearest {
     QWidget* widget = nullptr;
     bool overlaps = false;  // it stands where the lost one stood
 };
 
+// What may take the keyboard in a screen: a stop, or a list's sentence standing in for it.
+QWidget* keyboardPlace(QWidget* widget, bool& standIn) {
+    standIn = false;
+    if (!widget->isVisible() || !widget->isEnabled()) {
+        return nullptr;
+    }
+    if (isTabStop(widget) || tab_order_detail::isRestingEntry(widget)) {
+        return widget;
+    }
+    const auto* list = qobject_cast<const PlaceholderView*>(widget);
+    standIn = list && list->standIn();
+    return standIn ? list->standIn() : nullptr;
+}
+
 Nearest nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
     QWidget* best = nullptr;
-    std::tuple<bool, qint64, qint64> bestDistance{true, std::numeric_limits<qint64>::max(), 0};
+    std::tuple<bool, bool, qint64, qint64> bestDistance{true, true, std::numeric_limits<qint64>::max(), 0};
     QList<QWidget*> widgets;
     widgetsOfWindow(scope, widgets);
-    for (QWidget* widget : std::as_const(widgets)) {
-        if (!widget->isVisible() || !widget->isEnabled() ||
-            !(isTabStop(widget) || tab_order_detail::isRestingEntry(widget))) {
+    for (QWidget* candidate : std::as_const(widgets)) {
+        bool standIn = false;
+        QWidget* widget = keyboardPlace(candidate, standIn);
+        if (!widget) {
             continue;
         }
         const QRect place(widget->mapTo(scope, QPoint(0, 0)), widget->size());
-        const std::tuple<bool, qint64, qint64> distance{preferCards && !qobject_cast<ListTile*>(widget),
-                                                        gap(place, rect), centreDistance(place, rect)};
+        const std::tuple<bool, bool, qint64, qint64> distance{standIn,
+                                                              preferCards && !qobject_cast<ListTile*>(widget),
+                                                              gap(place, rect), centreDistance(place, rect)};
         if (distance < bestDistance) {
             best = widget;
             bestDistance = distance;
         }
     }
-    return {best, best && std::get<1>(bestDistance) == 0};
+    return {best, best && std::get<2>(bestDistance) == 0};
 }
 
 class FocusKeeper : public QObject {
@@ -429,24 +446,24 @@ KeyboardSpot keyboardSpotIn(const QWidget* screen) {
         return g_keeper ? g_keeper->lostSpotIn(screen).value_or(KeyboardSpot{}) : KeyboardSpot{};
     }
     const auto* view = qobject_cast<const QAbstractItemView*>(focus);
-    const auto* cards = qobject_cast<const TileListView*>(focus);
     return {focus,
             view ? currentRowMark(view) : RowMark{},
             QRect(focus->mapTo(screen, QPoint(0, 0)), focus->size()),
             qobject_cast<ListTile*>(focus) != nullptr,
             keyboardMarkShown(focus),
-            cards && cards->keyboardOnButton()};
+            view && keyboardOnRowButton(view)};
 }
 
 void returnKeyboard(QWidget* screen, const KeyboardSpot& spot) {
     QWidget* widget = spot.widget;
     if (widget && widget->isVisible() && widget->isEnabled() && screen->isAncestorOf(widget)) {
-        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && spot.row.isValid()) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (view && spot.row.isValid()) {
             makeCurrentAgain(view, spot.row);
         }
         moveKeyboardTo(widget, spot.marked);
-        if (auto* cards = qobject_cast<TileListView*>(widget); cards && spot.onButton) {
-            cards->setKeyboardOnButton(true);
+        if (view && spot.onButton) {
+            setKeyboardOnRowButton(view, true);
         }
     } else if (g_keeper) {
         g_keeper->returnNear(screen, spot);

@@ -37,7 +37,7 @@ struct KeyboardSpot {
     QRect place;            // in the screen
     bool card = false;      // a card of a list
     bool marked = false;    // its focus mark showed
-    bool onButton = false;  // on a card's own button of a list of cards
+    bool onButton = false;  // on a row's own button (see row_button.h)
 
     bool isValid() const { return !place.isNull(); }
 };

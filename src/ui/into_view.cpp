@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariant>
@@ -17,18 +18,24 @@ constexpr char kFloating[] = "floatsOver";
 // Room kept around what is brought into view: a gap between cards.
 constexpr int kMargin = 8;
 
-// How far up from the bottom of viewport something floating over it reaches across the columns
-// rect (in viewport's coordinates) stands in: the room to keep under rect.
-int floatingCover(const QWidget* viewport, const QRect& rect) {
+// What floats over the bottom of a viewport across the columns of a rect: how far up it reaches
+// (the room to keep under the rect), and what reaches there.
+struct Cover {
+    int height = 0;
+    QList<QWidget*> floating;
+};
+
+// The cover of rect (in viewport's coordinates).
+Cover floatingCover(QWidget* viewport, const QRect& rect) {
     const QWidget* window = viewport->window();
     const QRect view(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
     const QRect span(viewport->mapTo(window, rect.topLeft()), rect.size());
-    int cover = 0;
+    Cover cover;
     // What floats over a page is a child of the page or of a widget holding it (the snack bar's
     // content column).
-    for (const QWidget* node = viewport; node; node = node->isWindow() ? nullptr : node->parentWidget()) {
-        for (const QObject* child : node->children()) {
-            const auto* widget = child->isWidgetType() ? static_cast<const QWidget*>(child) : nullptr;
+    for (QWidget* node = viewport; node; node = node->isWindow() ? nullptr : node->parentWidget()) {
+        for (QObject* child : node->children()) {
+            auto* widget = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
             if (!widget || !widget->property(kFloating).toBool() || !widget->isVisible() ||
                 widget->isAncestorOf(viewport)) {
                 continue;
@@ -37,12 +44,90 @@ int floatingCover(const QWidget* viewport, const QRect& rect) {
             const bool acrossRect = over.left() <= span.right() && over.right() >= span.left();
             const bool overBottom = over.center().y() > view.center().y() && over.top() <= view.bottom();
             if (acrossRect && overBottom) {
-                cover = std::max(cover, view.bottom() + 1 - over.top());
+                cover.height = std::max(cover.height, view.bottom() + 1 - over.top());
+                cover.floating.append(widget);
             }
         }
     }
     return cover;
 }
+
+// Room under a scroll area's content, by which what has the keyboard at its end scrolls clear of
+// what floats over it (a form's last button under a snack bar), kept while that floats there. The
+// content takes it as a bottom margin and is as much taller: what it lays out stays where it was.
+class RoomUnder : public QObject {
+public:
+    static constexpr char kName[] = "roomUnder";
+
+    explicit RoomUnder(QScrollArea* area) : QObject(area), m_area(area) {
+        setObjectName(QString::fromLatin1(kName));
+    }
+
+    static RoomUnder* of(QScrollArea* area) {
+        // Only this kind carries the name.
+        auto* room = static_cast<RoomUnder*>(
+            area->findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
+        return room ? room : new RoomUnder(area);
+    }
+
+    // Lets the scroll go further by further pixels, for as long as one of floating stands.
+    void grow(int further, const QList<QWidget*>& floating) {
+        QWidget* content = m_area->widget();
+        if (m_content != content) {
+            m_content = content;
+            m_ownMargins = content->contentsMargins();
+            m_ownMinimum = content->minimumHeight();
+            m_extra = 0;
+        }
+        m_extra += further;
+        QMargins margins = m_ownMargins;
+        margins.setBottom(margins.bottom() + m_extra);
+        content->setContentsMargins(margins);
+        content->setMinimumHeight(std::max(m_ownMinimum, content->height() + further));
+        for (QWidget* widget : floating) {
+            if (!m_floating.contains(widget)) {
+                m_floating.append(widget);
+                widget->installEventFilter(this);
+                connect(widget, &QObject::destroyed, this, &RoomUnder::checkLater);
+            }
+        }
+        settle();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            checkLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void checkLater() {
+        QTimer::singleShot(0, this, [this] {
+            m_floating.removeIf(
+                [](const QPointer<QWidget>& widget) { return !widget || !widget->isVisible(); });
+            if (m_floating.isEmpty() && m_content && m_extra > 0) {
+                m_content->setContentsMargins(m_ownMargins);
+                m_content->setMinimumHeight(m_ownMinimum);
+                m_extra = 0;
+                settle();
+            }
+        });
+    }
+    // The area takes its content's new height at once, so that its range follows.
+    void settle() {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_area, &request);
+    }
+
+    QScrollArea* m_area;
+    QPointer<QWidget> m_content;  // the content given the room
+    QMargins m_ownMargins;
+    int m_ownMinimum = 0;
+    int m_extra = 0;
+    QList<QPointer<QWidget>> m_floating;
+};
 
 // The part of widget to show: the whole of it, or a list's current row.
 QRect partToShow(QWidget* widget) {
@@ -58,7 +143,14 @@ QRect partToShow(QWidget* widget) {
 }
 
 void revealNow(QWidget* widget) {
-    const QRect part = partToShow(widget);
+    revealPart(widget, partToShow(widget));
+}
+
+QPointer<QWidget> g_settling;
+
+}  // namespace
+
+void revealPart(QWidget* widget, const QRect& part) {
     // Innermost first: an outer area then sees where the inner one put it.
     for (QWidget* node = widget; node && !node->isWindow(); node = node->parentWidget()) {
         QWidget* viewport = node->parentWidget();
@@ -78,10 +170,6 @@ void revealNow(QWidget* widget) {
     }
 }
 
-QPointer<QWidget> g_settling;
-
-}  // namespace
-
 void markFloating(QWidget* widget) {
     widget->setProperty(kFloating, true);
 }
@@ -91,7 +179,8 @@ void revealInArea(QAbstractScrollArea* area, const QRect& rect) {
     if (view <= 0) {
         return;
     }
-    const int room = view - floatingCover(area->viewport(), rect);
+    const Cover cover = floatingCover(area->viewport(), rect);
+    const int room = view - cover.height;
     const int top = rect.top() - kMargin;
     const int bottom = rect.bottom() + 1 + kMargin;
     int by = 0;
@@ -100,10 +189,18 @@ void revealInArea(QAbstractScrollArea* area, const QRect& rect) {
     } else if (bottom > room) {
         by = bottom - room;
     }
-    if (by != 0) {
-        QScrollBar* bar = area->verticalScrollBar();
-        bar->setValue(bar->value() + by);
+    if (by == 0) {
+        return;
     }
+    QScrollBar* bar = area->verticalScrollBar();
+    // At the content's end under what floats there, the content takes room to scroll further.
+    auto* scroll = qobject_cast<QScrollArea*>(area);
+    if (const int further = bar->value() + by - bar->maximum();
+        further > 0 && by > 0 && !cover.floating.isEmpty() && scroll && scroll->widget() &&
+        scroll->widgetResizable()) {
+        RoomUnder::of(scroll)->grow(further, cover.floating);
+    }
+    bar->setValue(bar->value() + by);
 }
 
 void bringIntoView(QWidget* widget, bool now) {

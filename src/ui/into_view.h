@@ -19,6 +19,10 @@ void markFloating(QWidget* widget);
 // whoever answers its arrival (a list choosing its row) has yet to.
 void bringIntoView(QWidget* widget, bool now = true);
 
+// Scrolls every area widget stands in as little as it takes to show part (in widget's coordinates)
+// whole: a row of a list that its page scrolls.
+void revealPart(QWidget* widget, const QRect& part);
+
 // Scrolls area as little as it takes to show rect (in its viewport's coordinates) whole and clear of
 // what floats over it; its top when it is taller than the room.
 void revealInArea(QAbstractScrollArea* area, const QRect& rect);

@@ -10,14 +10,17 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <optional>
 
 #include "ui/current_row.h"
+#include "ui/drop_down_list.h"
 #include "ui/focus_keeper.h"
 #include "ui/into_view.h"
 #include "ui/tab_order.h"
@@ -95,6 +98,49 @@ std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event
     }
 }
 
+// A key that acts where it falls: presses a button, opens a card or a row, submits a field, closes a
+// dialog or leaves a page.
+bool actsOnce(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape;
+}
+
+// Whether widget types key into its text, as many times as it is held (spaces, a note's new lines).
+bool typesKey(const QWidget* widget, int key) {
+    const auto* note = qobject_cast<const QPlainTextEdit*>(widget);
+    const auto* rich = qobject_cast<const QTextEdit*>(widget);
+    if ((note && !note->isReadOnly()) || (rich && !rich->isReadOnly())) {
+        return key != Qt::Key_Escape;
+    }
+    if (key != Qt::Key_Space) {
+        return false;
+    }
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
+    const auto* box = qobject_cast<const QComboBox*>(widget);
+    return (line && !line->isReadOnly()) || (box && box->isEditable()) ||
+           qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// The presses of a held key after its first. Qt flags them, all but one whose release and press it
+// read apart (the window under the key changing, a busy moment): the platform gives a repeat's release
+// and press one moment, which no two presses of a hand share.
+class KeyRepeats {
+public:
+    void released(const QKeyEvent* event) {
+        if (event->nativeScanCode() != 0) {
+            m_key = event->key();
+            m_at = event->timestamp();
+        }
+    }
+    bool repeats(const QKeyEvent* event) const {
+        return event->isAutoRepeat() ||
+               (event->nativeScanCode() != 0 && event->key() == m_key && event->timestamp() == m_at);
+    }
+
+private:
+    int m_key = 0;
+    quint64 m_at = 0;
+};
+
 class KeyboardPolicy : public QObject {
 public:
     using QObject::QObject;
@@ -124,9 +170,22 @@ public:
                     }
                 }
                 break;
+            case QEvent::KeyRelease:
+                m_repeats.released(static_cast<QKeyEvent*>(event));
+                break;
+            case QEvent::ShortcutOverride:
+                // Taken as a key (swallowed below), a held Esc leaves no page by its shortcut.
+                if (watched->isWidgetType() && heldDown(static_cast<QWidget*>(watched), event)) {
+                    event->accept();
+                    return true;
+                }
+                break;
             case QEvent::KeyPress:
                 if (watched->isWidgetType()) {
-                    return keyPressed(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+                    auto* widget = static_cast<QWidget*>(watched);
+                    // Only the first press of a held key acts: the opener a dialog gave the keyboard
+                    // back to is not pressed again by the key that closed the dialog.
+                    return heldDown(widget, event) || keyPressed(widget, static_cast<QKeyEvent*>(event));
                 }
                 break;
             case QEvent::EnabledChange:
@@ -137,6 +196,11 @@ public:
             case QEvent::Hide:
                 if (watched->isWidgetType()) {
                     focus_keeper_detail::hidden(static_cast<QWidget*>(watched));
+                }
+                break;
+            case QEvent::Show:
+                if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+                    keepDropDownListInWindow(static_cast<QWidget*>(watched));
                 }
                 break;
             case QEvent::Wheel:
@@ -153,6 +217,12 @@ public:
     }
 
 private:
+    // A repeat of a key that acts, where it would act rather than type.
+    bool heldDown(const QWidget* widget, const QEvent* event) const {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return actsOnce(key->key()) && m_repeats.repeats(key) && !typesKey(widget, key->key());
+    }
+
     static void polished(QWidget* widget) {
         if (isValueField(widget) && widget->focusPolicy() == Qt::WheelFocus) {
             // The wheel passing over a field must not give it the keyboard (and so its value).
@@ -203,7 +273,13 @@ private:
         setKeyboardMarkShown(widget, true);
         if (const std::optional<ListStep> step = listStepOf(widget, event)) {
             if (QWidget* entry = entryAt(widget, *step)) {
+                enterEntry(entry, *step);
                 moveKeyboardTo(entry);
+                return true;
+            }
+            // At the list's end the keyboard stays (a heading's button would pass it on as Tab
+            // does, a number field change its value); an entry with rows moves among them.
+            if (isListEntry(widget) && !qobject_cast<QAbstractItemView*>(widget)) {
                 return true;
             }
         }
@@ -218,12 +294,11 @@ private:
             qobject_cast<QDialog*>(button->window())) {
             return false;
         }
-        // A held key presses it once: a second save or payment is never one key away.
-        if (!event->isAutoRepeat()) {
-            button->click();
-        }
+        button->click();
         return true;
     }
+
+    KeyRepeats m_repeats;
 };
 
 QPointer<KeyboardPolicy> g_policy;

@@ -2,10 +2,13 @@
 
 // What the keys and the wheel do in every screen, without the screen asking. One filter over the
 // application, installed as the application starts:
-// - Enter (either key) presses the button that has the keyboard, in a dialog or outside one; a held
-//   key presses it once. In a dialog's one-line field or on its check box Enter presses the
-//   dialog's main button (Space ticks the box), a multi-line field keeps it for its lines; Esc is
-//   as Qt has it.
+// - Enter (either key) presses the button that has the keyboard, in a dialog or outside one. In a
+//   dialog's one-line field or on its check box Enter presses the dialog's main button (Space ticks
+//   the box), a multi-line field keeps it for its lines; Esc is as Qt has it.
+// - A held Enter, Space or Esc acts once, on its first press: its repeats press no button, open no
+//   card or row, submit no field and close nothing, wherever the keyboard has gone meanwhile (a
+//   dialog's opener). A field that types the key (a space, a note's new line) still takes them.
+// - A drop-down's open list stays within its window (see drop_down_list.h).
 // - The wheel changes a drop-down or a number field (and so a date or a time) only while it has
 //   the keyboard; over one that has not, it scrolls what lies under it.
 // - A list or a table is one Tab stop (its arrows, Home and End move inside it, and Tab from its

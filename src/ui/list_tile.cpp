@@ -107,10 +107,7 @@ void ListTile::keyPressEvent(QKeyEvent* event) {
     // A card that only shows something leaves the keys to what holds it (a dialog's Enter).
     if (property("clickable").toBool() &&
         (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        // A held key opens it once.
-        if (!event->isAutoRepeat()) {
-            emit clicked();
-        }
+        emit clicked();
         return;
     }
     QFrame::keyPressEvent(event);

@@ -5,6 +5,13 @@
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 
+namespace {
+
+// On a page: the field that typing goes to as it comes on top.
+constexpr char kTypingField[] = "typingField";
+
+}  // namespace
+
 Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
     m_stack->setContentsMargins(0, 0, 0, 0);
 }
@@ -100,6 +107,10 @@ void Navigator::popToFirst() {
     }
 }
 
+void Navigator::setTypingField(QWidget* page, QWidget* field) {
+    page->setProperty(kTypingField, QVariant::fromValue<QObject*>(field));
+}
+
 QWidget* Navigator::currentPage() const {
     return m_entries.isEmpty() ? nullptr : m_entries.constLast().page.data();
 }
@@ -129,10 +140,10 @@ void Navigator::showTop(std::optional<bool> keyboard) {
     if (!page) {
         return;
     }
-    // A page that names where typing goes (its focus proxy, a search field) takes the keyboard
-    // as it comes on top: made before it was shown, it could not take it itself.
-    if (page->focusProxy()) {
-        page->setFocus(Qt::OtherFocusReason);
+    // A page that names where typing goes (a search field) takes the keyboard there as it comes on
+    // top: made before it was shown, it could not take it itself.
+    if (auto* field = qobject_cast<QWidget*>(page->property(kTypingField).value<QObject*>())) {
+        field->setFocus(Qt::OtherFocusReason);
     } else if (keyboard) {
         if (back.isValid()) {
             back.marked = *keyboard;

@@ -14,9 +14,9 @@ class QStackedLayout;
 
 // A stack of pages shown one at a time. push() gives an awaitable result: the value the page is
 // popped with, or a null QVariant when it is closed any other way (popped without a value, removed
-// by replaceAll, or the navigator goes away). Removed pages are deleted. A page with a focus proxy
-// gets the keyboard there whenever it comes on top. The keyboard follows the pages: when it was in
-// the page that a new page covers or replaces, it goes to the new page's first Tab stop, and a page
+// by replaceAll, or the navigator goes away). Removed pages are deleted. A page that names its
+// typing field gets the keyboard there whenever it comes on top. The keyboard follows the pages: when it was
+// in the page that a new page covers or replaces, it goes to the new page's first Tab stop, and a page
 // uncovered again gives it back to what opened the closed one (a list with the opened row current
 // again), or, where the page rebuilt that meanwhile, to the stop nearest to where it stood.
 class Navigator : public QWidget {
@@ -29,6 +29,11 @@ public:
     static Navigator* of(const QWidget* widget);
     // The screen shown under root: the current page of the innermost navigator in it, else root.
     static QWidget* currentScreen(QWidget* root);
+
+    // Typing goes to field whenever page comes on top (a search page's query), not to its first stop;
+    // the page's other stops keep their Tab places (a focus proxy would take the page's stops
+    // before the field out of Tab's way).
+    static void setTypingField(QWidget* page, QWidget* field);
 
     // Shows page on top; completes when the page is closed.
     QCoro::Task<QVariant> push(QWidget* page);

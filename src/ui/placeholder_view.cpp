@@ -59,6 +59,7 @@ PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent), m_stack(new
     auto* messageLayout = new QVBoxLayout(messagePage);
     messageLayout->setContentsMargins(24, 24, 24, 24);
     m_message = new MessageLabel(messagePage);
+    m_message->setObjectName(u"placeholderMessage"_s);
     m_message->setAlignment(Qt::AlignCenter);
     // Full width, so the sentence wraps only when the page is too narrow for it.
     messageLayout->addStretch();
@@ -97,6 +98,11 @@ void PlaceholderView::showError(const QString& text) {
 
 QString PlaceholderView::message() const {
     return (m_state == State::Empty || m_state == State::Error) ? m_message->message() : QString();
+}
+
+QWidget* PlaceholderView::standIn() const {
+    return (m_state == State::Empty || m_state == State::Error) && m_message->isVisible() ? m_message
+                                                                                          : nullptr;
 }
 
 void PlaceholderView::showMessage(State state, const QString& text) {

@@ -43,6 +43,9 @@ public:
 
     State state() const { return m_state; }
     QString message() const;
+    // What holds the keyboard for a list whose last row went, where its screen has no stop left: the
+    // sentence shown in its place (it shows the ring). Null while the view shows no sentence.
+    QWidget* standIn() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "ui/tab_order.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
 #include <QLayout>
@@ -171,9 +172,11 @@ bool entryKind(const QWidget* widget) {
 }
 
 // Whether widget is an entry of whatever list it stands in: one that takes the keyboard (a card that
-// only shows a figure is none: what it holds takes Tab as anywhere else).
+// only shows a figure is none: what it holds takes Tab as anywhere else), or did before it rested (a
+// heading's button, which takes it by Tab alone).
 bool isEntry(const QWidget* widget) {
-    return entryKind(widget) && widget->focusPolicy() != Qt::NoFocus;
+    return entryKind(widget) &&
+           (widget->focusPolicy() != Qt::NoFocus || widget->property(kResting).isValid());
 }
 
 struct Membership {
@@ -387,9 +390,34 @@ void markListEntry(QWidget* entry) {
     }
 }
 
+namespace {
+
+// The row step leads to in rows, from its current one; -1 past its ends.
+int rowAt(const QAbstractItemView* rows, ListStep step) {
+    const int count = rows->model() ? rows->model()->rowCount(rows->rootIndex()) : 0;
+    const int current = rows->currentIndex().isValid() ? rows->currentIndex().row() : -1;
+    switch (step) {
+        case ListStep::Previous:
+            return current - 1;
+        case ListStep::Next:
+            return current + 1 < count ? current + 1 : -1;
+        case ListStep::First:
+            return count > 0 && current != 0 ? 0 : -1;
+        case ListStep::Last:
+            return count > 0 && current != count - 1 ? count - 1 : -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
 QWidget* entryAt(const QWidget* entry, ListStep step) {
     const Membership member = membershipOf(entry);
     if (!member.column || member.entry != entry) {
+        return nullptr;
+    }
+    // An entry with rows of its own moves among them first.
+    if (const auto* rows = qobject_cast<const QAbstractItemView*>(entry); rows && rowAt(rows, step) >= 0) {
         return nullptr;
     }
     const QList<QWidget*> entries = entriesOf(member.column);
@@ -408,6 +436,20 @@ QWidget* entryAt(const QWidget* entry, ListStep step) {
             return entries.last();
     }
     return nullptr;
+}
+
+bool isListEntry(const QWidget* widget) {
+    const Membership member = membershipOf(widget);
+    return member.column && member.entry == widget;
+}
+
+void enterEntry(QWidget* entry, ListStep step) {
+    auto* rows = qobject_cast<QAbstractItemView*>(entry);
+    const int count = rows && rows->model() ? rows->model()->rowCount(rows->rootIndex()) : 0;
+    if (count > 0) {
+        const bool fromAbove = step == ListStep::Next || step == ListStep::First;
+        rows->setCurrentIndex(rows->model()->index(fromAbove ? 0 : count - 1, 0, rows->rootIndex()));
+    }
 }
 
 namespace tab_order_detail {

@@ -33,18 +33,25 @@ void keepOwnTabOrder(QWidget* holder);
 
 // The entries under column are one list: Tab stops at one of them, the last one the keyboard was
 // on, and leaves with the next press (after that entry's own buttons); Up and Down move between
-// them in reading order, Home and End to the first and the last (the keyboard policy's keys). An
+// them in reading order (at the list's ends the keyboard stays), Home and End to the first and the
+// last (the keyboard policy's keys). An
 // entry is a card (ListTile) that acts, or a widget marked with markListEntry (which takes the
-// keyboard from then on). CardList marks its columns itself; a screen marks a list it lays out on
-// its own.
+// keyboard from then on). An entry with rows of its own (a day's list under its heading) keeps the
+// arrows while it has a row that way, and is entered at its first row going down, its last going
+// up. CardList marks its columns itself; a screen marks a list it lays out on its own.
 void markList(QWidget* column);
 void markListEntry(QWidget* entry);
 
 // Where the arrows take the keyboard from an entry of a list.
 enum class ListStep { Previous, Next, First, Last };
-// The entry step leads to from entry, in reading order; null past the list's ends or for a widget
-// that is no entry of a list.
+// The entry step leads to from entry, in reading order; null past the list's ends, for a widget
+// that is no entry of a list, or while entry's own rows go further that way.
 QWidget* entryAt(const QWidget* entry, ListStep step);
+// Whether widget is an entry of a list.
+bool isListEntry(const QWidget* widget);
+// Readies entry to take the keyboard by step: an entry with rows makes the row nearest to where
+// the step came from current.
+void enterEntry(QWidget* entry, ListStep step);
 
 namespace tab_order_detail {
 // The keyboard policy's hooks: a widget polished, and the keyboard come to widget.

@@ -234,6 +234,8 @@ QToolButton[keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 6p
 [role="chip"][keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; padding: 5px 11px; }
 QFrame[role="card"][keyFocus="true"]:focus { border: 2px solid %FOCUS_RING%; }
 QTabBar::tab:selected:focus { border: 2px solid %FOCUS_RING%; }
+QLabel#placeholderMessage { border: 2px solid transparent; border-radius: 8px; padding: 8px; }
+QLabel#placeholderMessage[keyFocus="true"]:focus { border-color: %FOCUS_RING%; }
 QCheckBox, QRadioButton { border: 2px solid transparent; border-radius: 8px; padding: 2px 4px; }
 QCheckBox[keyFocus="true"]:focus, QRadioButton[keyFocus="true"]:focus { border-color: %FOCUS_RING%; }
 )"_s;

@@ -18,6 +18,7 @@
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
+#include "ui/row_button.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -178,7 +179,7 @@ public:
         }
         const auto* view = qobject_cast<const TileListView*>(option.widget);
         const bool marked = (option.state & QStyle::State_HasFocus) && keyboardMarkShown(option.widget);
-        const bool buttonMarked = marked && view && view->keyboardOnButton() && hasButton(index);
+        const bool buttonMarked = marked && view && keyboardOnRowButton(view) && hasButton(index);
         if (marked && !buttonMarked) {
             paintFocusRing(*painter, card, theme.cardRadius);
         }
@@ -487,6 +488,7 @@ TileListView::TileListView(QWidget* parent)
     setMouseTracking(true);
     setViewportMargins(0, kGap, 0, 0);
     verticalScrollBar()->setSingleStep(24);
+    setRowButtons(this, hasButton);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_menu, &QMenu::close);
     connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
         if (m_menuRow.isValid()) {
@@ -571,12 +573,8 @@ void TileListView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     const int key = event->key();
     if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        // A held key opens it once.
-        if (event->isAutoRepeat()) {
-            return;
-        }
         // A card whose figure carries its button acts through it.
-        if ((m_onButton && hasButton(current)) || hasButtonUnderFigure(current)) {
+        if ((keyboardOnRowButton(this) && hasButton(current)) || hasButtonUnderFigure(current)) {
             pressButton(current);
         } else {
             emit rowClicked(current.row());
@@ -599,59 +597,18 @@ void TileListView::pressButton(const QModelIndex& index) {
     }
 }
 
-void TileListView::setKeyboardOnButton(bool onButton) {
-    if (m_onButton != onButton) {
-        m_onButton = onButton;
-        if (currentIndex().isValid()) {
-            viewport()->update(visualRect(currentIndex()));
-        }
-    }
-}
-
-void TileListView::focusInEvent(QFocusEvent* event) {
-    QListView::focusInEvent(event);
-    switch (event->reason()) {
-        case Qt::BacktabFocusReason:
-            // Come back to by Shift+Tab: on the card's button, the stop before the one left.
-            setKeyboardOnButton(currentIndex().isValid() && hasButton(currentIndex()));
-            break;
-        case Qt::TabFocusReason:
-        case Qt::MouseFocusReason:
-            setKeyboardOnButton(false);
-            break;
-        default:
-            // Back from the button's menu, another window, or the list's progress page: where it was.
-            break;
-    }
-}
-
-bool TileListView::focusNextPrevChild(bool next) {
-    // Asked by Tab or Shift+Tab on the list itself (not by Qt moving the keyboard off a list that is
-    // hidden or disabled): between the card and its button first.
-    const QModelIndex current = currentIndex();
-    if (isVisible() && isEnabled() && window()->focusWidget() == this && current.isValid() &&
-        hasButton(current) && m_onButton != next) {
-        setKeyboardOnButton(next);
-        return true;
-    }
-    return QListView::focusNextPrevChild(next);
-}
-
-void TileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    // Another card: the keyboard is on the card itself. The same card made current again once the
-    // rows were read again (its menu's choice saved) keeps the keyboard on its button.
-    if (previous.isValid()) {
-        setKeyboardOnButton(false);
-    }
-    QListView::currentChanged(current, previous);
-}
-
 void TileListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // Clear of the floating button over the list's end, which the view's own scroll leaves the last
-    // cards under. A list in a column is scrolled by its page.
-    if (index.isValid() && hint == EnsureVisible && !m_inColumn) {
-        revealInArea(this, visualRect(index));
-        return;
+    // cards under. A list in a column is scrolled by its page, which follows the keyboard's row.
+    if (index.isValid() && hint == EnsureVisible) {
+        if (!m_inColumn) {
+            revealInArea(this, visualRect(index));
+            return;
+        }
+        if (hasFocus()) {
+            const QRect row = visualRect(index);
+            revealPart(this, QRect(viewport()->mapTo(this, row.topLeft()), row.size()));
+        }
     }
     QListView::scrollTo(index, hint);
 }

@@ -83,8 +83,9 @@ private:
 // button (or the menu key) opens the card's menu with popup(), and an entry chosen emits
 // menuChosen(). A menu left open when the rows change closes. The list is one Tab stop: Tab from the
 // keyboard's card goes to the card's own button (its "more" button or chip, its text button) before
-// leaving the list, Shift+Tab back the same way, and Enter or Space there does what a click on it
-// does. The keyboard's card is brought into view clear of a floating button over the list.
+// leaving the list, Shift+Tab back the same way (see row_button.h), and Enter or Space there does
+// what a click on it does. The keyboard's card is brought into view clear of a floating button over
+// the list.
 class TileListView : public QListView {
     Q_OBJECT
 public:
@@ -96,9 +97,6 @@ public:
     // Opens the row's menu under its button.
     void openMenu(int row);
     QMenu* rowMenu() const { return m_menu; }
-    // Whether the keyboard is on the current card's own button rather than on the card.
-    bool keyboardOnButton() const { return m_onButton; }
-    void setKeyboardOnButton(bool onButton);
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The pointer's position over the viewport (outside it when it is elsewhere).
     QPoint hoverPosition() const { return m_hover; }
@@ -128,9 +126,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
@@ -147,7 +142,6 @@ private:
     bool m_inColumn = false;
     bool m_barShown = true;
     int m_subtitleLines = 1;
-    bool m_onButton = false;
 };
 
 // A page's scrolling list of cards (TileListView) or, in its place, the placeholder's progress

@@ -34,6 +34,7 @@
 #include "ui/keyboard_policy.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/row_button.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_list.h"
 
@@ -154,7 +155,7 @@ private slots:
         pressInWindow(window, Qt::Key_Down);
         QCOMPARE(list->currentIndex().data().toString(), QString("بهار"));
         pressInWindow(window, Qt::Key_Tab);
-        QVERIFY(list->keyboardOnButton());
+        QVERIFY(keyboardOnRowButton(list));
         pressInWindow(window, Qt::Key_Return);
         QTRY_VERIFY(list->rowMenu()->isVisible());
         QTest::keyClick(list->rowMenu(), Qt::Key_Down);
@@ -169,7 +170,7 @@ private slots:
         QTRY_COMPARE(list->currentIndex().data().toString(), QString("بهار"));
         QVERIFY(keyboardMarkShown(list));
         // On the "⋮" the account was opened from.
-        QVERIFY(list->keyboardOnButton());
+        QVERIFY(keyboardOnRowButton(list));
     }
 
     void emptyAndFailedList() {

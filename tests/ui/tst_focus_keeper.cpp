@@ -8,16 +8,19 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "support/keyboard_walk.h"
 #include "support/test_main.h"
+#include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
+#include "ui/placeholder_view.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
 #include "ui/tile_list.h"
@@ -148,6 +151,139 @@ private slots:
         QCOMPARE(screen.opened, -1);
         screen.press(Qt::Key_Return);
         QCOMPARE(screen.opened, 1);
+    }
+
+    // A list whose entries are more than a card is one Tab stop all the same: a card with buttons of
+    // its own (a reminder's "send" and "done") gives Tab to them before the list is left, and a day's
+    // heading over its lines hands the arrows to the lines and back, the lines moving among
+    // themselves first.
+    void listEntriesAreOneTabStop_data() {
+        QTest::addColumn<QStringList>("steps");  // key, then what holds the keyboard after it
+        QTest::newRow("cards with buttons")
+            << QStringList{"Tab",       "card0",      "Down",      "card1", "Tab",       "card1 send",
+                           "Tab",       "card1 done", "Tab",       "after", "Shift+Tab", "card1 done",
+                           "Shift+Tab", "card1 send", "Shift+Tab", "card1", "Up",        "card0"};
+        QTest::newRow("headings over lines") << QStringList{
+            "Tab",  "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Up",  "lines0 2",
+            "Down", "day1", "Down", "lines1 0", "Up",  "day1",     "Home", "day0", "Tab", "after"};
+    }
+    void listEntriesAreOneTabStop() {
+        QFETCH(QStringList, steps);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = namedButton("before");
+        layout->addWidget(before);
+        auto* column = new QWidget;
+        auto* entries = new QVBoxLayout(column);
+        markList(column);
+        for (int i = 0; i < 2; ++i) {
+            if (QString(QTest::currentDataTag()) == "cards with buttons") {
+                auto* card = new QFrame;
+                card->setObjectName(QString("card%1").arg(i));
+                markListEntry(card);
+                auto* buttons = new QHBoxLayout(card);
+                for (const char* name : {"send", "done"}) {
+                    buttons->addWidget(namedButton(QString("card%1 %2").arg(i).arg(name)));
+                }
+                entries->addWidget(card);
+            } else {
+                auto* heading = new QToolButton;
+                heading->setObjectName(QString("day%1").arg(i));
+                heading->setText(QString("روز %1").arg(i));
+                auto* lines = new TileList;
+                lines->view()->setObjectName(QString("lines%1").arg(i));
+                lines->view()->setInColumn(true);
+                lines->setRows({TileRow{.title = "۱"}, TileRow{.title = "۲"}, TileRow{.title = "۳"}}, {});
+                lines->setFixedHeight(lines->view()->heightForRows(3));
+                markListEntry(heading);
+                markListEntry(lines->view());
+                entries->addWidget(heading);
+                entries->addWidget(lines);
+            }
+        }
+        layout->addWidget(column);
+        layout->addWidget(namedButton("after"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        flushTabPlacement();
+        before->setFocus(Qt::TabFocusReason);
+        const auto holder = [&window] {
+            QWidget* focus = window.focusWidget();
+            auto* rows = qobject_cast<QAbstractItemView*>(focus);
+            return rows ? focus->objectName() + " " + QString::number(rows->currentIndex().row())
+                        : focus->objectName();
+        };
+        for (qsizetype i = 0; i + 1 < steps.size(); i += 2) {
+            const bool back = steps.at(i) == "Shift+Tab";
+            const QKeySequence key(back ? QString("Tab") : steps.at(i));
+            QTest::keyClick(window.windowHandle(), Qt::Key(key[0].key()),
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            QCOMPARE(holder(), steps.at(i + 1));
+            QVERIFY(keyboardMarkShown(window.focusWidget()));
+        }
+    }
+
+    // A list's last row gone where its screen has no other stop (the last debt received): the
+    // keyboard rests on the sentence shown in the list's place, its ring showing, goes on from
+    // there with Tab, and is back in the list once rows come again.
+    void lastRowGoneLeavesTheKeyboardOnTheList_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("readFirst");  // the progress indicator turns before the rows answer
+        QTest::newRow("rows") << "rows" << true;
+        QTest::newRow("cards") << "cards" << false;
+    }
+    void lastRowGoneLeavesTheKeyboardOnTheList() {
+        QFETCH(QString, kind);
+        QFETCH(bool, readFirst);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* navigator = new Navigator;
+        row->addWidget(navigator, 1);
+        row->addWidget(namedButton("side"));
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        auto* rows = new TileList;
+        auto* cards = new CardList;
+        const auto fill = [&](int count) {
+            QList<TileRow> list;
+            QList<QWidget*> tiles;
+            for (int i = 0; i < count; ++i) {
+                list.append(TileRow{.title = QString("بدهی %1").arg(i)});
+                auto* tile = new ListTile;
+                tile->setTitle(QString("بدهی %1").arg(i));
+                QObject::connect(tile, &ListTile::clicked, [] {});
+                tiles.append(tile);
+            }
+            if (readFirst) {
+                rows->showProgress();
+                waitForTurn();
+            }
+            rows->setRows(list, "مبلغی برای دریافت نیست.");
+            cards->setCards(tiles, "مبلغی برای دریافت نیست.");
+        };
+        layout->addWidget(kind == "rows" ? static_cast<QWidget*>(rows) : cards);
+        (kind == "rows" ? static_cast<QWidget*>(cards) : rows)->hide();
+        navigator->replaceAll(page);
+        fill(1);
+        window.resize(600, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QWidget* first = kind == "rows" ? static_cast<QWidget*>(rows->view()) : page->findChild<ListTile*>();
+        QTRY_VERIFY(first && first->isVisible());
+        moveKeyboardTo(first);
+
+        fill(0);
+        auto* placeholder =
+            static_cast<PlaceholderView*>(kind == "rows" ? static_cast<QWidget*>(rows) : cards);
+        QTRY_VERIFY(placeholder->standIn() && window.focusWidget() == placeholder->standIn());
+        QVERIFY(keyboardMarkShown(window.focusWidget()));
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(window.focusWidget()->objectName(), QString("side"));
+        moveKeyboardTo(placeholder->standIn());
+
+        fill(2);
+        QTRY_VERIFY(page->isAncestorOf(window.focusWidget()) &&
+                    window.focusWidget() != placeholder->standIn() && window.focusWidget()->isVisible());
     }
 
     // A month of a busy salon put up at once: each day a header over thousands of lines in all

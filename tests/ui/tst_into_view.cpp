@@ -59,18 +59,24 @@ class IntoViewTest : public QObject {
 private slots:
     void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
 
+    // The page's last button too, which the page makes room under to scroll it clear (a form's save
+    // button under the snack bar of its save).
     void keyboardMovedIntoView_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("moved by the kit") << "moved";
-        QTest::newRow("a screen's next step") << "next step";
-        QTest::newRow("a snack bar over it") << "snack bar";
+        QTest::addColumn<int>("button");
+        QTest::newRow("moved by the kit") << "moved" << 25;
+        QTest::newRow("a screen's next step") << "next step" << 25;
+        QTest::newRow("a snack bar over it") << "snack bar" << 25;
+        QTest::newRow("the last, moved by the kit") << "moved" << 29;
+        QTest::newRow("the last, a snack bar over it") << "snack bar" << 29;
     }
     void keyboardMovedIntoView() {
         QFETCH(QString, how);
+        QFETCH(int, button);
         Page page;
         page.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&page.window, kWaitMs));
-        QPushButton* target = page.buttons.at(25);
+        QPushButton* target = page.buttons.at(button);
         QVERIFY(!page.showsWhole(target));
         if (how == "moved") {
             moveKeyboardTo(target);

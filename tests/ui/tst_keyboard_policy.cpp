@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,12 +19,16 @@
 #include "app/desktop_shell.h"
 #include "support/keyboard_walk.h"
 #include "support/test_main.h"
+#include "ui/app_bar.h"
 #include "ui/choice_chips.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/keyboard_policy.h"
+#include "ui/list_tile.h"
+#include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -186,6 +191,126 @@ private slots:
         QCOMPARE(presses.count, 2);
     }
 
+    // A held key acts on its first press alone. Its repeats, flagged by Qt or not (a release and a
+    // press at one moment: the platform's repeat, which Qt now and then reads as two presses when the
+    // window under the key changes), press no button, open no card or row, submit no field and leave
+    // no page; a field that types the key takes every one of them.
+    void aHeldKeyActsOnce_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("flagged");
+        QTest::addColumn<int>("acts");  // times the target acted on the key, or typed it
+        for (const bool flagged : {true, false}) {
+            const char* how = flagged ? "flagged" : "read apart";
+            QTest::addRow("button, Enter, %s", how) << "button" << int(Qt::Key_Return) << flagged << 1;
+            QTest::addRow("button, Space, %s", how) << "button" << int(Qt::Key_Space) << flagged << 1;
+            QTest::addRow("card, %s", how) << "card" << int(Qt::Key_Return) << flagged << 1;
+            QTest::addRow("row of a list, %s", how) << "row" << int(Qt::Key_Return) << flagged << 1;
+            QTest::addRow("dialog's line field, %s", how) << "line" << int(Qt::Key_Return) << flagged << 1;
+            QTest::addRow("note's new lines, %s", how) << "note" << int(Qt::Key_Return) << flagged << 4;
+            QTest::addRow("line field's spaces, %s", how) << "spaces" << int(Qt::Key_Space) << flagged << 4;
+        }
+        // Through its shortcut, which Qt asks about before the key reaches the page.
+        QTest::newRow("pushed page, Esc") << "page" << int(Qt::Key_Escape) << true << 1;
+    }
+    void aHeldKeyActsOnce() {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(bool, flagged);
+        QFETCH(int, acts);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* navigator = new Navigator;
+        column->addWidget(navigator);
+        auto* page = new QWidget;
+        auto* layout = addPageFrame(page, "صفحه");
+        auto* lower = new QWidget;
+        addPageFrame(lower, "پایین");
+        navigator->replaceAll(new QWidget);
+        QCoro::Task<QVariant> below = navigator->push(lower);
+        QCoro::Task<QVariant> shown = navigator->push(page);
+        auto* button = new QPushButton("ثبت هزینه");
+        auto* card = new ListTile;
+        card->setTitle("سارا");
+        auto* rows = new TileList;
+        rows->setRows({TileRow{.title = "سارا"}, TileRow{.title = "مینا"}}, "none");
+        auto* note = new QPlainTextEdit;
+        auto* spaces = new QLineEdit;
+        for (QWidget* widget : std::initializer_list<QWidget*>{button, card, rows, note, spaces}) {
+            layout->addWidget(widget);
+        }
+        auto* dialog = new FormDialog("مشتری جدید", &window);
+        auto* line = new QLineEdit(dialog);
+        dialog->addField("نام", line);
+        dialog->setButtons("ذخیره", "انصراف");
+        int count = 0;
+        connect(button, &QPushButton::clicked, [&count] { ++count; });
+        connect(card, &ListTile::clicked, [&count] { ++count; });
+        connect(rows, &TileList::rowClicked, [&count] { ++count; });
+        connect(dialog->acceptButton(), &QPushButton::clicked, [&count] { ++count; });
+        connect(navigator, &Navigator::currentPageChanged, [&count] { ++count; });
+        window.resize(500, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        // The dialog's submit fails, as a save refused does: it stays open under the key.
+        dialog->setSubmit([]() -> QCoro::Task<bool> { co_return false; });
+        QWidget* holder = nullptr;
+        if (target == "line") {
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+            holder = line;
+        } else {
+            const QHash<QString, QWidget*> targets{{"button", button},    {"card", card},
+                                                   {"row", rows->view()}, {"note", note},
+                                                   {"spaces", spaces},    {"page", button}};
+            holder = targets.value(target);
+        }
+        holder->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(holder->hasFocus() || holder->isAncestorOf(QApplication::focusWidget()));
+        holder = QApplication::focusWidget();
+
+        const QString text = key == Qt::Key_Return ? "\r" : key == Qt::Key_Space ? " " : "\x1b";
+        constexpr quint32 kScanCode = 36;
+        ulong moment = 1000;
+        const auto sendKey = [&](QEvent::Type type) {
+            QKeyEvent event(type, key, Qt::NoModifier, kScanCode, 0, 0, text);
+            event.setTimestamp(moment);
+            QApplication::sendEvent(holder, &event);
+        };
+        if (target == "page") {
+            QTest::simulateEvent(holder, true, key, Qt::NoModifier, text, false);
+            for (int i = 0; i < 3; ++i) {
+                QWidget* now = QApplication::focusWidget();
+                QTest::simulateEvent(now ? now : navigator, true, key, Qt::NoModifier, text, true);
+            }
+        } else {
+            sendKey(QEvent::KeyPress);
+            for (int i = 0; i < 3; ++i) {
+                moment += 40;
+                if (flagged) {
+                    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+                    QApplication::sendEvent(holder, &repeat);
+                } else {
+                    sendKey(QEvent::KeyRelease);
+                    sendKey(QEvent::KeyPress);
+                }
+            }
+            moment += 40;
+            sendKey(QEvent::KeyRelease);
+        }
+        if (target == "note") {
+            QCOMPARE(note->blockCount(), 1 + acts);
+        } else if (target == "spaces") {
+            QCOMPARE(spaces->text(), QString(acts, u' '));
+        } else {
+            QCOMPARE(count, acts);
+        }
+        if (target == "page") {
+            QCOMPARE(navigator->depth(), 2);
+        }
+        dialog->reject();
+    }
+
     // A question whose accept cannot be undone opens on its reject button, the ring showing: a stray
     // Enter cancels. One that loses nothing opens on its accept button.
     void confirmationOpensOnItsSafeButton_data() {
@@ -280,6 +405,44 @@ private slots:
         turnWheel(field, 1);
         QVERIFY(valueOf(field) != value);
         QCOMPARE(bar->value(), 200);
+    }
+
+    // A drop-down's open list stays within its window: above its field where there is no room under
+    // it, and in a window too short for it, as tall as the room on its side.
+    void dropDownListStaysInItsWindow_data() {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<int>("above");  // room above the field
+        QTest::newRow("near the window's end") << 700 << 600;
+        QTest::newRow("in a short window") << 260 << 100;
+    }
+    void dropDownListStaysInItsWindow() {
+        QFETCH(int, windowHeight);
+        QFETCH(int, above);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(16, 0, 16, 0);
+        column->addSpacing(above);
+        auto* provinces = new QComboBox;
+        for (int i = 1; i <= 31; ++i) {
+            provinces->addItem(QString("استان %1").arg(i));
+        }
+        column->addWidget(provinces);
+        column->addStretch();
+        window.setGeometry(100, 50, 500, windowHeight);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        provinces->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.windowHandle(), Qt::Key_F4);
+        QWidget* list = provinces->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        const QRect room(window.mapToGlobal(QPoint(0, 0)), window.size());
+        QVERIFY2(room.contains(list->geometry()),
+                 qPrintable(QString("the list reaches %1 pixels past the window's end")
+                                .arg(list->geometry().bottom() - room.bottom())));
+        // Its choice shows: the list stands beside the field, not over it (a pixel of its frame aside).
+        const QRect field(provinces->mapToGlobal(QPoint(0, 2)), provinces->size() - QSize(0, 4));
+        QVERIFY(!list->geometry().intersects(field));
+        provinces->hidePopup();
     }
 
     // A dialog is wide enough for its title on one line, however narrow its fields.

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/sign_in_page.h"
@@ -292,6 +293,48 @@ private slots:
         auto* area = dialog->findChild<QScrollArea*>();
         QTRY_VERIFY(area->viewport()->rect().contains(
             QRect(last->mapTo(area->viewport(), QPoint(0, 0)), last->size())));
+        dialog->reject();
+        delete dialog;
+    }
+
+    // A dialog opens over its window wherever the window stands, and a picker opened from a dialog's
+    // field (a contract's start date) over that dialog, not at a window's corner.
+    void dialogOpensOverWhatOpenedIt_data() {
+        QTest::addColumn<bool>("fromADialog");
+        QTest::newRow("over its window") << false;
+        QTest::newRow("a picker over its dialog") << true;
+    }
+    void dialogOpensOverWhatOpenedIt() {
+        QFETCH(bool, fromADialog);
+        QWidget parent;
+        // Within the test's screen, which a dialog is kept on.
+        parent.setGeometry(100, 60, 600, 500);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent, kWaitMs));
+        QWidget* owner = &parent;
+        std::unique_ptr<FormDialog> outer;
+        if (fromADialog) {
+            outer = std::make_unique<FormDialog>("پرسنل جدید", &parent);
+            auto* date = new QPushButton("تاریخ شروع قرارداد", outer.get());
+            outer->body()->addWidget(date);
+            outer->setButtons("ذخیره", "انصراف");
+            outer->open();
+            QVERIFY(QTest::qWaitForWindowExposed(outer.get(), kWaitMs));
+            outer->move(outer->pos() + QPoint(60, 30));
+            owner = date;
+        }
+        auto* dialog = new FormDialog("انتخاب تاریخ شمسی", owner);
+        dialog->addField("روز", new QLineEdit(dialog));
+        dialog->setButtons("تأیید", "انصراف");
+        QCoro::Task<int> answered = openDialog(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWaitMs));
+        const QPoint middle = owner->window()->frameGeometry().center();
+        QTRY_VERIFY2((dialog->frameGeometry().center() - middle).manhattanLength() < 40,
+                     qPrintable(QString("the dialog's middle %1,%2, its owner's %3,%4")
+                                    .arg(dialog->frameGeometry().center().x())
+                                    .arg(dialog->frameGeometry().center().y())
+                                    .arg(middle.x())
+                                    .arg(middle.y())));
         dialog->reject();
         delete dialog;
     }

@@ -3,12 +3,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "support/test_main.h"
 #include "ui/card_list.h"
 #include "ui/keyboard_policy.h"
+#include "ui/row_button.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -160,13 +163,15 @@ private slots:
 
     // Tab from the keyboard's card reaches the card's own button, its ring shown, and leaves the list
     // with the next press; Shift+Tab walks back the same way. Enter on the button does what a click
-    // on it does: the "more" button opens its menu, the others act.
+    // on it does: the "more" button opens its menu, the others act. So does a table's link column
+    // (the customers' "open file"), whose Enter opens the row.
     void tabReachesTheCardsOwnButton_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("more") << "more";
         QTest::newRow("chip") << "chip";
         QTest::newRow("icon button") << "icon";
         QTest::newRow("button under the figure") << "under";
+        QTest::newRow("table's link") << "table";
     }
     void tabReachesTheCardsOwnButton() {
         QFETCH(QString, kind);
@@ -175,9 +180,10 @@ private slots:
         auto* column = new QVBoxLayout(&window);
         auto* before = new QPushButton("before");
         auto* list = new TileList;
+        auto* table = new QTableView;
         auto* after = new QPushButton("after");
         column->addWidget(before);
-        column->addWidget(list, 1);
+        column->addWidget(kind == "table" ? static_cast<QWidget*>(table) : list, 1);
         column->addWidget(after);
         QList<TileRow> cards = rows({"A", "B"});
         for (TileRow& row : cards) {
@@ -193,11 +199,17 @@ private slots:
                 row.trailingButton = "دریافت";
             }
         }
+        // The names, each a link to its file.
+        QStringListModel customers;
+        const auto fillTable = [&customers] { customers.setStringList({"Sara", "Mina"}); };
+        fillTable();
+        table->setModel(&customers);
+        setRowButtonColumn(table, 0);
         list->setRows(cards, "none");
         window.resize(500, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
-        TileListView* view = list->view();
+        QAbstractItemView* view = kind == "table" ? static_cast<QAbstractItemView*>(table) : list->view();
         const auto press = [&window](int key, Qt::KeyboardModifiers modifiers = {}) {
             QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
         };
@@ -206,38 +218,46 @@ private slots:
         QCOMPARE(window.focusWidget(), view);
         press(Qt::Key_Down);
         QCOMPARE(view->currentIndex().row(), 1);
-        QVERIFY(!view->keyboardOnButton());
+        QVERIFY(!keyboardOnRowButton(view));
         press(Qt::Key_Tab);
         QCOMPARE(window.focusWidget(), view);
-        QVERIFY(view->keyboardOnButton());
+        QVERIFY(keyboardOnRowButton(view));
         QVERIFY(keyboardMarkShown(view));
 
         QSignalSpy pressed(list, &TileList::buttonClicked);
         QSignalSpy opened(list, &TileList::rowClicked);
+        QSignalSpy activated(table, &QAbstractItemView::activated);
         press(Qt::Key_Return);
         if (kind == "more") {
-            QTRY_VERIFY(view->rowMenu()->isVisible());
-            view->rowMenu()->close();
+            QTRY_VERIFY(list->view()->rowMenu()->isVisible());
+            list->view()->rowMenu()->close();
             QTRY_COMPARE(window.focusWidget(), view);
+        } else if (kind == "table") {
+            QCOMPARE(activated.size(), 1);
+            QCOMPARE(activated.at(0).at(0).toModelIndex().row(), 1);
         } else {
             QCOMPARE(pressed.size(), 1);
             QCOMPARE(pressed.at(0).at(0).toInt(), 1);
         }
         QCOMPARE(opened.size(), 0);
         // What the button did read the rows again: the keyboard is still on the card's button.
-        list->setRows(cards, "none");
+        if (kind == "table") {
+            fillTable();
+        } else {
+            list->setRows(cards, "none");
+        }
         QCOMPARE(view->currentIndex().row(), 1);
-        QVERIFY(view->keyboardOnButton());
+        QVERIFY(keyboardOnRowButton(view));
 
         press(Qt::Key_Tab);
         QCOMPARE(window.focusWidget(), after);
         press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(window.focusWidget(), view);
-        QVERIFY(view->keyboardOnButton());
+        QVERIFY(keyboardOnRowButton(view));
         QCOMPARE(view->currentIndex().row(), 1);
         press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(window.focusWidget(), view);
-        QVERIFY(!view->keyboardOnButton());
+        QVERIFY(!keyboardOnRowButton(view));
         press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(window.focusWidget(), before);
     }

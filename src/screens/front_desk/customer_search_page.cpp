@@ -66,7 +66,7 @@ CustomerSearchPage::CustomerSearchPage(QWidget* parent) : QWidget(parent) {
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
     startTask(this, search());
     // Typing goes to the query as soon as the page shows.
-    setFocusProxy(m_query);
+    Navigator::setTypingField(this, m_query);
 }
 
 bool CustomerSearchPage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,72 @@
+#include "ui/drop_down_list.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+// Whether a drop-down's list is open, or closed during this turn (its choice is emitted as it
+// closes).
+class OpenList : public QObject {
+public:
+    explicit OpenList(QWidget* popup) : QObject(popup) { popup->installEventFilter(this); }
+    bool open() const { return m_open; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            m_open = true;
+        } else if (event->type() == QEvent::Hide) {
+            QTimer::singleShot(0, this, [this] { m_open = false; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_open = false;
+};
+
+}  // namespace
+
+void keepDropDownListInWindow(QWidget* popup) {
+    auto* box = qobject_cast<QComboBox*>(popup->parentWidget());
+    if (!box || popup->windowType() != Qt::Popup || !box->view() || !popup->isAncestorOf(box->view())) {
+        return;
+    }
+    const QWidget* window = box->window();
+    const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect field(box->mapToGlobal(QPoint(0, 0)), box->size());
+    QRect list = popup->geometry();
+    if (room.contains(list) || list.height() <= 0) {
+        return;
+    }
+    const int below = room.bottom() - field.bottom();
+    const int above = field.top() - room.top();
+    if (list.height() <= below) {
+        list.moveTop(field.bottom() + 1);
+    } else if (list.height() <= above) {
+        list.moveBottom(field.top() - 1);
+    } else if (below >= above) {
+        list.setTop(field.bottom() + 1);
+        list.setBottom(room.bottom());
+    } else {
+        list.setBottom(field.top() - 1);
+        list.setTop(room.top());
+    }
+    popup->setGeometry(list);
+}
+
+void onChoiceFromList(QComboBox* box, QObject* context, std::function<void(int index)> then) {
+    auto* list = new OpenList(box->view()->window());
+    QObject::connect(box, &QComboBox::activated, context,
+                     [list = QPointer<OpenList>(list), then = std::move(then)](int index) {
+                         if (list && list->open()) {
+                             then(index);
+                         }
+                     });
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class QComboBox;
+class QObject;
+class QWidget;
+
+// A drop-down's open list stays within its window: under its field where it fits there, else above
+// it where it fits there, else on the side with more room and no taller than that room (it scrolls).
+// The keyboard policy calls it for every popup about to show; one that is no drop-down's list is
+// left as it is.
+void keepDropDownListInWindow(QWidget* popup);
+
+// Calls then(index) when the user takes a choice from box's open list (a click on it, or Enter
+// there), not when the arrows or the wheel change the closed box: a form's next step that follows a
+// choice made, as a choice from a search page does. Stops with context.
+void onChoiceFromList(QComboBox* box, QObject* context, std::function<void(int index)> then);
