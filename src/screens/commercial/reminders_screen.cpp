@@ -23,6 +23,7 @@
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,8 @@ QWidget* RemindersScreen::card(const Row& row, const QDateTime& now) {
     auto* frame = new QFrame;
     frame->setObjectName(u"reminderCard"_s);
     frame->setProperty("role", u"card"_s);
+    // The reminders are one Tab stop; Tab from one reaches its two buttons.
+    markListEntry(frame);
     auto* lines = new QVBoxLayout(frame);
     lines->setContentsMargins(0, 0, 0, 12);
     auto* tile = new ListTile(frame);

@@ -21,6 +21,7 @@
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -219,6 +220,9 @@ QWidget* CalendarOverviewScreen::daySection(const CalendarDay& day) {
         header->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
     });
     lines->addWidget(body);
+    // The days are one Tab stop: the arrows walk down the headings and the lines of the open days.
+    markListEntry(header);
+    markListEntry(body->view());
     return section;
 }
 
