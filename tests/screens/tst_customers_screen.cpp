@@ -21,6 +21,7 @@
 #include "ui/keyboard_policy.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/row_button.h"
 #include "ui/theme.h"
 
 class CustomersScreenTest : public QObject {
@@ -228,8 +229,8 @@ private slots:
         QVERIFY2(!row.intersects(button->geometry()), "the button covers the last row");
     }
 
-    // The table is one Tab stop: Tab leaves it in one press for the new-customer button, Shift+Tab
-    // comes back to it, and the arrows move between its rows.
+    // The table is one Tab stop: the arrows move between its rows, Tab reaches the row's file link
+    // and leaves with the next press for the new-customer button, Shift+Tab comes back the same way.
     void tableIsOneTabStop() {
         for (int i = 0; i < 40; ++i) {
             CustomerStore(m_db->store()).addCustomer(Customer(QString("مشتری %1").arg(i), "0912", {}));
@@ -244,10 +245,17 @@ private slots:
         pressInWindow(m_navigator.get(), Qt::Key_Down);
         QCOMPARE(table()->currentIndex().row(), row + 1);
         pressInWindow(m_navigator.get(), Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(table()));
+        QVERIFY(keyboardOnRowButton(table()));
+        pressInWindow(m_navigator.get(), Qt::Key_Tab);
         QCOMPARE(keyboardHolder(m_navigator.get()), m_screen->findChild<QWidget*>("newCustomerButton"));
         QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(table()));
+        QVERIFY(keyboardOnRowButton(table()));
         QCOMPARE(table()->currentIndex().row(), row + 1);
+        QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(table()));
+        QVERIFY(!keyboardOnRowButton(table()));
         QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(searchField()));
     }

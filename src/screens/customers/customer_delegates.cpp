@@ -15,12 +15,16 @@
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
+#include "ui/row_button.h"
 #include "ui/theme.h"
 
 namespace {
 
 constexpr int kTileHeight = 64;
 constexpr int kAvatar = 40;
+// The ring around the table's file link: beside its text, and in from the row's edges.
+constexpr int kLinkPadding = 10;
+constexpr int kLinkInset = 10;
 
 // The thin line under a row, in the theme's divider colour.
 void paintDivider(QPainter* painter, const QRect& line) {
@@ -166,10 +170,19 @@ void CustomerTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->setPen(theme.onSurface);
     }
     painter->setFont(font);
-    painter->drawText(text, QFontMetrics(font).elidedText(value, Qt::ElideRight, text.width()), layout);
+    const QString shown = QFontMetrics(font).elidedText(value, Qt::ElideRight, text.width());
+    painter->drawText(text, shown, layout);
 
     paintDivider(painter, QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1));
-    if ((option.state & QStyle::State_HasFocus) && keyboardMarkShown(m_table)) {
+    const bool marked = (option.state & QStyle::State_HasFocus) && keyboardMarkShown(m_table);
+    // Tab from the row reaches its file link: the ring goes around the link alone.
+    const bool onLink = marked && keyboardOnRowButton(m_table);
+    if (onLink && index.column() == CustomerListModel::File) {
+        const int width = QFontMetrics(font).horizontalAdvance(shown);
+        const QRect link = fromStart(text, option.direction, 0, 0, width, text.height());
+        paintFocusRing(*painter, link.adjusted(-kLinkPadding, kLinkInset, kLinkPadding, -kLinkInset),
+                       (text.height() - 2 * kLinkInset) / 2);
+    } else if (marked && !onLink) {
         paintRowFocusRing(*painter, option.rect, option.rect.left() <= 0,
                           option.rect.right() + 1 >= m_table->viewport()->width());
     }

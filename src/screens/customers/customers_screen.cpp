@@ -22,6 +22,7 @@
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/row_button.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/theme.h"
@@ -69,6 +70,8 @@ CustomersScreen::CustomersScreen(QWidget* parent) : QWidget(parent) {
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | Qt::AlignRight);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab from a row reaches its file link, which Enter opens as it does the row.
+    setRowButtonColumn(m_table, CustomerListModel::File);
 
     m_views = new QStackedWidget(this);
     m_views->addWidget(m_list);
