@@ -460,9 +460,9 @@ private slots:
         QCOMPARE(rowText(rows[0], AppointmentColumn::serviceTitle), QString("رنگ"));
     }
 
-    // From the keyboard alone: once the customer is chosen the keyboard is on the service, the start
-    // times come before the note, and once a time is taken the keyboard is in the note; never on
-    // whatever stands before the form.
+    // From the keyboard alone: once the customer is chosen the keyboard is on the service, once the
+    // service is chosen on the staff, the start times come before the note, and once a time is taken
+    // the keyboard is in the note; never on whatever stands before the form.
     void bookingFromTheKeyboardAlone() {
         openFormFromAButton();
         QWidget* window = m_navigator.get();
@@ -483,10 +483,16 @@ private slots:
         QTRY_COMPARE(m_screen->customerTile()->title(), QString("۱. سارا"));
         QTRY_COMPARE(holder(), m_screen->serviceBox());
 
+        // The arrows over the closed box leave the keyboard on it; a service taken from the open list
+        // moves it on to the staff, as the customer chosen moved it to the service.
         pressInWindow(window, Qt::Key_Down);
         QCOMPARE(m_screen->serviceBox()->currentIndex(), 0);
-        pressInWindow(window, Qt::Key_Tab);
-        QCOMPARE(holder(), m_screen->staffBox());
+        QCOMPARE(holder(), m_screen->serviceBox());
+        pressInWindow(window, Qt::Key_F4);
+        QTRY_VERIFY(m_screen->serviceBox()->view()->isVisible());
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(holder(), m_screen->staffBox());
+        QCOMPARE(m_screen->serviceBox()->currentIndex(), 0);
         pressInWindow(window, Qt::Key_Down);
         waitForGrid();
         QCOMPARE(holder(), m_screen->staffBox());

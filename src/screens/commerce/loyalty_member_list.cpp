@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "core/let_go.h"
+#include "ui/delegate_layout.h"
+#include "ui/focus_ring.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
@@ -16,13 +19,6 @@ namespace {
 constexpr int kTileHeight = 64;
 constexpr int kAvatar = 40;
 constexpr int kPointsWidth = 110;
-
-// A rectangle laid out from the start edge of the row, in widget coordinates.
-QRect fromStart(const QStyleOptionViewItem& option, int start, int top, int width, int height) {
-    const QRect& r = option.rect;
-    const int x = option.direction == Qt::RightToLeft ? r.right() + 1 - start - width : r.left() + start;
-    return {x, r.top() + top, width, height};
-}
 
 Qt::Alignment edgeAlignment(const QStyleOptionViewItem& option, bool start) {
     const bool right = (option.direction == Qt::RightToLeft) == start;
@@ -69,8 +65,8 @@ void LoyaltyMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const AppTheme& theme = AppTheme::current();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintAvatar(*painter, fromStart(option, 16, (kTileHeight - kAvatar) / 2, kAvatar, kAvatar), AppIconName::Person,
-                painter->device()->devicePixelRatioF());
+    paintAvatar(*painter, fromStart(option, 16, (kTileHeight - kAvatar) / 2, kAvatar, kAvatar),
+                AppIconName::Person, painter->device()->devicePixelRatioF());
 
     const int textStart = 16 + kAvatar + 16;
     const int textWidth = std::max(0, option.rect.width() - textStart - 16 - kPointsWidth - 16);
@@ -89,16 +85,21 @@ void LoyaltyMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QTextOption phoneLayout(edgeAlignment(option, true));
     phoneLayout.setWrapMode(QTextOption::NoWrap);
     phoneLayout.setTextDirection(Qt::LeftToRight);  // "+98 912 ..." keeps its order
-    painter->drawText(fromStart(option, textStart, 34, textWidth, 20), index.data(LoyaltyMemberModel::PhoneRole).toString(),
-                      phoneLayout);
+    painter->drawText(fromStart(option, textStart, 34, textWidth, 20),
+                      index.data(LoyaltyMemberModel::PhoneRole).toString(), phoneLayout);
 
     painter->setFont(titleFont);
     painter->setPen(theme.primary);
-    painter->drawText(fromStart(option, option.rect.width() - 16 - kPointsWidth, 0, kPointsWidth, kTileHeight),
-                      edgeAlignment(option, false), index.data(LoyaltyMemberModel::PointsRole).toString());
+    painter->drawText(
+        fromStart(option, option.rect.width() - 16 - kPointsWidth, 0, kPointsWidth, kTileHeight),
+        edgeAlignment(option, false), index.data(LoyaltyMemberModel::PointsRole).toString());
 
     QColor divider = theme.outlineVariant;
     divider.setAlphaF(0.65f);
-    painter->fillRect(QRect(option.rect.left(), option.rect.top() + kTileHeight, option.rect.width(), 1), divider);
+    painter->fillRect(QRect(option.rect.left(), option.rect.top() + kTileHeight, option.rect.width(), 1),
+                      divider);
+    if ((option.state & QStyle::State_HasFocus) && keyboardMarkShown(option.widget)) {
+        paintFocusRing(*painter, option.rect.adjusted(0, 0, 0, -1), 8);
+    }
     painter->restore();
 }

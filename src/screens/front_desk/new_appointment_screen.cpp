@@ -27,6 +27,7 @@
 #include "ui/app_bar.h"
 #include "ui/dialog_write.h"
 #include "ui/dialogs.h"
+#include "ui/drop_down_list.h"
 #include "ui/flow_layout.h"
 #include "ui/focus_keeper.h"
 #include "ui/jalali_date_picker.h"
@@ -170,6 +171,8 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     connect(m_dateTile, &ListTile::clicked, this, [this] { startTask(this, pickDate()); });
     connect(m_pastDateTile, &ListTile::clicked, this, [this] { startTask(this, pickDate()); });
     connect(m_serviceBox, &QComboBox::currentIndexChanged, this, &NewAppointmentScreen::chooseService);
+    // A service taken from the list: the staff is what comes next, as the service after the customer.
+    onChoiceFromList(m_serviceBox, this, [this](int) { giveKeyboardTo(m_staffBox); });
     connect(m_staffBox, &QComboBox::currentIndexChanged, this, &NewAppointmentScreen::chooseStaff);
     connect(m_save, &QPushButton::clicked, this, [this] { startTask(this, save()); });
     connect(m_check, &QTimer::timeout, this, &NewAppointmentScreen::checkChosenStart);
