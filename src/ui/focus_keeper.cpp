@@ -93,8 +93,9 @@ qint64 centreDistance(const QRect& a, const QRect& b) {
 }
 
 // The Tab stop of scope nearest to rect; a card of a list counts though another card takes Tab, and
-// for a card a card comes first, so that the keyboard stays in a list that got shorter. Where the
-// screen has no stop left (its one list's last row went), the sentence shown in a list's place.
+// for a card a card comes first, so that the keyboard stays in a list that got shorter. A list whose
+// last row went keeps it on the sentence shown in its place (else the back arrow or the side of the
+// page would take it); another list's sentence only where the screen has no stop left.
 struct Nearest {
     QWidget* widget = nullptr;
     bool overlaps = false;  // it stands where the lost one stood
@@ -126,9 +127,11 @@ Nearest nearestStop(QWidget* scope, const QRect& rect, bool preferCards) {
             continue;
         }
         const QRect place(widget->mapTo(scope, QPoint(0, 0)), widget->size());
-        const std::tuple<bool, bool, qint64, qint64> distance{standIn,
+        const qint64 apart = gap(place, rect);
+        // A list's sentence where the list stood is where the keyboard was; one elsewhere comes last.
+        const std::tuple<bool, bool, qint64, qint64> distance{standIn && apart > 0,
                                                               preferCards && !qobject_cast<ListTile*>(widget),
-                                                              gap(place, rect), centreDistance(place, rect)};
+                                                              apart, centreDistance(place, rect)};
         if (distance < bestDistance) {
             best = widget;
             bestDistance = distance;

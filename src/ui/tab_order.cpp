@@ -472,14 +472,21 @@ void entryPolished(QWidget* widget) {
 
 void entryFocused(QWidget* widget) {
     const Membership member = membershipOf(widget);
-    if (!member.state || member.state->entry() == member.entry) {
+    if (!member.state) {
         return;
     }
-    if (QWidget* previous = member.state->entry()) {
-        rest(previous);
+    // Every other entry rests, those styled before they stood in the list too (a day's lines shown
+    // as its section was made, before the section joined the column).
+    for (QWidget* other : member.column->findChildren<QWidget*>()) {
+        if (other != member.entry && isEntry(other) && (other->focusPolicy() & Qt::TabFocus) &&
+            membershipOf(other).column == member.column) {
+            rest(other);
+        }
     }
-    wake(member.entry);
-    member.state->setEntry(member.entry);
+    if (member.state->entry() != member.entry) {
+        wake(member.entry);
+        member.state->setEntry(member.entry);
+    }
 }
 
 bool isRestingEntry(const QWidget* widget) {

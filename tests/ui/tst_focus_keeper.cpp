@@ -163,6 +163,10 @@ private slots:
             << QStringList{"Tab",       "card0",      "Down",      "card1", "Tab",       "card1 send",
                            "Tab",       "card1 done", "Tab",       "after", "Shift+Tab", "card1 done",
                            "Shift+Tab", "card1 send", "Shift+Tab", "card1", "Up",        "card0"};
+        // The calendar shows a day's lines as it makes the day, which styles them before the day
+        // stands in the list.
+        QTest::newRow("lines styled before they joined the list") << QStringList{
+            "Tab", "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Tab", "after"};
         QTest::newRow("headings over lines") << QStringList{
             "Tab",  "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Up",  "lines0 2",
             "Down", "day1", "Down", "lines1 0", "Up",  "day1",     "Home", "day0", "Tab", "after"};
@@ -197,6 +201,9 @@ private slots:
                 lines->setFixedHeight(lines->view()->heightForRows(3));
                 markListEntry(heading);
                 markListEntry(lines->view());
+                if (QString(QTest::currentDataTag()).startsWith("lines styled")) {
+                    lines->setVisible(true);
+                }
                 entries->addWidget(heading);
                 entries->addWidget(lines);
             }
@@ -223,18 +230,21 @@ private slots:
         }
     }
 
-    // A list's last row gone where its screen has no other stop (the last debt received): the
-    // keyboard rests on the sentence shown in the list's place, its ring showing, goes on from
-    // there with Tab, and is back in the list once rows come again.
+    // A list's last row gone (the last debt received): the keyboard rests on the sentence shown in
+    // the list's place, its ring showing, not on the page's back arrow nor outside the page; it goes
+    // on from there with Tab, and is back in the list once rows come again.
     void lastRowGoneLeavesTheKeyboardOnTheList_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("readFirst");  // the progress indicator turns before the rows answer
-        QTest::newRow("rows") << "rows" << true;
-        QTest::newRow("cards") << "cards" << false;
+        QTest::addColumn<bool>("backArrow");  // the page has a stop of its own above the list
+        QTest::newRow("rows") << "rows" << true << false;
+        QTest::newRow("rows under a back arrow") << "rows" << true << true;
+        QTest::newRow("cards") << "cards" << false << false;
     }
     void lastRowGoneLeavesTheKeyboardOnTheList() {
         QFETCH(QString, kind);
         QFETCH(bool, readFirst);
+        QFETCH(bool, backArrow);
         QWidget window;
         auto* row = new QHBoxLayout(&window);
         auto* navigator = new Navigator;
@@ -242,6 +252,9 @@ private slots:
         row->addWidget(namedButton("side"));
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
+        if (backArrow) {
+            layout->addWidget(namedButton("back"));
+        }
         auto* rows = new TileList;
         auto* cards = new CardList;
         const auto fill = [&](int count) {
@@ -277,9 +290,11 @@ private slots:
             static_cast<PlaceholderView*>(kind == "rows" ? static_cast<QWidget*>(rows) : cards);
         QTRY_VERIFY(placeholder->standIn() && window.focusWidget() == placeholder->standIn());
         QVERIFY(keyboardMarkShown(window.focusWidget()));
-        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
-        QCOMPARE(window.focusWidget()->objectName(), QString("side"));
-        moveKeyboardTo(placeholder->standIn());
+        if (!backArrow) {
+            QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+            QCOMPARE(window.focusWidget()->objectName(), QString("side"));
+            moveKeyboardTo(placeholder->standIn());
+        }
 
         fill(2);
         QTRY_VERIFY(page->isAncestorOf(window.focusWidget()) &&
