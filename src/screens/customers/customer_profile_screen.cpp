@@ -237,8 +237,9 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     // Until their answers arrive the sections show their empty presentation.
     showFinancial({});
     showPoints(0);
-    showHistory({});
-    showPayments({});
+    // The lists' sentences, shown with the page (shown now, they would be styled twice).
+    m_visits->hide();
+    m_payments->hide();
     reload();
     SharedRefresh::attach(this, [this] { reload(); });
 }
