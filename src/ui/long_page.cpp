@@ -35,6 +35,14 @@ bool takesTab(const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
 }
 
+// Shows a part put in the page. In a page not shown yet, it shows with the page: shown now, it would
+// be styled at once, and styled all over again as the screen moves into its window.
+void showWithPage(QWidget* part) {
+    if (part->isHidden()) {
+        part->show();
+    }
+}
+
 }  // namespace
 
 // A list of the page's rows: it asks the page to bring a row into view (a key, a search, a click on
@@ -79,7 +87,7 @@ void LongPage::add(Part part) {
 void LongPage::addPart(QWidget* part) {
     part->setParent(viewport());
     part->installEventFilter(this);
-    part->show();
+    showWithPage(part);
     Part made;
     made.widget = part;
     add(std::move(made));
@@ -100,12 +108,12 @@ TileListView* LongPage::addRows(int subtitleLines) {
     rows->setSubtitleLines(subtitleLines);
     rows->viewport()->installEventFilter(this);
     rows->installEventFilter(this);
+    showWithPage(rows);
     // The page follows the number of rows.
     QAbstractItemModel* model = rows->model();
     connect(model, &QAbstractItemModel::modelReset, this, &LongPage::relayOutLater);
     connect(model, &QAbstractItemModel::rowsInserted, this, &LongPage::relayOutLater);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &LongPage::relayOutLater);
-    rows->show();
     Part list;
     list.widget = rows;
     list.rows = rows;
@@ -411,11 +419,17 @@ void LongPage::scrollContentsBy(int, int) {
 }
 
 bool LongPage::viewportEvent(QEvent* event) {
-    // A part's size changed (its styling, a new text): measured again.
+    // A part's size changed (its styling, a new text): measured again. What changed in it may be
+    // new Tab stops (a card's buttons made anew): they take their place in the page's order.
     if (event->type() == QEvent::LayoutRequest) {
         m_measureAll = true;
         layOut();
+        orderTabs();
         return true;
+    }
+    // Parts filled while the page was not shown ask for no layout.
+    if (event->type() == QEvent::Show) {
+        orderTabs();
     }
     return QAbstractScrollArea::viewportEvent(event);
 }

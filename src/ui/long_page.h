@@ -85,7 +85,7 @@ private:
     // Brings the page's range [top, top + height) into view, as little scrolled as it takes.
     void reveal(int top, int height);
     void revealRow(const TileListView* rows, int row);
-    // Tab walks the parts in the page's order, whenever they were made.
+    // Tab walks the parts in the page's order, whenever they or the stops in them were made.
     void orderTabs();
     int indexOfRows(const TileListView* rows) const;
     void relayOutLater();

@@ -463,13 +463,13 @@ int main(int argc, char** argv) {
     std::vector<QCoro::Task<QVariant>> pushed;
     auto* profile = new CustomerProfileScreen(customerNumbered(1));
     pushed.push_back(shootPushed(&window, shell, profile, QStringLiteral("customer_profile"), [&] {
-        return !profile->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
+        return find<TileListView>(profile, "paymentList")->model()->rowCount() > 0 &&
                profile->findChild<QWidget*>(QStringLiteral("crmCard"))->isVisible();
     }));
     // Its lower half: the buttons, points, the packages card opened, visits and payments.
     profile->findChild<QAbstractButton*>(QStringLiteral("packagesToggle"))->click();
-    profile->findChild<QScrollArea*>()->verticalScrollBar()->setValue(
-        profile->findChild<QScrollArea*>()->verticalScrollBar()->maximum());
+    QScrollBar* profileBar = find<LongPage>(profile, "profilePage")->verticalScrollBar();
+    profileBar->setValue(profileBar->maximum());
     settle([] { return true; });
     save(&window, QStringLiteral("customer_profile_lower_1180"));
     const auto press = [&](const char* button) {
@@ -514,7 +514,7 @@ int main(int argc, char** argv) {
     // A Latin-led name.
     auto* zoya = new CustomerProfileScreen(customerNumbered(9));
     pushed.push_back(shootPushed(&window, shell, zoya, QStringLiteral("customer_profile_latin"), [&] {
-        return !zoya->findChildren<ListTile*>(QStringLiteral("visitTile")).isEmpty();
+        return find<TileListView>(zoya, "visitList")->model()->rowCount() > 0;
     }));
     shell->navigator()->popToFirst();
 
