@@ -23,7 +23,7 @@ constexpr qint64 kDefaultValidityDays = 30;
 // A century: beyond it the expiry of a sale no longer makes a date.
 constexpr qint64 kLongestValidityDays = 36500;
 // Service rows made at a time as the contents dialog's body nears the end of the made ones.
-constexpr int kServiceRowBatch = 10;
+constexpr int kServiceRowBatch = 8;
 
 QLineEdit* numberField(const QString& text, const char* name, QWidget* parent) {
     auto* field = new QLineEdit(text, parent);
