@@ -9,7 +9,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "core/memory_reuse.h"
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
 #include "screens/customers/customer_list_model.h"
@@ -18,6 +17,7 @@
 #include "support/screen_driver.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -44,11 +44,7 @@ void seed(AppDatabase& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
-    qputenv("TZ", "Asia/Tehran");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::prepareWindowBench();
     QApplication application(argc, argv);
     QTextStream out(stdout);
     ScopedAppDatabase scoped;
@@ -69,8 +65,8 @@ int main(int argc, char** argv) {
         }
         return timer.elapsed();
     };
-    out << "first rows of " << kCustomers
-        << " customers: " << waitFor([&] { return model->rowCount() > 0; }) << " ms\n";
+    out << "first rows of " << kCustomers << " customers: " << waitFor([&] { return model->rowCount() > 0; })
+        << " ms\n";
 
     // The longest gap between ticks of a 5 ms timer is the longest the UI thread was busy.
     QElapsedTimer tick;

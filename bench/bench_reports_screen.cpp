@@ -20,19 +20,18 @@
 
 #include "core/calendar_periods.h"
 #include "core/clock.h"
-#include "core/memory_reuse.h"
 #include "data/analytics.h"
 #include "data/app_database.h"
 #include "data/dashboard.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
-#include "loop_stall.h"
 #include "median.h"
 #include "salon_generator.h"
 #include "screens/reports/reports_screen.h"
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
 #include "ui/theme.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -43,11 +42,7 @@ constexpr int kTurns = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
-    qputenv("TZ", "Asia/Tehran");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::prepareWindowBench();
     QApplication application(argc, argv);
     AppTheme::light(AppMode::Local).apply();
     const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);

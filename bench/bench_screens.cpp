@@ -23,7 +23,6 @@
 
 #include "app/shell_destinations.h"
 #include "core/clock.h"
-#include "core/memory_reuse.h"
 #include "data/app_database.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
@@ -37,6 +36,7 @@
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/theme.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -150,11 +150,7 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
-    qputenv("TZ", "Asia/Tehran");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::prepareWindowBench();
     QApplication application(argc, argv);
     const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);
     const QString path = QDir(folder).filePath(QStringLiteral("salon_bench.db"));

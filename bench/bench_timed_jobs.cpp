@@ -22,12 +22,10 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/memory_reuse.h"
 #include "data/app_database.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "fakes/fake_booking_service.h"
-#include "loop_stall.h"
 #include "median.h"
 #include "net/installation_settings.h"
 #include "salon_generator.h"
@@ -40,6 +38,7 @@
 #include "services/release_check.h"
 #include "services/update_manifest.h"
 #include "support/backup_fixture.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -85,11 +84,7 @@ QCoro::Task<> ended(QFuture<void> future) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
-    qputenv("TZ", "Asia/Tehran");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::prepareWindowBench();
     QApplication application(argc, argv);
     // The release check's throttle file goes to a test folder, not the user's.
     QStandardPaths::setTestModeEnabled(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -7,7 +8,20 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/memory_reuse.h"
+
+// What the benchmarks of the window share.
 namespace bench {
+
+// Call first thing in main, before the application is made: freed memory kept for reuse, Tehran's
+// time, and the offscreen platform unless another is named.
+inline void prepareWindowBench() {
+    keepFreedMemoryForReuse();
+    qputenv("TZ", "Asia/Tehran");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
 
 // The longest gap between two turns of the event loop while it runs until done() or limitMs; start
 // runs on the loop's first turn, so what it does counts too.
