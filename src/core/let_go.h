@@ -24,7 +24,8 @@ public:
     explicit Parcel(T value)
         : m_value(new T(std::move(value)), [](T* held) { letGoElsewhere(std::unique_ptr<T>(held)); }) {}
 
-    // Moves the value out, leaving the copies an emptied one; call it once, on a worker.
+    // Moves the value out, leaving the copies an emptied one; call it once. Moving costs nothing for
+    // containers and JSON, so any thread may; copying and freeing are what stay off the window's.
     T take() { return std::move(*m_value); }
 
 private:
