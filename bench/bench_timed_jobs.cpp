@@ -1,7 +1,8 @@
 // The jobs that run on their own, on the five-year salon: for each, the longest stretch the window's
 // thread was kept from its event loop while the job ran (goal: one frame, 16 ms at most), beside the
 // job's whole time. The web services are the test fakes, each on its own thread:
-// - the online-booking sync's exchange (its body carries 100,000 club members' points);
+// - the online-booking sync's exchange (its body carries 100,000 club members' points), and the
+//   whole run the sync's timer starts;
 // - the reminders' planning, with the runner's window not ready, so that the due reminders are tried
 //   at every run, as on every visit to the home screen;
 // - the automatic backup (this salon is over the backup service's limit: the snapshot is made, read
@@ -23,6 +24,8 @@
 
 #include "core/clock.h"
 #include "data/app_database.h"
+#include "data/booking_import.h"
+#include "data/settings.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "fakes/fake_booking_service.h"
@@ -31,6 +34,7 @@
 #include "salon_generator.h"
 #include "screens/settings/app_updates.h"
 #include "services/appointment_notification_service.h"
+#include "services/automatic_booking_sync_service.h"
 #include "services/backup_service.h"
 #include "services/device_backup_transport.h"
 #include "services/mode_context.h"
@@ -127,6 +131,9 @@ int main(int argc, char** argv) {
     ModeContext::run(AppMode::Local);
     context.store().database();
 
+    // Online booking on, in the copy: the driver's runs go ahead.
+    SalonSettings(context.store()).saveSetting(BookingSettingKey::enabled, QStringLiteral("1"));
+    SalonSettings(context.store()).saveSetting(BookingSettingKey::slug, QStringLiteral("bench-salon"));
     BookingSyncRequest request;
     request.enabled = true;
     request.slug = QStringLiteral("bench-salon");
@@ -142,6 +149,8 @@ int main(int argc, char** argv) {
              QCoro::Task<Json> syncing = client.sync(request);
              co_await std::move(syncing);
          }},
+        {QStringLiteral("online-booking sync run, every 30 s (the exchange, then the reminders' planning)"),
+         [&] { return ended(context.bookingSync().syncNow()); }},
         {QStringLiteral("reminder planning (due reminders not shown)"),
          [] { return ended(AppointmentNotificationService::instance().rescheduleAll()); }},
         {QStringLiteral("automatic backup (over the size limit: refused)"),
