@@ -97,7 +97,7 @@ private slots:
     // Reminders already due show from the planning run's own reading: however many there are, the
     // pending reminders are read once.
     void dueRemindersShowFromOneRead() {
-        for (const QString& customer : {"Sara", "Mina", "Nazi"}) {
+        for (const char* customer : {"Sara", "Mina", "Nazi"}) {
             reminder(kNow.addSecs(3600), kNow.addSecs(-60), customer);
         }
         m_recorder->clear();
