@@ -109,6 +109,16 @@ double StallWatch::longestMs() {
     return double(m_longest) / 1e6;
 }
 
+double longestStallMs(const std::function<bool()>& done, const std::function<void()>& start, qint64 limitMs) {
+    StallWatch watch;
+    watch.start();
+    if (start) {
+        QTimer::singleShot(0, start);
+    }
+    watch.runUntil(done, limitMs);
+    return watch.longestMs();
+}
+
 void StallWatch::tick() {
     const qint64 now = m_clock.nsecsElapsed();
     m_longest = std::max(m_longest, now - m_last);

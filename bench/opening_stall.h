@@ -48,6 +48,11 @@ private:
     qint64 m_longest = 0;
 };
 
+// The longest stall while the event loop runs until done() or limitMs; start runs on the loop's
+// first turn, so what it does counts too.
+double longestStallMs(const std::function<bool()>& done, const std::function<void()>& start = {},
+                      qint64 limitMs = 120'000);
+
 class WatchedFactory;
 
 // The five-year salon (made on first use) open in local mode with the light theme, the clock pinned

@@ -202,7 +202,7 @@ private slots:
         QVERIFY(QFile::exists(others));
         QVERIFY(QFile::exists(capitals));
         QCOMPARE(QCoro::waitFor(rig.service().latestAutomaticBackup())->absoluteFilePath(), second);
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
     }
 
     void withoutOwnerNothingIsMade() {
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(exports.size(), 1);
         QVERIFY(exports.first().startsWith("export_"));
         QVERIFY(QDir(rig.documents() + "/manual_backups/" + exports.first()).isEmpty());
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
     }
 
     // A manual backup restored after the data changed brings the data back; no plain copy stays.
@@ -242,7 +242,7 @@ private slots:
         rig.salon.addCustomer(u"Later"_s);
         QCOMPARE(rig.restore(made), std::nullopt);
         QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id"), QStringList{u"Sara Ahmadi"_s});
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
         const QString live = rig.salon.db().databasePath();
         QVERIFY(!QFile::exists(live + "-journal"));
         QVERIFY(!QFile::exists(live + "-wal"));
@@ -265,7 +265,7 @@ private slots:
         rig.salon.addCustomer(u"Kept"_s);
         QCOMPARE(rig.restore(sealed), std::optional<QString>(error));
         QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id"), QStringList({u"Sara Ahmadi"_s, u"Kept"_s}));
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
     }
 
     // Operations asked for while a restore runs wait for it and then write to the restored file:
