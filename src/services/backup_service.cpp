@@ -106,7 +106,8 @@ QCoro::Task<QString> BackupService::createAutomaticBackupIfNeeded() {
         co_return QString();
     }
     const QString folder = automaticFolder();
-    const QString tag = NativeBackupAccount::ownerTag(*m_channel);
+    QCoro::Task<QString> tagging = NativeBackupAccount::ownerTag(*m_channel);
+    const QString tag = co_await std::move(tagging);
     const QString target =
         QDir(folder).filePath(kAutomaticPrefix + tag + u'_' + dayKey(Clock::now().date()) + u".db"_s);
     if (QFileInfo::exists(target)) {
@@ -136,9 +137,10 @@ void BackupService::startAutomaticBackup() {
 QCoro::Task<std::optional<QFileInfo>> BackupService::latestAutomaticBackup() {
     QString tag;
     try {
-        tag = NativeBackupAccount::ownerTag(*m_channel);
+        QCoro::Task<QString> tagging = NativeBackupAccount::ownerTag(*m_channel);
+        tag = co_await std::move(tagging);
     } catch (const std::exception&) {
-        // No owner: no backup of theirs to show.
+        // No owner (or no answer from the keyring): no backup of theirs to show.
     }
     if (tag.isEmpty()) {
         co_return std::nullopt;
@@ -169,7 +171,8 @@ QCoro::Task<QString> BackupService::sealedSnapshotTo(QString target) {
         return readBackupFile(snapshot);
     });
     QByteArray plain = co_await std::move(snapshotting);
-    QCoro::Task<QByteArray> sealing = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(plain), false);
+    QCoro::Task<QByteArray> sealing =
+        DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(plain), false);
     const QByteArray sealed = co_await std::move(sealing);
     QFuture<void> writing = QtConcurrent::run([target, sealed] { writeFileDurably(target, sealed); });
     co_await std::move(writing);
@@ -193,19 +196,22 @@ void BackupService::snapshotTo(AppDatabase& database, const QString& target) {
     std::filesystem::copy_file(std::filesystem::path(live.toStdU16String()), targetPath, copyError);
     database.database();
     if (copyError) {
-        throw AppError::state(u"رونوشت پایگاه داده ساخته نشد: "_s + QString::fromStdString(copyError.message()));
+        throw AppError::state(u"رونوشت پایگاه داده ساخته نشد: "_s +
+                              QString::fromStdString(copyError.message()));
     }
 }
 
 QCoro::Task<void> BackupService::restore(QString file) {
     QFuture<QByteArray> reading = QtConcurrent::run([file] { return readBackupFile(file); });
     QByteArray sealed = co_await std::move(reading);
-    QCoro::Task<QByteArray> opening = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(sealed), true);
+    QCoro::Task<QByteArray> opening =
+        DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(sealed), true);
     const QByteArray image = co_await std::move(opening);
     const std::unique_ptr<QTemporaryDir> scratch = privateFolder(u"vyr-private-restore-"_s);
     const QString candidate = scratch->filePath(u"restore.db"_s);
     QFuture<void> writing = QtConcurrent::run([candidate, image] { writeFileDurably(candidate, image); });
     co_await std::move(writing);
-    QFuture<void> restoring = m_database->runExclusive([candidate](AppDatabase& db) { db.restoreFrom(candidate); });
+    QFuture<void> restoring =
+        m_database->runExclusive([candidate](AppDatabase& db) { db.restoreFrom(candidate); });
     co_await std::move(restoring);
 }

@@ -24,8 +24,8 @@ bool DeviceBackupTransport::isSealed(const QByteArray& bytes) {
     return bytes.size() > header.size() && bytes.startsWith(header);
 }
 
-QCoro::Task<QByteArray> DeviceBackupTransport::transfer(NativeChannel& channel, HttpClient& client, QByteArray bytes,
-                                                        bool open) {
+QCoro::Task<QByteArray> DeviceBackupTransport::transfer(NativeChannel& channel, HttpClient& client,
+                                                        QByteArray bytes, bool open) {
     if (open && !isSealed(bytes)) {
         throw AppError::state(
             u"این پشتیبان قدیمی یا بدون قفل دستگاه است؛ انتقال آن فقط با تأیید پشتیبانی انجام میشود."_s);
@@ -35,15 +35,15 @@ QCoro::Task<QByteArray> DeviceBackupTransport::transfer(NativeChannel& channel, 
     }
     QCoro::Task<QString> identifying = DeviceIdentity(channel).deviceId();
     const QString deviceId = co_await std::move(identifying);
-    const QString token = NativeBackupAccount::token(channel);
+    QCoro::Task<QString> reading = NativeBackupAccount::token(channel);
+    const QString token = co_await std::move(reading);
 
     Json body = Json::object();
     body["device_id"] = toStd(deviceId);
     body["file"] = bytes.toBase64().toStdString();
     bytes.clear();  // the base64 copy is the one still needed
-    HttpRequest request =
-        HttpRequest::post(NativeBackupAccount::endpointFor(open ? u"open"_s : u"seal"_s),
-                          QByteArray::fromStdString(body.dump()), timeLimit);
+    HttpRequest request = HttpRequest::post(NativeBackupAccount::endpointFor(open ? u"open"_s : u"seal"_s),
+                                            QByteArray::fromStdString(body.dump()), timeLimit);
     request.addHeader("Content-Type", "application/json");
     request.addHeader("Origin", NativeBackupAccount::origin().toUtf8());
     request.addHeader("Authorization", "Bearer " + token.toUtf8());

@@ -149,6 +149,32 @@ private slots:
         QCOMPARE(channel.invokeMethod("notify", QVariantMap{{"title", "t"}, {"body", "b"}}), QVariant(false));
     }
 
+    // A write counts only when the runner answers true; an error reply is no confirmation either, so
+    // each caller says the failure in its own words.
+    void writeIsConfirmedOnlyByTrue_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("true") << QString() << true;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("true as text") << "text" << false;
+        QTest::newRow("error reply") << "error" << false;
+    }
+
+    void writeIsConfirmedOnlyByTrue() {
+        QFETCH(QString, answer);
+        QFETCH(bool, confirmed);
+        FakeNativeChannel channel;
+        if (answer == "error") {
+            channel.failMethod("write");
+        } else if (!answer.isEmpty()) {
+            channel.setHandler("write", [answer](const QVariant&) {
+                return answer == "false" ? QVariant(false) : QVariant("true");
+            });
+        }
+        QCOMPARE(writeProtectedSlot(channel, "cloud", "x").result(), confirmed);
+        QCOMPARE(channel.storedSlots.value("cloud"), confirmed ? QString("x") : QString());
+    }
+
     void handlersReplaceTheRunner() {
         FakeNativeChannel channel;
         channel.failMethod("machineId");
