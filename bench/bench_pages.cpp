@@ -100,7 +100,10 @@ std::vector<QByteArray> busiestDay(PlainSqlite& sqlite, const QDate& until) {
 class UnlinkedOwner : public SmsOwnerAccount {
 public:
     QUrl endpoint() const override { return {}; }
-    QString token() const override { throw AppError::state(linkingSentence()); }
+    QCoro::Task<QString> token() const override {
+        throw AppError::state(linkingSentence());
+        co_return QString();
+    }
 };
 
 QList<Page> pages() {

@@ -114,7 +114,8 @@ QCoro::Task<QString> BackupService::createAutomaticBackupIfNeeded() {
         co_return QString();
     }
     const QString folder = automaticFolder();
-    const QString tag = NativeBackupAccount::ownerTag(*m_channel);
+    QCoro::Task<QString> tagging = NativeBackupAccount::ownerTag(*m_channel);
+    const QString tag = co_await std::move(tagging);
     const QString target =
         QDir(folder).filePath(kAutomaticPrefix + tag + u'_' + dayKey(Clock::now().date()) + u".db"_s);
     if (QFileInfo::exists(target)) {
@@ -144,9 +145,10 @@ void BackupService::startAutomaticBackup() {
 QCoro::Task<std::optional<QFileInfo>> BackupService::latestAutomaticBackup() {
     QString tag;
     try {
-        tag = NativeBackupAccount::ownerTag(*m_channel);
+        QCoro::Task<QString> tagging = NativeBackupAccount::ownerTag(*m_channel);
+        tag = co_await std::move(tagging);
     } catch (const std::exception&) {
-        // No owner: no backup of theirs to show.
+        // No owner (or no answer from the keyring): no backup of theirs to show.
     }
     if (tag.isEmpty()) {
         co_return std::nullopt;

@@ -56,7 +56,8 @@ QCoro::Task<QByteArray> DeviceBackupTransport::transfer(NativeChannel& channel, 
     }
     QCoro::Task<QString> identifying = DeviceIdentity(channel).deviceId();
     const QString deviceId = co_await std::move(identifying);
-    const QString token = NativeBackupAccount::token(channel);
+    QCoro::Task<QString> reading = NativeBackupAccount::token(channel);
+    const QString token = co_await std::move(reading);
 
     // The image is the salon's whole database: encoding it and reading the answer run on workers.
     QFuture<QByteArray> encoding =
@@ -76,8 +77,8 @@ QCoro::Task<QByteArray> DeviceBackupTransport::transfer(NativeChannel& channel, 
     request.addHeader("X-Vyr-Device", deviceId.toUtf8());
     QFuture<HttpResponse> sending = client.send(std::move(request));
     HttpResponse response = co_await std::move(sending);
-    QFuture<QByteArray> reading =
+    QFuture<QByteArray> decoding =
         runOnPool(*QThreadPool::globalInstance(),
                   [response = std::move(response), open] { return returnedFile(response, open); });
-    co_return co_await std::move(reading);
+    co_return co_await std::move(decoding);
 }

@@ -1175,7 +1175,7 @@ int main(int argc, char** argv) {
         public:
             explicit ScreenshotOwner(QUrl base) : m_base(std::move(base)) {}
             QUrl endpoint() const override { return m_base; }
-            QString token() const override { return QStringLiteral("screenshot-token"); }
+            QCoro::Task<QString> token() const override { co_return QStringLiteral("screenshot-token"); }
 
         private:
             QUrl m_base;
@@ -1259,11 +1259,13 @@ int main(int argc, char** argv) {
         shootMark(QStringLiteral("tab_bar"), [&] { return tabs->findChild<QTabBar*>(); });
         shell->navigator()->popToFirst();
         auto* customerPage = shootDestination<CustomersScreen>(
-            &window, shell, 2, QStringLiteral("keyboard_customers"),
-            [](CustomersScreen* screen) { return screen->findChild<QTableView*>()->model()->rowCount() > 0; });
+            &window, shell, 2, QStringLiteral("keyboard_customers"), [](CustomersScreen* screen) {
+                return screen->findChild<QTableView*>()->model()->rowCount() > 0;
+            });
         shootMark(QStringLiteral("table_row"), [&] {
-            return customerPage->showsTable() ? customerPage->findChild<QWidget*>(QStringLiteral("customerTable"))
-                                              : customerPage->findChild<QWidget*>(QStringLiteral("customerList"));
+            return customerPage->showsTable()
+                       ? customerPage->findChild<QWidget*>(QStringLiteral("customerTable"))
+                       : customerPage->findChild<QWidget*>(QStringLiteral("customerList"));
         });
         auto* staffList =
             shootDestination<StaffScreen>(&window, shell, 6, QStringLiteral("keyboard_staff"), hasTiles);
