@@ -193,6 +193,11 @@ void BatchMaker::makeMore() {
     if (m_made < m_count && (m_made < m_first || nearsEnd(*m_scroll, m_column))) {
         makeUpTo(m_made + m_batch);
     }
+    // A held place is looked at again on the next turn, however the column grows (a hidden area
+    // goes on once it shows).
+    if (m_place >= 0 && m_scroll->isVisible()) {
+        m_next.start();
+    }
 }
 
 CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_scroll(new QScrollArea(this)) {
