@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/card_batch.h"
+#include "ui/focus_keeper.h"
 #include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,16 @@ constexpr int kBatchesLetGoATurn = 4;
 // time may hold thousands of cards, whose hiding costs what their making did: it is moved out of
 // sight instead, and deleted a few batches a turn.
 void letGo(QWidget* column) {
+    // The keyboard leaves with it, to nowhere rather than on along the Tab order: the keeper gives it
+    // to the card that takes its place once that stands. Off the view, it would stay pressable.
+    if (QWidget* focus = column->window()->focusWidget(); focus && column->isAncestorOf(focus)) {
+        focus->clearFocus();
+        QWidget* batch = focus;
+        while (batch->parentWidget() != column) {
+            batch = batch->parentWidget();
+        }
+        batch->hide();
+    }
     const QList<CardBatch*> batches = column->findChildren<CardBatch*>(Qt::FindDirectChildrenOnly);
     if (batches.size() <= kBatchesLetGoATurn) {
         column->hide();
@@ -91,6 +102,7 @@ BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
     connect(bar, &QScrollBar::rangeChanged, &m_next, qOverload<>(&QTimer::start));
     // A hidden area stops the making: it goes on once the area shows.
     m_scroll->installEventFilter(this);
+    watchRowMaking(m_scroll, [maker = QPointer<BatchMaker>(this)] { return maker && maker->placing(); });
 }
 
 bool BatchMaker::eventFilter(QObject* watched, QEvent* event) {
@@ -118,8 +130,10 @@ void BatchMaker::begin(int count, Add add, int first, int now) {
     m_add = std::move(add);
     m_count = m_add ? count : 0;
     m_made = 0;
-    m_first = first;
+    // A list read again shorter than it was shown makes what it has.
+    m_first = std::min(first, m_count);
     m_place = -1;
+    m_holder = nullptr;
     makeUpTo(now);
 }
 
@@ -153,17 +167,36 @@ void BatchMaker::makeUpTo(int count) {
     }
 }
 
+void BatchMaker::layOutNow() {
+    // The last holder shows now rather than on the next turn: a hidden one takes no room.
+    if (m_holder && m_holder->isHidden() && !m_holder->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        m_holder->show();
+    }
+    QEvent resized(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &resized);
+}
+
 void BatchMaker::makeMore() {
     if (m_place >= 0) {
         QScrollBar* bar = m_scroll->verticalScrollBar();
+        // Held until the first cards are made and the shown column has taken their length; then the
+        // view stands at the place, or at the column's end where the column now ends above it.
+        const bool made = m_made >= m_first && m_scroll->isVisible();
+        if (made) {
+            layOutNow();
+        }
         bar->setValue(m_place);
-        // Held until the first cards are made: until then the column's length may still change.
-        if (bar->value() == m_place && m_made >= m_first) {
+        if (made) {
             m_place = -1;
         }
     }
     if (m_made < m_count && (m_made < m_first || nearsEnd(*m_scroll, m_column))) {
         makeUpTo(m_made + m_batch);
+    }
+    // A held place is looked at again on the next turn, however the column grows (a hidden area
+    // goes on once it shows).
+    if (m_place >= 0 && m_scroll->isVisible()) {
+        m_next.start();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/card_list.h"
+#include "ui/focus_keeper.h"
 #include "ui/into_view.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
@@ -77,6 +78,8 @@ LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showBarWhenLonger(this);
     verticalScrollBar()->setSingleStep(kStep);
+    // The parts about the kept place come a few a turn: the keyboard waits for them.
+    watchRowMaking(this, [page = QPointer<LongPage>(this)] { return page && page->makingNearView(); });
 }
 
 void LongPage::add(Part part) {
@@ -219,14 +222,16 @@ void LongPage::measure(Part& part) {
     part.measured = true;
 }
 
-bool LongPage::makeNearView() {
+bool LongPage::nearView(const Part& part) const {
     const int value = verticalScrollBar()->value();
     const int view = viewport()->height();
-    const int from = value - view / 2;
-    const int to = value + view + view / 2;
+    return part.top <= value + view + view / 2 && part.top + part.height >= value - view / 2;
+}
+
+bool LongPage::makeNearView() {
     int made = 0;
     for (Part& part : m_parts) {
-        if (part.widget || !part.make || part.top > to || part.top + part.height < from) {
+        if (part.widget || !part.make || !nearView(part)) {
             continue;
         }
         if (made == kMadeATurn) {
@@ -245,6 +250,16 @@ bool LongPage::makeNearView() {
         ++made;
     }
     return made > 0;
+}
+
+bool LongPage::makingNearView() const {
+    for (int i = 0; i < m_parts.size(); ++i) {
+        const Part& part = m_parts.at(i);
+        if (part.make && (i >= m_stacked || nearView(part))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LongPage::relayOutLater() {

@@ -77,8 +77,12 @@ private:
     void placeRows(Part& part, int viewTop);
     // Gives every part its top from the heights; answers the page's height.
     int stack();
+    // Whether part is within reach of the view, where it is made.
+    bool nearView(const Part& part) const;
     // Makes the parts within reach of the view, a turn's worth; true when it made any.
     bool makeNearView();
+    // Whether parts within reach of the view (or not yet placed) are still to be made.
+    bool makingNearView() const;
     void measure(Part& part);
     int partAt(int y) const;
     int scrollValueOf(Place place) const;
