@@ -38,7 +38,8 @@ public:
     // keeps a place far down holds the window no longer than a batch does.
     void start(int count, Make make, QVBoxLayout* column, int first);
     // Scrolls back to value while the first cards are made (they may not reach it at once), and
-    // until the view stands there; a scroll of the user's lets it go.
+    // until the view stands there; a scroll of the user's, or the keyboard coming into the area,
+    // lets it go.
     void holdPlace(int value);
     int made() const { return m_made; }
     bool allMade() const { return m_made >= m_count; }
@@ -84,8 +85,10 @@ public:
     // there is none. The list takes the cards.
     void setCards(const QList<QWidget*>& cards, const QString& emptySentence);
     // The same for count cards made by make as they near the view: a column of thousands costs what
-    // its first pages cost. To keep the place, as many are made at once as were shown.
-    void setCards(int count, CardMaker make, const QString& emptySentence, Place place = Place::Kept);
+    // its first pages cost. To keep the place, as many are made at once as were shown; and at least
+    // those down to card reach, which the screen shows once it is made.
+    void setCards(int count, CardMaker make, const QString& emptySentence, Place place = Place::Kept,
+                  int reach = -1);
     // Whether every card of the list is made (the page has come near its end).
     bool allMade() const { return m_batches->allMade(); }
 
