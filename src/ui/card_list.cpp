@@ -1,6 +1,6 @@
 #include "ui/card_list.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,8 +97,15 @@ BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
     connect(&m_next, &QTimer::timeout, this, &BatchMaker::makeMore);
     QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, &m_next, qOverload<>(&QTimer::start));
-    // A scroll of the user's (wheel, keys, the bar) lets a held place go.
+    // A scroll of the user's (wheel, keys, the bar) lets a held place go, and so does the keyboard
+    // coming into the area: the view follows it from then on. Not where Qt put it while the keeper
+    // brings it back: that waits for the held place.
     connect(bar, &QScrollBar::actionTriggered, this, [this] { m_place = -1; });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_scroll->isAncestorOf(now) && !keyboardOnItsWayBack(now)) {
+            m_place = -1;
+        }
+    });
     connect(bar, &QScrollBar::rangeChanged, &m_next, qOverload<>(&QTimer::start));
     // A hidden area stops the making: it goes on once the area shows.
     m_scroll->installEventFilter(this);
@@ -227,7 +234,7 @@ void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySenten
     showColumn(content);
 }
 
-void CardList::setCards(int count, CardMaker make, const QString& emptySentence, Place place) {
+void CardList::setCards(int count, CardMaker make, const QString& emptySentence, Place place, int reach) {
     const int shown = place == Place::Kept ? m_batches->made() : 0;
     m_batches->start(0, {}, 0);
     if (count <= 0) {
@@ -235,7 +242,7 @@ void CardList::setCards(int count, CardMaker make, const QString& emptySentence,
         return;
     }
     QWidget* content = newColumn();
-    m_batches->start(count, std::move(make), m_column, std::max(shown, m_batches->batch()));
+    m_batches->start(count, std::move(make), m_column, std::max({shown, m_batches->batch(), reach + 1}));
     // The cards down to the place are still being made: the place is taken as they come.
     if (const int scrolled = showColumn(content, place); m_scroll->verticalScrollBar()->value() < scrolled) {
         m_batches->holdPlace(scrolled);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -471,6 +472,8 @@ private:
 };
 
 QPointer<FocusKeeper> g_keeper;
+// Set while moveKeyboardTo() gives the keyboard: a move on purpose, not one Qt made on its own.
+bool g_movingOnPurpose = false;
 
 }  // namespace
 
@@ -527,8 +530,15 @@ bool keyboardBelongsIn(const QWidget* widget) {
     return g_keeper && g_keeper->lostSpotIn(widget).has_value();
 }
 
+bool keyboardOnItsWayBack(const QWidget* widget) {
+    return g_keeper && !g_movingOnPurpose && g_keeper->lostSpotIn(widget->window()).has_value();
+}
+
 void moveKeyboardTo(QWidget* widget, bool shown) {
-    widget->setFocus(Qt::TabFocusReason);
+    {
+        const QScopedValueRollback onPurpose(g_movingOnPurpose, true);
+        widget->setFocus(Qt::TabFocusReason);
+    }
     // Set here too: a window that is not active hears of no focus change, and marks nothing.
     setKeyboardMarkShown(widget, shown);
     bringIntoView(widget);
