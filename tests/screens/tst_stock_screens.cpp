@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "data/inventory_accounting.h"
@@ -251,7 +252,9 @@ private slots:
     }
 
     // A purchase far down the list has its card made only as the arrows bring the view to it; then
-    // Tab reaches its own pay button, and Enter there opens that purchase's payment.
+    // Tab reaches its own pay button, and Enter there opens that purchase's payment. Paid in full, the
+    // list is read again and the keyboard is back on that purchase's card, in view, not on one made
+    // before the list came down to it.
     void purchaseMadeAsTheArrowsComeToIt() {
         QStringList shown;  // newest first
         for (int i = 1; i <= 40; ++i) {
@@ -280,7 +283,18 @@ private slots:
         FormDialog* payment = waitForDialog(purchases);
         QVERIFY(payment);
         QCOMPARE(payment->windowTitle(), "پرداخت خرید " + far);
-        payment->reject();
+        auto* field = payment->findChild<QLineEdit*>("purchasePaymentAmount");
+        QTRY_COMPARE(keyboardHolder(payment), static_cast<QWidget*>(field));
+        field->selectAll();
+        typeIntoWindow(payment, "20000");
+        pressInWindow(payment, Qt::Key_Return);
+        QTRY_VERIFY(cardOf(far) && !cardOf(far)->findChild<QWidget*>("payPurchaseButton") &&
+                    keyboardHolder(window) == cardOf(far));
+        QVERIFY(keyboardMarkShown(keyboardHolder(window)));
+        auto* area = purchases->findChild<QScrollArea*>();
+        const QWidget* card = cardOf(far);
+        QTRY_VERIFY(area->viewport()->rect().contains(
+            QRect(card->mapTo(area->viewport(), QPoint(0, 0)), card->size())));
     }
 
     void purchaseOnCreditPaidInTwoParts() {
