@@ -3,7 +3,9 @@
 //   stretch the UI thread was busy from the screen's construction until its loads have ended (goal:
 //   one frame, 16 ms at most);
 // - the customers list's time to its first painted rows after opening and after clearing a search
-//   (goal: under 100 ms).
+//   (goal: under 100 ms), and End in its table: the time until the last customer is current, the
+//   rest of the list read (goal: under a second), and the longest UI-thread stall meanwhile (one
+//   frame).
 // A screen counts as opened once its database calls are over and their answers shown. Each figure
 // is the median of several openings, after one that warms the caches.
 //   bench_screens [part of a screen's label]
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "median.h"
 #include "salon_generator.h"
+#include "screens/customers/customer_list_model.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/new_appointment_screen.h"
@@ -43,6 +47,7 @@ namespace {
 constexpr int kRuns = 5;
 constexpr double kStallGoalMs = 16.0;
 constexpr double kFirstRowsGoalMs = 100.0;
+constexpr double kLastRowGoalMs = 1000.0;
 // A screen counts as opened once no database call has run for this long and no work of the store
 // is under way (its answers made and shown).
 constexpr qint64 kQuietMs = 400;
@@ -227,6 +232,8 @@ int main(int argc, char** argv) {
         std::printf("\n| customers list | median (ms) | goal | check |\n|---|---:|---|---|\n");
         std::vector<double> opening;
         std::vector<double> clearing;
+        std::vector<double> ending;
+        std::vector<double> endStalls;
         for (int run = 0; run <= kRuns; ++run) {
             Navigator navigator;
             navigator.resize(1180, 700);
@@ -257,9 +264,22 @@ int main(int argc, char** argv) {
             watch.start();
             search->clear();
             watch.runUntil(firstRowsPainted);
+            const double cleared = watch.elapsedMs();
+
+            // End from the keyboard: the rest read off the window's thread, the last row current.
+            auto* model = static_cast<CustomerListModel*>(table->model());
+            table->setFocus(Qt::TabFocusReason);
+            watch.start();
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QCoreApplication::sendEvent(table, &end);
+            watch.runUntil(
+                [&] { return model->allRowsRead() && table->currentIndex().row() == model->rowCount() - 1; });
+            const double ended = watch.elapsedMs();
             if (run > 0) {
                 opening.push_back(opened);
-                clearing.push_back(watch.elapsedMs());
+                clearing.push_back(cleared);
+                ending.push_back(ended);
+                endStalls.push_back(watch.longestMs());
             }
         }
         const double opened = median(opening);
@@ -267,6 +287,11 @@ int main(int argc, char** argv) {
         allMet = allMet && opened < kFirstRowsGoalMs && cleared < kFirstRowsGoalMs;
         row("first rows after opening", opened, "< 100 ms", opened < kFirstRowsGoalMs);
         row("first rows after clearing the search", cleared, "< 100 ms", cleared < kFirstRowsGoalMs);
+        const double ended = median(ending);
+        const double endStall = median(endStalls);
+        allMet = allMet && ended < kLastRowGoalMs && endStall <= kStallGoalMs;
+        row("End: the last customer current", ended, "< 1000 ms", ended < kLastRowGoalMs);
+        row("End: worst UI-thread stall", endStall, "<= 16 ms", endStall <= kStallGoalMs);
         return allMet ? 0 : 1;
     }
 }
