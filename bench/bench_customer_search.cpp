@@ -9,9 +9,9 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "core/memory_reuse.h"
 #include "data/app_database.h"
 #include "data/sql/sql_database.h"
+#include "opening_stall.h"
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customers_screen.h"
 #include "support/scoped_app_database.h"
@@ -44,11 +44,7 @@ void seed(AppDatabase& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
-    qputenv("TZ", "Asia/Tehran");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::prepareProcess();
     QApplication application(argc, argv);
     QTextStream out(stdout);
     ScopedAppDatabase scoped;
@@ -69,8 +65,8 @@ int main(int argc, char** argv) {
         }
         return timer.elapsed();
     };
-    out << "first rows of " << kCustomers
-        << " customers: " << waitFor([&] { return model->rowCount() > 0; }) << " ms\n";
+    out << "first rows of " << kCustomers << " customers: " << waitFor([&] { return model->rowCount() > 0; })
+        << " ms\n";
 
     // The longest gap between ticks of a 5 ms timer is the longest the UI thread was busy.
     QElapsedTimer tick;

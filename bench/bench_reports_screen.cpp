@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -21,13 +20,13 @@
 
 #include "core/calendar_periods.h"
 #include "core/clock.h"
-#include "core/memory_reuse.h"
 #include "data/analytics.h"
 #include "data/app_database.h"
 #include "data/dashboard.h"
 #include "data/sql/database_factory.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "median.h"
+#include "opening_stall.h"
 #include "salon_generator.h"
 #include "screens/reports/reports_screen.h"
 #include "ui/list_tile.h"
@@ -40,40 +39,10 @@ constexpr double kStallGoalMs = 16.0;
 constexpr double kShownRatio = 1.5;
 constexpr int kTurns = 3;
 
-// The longest gap between two turns of the event loop while it runs until done() or 120 s; start
-// runs on the loop's first turn, so what it does counts too.
-double longestStallMs(const std::function<bool()>& done, const std::function<void()>& start = {}) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    if (start) {
-        QTimer::singleShot(0, start);
-    }
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start();
-    while (!done() && clock.elapsed() < 120'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // As the application's own loop does on each turn; processEvents() alone leaves them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return double(longest) / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
-    qputenv("TZ", "Asia/Tehran");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::prepareProcess();
     QApplication application(argc, argv);
     AppTheme::light(AppMode::Local).apply();
     const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);
@@ -115,7 +84,7 @@ int main(int argc, char** argv) {
         auto* card = screen.findChild<ListTile*>(QStringLiteral("periodCard"));
         return card ? card->title() : QString();
     };
-    longestStallMs([&] { return !periodTitle().isEmpty(); });  // the day's report first
+    bench::longestStallMs([&] { return !periodTitle().isEmpty(); });  // the day's report first
 
     // The floor and the screen in turns, so both meet the same load on a shared machine: the medians
     // of their times and the longest of the stalls.
@@ -140,18 +109,19 @@ int main(int argc, char** argv) {
         // The window's thread stood still while it waited for the reader: what piled up meanwhile
         // is the bench's, not the report's.
         int settling = 0;
-        longestStallMs([&] { return ++settling > 50; });
+        bench::longestStallMs([&] { return ++settling > 50; });
 
         QElapsedTimer timer;
         timer.start();
         screen.findChild<QAbstractButton*>(QStringLiteral("segment_year"))->click();
-        loadStall = std::max(loadStall,
-                             longestStallMs([&] { return periodTitle().startsWith(QStringLiteral("سال")); }));
+        loadStall =
+            std::max(loadStall,
+                     bench::longestStallMs([&] { return periodTitle().startsWith(QStringLiteral("سال")); }));
         shown.push_back(double(timer.nsecsElapsed()) / 1e6);
 
         // The bar dragged to its end: the cash-outs under the year's payments.
         timer.restart();
-        endStall = std::max(endStall, longestStallMs(cashOutsShown, [&] {
+        endStall = std::max(endStall, bench::longestStallMs(cashOutsShown, [&] {
                                 bar->setSliderDown(true);
                                 bar->setSliderPosition(bar->maximum());
                                 bar->setSliderDown(false);
@@ -162,15 +132,15 @@ int main(int argc, char** argv) {
         // back to the top.
         for (int i = 0; i < 20; ++i) {
             int turns = 0;
-            const double stall = longestStallMs([&] { return ++turns > 3; },
-                                                [&] { bar->setValue(bar->value() - bar->pageStep()); });
+            const double stall = bench::longestStallMs(
+                [&] { return ++turns > 3; }, [&] { bar->setValue(bar->value() - bar->pageStep()); });
             scrollStall = std::max(scrollStall, stall);
         }
         for (const int tenth : {5, 9, 2, 0}) {
             int turns = 0;
-            const double stall =
-                longestStallMs([&] { return ++turns > 10; },
-                               [&] { bar->setSliderPosition(int(qint64(bar->maximum()) * tenth / 10)); });
+            const double stall = bench::longestStallMs(
+                [&] { return ++turns > 10; },
+                [&] { bar->setSliderPosition(int(qint64(bar->maximum()) * tenth / 10)); });
             scrollStall = std::max(scrollStall, stall);
         }
 
@@ -178,7 +148,7 @@ int main(int argc, char** argv) {
         QPointer<QWidget> yearPayments = screen.findChild<QWidget*>(QStringLiteral("paymentRows"));
         leaveStall = std::max(
             leaveStall,
-            longestStallMs(
+            bench::longestStallMs(
                 [&] { return !periodTitle().startsWith(QStringLiteral("سال")) && !yearPayments; },
                 [&] { screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click(); }));
     }

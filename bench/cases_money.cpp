@@ -91,14 +91,38 @@ constexpr char kStaffSummarySql[] =
     "LEFT JOIN appointment_services l ON l.appointment_id=a.id "
     "WHERE a.status='done' AND a.start_at>=? AND a.start_at<? GROUP BY s.id ORDER BY revenue DESC, s.id";
 
+// The takings of a period by payment method (CashFigures::paymentMethodTotals): the view's rows
+// summed per method.
+constexpr char kPaymentMethodsSql[] =
+    "SELECT method, SUM(amount), COUNT(*) FROM salon_payments WHERE paid_at>=? AND paid_at<? GROUP BY method";
+
+// The payments of a period, newest first (CashFigures::paymentList): each one's titles from its
+// appointment's lines.
+constexpr char kPaymentListSql[] =
+    "SELECT p.id, p.customer_id, p.appointment_id, p.paid_at, p.amount, p.method, c.name, "
+    "CASE WHEN p.source_type='staff_rent' THEN p.source_id ELSE a.staff_id END, st.name, "
+    "COALESCE((SELECT group_concat(t.title_snapshot, '، ') FROM (SELECT l.title_snapshot "
+    "FROM appointment_services l WHERE l.appointment_id=p.appointment_id ORDER BY l.id) t), "
+    "CASE p.source_type WHEN 'package' THEN 'خرید پکیج' WHEN 'staff_rent' THEN "
+    "'دریافت اجاره صندلی' ELSE 'پرداخت' END) FROM salon_payments p "
+    "LEFT JOIN customers c ON c.id=p.customer_id LEFT JOIN appointments a ON a.id=p.appointment_id "
+    "LEFT JOIN staff st ON st.id=CASE WHEN p.source_type='staff_rent' THEN p.source_id "
+    "ELSE a.staff_id END WHERE p.paid_at>=? AND p.paid_at<? ORDER BY p.paid_at DESC, p.id DESC";
+
+// The materials taken out by hand in a period and the live moves out without a cost
+// (ProfitAnalytics::materialsUsed): one pass over the period's moves out.
+constexpr char kMaterialsUsedSql[] =
+    "SELECT SUM(CASE WHEN m.reason IN ('manual','legacy') THEN m.quantity * m.unit_cost END), "
+    "COUNT(CASE WHEN m.unit_cost=0 AND NOT EXISTS (SELECT 1 FROM inventory_moves r "
+    "WHERE r.reverses_move_id=m.id) THEN 1 END) "
+    "FROM inventory_items i CROSS JOIN inventory_moves m ON m.item_id=i.id "
+    "WHERE m.type='out' AND m.moved_at>=? AND m.moved_at<?";
+
 // The report's summary of a period (CashFigures::financialSummary): the takings by method, the money
 // out, the customers served, each staff member's part, and every payment and expense.
 qint64 financialSummaryFloor(PlainSqlite& plain, const Period& period) {
     const std::vector<PlainSqlite::Value> values = periodValues(period);
-    return plain.query(
-               "SELECT method, SUM(amount), COUNT(*) FROM salon_payments WHERE paid_at>=? AND paid_at<? "
-               "GROUP BY method",
-               values) +
+    return plain.query(kPaymentMethodsSql, values) +
            plain.query("SELECT SUM(amount) FROM salon_expenses WHERE expense_at>=? AND expense_at<?",
                        values) +
            plain.query(
@@ -106,19 +130,7 @@ qint64 financialSummaryFloor(PlainSqlite& plain, const Period& period) {
                "a.staff_id=s.id "
                "WHERE a.status='done' AND a.start_at>=? AND a.start_at<?",
                values) +
-           plain.query(kStaffSummarySql, values) +
-           plain.query(
-               "SELECT p.id, p.customer_id, p.appointment_id, p.paid_at, p.amount, p.method, c.name, "
-               "CASE WHEN p.source_type='staff_rent' THEN p.source_id ELSE a.staff_id END, st.name, "
-               "COALESCE((SELECT group_concat(t.title_snapshot, '، ') FROM (SELECT l.title_snapshot "
-               "FROM appointment_services l WHERE l.appointment_id=p.appointment_id ORDER BY l.id) t), "
-               "CASE p.source_type WHEN 'package' THEN 'خرید پکیج' WHEN 'staff_rent' THEN "
-               "'دریافت اجاره صندلی' ELSE 'پرداخت' END) FROM salon_payments p "
-               "LEFT JOIN customers c ON c.id=p.customer_id LEFT JOIN appointments a ON "
-               "a.id=p.appointment_id "
-               "LEFT JOIN staff st ON st.id=CASE WHEN p.source_type='staff_rent' THEN p.source_id "
-               "ELSE a.staff_id END WHERE p.paid_at>=? AND p.paid_at<? ORDER BY p.paid_at DESC, p.id DESC",
-               values) +
+           plain.query(kStaffSummarySql, values) + plain.query(kPaymentListSql, values) +
            plain.query(
                "SELECT e.*, ip.expense_id IS NOT NULL, ip.purchase_id FROM salon_expenses e "
                "LEFT JOIN inventory_payments ip ON ip.expense_id=e.id WHERE e.expense_at>=? AND "
@@ -143,13 +155,7 @@ qint64 realProfitFloor(PlainSqlite& plain, const Period& period) {
         "JOIN inventory_purchases p ON p.id=ip.purchase_id), "
         "(SELECT SUM(stock * buy_price) FROM inventory_items)",
         periodValues(period, 4));
-    rows += plain.query(
-        "WITH moved AS (SELECT m.* FROM inventory_items i CROSS JOIN inventory_moves m ON m.item_id=i.id "
-        "WHERE m.type='out' AND m.moved_at>=? AND m.moved_at<?) "
-        "SELECT (SELECT SUM(quantity * unit_cost) FROM moved WHERE reason IN ('manual','legacy')), "
-        "(SELECT COUNT(*) FROM moved m WHERE m.unit_cost=0 AND "
-        "NOT EXISTS (SELECT 1 FROM inventory_moves r WHERE r.reverses_move_id=m.id))",
-        periodValues(period));
+    rows += plain.query(kMaterialsUsedSql, periodValues(period));
     rows += plain.query(
         "WITH done AS (SELECT a.id, a.staff_id, a.customer_id, a.start_at, a.total_amount, s.work_type "
         "FROM staff s CROSS JOIN appointments a ON a.staff_id=s.id "
@@ -258,6 +264,16 @@ std::vector<StoreCase> moneyCases(StoreBench& bench) {
              [cash, shown, bars] { return qint64(cash().financialTrend(shown.from, shown.to, bars).size()); },
              [&plain, shown, bars] { return trendFloor(plain, shown, bars); }, 100});
     }
+    // The year report's statements that read the most rows, each beside its own floor.
+    cases.push_back({"paymentMethodTotals (last Jalali year)",
+                     [cash, year] { return qint64(cash().paymentMethodTotals(year.from, year.to).size()); },
+                     [&plain, year] { return plain.query(kPaymentMethodsSql, periodValues(year)); }});
+    cases.push_back({"paymentList (last Jalali year)",
+                     [cash, year] { return qint64(cash().paymentList(year.from, year.to).size()); },
+                     [&plain, year] { return plain.query(kPaymentListSql, periodValues(year)); }});
+    cases.push_back({"materialsUsed (last Jalali year)",
+                     [profit, year] { return qint64(profit().materialsUsed(year.from, year.to).size()); },
+                     [&plain, year] { return plain.query(kMaterialsUsedSql, periodValues(year)); }});
     cases.push_back(
         {"serviceProfitability (Jalali month)",
          [profit, month] { return qint64(profit().serviceProfitability(month.from, month.to).size()); },

@@ -13,3 +13,21 @@ void letGoElsewhere(T&& value) {
     static_assert(!std::is_lvalue_reference_v<T>, "moved in, so that this thread keeps no part of it");
     QThreadPool::globalInstance()->start([going = std::make_shared<T>(std::move(value))] {});
 }
+
+// A large value handed from worker to worker through the window's thread (a future's result, a
+// coroutine's local) that this thread never copies or frees: copies of the parcel share one value, a
+// worker takes it out, and whatever is left at the last copy is freed on the thread pool.
+template <class T>
+class Parcel {
+public:
+    Parcel() = default;
+    explicit Parcel(T value)
+        : m_value(new T(std::move(value)), [](T* held) { letGoElsewhere(std::unique_ptr<T>(held)); }) {}
+
+    // Moves the value out, leaving the copies an emptied one; call it once. Moving costs nothing for
+    // containers and JSON, so any thread may; copying and freeing are what stay off the window's.
+    T take() { return std::move(*m_value); }
+
+private:
+    std::shared_ptr<T> m_value;
+};

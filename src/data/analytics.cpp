@@ -60,16 +60,7 @@ Row ProfitAnalytics::realProfitReport(const QDateTime& from, const QDateTime& to
               "(SELECT COALESCE(SUM(stock * buy_price), 0) FROM inventory_items) AS inventory_value"_s,
               period + period + period + period)
             .first();
-    // The item loop lets each material's moves of the period come from the item-date index.
-    const Row stock = db->rawQuery(
-                            u"WITH moved AS (SELECT m.* FROM inventory_items i CROSS JOIN inventory_moves m "
-                            "ON m.item_id=i.id WHERE m.type='out' AND m.moved_at>=? AND m.moved_at<?) "
-                            "SELECT (SELECT COALESCE(SUM(quantity * unit_cost), 0) FROM moved "
-                            "WHERE reason IN ('manual','legacy')) AS manual_materials, "
-                            "(SELECT COUNT(*) FROM moved m WHERE m.unit_cost=0 AND "_s +
-                                live + u") AS unpriced_materials"_s,
-                            period)
-                          .first();
+    const Row stock = materialsUsed(from, to);
     const Row work = db->rawQuery(u"WITH "_s + period_sql::kDoneAppointments +
                                       u" SELECT "
                                       "(SELECT COALESCE(SUM(total_amount), 0) FROM done WHERE "
@@ -116,6 +107,22 @@ Row ProfitAnalytics::realProfitReport(const QDateTime& from, const QDateTime& to
                     {u"unpriced_materials"_s, stock.value(u"unpriced_materials")},
                     {u"contractual_rent"_s, contractualRent},
                     {u"real_profit"_s, profit}});
+}
+
+Row ProfitAnalytics::materialsUsed(const QDateTime& from, const QDateTime& to) {
+    // One pass over the period's moves out gives both figures; the item loop lets each material's
+    // moves come from the item-date index.
+    return database()
+        ->rawQuery(
+            u"SELECT COALESCE(SUM(CASE WHEN m.reason IN ('manual','legacy') "
+            "THEN m.quantity * m.unit_cost END), 0) AS manual_materials, "
+            "COUNT(CASE WHEN m.unit_cost=0 AND "_s +
+                period_sql::kLiveMove +
+                u" THEN 1 END) AS unpriced_materials "
+                "FROM inventory_items i CROSS JOIN inventory_moves m ON m.item_id=i.id "
+                "WHERE m.type='out' AND m.moved_at>=? AND m.moved_at<?"_s,
+            periodArguments(from, to))
+        .first();
 }
 
 Rows ProfitAnalytics::serviceProfitability(const QDateTime& from, const QDateTime& to) {

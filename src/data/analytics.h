@@ -88,6 +88,9 @@ public:
 
     // Columns: see RealProfitColumn. Contracts are charged up to the start of tomorrow at most.
     Row realProfitReport(const QDateTime& from, const QDateTime& to);
+    // The materials of realProfitReport() taken out by hand in the period: manual_materials (their
+    // cost) and unpriced_materials (live moves out without a cost).
+    Row materialsUsed(const QDateTime& from, const QDateTime& to);
     // Per service with done lines (columns: see ServiceProfitColumn; revenue is the lines' share of
     // their appointments' totals); most profitable first.
     Rows serviceProfitability(const QDateTime& from, const QDateTime& to);

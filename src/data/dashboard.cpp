@@ -115,24 +115,50 @@ Row CashFigures::dashboard(const QDateTime& from, const QDateTime& to) {
                     {u"cancelled"_s, rowInt(counts, u"cancelled")}});
 }
 
-FinancialSummary CashFigures::financialSummary(const QDateTime& from, const QDateTime& to) {
-    const auto db = database();
-    const QVariantList period = periodArguments(from, to);
-    FinancialSummary summary;
-
+Row CashFigures::paymentMethodTotals(const QDateTime& from, const QDateTime& to) {
+    // The view's rows are summed per method once; the figures then add up those few groups.
     const QStringList methods{u"cash"_s, u"card"_s, u"bank"_s, u"online"_s, u"other"_s};
     QString byMethod;
     for (const QString& method : methods) {
         byMethod += u"COALESCE(SUM(CASE WHEN method='%1' THEN amount END), 0) AS %1, "_s.arg(method);
     }
     for (const QString& method : methods) {
-        byMethod += u"COALESCE(SUM(method='%1'), 0) AS %1_count, "_s.arg(method);
+        byMethod += u"COALESCE(SUM(CASE WHEN method='%1' THEN entries END), 0) AS %1_count, "_s.arg(method);
     }
-    summary.figures = db->rawQuery(u"SELECT COALESCE(SUM(amount), 0) AS total, "_s + byMethod +
-                                       u"COUNT(*) AS payment_count FROM salon_payments "
-                                       "WHERE paid_at>=? AND paid_at<?"_s,
-                                   period)
-                          .first();
+    return database()
+        ->rawQuery(
+            u"WITH methods AS (SELECT method, SUM(amount) AS amount, COUNT(*) AS entries "
+            "FROM salon_payments WHERE paid_at>=? AND paid_at<? GROUP BY method) "
+            "SELECT COALESCE(SUM(amount), 0) AS total, "_s +
+                byMethod + u"COALESCE(SUM(entries), 0) AS payment_count FROM methods"_s,
+            periodArguments(from, to))
+        .first();
+}
+
+Rows CashFigures::paymentList(const QDateTime& from, const QDateTime& to) {
+    // Each payment's titles come from its appointment's lines through their index, in line order.
+    return database()->rawQuery(
+        u"SELECT p.id AS payment_id, p.customer_id, p.appointment_id, p.paid_at, p.amount, p.method, "
+        "c.name AS customer_name, "_s +
+            kPaymentStaff +
+            u" AS staff_id, st.name AS staff_name, "
+            "COALESCE((SELECT group_concat(title_snapshot, '، ') FROM (SELECT l.title_snapshot "
+            "FROM appointment_services l WHERE l.appointment_id=p.appointment_id ORDER BY l.id)), "
+            "CASE p.source_type WHEN 'package' THEN 'خرید پکیج' "
+            "WHEN 'staff_rent' THEN 'دریافت اجاره صندلی' ELSE 'پرداخت' END) AS service_title "
+            "FROM salon_payments p LEFT JOIN customers c ON c.id=p.customer_id "
+            "LEFT JOIN appointments a ON a.id=p.appointment_id "
+            "LEFT JOIN staff st ON st.id="_s +
+            kPaymentStaff + u" WHERE p.paid_at>=? AND p.paid_at<? ORDER BY p.paid_at DESC, p.id DESC"_s,
+        periodArguments(from, to));
+}
+
+FinancialSummary CashFigures::financialSummary(const QDateTime& from, const QDateTime& to) {
+    const auto db = database();
+    const QVariantList period = periodArguments(from, to);
+    FinancialSummary summary;
+
+    summary.figures = paymentMethodTotals(from, to);
     const qint64 total = rowInt(summary.figures, u"total");
     const qint64 expenses =
         db->rawQueryValue(
@@ -158,21 +184,7 @@ FinancialSummary CashFigures::financialSummary(const QDateTime& from, const QDat
         "GROUP BY s.id ORDER BY revenue DESC, s.id"_s,
         period);
 
-    summary.details = db->rawQuery(
-        u"WITH paid AS (SELECT * FROM salon_payments WHERE paid_at>=? AND paid_at<?), "_s + kPaidTitles +
-            u" SELECT p.id AS payment_id, p.customer_id, p.appointment_id, p.paid_at, p.amount, p.method, "
-            "c.name AS customer_name, "_s +
-            kPaymentStaff +
-            u" AS staff_id, st.name AS staff_name, "
-            "COALESCE(t.titles, CASE p.source_type WHEN 'package' THEN 'خرید پکیج' "
-            "WHEN 'staff_rent' THEN 'دریافت اجاره صندلی' ELSE 'پرداخت' END) AS service_title "
-            "FROM paid p LEFT JOIN customers c ON c.id=p.customer_id "
-            "LEFT JOIN appointments a ON a.id=p.appointment_id "
-            "LEFT JOIN staff st ON st.id="_s +
-            kPaymentStaff +
-            u" LEFT JOIN titles t ON t.appointment_id=p.appointment_id "
-            "ORDER BY p.paid_at DESC, p.id DESC"_s,
-        period);
+    summary.details = paymentList(from, to);
 
     summary.expenseDetails =
         db->rawQuery(kExpensesWithPurchase +

@@ -127,6 +127,10 @@ public:
     // income, expenses, profit, appointments, done, cancelled (cancelled and no-show).
     Row dashboard(const QDateTime& from, const QDateTime& to);
     FinancialSummary financialSummary(const QDateTime& from, const QDateTime& to);
+    // The parts of financialSummary() read from the money view: the figures by payment method (total to
+    // payment_count of FinancialFiguresColumn) and the payments listed, newest first.
+    Row paymentMethodTotals(const QDateTime& from, const QDateTime& to);
+    Rows paymentList(const QDateTime& from, const QDateTime& to);
     // bucket, income, expense per hour ("day"), month ("year") or date (any other period) that has
     // money in or out, in bucket order.
     Rows financialTrend(const QDateTime& from, const QDateTime& to, const QString& period);

@@ -61,54 +61,61 @@ std::optional<ProtectedSlot> ChannelDispatcher::protectedSlot(const QString& nam
 }
 
 QVariant ChannelDispatcher::invokeMethod(const QString& method, const QVariant& arguments) {
-    std::optional<QVariant> reply;
+    return invokeAsync(method, arguments).result();
+}
+
+QFuture<QVariant> ChannelDispatcher::invokeAsync(const QString& method, const QVariant& arguments) {
+    std::optional<QFuture<QVariant>> reply;
     try {
         reply = dispatch(method, arguments);
     } catch (...) {
         // One reply for every failure: callers tell failures apart only by the method they called.
-        throw nativePlatformError();
+        return QtFuture::makeExceptionalFuture<QVariant>(std::make_exception_ptr(nativePlatformError()));
     }
     if (!reply) {
-        throw nativeNotImplemented(method);
+        return QtFuture::makeExceptionalFuture<QVariant>(
+            std::make_exception_ptr(nativeNotImplemented(method)));
     }
-    return *reply;
+    // A back end's later failure is that same reply.
+    return reply->onFailed([]() -> QVariant { fail(); });
 }
 
-std::optional<QVariant> ChannelDispatcher::dispatch(const QString& method, const QVariant& arguments) {
+std::optional<QFuture<QVariant>> ChannelDispatcher::dispatch(const QString& method,
+                                                             const QVariant& arguments) {
     if (method == QLatin1String("machineId")) {
         const QString id = m_backend.machineId();
         if (id.isEmpty()) {
             fail();
         }
-        return id;
+        return QtFuture::makeReadyFuture(QVariant(id));
     }
     const QVariantMap map = argumentMap(arguments);
     if (method == QLatin1String("read")) {
-        const std::optional<QByteArray> stored = m_backend.readStored(slotArgument(map));
-        if (!stored) {
-            return QVariant();
-        }
-        // The back ends keep the text itself, so an empty value is an empty text written earlier.
-        if (stored->size() > kMaxStoredBytes) {
-            fail();
-        }
-        return QString::fromUtf8(*stored);
+        return m_backend.readStored(slotArgument(map)).then([](std::optional<QByteArray> stored) {
+            if (!stored) {
+                return QVariant();
+            }
+            // The back ends keep the text itself, so an empty value is an empty text written earlier.
+            if (stored->size() > kMaxStoredBytes) {
+                fail();
+            }
+            return QVariant(QString::fromUtf8(*stored));
+        });
     }
     if (method == QLatin1String("notify")) {
         if (!m_balloons) {
-            return false;
+            return QtFuture::makeReadyFuture(QVariant(false));
         }
         const QString title = balloonText(map, QStringLiteral("title"), kShownTitleUnits);
         const QString body = balloonText(map, QStringLiteral("body"), kShownBodyUnits);
-        return m_balloons->showBalloon(title, body);
+        return QtFuture::makeReadyFuture(QVariant(m_balloons->showBalloon(title, body)));
     }
     if (method == QLatin1String("write")) {
         const QByteArray value = textArgument(map, QStringLiteral("value")).toUtf8();
         if (value.size() > kMaxWrittenBytes) {
             fail();
         }
-        m_backend.writeStored(slotArgument(map), value);
-        return true;
+        return m_backend.writeStored(slotArgument(map), value).then([] { return QVariant(true); });
     }
     return std::nullopt;
 }

@@ -13,14 +13,15 @@ struct ProtectedSlot {
     QString valueName;
 };
 
-// What a system provides behind the channel. Any failure is thrown (nativePlatformError()).
+// What a system provides behind the channel. Any failure is thrown, or kept in the future
+// (nativePlatformError()). A slot's future may finish on another thread.
 class ChannelBackend {
 public:
     virtual ~ChannelBackend() = default;
     virtual QString machineId() = 0;
     // The UTF-8 text last written to the slot; nullopt when nothing is stored.
-    virtual std::optional<QByteArray> readStored(const ProtectedSlot& slot) = 0;
-    virtual void writeStored(const ProtectedSlot& slot, const QByteArray& value) = 0;
+    virtual QFuture<std::optional<QByteArray>> readStored(const ProtectedSlot& slot) = 0;
+    virtual QFuture<void> writeStored(const ProtectedSlot& slot, const QByteArray& value) = 0;
 };
 
 // The runner's side of the channel: the method table, the argument checks, the slot table and the
@@ -35,7 +36,9 @@ public:
 
     explicit ChannelDispatcher(ChannelBackend& backend) : m_backend(backend) {}
 
+    // Waits for the back end on the calling thread: for callers off the window's thread.
     QVariant invokeMethod(const QString& method, const QVariant& arguments = {}) override;
+    QFuture<QVariant> invokeAsync(const QString& method, const QVariant& arguments = {}) override;
 
     // Until a sink is set (the window does not exist yet) "notify" answers false.
     void setBalloonSink(BalloonSink* sink) { m_balloons = sink; }
@@ -44,7 +47,7 @@ public:
     static std::optional<ProtectedSlot> protectedSlot(const QString& name);
 
 private:
-    std::optional<QVariant> dispatch(const QString& method, const QVariant& arguments);
+    std::optional<QFuture<QVariant>> dispatch(const QString& method, const QVariant& arguments);
 
     ChannelBackend& m_backend;
     BalloonSink* m_balloons = nullptr;

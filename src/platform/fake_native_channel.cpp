@@ -18,16 +18,16 @@ QVariant FakeNativeChannel::invokeMethod(const QString& method, const QVariant& 
     return m_dispatcher.invokeMethod(method, arguments);
 }
 
-std::optional<QByteArray> FakeNativeChannel::Backend::readStored(const ProtectedSlot& slot) {
+QFuture<std::optional<QByteArray>> FakeNativeChannel::Backend::readStored(const ProtectedSlot& slot) {
     const auto found = m_channel.storedSlots.constFind(slot.name);
-    if (found == m_channel.storedSlots.constEnd()) {
-        return std::nullopt;
-    }
-    return found->toUtf8();
+    return QtFuture::makeReadyFuture(found == m_channel.storedSlots.constEnd()
+                                         ? std::optional<QByteArray>()
+                                         : std::optional<QByteArray>(found->toUtf8()));
 }
 
-void FakeNativeChannel::Backend::writeStored(const ProtectedSlot& slot, const QByteArray& value) {
+QFuture<void> FakeNativeChannel::Backend::writeStored(const ProtectedSlot& slot, const QByteArray& value) {
     m_channel.storedSlots.insert(slot.name, QString::fromUtf8(value));
+    return QtFuture::makeReadyFuture();
 }
 
 bool FakeNativeChannel::Backend::showBalloon(const QString& title, const QString& body) {

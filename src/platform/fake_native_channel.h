@@ -43,8 +43,8 @@ private:
     public:
         explicit Backend(FakeNativeChannel& channel) : m_channel(channel) {}
         QString machineId() override { return m_channel.machineId; }
-        std::optional<QByteArray> readStored(const ProtectedSlot& slot) override;
-        void writeStored(const ProtectedSlot& slot, const QByteArray& value) override;
+        QFuture<std::optional<QByteArray>> readStored(const ProtectedSlot& slot) override;
+        QFuture<void> writeStored(const ProtectedSlot& slot, const QByteArray& value) override;
         bool showBalloon(const QString& title, const QString& body) override;
 
     private:

@@ -1,5 +1,7 @@
 #include "platform/native_channel.h"
 
+#include <QVariantMap>
+
 #include "core/app_error.h"
 
 namespace {
@@ -14,12 +16,31 @@ NativeChannel& NativeChannel::running() {
     return *g_running;
 }
 
+QFuture<QVariant> NativeChannel::invokeAsync(const QString& method, const QVariant& arguments) {
+    try {
+        return QtFuture::makeReadyFuture(invokeMethod(method, arguments));
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<QVariant>(std::current_exception());
+    }
+}
+
 bool NativeChannel::isRunning() {
     return g_running != nullptr;
 }
 
 void NativeChannel::setRunning(NativeChannel* channel) {
     g_running = channel;
+}
+
+QFuture<QVariant> readProtectedSlot(NativeChannel& channel, const QString& slot) {
+    return channel.invokeAsync(QStringLiteral("read"), QVariantMap{{QStringLiteral("slot"), slot}});
+}
+
+QFuture<bool> writeProtectedSlot(NativeChannel& channel, const QString& slot, const QString& value) {
+    return channel
+        .invokeAsync(QStringLiteral("write"),
+                     QVariantMap{{QStringLiteral("slot"), slot}, {QStringLiteral("value"), value}})
+        .then([](QVariant answer) { return answer.typeId() == QMetaType::Bool && answer.toBool(); });
 }
 
 AppError nativePlatformError() {

@@ -16,6 +16,9 @@ public:
     QVariant invokeMethod(const QString& method, const QVariant& arguments) override {
         return m_dispatcher.invokeMethod(method, arguments);
     }
+    QFuture<QVariant> invokeAsync(const QString& method, const QVariant& arguments) override {
+        return m_dispatcher.invokeAsync(method, arguments);
+    }
 
 private:
     PortableChannelBackend m_backend;

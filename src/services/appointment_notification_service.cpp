@@ -31,27 +31,6 @@ std::optional<qint64> idOf(const Json& entry) {
     return ok ? std::optional(id) : std::nullopt;
 }
 
-struct PendingReminder {
-    qint64 id;
-    QDateTime remindAt;
-    qint64 remindAtMs;
-    Row row;
-};
-
-// The pending reminders whose appointment is still ahead, their times read off the UI thread: a
-// large salon has thousands.
-QList<PendingReminder> upcoming(const Rows& rows, const QDateTime& now) {
-    QList<PendingReminder> reminders;
-    for (const Row& row : rows) {
-        const std::optional<QDateTime> remindAt = rowTime(row, PendingReminderColumn::remindAt);
-        const std::optional<QDateTime> start = rowTime(row, PendingReminderColumn::startAt);
-        if (remindAt && start && *start > now) {
-            reminders.append({rowInt(row, PendingReminderColumn::id), *remindAt, remindAt->toMSecsSinceEpoch(), row});
-        }
-    }
-    return reminders;
-}
-
 }  // namespace
 
 AppointmentNotificationService& AppointmentNotificationService::instance() {
@@ -92,6 +71,41 @@ QCoro::Task<> AppointmentNotificationService::runAfter(QFuture<void> previous) {
     }
 }
 
+// One planning run's reading, made on a worker: the pending reminders whose appointment is still
+// ahead and not yet shown, by their moments, those already due apart. A large salon has thousands.
+struct AppointmentNotificationService::Plan {
+    std::map<std::pair<qint64, qint64>, Planned> planned;
+    QList<Due> dueNow;
+    QSet<qint64> known;
+};
+
+AppointmentNotificationService::Plan AppointmentNotificationService::readPlan(AppDatabase& db,
+                                                                              const QDateTime& now) {
+    Plan plan;
+    const Rows rows = AppointmentBook(db).pendingReminders();
+    try {
+        plan.known = knownIdsFrom(SalonSettings(db).setting(kKnownIdsKey));
+    } catch (...) {
+        // unreadable known ids count as none
+    }
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    for (const Row& row : rows) {
+        const qint64 id = rowInt(row, PendingReminderColumn::id);
+        const std::optional<QDateTime> remindAt = rowTime(row, PendingReminderColumn::remindAt);
+        const std::optional<QDateTime> start = rowTime(row, PendingReminderColumn::startAt);
+        if (!remindAt || !start || *start <= now || plan.known.contains(id)) {
+            continue;
+        }
+        const qint64 remindAtMs = remindAt->toMSecsSinceEpoch();
+        if (remindAtMs > nowMs) {
+            plan.planned.emplace(std::pair(remindAtMs, id), Planned{*remindAt, row});
+        } else {
+            plan.dueNow.append({id, *start, row});
+        }
+    }
+    return plan;
+}
+
 QCoro::Task<> AppointmentNotificationService::reschedule() {
     cancelAll();
     // A run belongs to the store it started on; when another store runs meanwhile, it stops.
@@ -103,31 +117,41 @@ QCoro::Task<> AppointmentNotificationService::reschedule() {
         co_return;
     }
     const QDateTime now = Clock::now();
-    auto reading = AppDatabase::instance().run(
-        [now](AppDatabase& db) { return upcoming(AppointmentBook(db).pendingReminders(), now); });
-    const QList<PendingReminder> reminders = co_await reading;
-    QCoro::Task<QSet<qint64>> knowing = knownIds();
-    const QSet<qint64> known = co_await std::move(knowing);
+    auto reading = AppDatabase::instance().run([now](AppDatabase& db) { return Parcel(readPlan(db, now)); });
+    Parcel<Plan> reply = co_await reading;
     if (&AppDatabase::instance() != store) {
         co_return;
     }
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    QList<Row> dueNow;
-    for (const PendingReminder& reminder : reminders) {
-        if (known.contains(reminder.id)) {
-            continue;
-        }
-        if (reminder.remindAtMs > nowMs) {
-            m_planned.emplace(std::pair(reminder.remindAtMs, reminder.id), Planned{reminder.remindAt, reminder.row});
-        } else {
-            dueNow.append(reminder.row);
-        }
-    }
+    // Its parts move out whole: nothing of it is copied here.
+    Plan plan = reply.take();
+    m_planned = std::move(plan.planned);
     armTimer();
-    for (const Row& row : dueNow) {
-        QCoro::Task<> showing = show(row);
-        co_await std::move(showing);
+    // The reminders due already were read just now: each shows without a read of its own.
+    for (const Due& due : std::as_const(plan.dueNow)) {
+        bool shown = false;
+        try {
+            QCoro::Task<bool> showing = showOnce(due, plan.known, store);
+            shown = co_await std::move(showing);
+        } catch (...) {
+            // nothing in the reminders reports to the user
+        }
+        emit settled(due.id, shown);
     }
+    letGoElsewhere(std::move(plan));
+}
+
+QCoro::Task<bool> AppointmentNotificationService::showOnce(const Due& due, QSet<qint64>& known,
+                                                           const AppDatabase* store) {
+    if (!NativeChannel::isRunning() || &AppDatabase::instance() != store || due.start <= Clock::now() ||
+        known.contains(due.id)) {
+        co_return false;
+    }
+    QCoro::Task<bool> delivering = deliver(due.id, due.row, due.start);
+    const bool shown = co_await std::move(delivering);
+    if (shown) {
+        known.insert(due.id);
+    }
+    co_return shown;
 }
 
 void AppointmentNotificationService::armTimer() {
@@ -177,11 +201,12 @@ QCoro::Task<bool> AppointmentNotificationService::showIfDue(Row row) {
     const AppDatabase* store = &AppDatabase::instance();
     // Only a reminder still pending as it was planned shows: one marked done, switched off, moved or
     // whose appointment is no longer reserved does not.
-    auto reading =
-        AppDatabase::instance().run([id](AppDatabase& db) { return AppointmentBook(db).pendingReminder(id); });
+    auto reading = AppDatabase::instance().run(
+        [id](AppDatabase& db) { return AppointmentBook(db).pendingReminder(id); });
     const std::optional<Row> fresh = co_await reading;
     const bool unchanged =
-        fresh && rowText(*fresh, PendingReminderColumn::remindAt) == rowText(row, PendingReminderColumn::remindAt) &&
+        fresh &&
+        rowText(*fresh, PendingReminderColumn::remindAt) == rowText(row, PendingReminderColumn::remindAt) &&
         rowText(*fresh, PendingReminderColumn::startAt) == rowText(row, PendingReminderColumn::startAt);
     const std::optional<QDateTime> start =
         unchanged ? rowTime(*fresh, PendingReminderColumn::startAt) : std::nullopt;
@@ -190,7 +215,12 @@ QCoro::Task<bool> AppointmentNotificationService::showIfDue(Row row) {
     if (&AppDatabase::instance() != store || !start || *start <= Clock::now() || known.contains(id)) {
         co_return false;
     }
-    if (!notify(title(*fresh), body(*fresh, *start))) {
+    QCoro::Task<bool> delivering = deliver(id, *fresh, *start);
+    co_return co_await std::move(delivering);
+}
+
+QCoro::Task<bool> AppointmentNotificationService::deliver(qint64 id, const Row& row, const QDateTime& start) {
+    if (!notify(title(row), body(row, start))) {
         co_return false;  // not recorded: the next planning run tries again
     }
     // Read and written in one step, so that two balloons at once both stay recorded.
@@ -205,7 +235,8 @@ QCoro::Task<bool> AppointmentNotificationService::showIfDue(Row row) {
 QCoro::Task<QSet<qint64>> AppointmentNotificationService::knownIds() {
     std::optional<QString> stored;
     try {
-        auto reading = AppDatabase::instance().run([](AppDatabase& db) { return SalonSettings(db).setting(kKnownIdsKey); });
+        auto reading = AppDatabase::instance().run(
+            [](AppDatabase& db) { return SalonSettings(db).setting(kKnownIdsKey); });
         stored = co_await reading;
     } catch (...) {
         stored.reset();
@@ -220,8 +251,8 @@ bool AppointmentNotificationService::showBookingAlert(const QString& title, cons
 
 bool AppointmentNotificationService::notify(const QString& title, const QString& body) {
     try {
-        const QVariant reply =
-            NativeChannel::running().invokeMethod(u"notify"_s, QVariantMap{{u"title"_s, title}, {u"body"_s, body}});
+        const QVariant reply = NativeChannel::running().invokeMethod(
+            u"notify"_s, QVariantMap{{u"title"_s, title}, {u"body"_s, body}});
         return reply.typeId() == QMetaType::Bool && reply.toBool();
     } catch (...) {
         return false;
@@ -280,11 +311,12 @@ QString AppointmentNotificationService::knownIdsWith(const QSet<qint64>& known, 
 
 QString AppointmentNotificationService::title(const Row& row) {
     const QVariant name = row.value(PendingReminderColumn::customerName);
-    return u"یادآوری نوبت "_s + (name.isNull() ? u"مشتری"_s : rowText(row, PendingReminderColumn::customerName));
+    return u"یادآوری نوبت "_s +
+           (name.isNull() ? u"مشتری"_s : rowText(row, PendingReminderColumn::customerName));
 }
 
 QString AppointmentNotificationService::body(const Row& row, const QDateTime& start) {
     const QVariant service = row.value(PendingReminderColumn::serviceTitle);
-    return (service.isNull() ? u"خدمت"_s : rowText(row, PendingReminderColumn::serviceTitle)) + u" • ساعت "_s +
-           timeOfDay(start);
+    return (service.isNull() ? u"خدمت"_s : rowText(row, PendingReminderColumn::serviceTitle)) +
+           u" • ساعت "_s + timeOfDay(start);
 }

@@ -14,6 +14,7 @@
 
 #include "core/row.h"
 
+class AppDatabase;
 class DueTimer;
 
 // The desktop reminders before the coming appointments (local mode): the pending reminders planned
@@ -62,20 +63,35 @@ signals:
 private:
     AppointmentNotificationService() = default;
 
+    struct Planned {
+        QDateTime remindAt;
+        Row row;
+    };
+    // A reminder whose moment had come when it was read.
+    struct Due {
+        qint64 id;
+        QDateTime start;
+        Row row;
+    };
+    struct Plan;
+    static Plan readPlan(AppDatabase& db, const QDateTime& now);
+
     QCoro::Task<> runAfter(QFuture<void> previous);
     QCoro::Task<> reschedule();
+    // A reminder of the planning run's reading, due then, shown unless already shown (known, to
+    // which it is added) or its appointment has begun since; true when the runner showed it.
+    QCoro::Task<bool> showOnce(const Due& due, QSet<qint64>& known, const AppDatabase* store);
+    // A reminder whose moment came later, read afresh first.
     QCoro::Task<> show(Row row);
     QCoro::Task<bool> showIfDue(Row row);
+    // Shows the balloon and records the reminder as shown; false when the runner did not show it.
+    QCoro::Task<bool> deliver(qint64 id, const Row& row, const QDateTime& start);
     QCoro::Task<QSet<qint64>> knownIds();
     bool notify(const QString& title, const QString& body);
     // Shows the reminders whose moment has come, then waits for the next.
     void showDue();
     void armTimer();
 
-    struct Planned {
-        QDateTime remindAt;
-        Row row;
-    };
     // The planned reminders by their moments in milliseconds since the epoch (ties by id): ordering
     // local times would convert both at every comparison.
     std::map<std::pair<qint64, qint64>, Planned> m_planned;

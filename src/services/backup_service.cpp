@@ -13,6 +13,7 @@
 #include "core/app_error.h"
 #include "core/backup_filename.h"
 #include "core/clock.h"
+#include "core/let_go.h"
 #include "data/app_database.h"
 #include "data/durable_files.h"
 #include "data/sql/sql_database.h"
@@ -30,10 +31,17 @@ Q_LOGGING_CATEGORY(backups, "vyr.backups")
 
 const QString kAutomaticPrefix = u"sealed_auto_"_s;
 
+// Removes a folder on the thread pool: a snapshot of a large salon takes the file system most of a
+// second to remove.
+struct RemovedElsewhere {
+    void operator()(QTemporaryDir* folder) const { letGoElsewhere(std::unique_ptr<QTemporaryDir>(folder)); }
+};
+using PrivateFolder = std::unique_ptr<QTemporaryDir, RemovedElsewhere>;
+
 // A private folder (owner only) in the system's temporary folder, removed with its contents when
 // the operation that made it ends, whatever its outcome.
-std::unique_ptr<QTemporaryDir> privateFolder(const QString& prefix) {
-    auto folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(prefix + u"XXXXXX"_s));
+PrivateFolder privateFolder(const QString& prefix) {
+    PrivateFolder folder(new QTemporaryDir(QDir(QDir::tempPath()).filePath(prefix + u"XXXXXX"_s)));
     if (!folder->isValid()) {
         throw AppError::state(u"پوشهٔ موقت پشتیبان ساخته نشد: "_s + folder->errorString());
     }
@@ -106,7 +114,8 @@ QCoro::Task<QString> BackupService::createAutomaticBackupIfNeeded() {
         co_return QString();
     }
     const QString folder = automaticFolder();
-    const QString tag = NativeBackupAccount::ownerTag(*m_channel);
+    QCoro::Task<QString> tagging = NativeBackupAccount::ownerTag(*m_channel);
+    const QString tag = co_await std::move(tagging);
     const QString target =
         QDir(folder).filePath(kAutomaticPrefix + tag + u'_' + dayKey(Clock::now().date()) + u".db"_s);
     if (QFileInfo::exists(target)) {
@@ -136,9 +145,10 @@ void BackupService::startAutomaticBackup() {
 QCoro::Task<std::optional<QFileInfo>> BackupService::latestAutomaticBackup() {
     QString tag;
     try {
-        tag = NativeBackupAccount::ownerTag(*m_channel);
+        QCoro::Task<QString> tagging = NativeBackupAccount::ownerTag(*m_channel);
+        tag = co_await std::move(tagging);
     } catch (const std::exception&) {
-        // No owner: no backup of theirs to show.
+        // No owner (or no answer from the keyring): no backup of theirs to show.
     }
     if (tag.isEmpty()) {
         co_return std::nullopt;
@@ -162,16 +172,19 @@ QCoro::Task<QString> BackupService::createBackup(QString name) {
 }
 
 QCoro::Task<QString> BackupService::sealedSnapshotTo(QString target) {
-    const std::unique_ptr<QTemporaryDir> scratch = privateFolder(u"vyr-private-backup-"_s);
+    const PrivateFolder scratch = privateFolder(u"vyr-private-backup-"_s);
     const QString snapshot = scratch->filePath(u"snapshot.db"_s);
     QFuture<QByteArray> snapshotting = m_database->runExclusive([snapshot](AppDatabase& db) {
         snapshotTo(db, snapshot);
         return readBackupFile(snapshot);
     });
     QByteArray plain = co_await std::move(snapshotting);
-    QCoro::Task<QByteArray> sealing = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(plain), false);
-    const QByteArray sealed = co_await std::move(sealing);
-    QFuture<void> writing = QtConcurrent::run([target, sealed] { writeFileDurably(target, sealed); });
+    QCoro::Task<QByteArray> sealing =
+        DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(plain), false);
+    QByteArray sealed = co_await std::move(sealing);
+    // Moved in, so that the worker frees it.
+    QFuture<void> writing =
+        QtConcurrent::run([target, sealed = std::move(sealed)] { writeFileDurably(target, sealed); });
     co_await std::move(writing);
     co_return target;
 }
@@ -193,19 +206,23 @@ void BackupService::snapshotTo(AppDatabase& database, const QString& target) {
     std::filesystem::copy_file(std::filesystem::path(live.toStdU16String()), targetPath, copyError);
     database.database();
     if (copyError) {
-        throw AppError::state(u"رونوشت پایگاه داده ساخته نشد: "_s + QString::fromStdString(copyError.message()));
+        throw AppError::state(u"رونوشت پایگاه داده ساخته نشد: "_s +
+                              QString::fromStdString(copyError.message()));
     }
 }
 
 QCoro::Task<void> BackupService::restore(QString file) {
     QFuture<QByteArray> reading = QtConcurrent::run([file] { return readBackupFile(file); });
     QByteArray sealed = co_await std::move(reading);
-    QCoro::Task<QByteArray> opening = DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(sealed), true);
-    const QByteArray image = co_await std::move(opening);
-    const std::unique_ptr<QTemporaryDir> scratch = privateFolder(u"vyr-private-restore-"_s);
+    QCoro::Task<QByteArray> opening =
+        DeviceBackupTransport::transfer(*m_channel, *m_client, std::move(sealed), true);
+    QByteArray image = co_await std::move(opening);
+    const PrivateFolder scratch = privateFolder(u"vyr-private-restore-"_s);
     const QString candidate = scratch->filePath(u"restore.db"_s);
-    QFuture<void> writing = QtConcurrent::run([candidate, image] { writeFileDurably(candidate, image); });
+    QFuture<void> writing =
+        QtConcurrent::run([candidate, image = std::move(image)] { writeFileDurably(candidate, image); });
     co_await std::move(writing);
-    QFuture<void> restoring = m_database->runExclusive([candidate](AppDatabase& db) { db.restoreFrom(candidate); });
+    QFuture<void> restoring =
+        m_database->runExclusive([candidate](AppDatabase& db) { db.restoreFrom(candidate); });
     co_await std::move(restoring);
 }

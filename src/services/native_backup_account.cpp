@@ -4,7 +4,6 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUuid>
-#include <QVariantMap>
 
 #include "core/app_error.h"
 #include "net/http_client.h"
@@ -58,17 +57,18 @@ QUrl NativeBackupAccount::endpointFor(const QString& relativePath) {
     return endpoint().resolved(QUrl(relativePath));
 }
 
-Json NativeBackupAccount::saved(NativeChannel& channel) {
-    const QVariant stored = channel.invokeMethod(u"read"_s, QVariantMap{{u"slot"_s, QString::fromLatin1(slotName)}});
+QCoro::Task<Json> NativeBackupAccount::saved(NativeChannel& channel) {
+    QFuture<QVariant> reading = readProtectedSlot(channel, QString::fromLatin1(slotName));
+    const QVariant stored = co_await std::move(reading);
     if (stored.typeId() != QMetaType::QString) {
-        return Json::object();
+        co_return Json::object();
     }
     const QByteArray text = stored.toString().toUtf8();
     Json record = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (!record.is_object() || textField(record, "origin") != origin()) {
-        return Json::object();
+        co_return Json::object();
     }
-    return record;
+    co_return record;
 }
 
 bool NativeBackupAccount::isWellFormedToken(const QString& token) {
@@ -76,31 +76,44 @@ bool NativeBackupAccount::isWellFormedToken(const QString& token) {
     return form.match(token).hasMatch();
 }
 
-QString NativeBackupAccount::token(NativeChannel& channel) {
-    const QString token = textField(saved(channel), "token");
-    if (!isWellFormedToken(token)) {
-        throw AppError::state(notLinkedSentence());
+namespace {
+
+// The record's token when it has the service's form, else the linking sentence.
+QString usableToken(const Json& record) {
+    const QString token = textField(record, "token");
+    if (!NativeBackupAccount::isWellFormedToken(token)) {
+        throw AppError::state(NativeBackupAccount::notLinkedSentence());
     }
     return token;
 }
 
-QString NativeBackupAccount::tagOf(const QString& phone) {
-    return QString::fromLatin1(QCryptographicHash::hash(phone.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}  // namespace
+
+QCoro::Task<QString> NativeBackupAccount::token(NativeChannel& channel) {
+    QCoro::Task<Json> reading = saved(channel);
+    const Json record = co_await std::move(reading);
+    co_return usableToken(record);
 }
 
-QString NativeBackupAccount::ownerTag(NativeChannel& channel) {
-    const Json record = saved(channel);
-    token(channel);
+QString NativeBackupAccount::tagOf(const QString& phone) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(phone.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+QCoro::Task<QString> NativeBackupAccount::ownerTag(NativeChannel& channel) {
+    QCoro::Task<Json> reading = saved(channel);
+    const Json record = co_await std::move(reading);
+    usableToken(record);
     const auto phone = record.find("phone");
     if (phone == record.end() || !phone->is_string()) {
         throw AppError::state(notLinkedSentence());
     }
-    return tagOf(toQString(phone->get<std::string>()));
+    co_return tagOf(toQString(phone->get<std::string>()));
 }
 
 QCoro::Task<Json> NativeBackupAccount::call(HttpClient& client, QString action, Json body, QString bearer) {
-    HttpRequest request =
-        HttpRequest::post(endpointFor(u"auth/"_s + action), QByteArray::fromStdString(body.dump()), timeLimit);
+    HttpRequest request = HttpRequest::post(endpointFor(u"auth/"_s + action),
+                                            QByteArray::fromStdString(body.dump()), timeLimit);
     request.addHeader("Origin", origin().toUtf8());
     request.addHeader("Content-Type", "application/json");
     if (!bearer.isEmpty()) {
@@ -116,7 +129,8 @@ QCoro::Task<Json> NativeBackupAccount::call(HttpClient& client, QString action, 
 QCoro::Task<bool> NativeBackupAccount::isLinked(NativeChannel& channel, HttpClient& client) {
     bool linked = false;
     try {
-        const QString saved = token(channel);
+        QCoro::Task<QString> reading = token(channel);
+        const QString saved = co_await std::move(reading);
         QCoro::Task<Json> checking = call(client, u"session"_s, Json::object(), saved);
         co_await std::move(checking);
         linked = true;
@@ -144,20 +158,21 @@ QCoro::Task<QString> NativeBackupAccount::requestCode(HttpClient& client, QStrin
     co_return toQString(challenge->get<std::string>());
 }
 
-QCoro::Task<void> NativeBackupAccount::complete(NativeChannel& channel, HttpClient& client, QString challengeId,
-                                                QString code) {
+QCoro::Task<void> NativeBackupAccount::complete(NativeChannel& channel, HttpClient& client,
+                                                QString challengeId, QString code) {
     Json body = Json::object();
     body["challenge_id"] = toStd(challengeId);
     body["code"] = toStd(code.trimmed());
     QCoro::Task<Json> completing = call(client, u"complete"_s, std::move(body));
     const Json reply = co_await std::move(completing);
-    persist(channel, reply);
+    QCoro::Task<void> storing = persist(channel, reply);
+    co_await std::move(storing);
 }
 
 Json NativeBackupAccount::acceptedReply(const HttpResponse& response, const AppError& unreadable,
                                         const QString& refusal) {
-    Json reply = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr,
-                             false);
+    Json reply = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
+                             nullptr, false);
     if (!reply.is_object()) {
         throw unreadable;
     }
@@ -173,7 +188,7 @@ Json NativeBackupAccount::acceptedReply(const HttpResponse& response, const AppE
     return reply;
 }
 
-void NativeBackupAccount::persist(NativeChannel& channel, const Json& reply) {
+QCoro::Task<void> NativeBackupAccount::persist(NativeChannel& channel, Json reply) {
     // A link whose token every later request would refuse is no link: the dialog stays open.
     const QString token = textField(reply, "token");
     const auto phone = reply.find("phone");
@@ -184,10 +199,9 @@ void NativeBackupAccount::persist(NativeChannel& channel, const Json& reply) {
     record["origin"] = toStd(origin());
     record["token"] = toStd(token);
     record["phone"] = *phone;
-    const QVariant answer = channel.invokeMethod(
-        u"write"_s,
-        QVariantMap{{u"slot"_s, QString::fromLatin1(slotName)}, {u"value"_s, QString::fromStdString(record.dump())}});
-    if (answer.typeId() != QMetaType::Bool || !answer.toBool()) {
+    QFuture<bool> storing =
+        writeProtectedSlot(channel, QString::fromLatin1(slotName), QString::fromStdString(record.dump()));
+    if (!co_await std::move(storing)) {
         throw AppError::state(notStoredSentence());
     }
 }

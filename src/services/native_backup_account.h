@@ -30,12 +30,13 @@ public:
     // endpoint() resolved with a relative path ("auth/session", "seal", "salon-sms/status").
     static QUrl endpointFor(const QString& relativePath);
 
-    // The saved record; empty when there is none or it was written for another service origin.
-    static Json saved(NativeChannel& channel);
+    // The saved record; empty when there is none or it was written for another service origin. The
+    // runner's keyring is asked off the calling thread.
+    static QCoro::Task<Json> saved(NativeChannel& channel);
     // The saved token when it has the service's form, else the linking sentence as a state error.
-    static QString token(NativeChannel& channel);
+    static QCoro::Task<QString> token(NativeChannel& channel);
     // The first 16 hexadecimal characters of SHA-256 over the saved phone; needs a usable token.
-    static QString ownerTag(NativeChannel& channel);
+    static QCoro::Task<QString> ownerTag(NativeChannel& channel);
     static bool isWellFormedToken(const QString& token);
     // The owner tag of a phone number as the service wrote it.
     static QString tagOf(const QString& phone);
@@ -49,12 +50,15 @@ public:
     // answers the challenge id.
     static QCoro::Task<QString> requestCode(HttpClient& client, QString phone);
     // Step two: sends the typed code and keeps the account the service returns.
-    static QCoro::Task<void> complete(NativeChannel& channel, HttpClient& client, QString challengeId, QString code);
+    static QCoro::Task<void> complete(NativeChannel& channel, HttpClient& client, QString challengeId,
+                                      QString code);
     // A reply of the backup service as a JSON object; fails with unreadable when it is none, and
     // with the reply's message (else refusal) unless the status is 2xx and ok is true.
-    static Json acceptedReply(const HttpResponse& response, const AppError& unreadable, const QString& refusal);
-    // Stores {origin, token, phone} of a "complete" reply; refuses a reply without a usable token.
-    static void persist(NativeChannel& channel, const Json& reply);
+    static Json acceptedReply(const HttpResponse& response, const AppError& unreadable,
+                              const QString& refusal);
+    // Stores {origin, token, phone} of a "complete" reply; refuses a reply without a usable token. A
+    // write the runner does not confirm (a failure of the keyring included) fails with notStoredSentence().
+    static QCoro::Task<void> persist(NativeChannel& channel, Json reply);
 
     static QString notLinkedSentence();
     static QString phoneFormSentence();

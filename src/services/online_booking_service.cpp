@@ -8,9 +8,11 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/let_go.h"
 #include "data/app_database.h"
 #include "data/booking_availability.h"
 #include "data/booking_import.h"
+#include "data/run_on_pool.h"
 #include "data/settings.h"
 #include "net/http_client.h"
 #include "net/installation_settings.h"
@@ -74,6 +76,30 @@ void removeReviewEntries(AppDatabase& db, const QString& remoteId) {
         }
     }
     settings.saveSetting(BookingSettingKey::paymentReviews, toQString(kept.dump()));
+}
+
+// What the store adds to a sync's body, around the snapshot it read before. The shared account's
+// snapshot may bring the status updates (null: none from the server, this side's are read).
+BookingSyncInputs syncInputs(AppDatabase& db, Json snapshot, bool shared) {
+    std::optional<Json> serverStatuses;
+    const auto statuses = snapshot.find("status_updates");
+    if (shared && statuses != snapshot.end()) {
+        if (!statuses->is_null()) {
+            serverStatuses = std::move(*statuses);
+        }
+        snapshot.erase(statuses);
+    }
+    BookingSyncInputs inputs;
+    inputs.snapshot = std::move(snapshot);
+    inputs.statusUpdates =
+        serverStatuses ? std::move(*serverStatuses) : BookingImport(db).onlineBookingStatusUpdates();
+    inputs.publicProfile = SalonSettings(db).setting(BookingSettingKey::publicProfile);
+    return inputs;
+}
+
+// A body as it is sent: the shared account's with its sync protocol.
+QByteArray sentBody(Json body, bool shared) {
+    return QByteArray::fromStdString((shared ? withSyncProtocol(std::move(body)) : body).dump());
 }
 
 }  // namespace
@@ -141,38 +167,32 @@ QCoro::Task<Json> OnlineBookingService::exchange(BookingSyncRequest request) {
     AppDatabase& store = m_tree.store();
     const bool shared = isShared();
     StepTimes steps(shared);
-    // The shared account's snapshot comes from the server, and may bring the status updates.
-    QFuture<Json> snapshotting =
-        store.run([](AppDatabase& db) { return BookingImport(db).onlineBookingSnapshot(); });
-    Json snapshot = co_await std::move(snapshotting);
+    // The snapshot carries every club member's points (a hundred thousand on a large salon): it is
+    // read, built into the body, written out and freed on workers, and passes here as a parcel.
+    QFuture<Parcel<Json>> snapshotting =
+        store.run([](AppDatabase& db) { return Parcel(BookingImport(db).onlineBookingSnapshot()); });
+    Parcel<Json> snapshot = co_await std::move(snapshotting);
     steps.mark("snapshot");
-    std::optional<Json> serverStatuses;
-    const auto statuses = snapshot.find("status_updates");
-    if (shared && statuses != snapshot.end()) {
-        if (!statuses->is_null()) {
-            serverStatuses = *statuses;
-        }
-        snapshot.erase(statuses);
-    }
-    QFuture<BookingSyncInputs> reading =
-        store.run([snapshot = std::move(snapshot), serverStatuses](AppDatabase& db) {
-            BookingSyncInputs inputs;
-            inputs.snapshot = snapshot;
-            inputs.statusUpdates =
-                serverStatuses ? *serverStatuses : BookingImport(db).onlineBookingStatusUpdates();
-            inputs.publicProfile = SalonSettings(db).setting(BookingSettingKey::publicProfile);
-            return inputs;
+    QFuture<Parcel<BookingSyncInputs>> reading =
+        store.run([snapshot = std::move(snapshot), shared](AppDatabase& db) mutable {
+            return Parcel(syncInputs(db, snapshot.take(), shared));
         });
-    BookingSyncInputs inputs = co_await std::move(reading);
+    Parcel<BookingSyncInputs> inputs = co_await std::move(reading);
     QCoro::Task<QString> identifying = deviceId();
     const QString device = co_await std::move(identifying);
-    if (shared) {
-        inputs.pushToken = BookingPushService::running().token();
-    }
-    const Json body = bookingSyncBody(request, device, inputs);
+    const std::optional<QString> pushToken =
+        shared ? BookingPushService::running().token() : std::optional<QString>();
+    QFuture<QByteArray> building =
+        runOnPool(*QThreadPool::globalInstance(),
+                  [request, device, pushToken, shared, inputs = std::move(inputs)]() mutable {
+                      BookingSyncInputs taken = inputs.take();
+                      taken.pushToken = pushToken;
+                      return sentBody(bookingSyncBody(request, device, taken), shared);
+                  });
+    QByteArray body = co_await std::move(building);
     steps.mark("prepare");
 
-    QCoro::Task<HttpResponse> posting = post(u"/app/sync"_s, body);
+    QCoro::Task<HttpResponse> posting = postText(u"/app/sync"_s, std::move(body), m_options.requestLimit);
     const HttpResponse response = co_await std::move(posting);
     steps.mark("booking_api");
     const Json reply = acceptedSyncReply(response, base());
@@ -185,7 +205,7 @@ QCoro::Task<Json> OnlineBookingService::exchange(BookingSyncRequest request) {
         if (registered != reply.end() && *registered == Json(true) && salonId) {
             BookingPushService::running().bindSalon(*salonId);
             flag = u"1"_s;
-        } else if (inputs.pushToken) {
+        } else if (pushToken) {
             flag = u"0"_s;
         }
         if (flag) {
@@ -367,10 +387,15 @@ QCoro::Task<HttpResponse> OnlineBookingService::post(QString path, Json body) {
 
 QCoro::Task<HttpResponse> OnlineBookingService::post(QString path, Json body,
                                                      std::chrono::milliseconds limit) {
+    QCoro::Task<HttpResponse> posting =
+        postText(std::move(path), sentBody(std::move(body), isShared()), limit);
+    co_return co_await std::move(posting);
+}
+
+QCoro::Task<HttpResponse> OnlineBookingService::postText(QString path, QByteArray body,
+                                                         std::chrono::milliseconds limit) {
     const bool shared = isShared();
-    HttpRequest request = HttpRequest::post(
-        QUrl(base() + path),
-        QByteArray::fromStdString((shared ? withSyncProtocol(std::move(body)) : body).dump()), limit);
+    HttpRequest request = HttpRequest::post(QUrl(base() + path), std::move(body), limit);
     request.addHeader("Content-Type", "application/json");
     // The session's cookies identify the shared account; the inbox goes without the secret.
     if (!shared) {

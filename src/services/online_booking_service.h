@@ -63,6 +63,8 @@ private:
     QCoro::Task<> decide(Json entry, bool approve);
     QCoro::Task<HttpResponse> post(QString path, Json body);
     QCoro::Task<HttpResponse> post(QString path, Json body, std::chrono::milliseconds limit);
+    // body: the JSON text as it is sent.
+    QCoro::Task<HttpResponse> postText(QString path, QByteArray body, std::chrono::milliseconds limit);
     bool isShared() const;
     // The address the paths are appended to: the booking service's origin, or the shared-account
     // API's booking path.

@@ -17,7 +17,9 @@ namespace {
 class BackupOwnerAccount : public SmsOwnerAccount {
 public:
     QUrl endpoint() const override { return NativeBackupAccount::endpoint(); }
-    QString token() const override { return NativeBackupAccount::token(NativeChannel::running()); }
+    QCoro::Task<QString> token() const override {
+        return NativeBackupAccount::token(NativeChannel::running());
+    }
 };
 
 std::shared_ptr<SmsOwnerAccount>& ownerAccountSlot() {
@@ -67,7 +69,8 @@ QCoro::Task<Json> SalonSms::call(QString action, Json fields) {
 
 QCoro::Task<Json> SalonSms::callLocal(QString action, Json fields) {
     // The token first: without it nothing is sent.
-    const QString token = ownerAccount().token();
+    QCoro::Task<QString> reading = ownerAccount().token();
+    const QString token = co_await std::move(reading);
     const QUrl base = ownerAccount().endpoint();
     // The bearer token and the web-service password travel only encrypted.
     if (base.scheme() != u"https"_s || base.host().isEmpty()) {

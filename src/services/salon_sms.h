@@ -17,7 +17,7 @@ public:
     virtual ~SmsOwnerAccount() = default;
     virtual QUrl endpoint() const = 0;
     // The saved token; without a usable one, AppError::state with linkingSentence().
-    virtual QString token() const = 0;
+    virtual QCoro::Task<QString> token() const = 0;
 
     static QString linkingSentence();
 };

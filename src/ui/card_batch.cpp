@@ -20,6 +20,9 @@ CardBatch::CardBatch(int spacing, QWidget* parent) : QWidget(parent), m_spacing(
 
 void CardBatch::addCard(QWidget* card) {
     card->setParent(this);
+    // Styled where it stands, before its height is asked: a column laid out with cards not yet
+    // styled has them taller than they show, and a place kept in it lands rows away.
+    card->ensurePolished();
     m_cards.append(card);
     if (isVisible()) {
         card->show();

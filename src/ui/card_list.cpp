@@ -1,6 +1,6 @@
 #include "ui/card_list.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/card_batch.h"
+#include "ui/focus_keeper.h"
 #include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,16 @@ constexpr int kBatchesLetGoATurn = 4;
 // time may hold thousands of cards, whose hiding costs what their making did: it is moved out of
 // sight instead, and deleted a few batches a turn.
 void letGo(QWidget* column) {
+    // The keyboard leaves with it, to nowhere rather than on along the Tab order: the keeper gives it
+    // to the card that takes its place once that stands. Off the view, it would stay pressable.
+    if (QWidget* focus = column->window()->focusWidget(); focus && column->isAncestorOf(focus)) {
+        focus->clearFocus();
+        QWidget* batch = focus;
+        while (batch->parentWidget() != column) {
+            batch = batch->parentWidget();
+        }
+        batch->hide();
+    }
     const QList<CardBatch*> batches = column->findChildren<CardBatch*>(Qt::FindDirectChildrenOnly);
     if (batches.size() <= kBatchesLetGoATurn) {
         column->hide();
@@ -86,11 +97,19 @@ BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
     connect(&m_next, &QTimer::timeout, this, &BatchMaker::makeMore);
     QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, &m_next, qOverload<>(&QTimer::start));
-    // A scroll of the user's (wheel, keys, the bar) lets a held place go.
+    // A scroll of the user's (wheel, keys, the bar) lets a held place go, and so does the keyboard
+    // coming into the area: the view follows it from then on. Not where Qt put it while the keeper
+    // brings it back: that waits for the held place.
     connect(bar, &QScrollBar::actionTriggered, this, [this] { m_place = -1; });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_scroll->isAncestorOf(now) && !keyboardOnItsWayBack(now)) {
+            m_place = -1;
+        }
+    });
     connect(bar, &QScrollBar::rangeChanged, &m_next, qOverload<>(&QTimer::start));
     // A hidden area stops the making: it goes on once the area shows.
     m_scroll->installEventFilter(this);
+    watchRowMaking(m_scroll, [maker = QPointer<BatchMaker>(this)] { return maker && maker->placing(); });
 }
 
 bool BatchMaker::eventFilter(QObject* watched, QEvent* event) {
@@ -118,8 +137,10 @@ void BatchMaker::begin(int count, Add add, int first, int now) {
     m_add = std::move(add);
     m_count = m_add ? count : 0;
     m_made = 0;
-    m_first = first;
+    // A list read again shorter than it was shown makes what it has.
+    m_first = std::min(first, m_count);
     m_place = -1;
+    m_holder = nullptr;
     makeUpTo(now);
 }
 
@@ -153,17 +174,36 @@ void BatchMaker::makeUpTo(int count) {
     }
 }
 
+void BatchMaker::layOutNow() {
+    // The last holder shows now rather than on the next turn: a hidden one takes no room.
+    if (m_holder && m_holder->isHidden() && !m_holder->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        m_holder->show();
+    }
+    QEvent resized(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &resized);
+}
+
 void BatchMaker::makeMore() {
     if (m_place >= 0) {
         QScrollBar* bar = m_scroll->verticalScrollBar();
+        // Held until the first cards are made and the shown column has taken their length; then the
+        // view stands at the place, or at the column's end where the column now ends above it.
+        const bool made = m_made >= m_first && m_scroll->isVisible();
+        if (made) {
+            layOutNow();
+        }
         bar->setValue(m_place);
-        // Held until the first cards are made: until then the column's length may still change.
-        if (bar->value() == m_place && m_made >= m_first) {
+        if (made) {
             m_place = -1;
         }
     }
     if (m_made < m_count && (m_made < m_first || nearsEnd(*m_scroll, m_column))) {
         makeUpTo(m_made + m_batch);
+    }
+    // A held place is looked at again on the next turn, however the column grows (a hidden area
+    // goes on once it shows).
+    if (m_place >= 0 && m_scroll->isVisible()) {
+        m_next.start();
     }
 }
 
@@ -194,7 +234,7 @@ void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySenten
     showColumn(content);
 }
 
-void CardList::setCards(int count, CardMaker make, const QString& emptySentence, Place place) {
+void CardList::setCards(int count, CardMaker make, const QString& emptySentence, Place place, int reach) {
     const int shown = place == Place::Kept ? m_batches->made() : 0;
     m_batches->start(0, {}, 0);
     if (count <= 0) {
@@ -202,7 +242,7 @@ void CardList::setCards(int count, CardMaker make, const QString& emptySentence,
         return;
     }
     QWidget* content = newColumn();
-    m_batches->start(count, std::move(make), m_column, std::max(shown, m_batches->batch()));
+    m_batches->start(count, std::move(make), m_column, std::max({shown, m_batches->batch(), reach + 1}));
     // The cards down to the place are still being made: the place is taken as they come.
     if (const int scrolled = showColumn(content, place); m_scroll->verticalScrollBar()->value() < scrolled) {
         m_batches->holdPlace(scrolled);

@@ -38,8 +38,12 @@ public:
     // keeps a place far down holds the window no longer than a batch does.
     void start(int count, Make make, QVBoxLayout* column, int first);
     // Scrolls back to value while the first cards are made (they may not reach it at once), and
-    // until the view stands there; a scroll of the user's lets it go.
+    // until the view stands there (or at the column's end, should the column now end above it); a
+    // scroll of the user's, or the keyboard coming into the area, lets it go.
     void holdPlace(int value);
+    // Whether the first cards are still being made, or the view has yet to stand at the held place:
+    // the keeper waits for it before it gives the keyboard to what stands there.
+    bool placing() const { return m_made < m_first || m_place >= 0; }
     int made() const { return m_made; }
     bool allMade() const { return m_made >= m_count; }
     int batch() const { return m_batch; }
@@ -53,11 +57,13 @@ private:
     void makeMore();
     // A new holder for cards at the end of the column.
     CardBatch* newHolder();
+    // The column laid out with the cards made so far, and the scroll area's range with it.
+    void layOutNow();
 
     QScrollArea* m_scroll;
     QPointer<QWidget> m_column;  // null: the column is the scroll area's whole content
     QVBoxLayout* m_columnLayout = nullptr;
-    CardBatch* m_holder = nullptr;  // where the cards being made go
+    QPointer<CardBatch> m_holder;  // where the cards being made go
     QTimer m_next;
     int m_batch;
     Add m_add;
@@ -84,8 +90,10 @@ public:
     // there is none. The list takes the cards.
     void setCards(const QList<QWidget*>& cards, const QString& emptySentence);
     // The same for count cards made by make as they near the view: a column of thousands costs what
-    // its first pages cost. To keep the place, as many are made at once as were shown.
-    void setCards(int count, CardMaker make, const QString& emptySentence, Place place = Place::Kept);
+    // its first pages cost. To keep the place, as many are made at once as were shown; and at least
+    // those down to card reach, which the screen shows once it is made.
+    void setCards(int count, CardMaker make, const QString& emptySentence, Place place = Place::Kept,
+                  int reach = -1);
     // Whether every card of the list is made (the page has come near its end).
     bool allMade() const { return m_batches->allMade(); }
 

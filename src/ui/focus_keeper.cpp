@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -166,6 +167,7 @@ public:
 
     void enabledChanged(QWidget* widget) {
         if (!widget->isEnabled()) {
+            refresh(widget);
             // In a window that is not active (a dialog just closed, its window not yet active
             // again) Qt moves the keyboard without a word: the keeper looks for itself.
             if (keeps(widget) && !waitNearDisabled(widget, widget->window()->focusWidget())) {
@@ -175,8 +177,10 @@ public:
         }
         for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
             if (m_waiting.at(i).widget == widget) {
-                // Once the change has gone through the widget and its children.
-                QTimer::singleShot(0, widget, [this, waiting = m_waiting.takeAt(i)] { takeBack(waiting); });
+                // Once the change has gone through the widget and its children. Not tied to the
+                // widget: its screen may rebuild it within this very turn (its page read at once),
+                // and the keyboard is then due at the one made in its place.
+                QTimer::singleShot(0, this, [this, waiting = m_waiting.takeAt(i)] { takeBack(waiting); });
             }
         }
     }
@@ -184,6 +188,7 @@ public:
     // widget was hidden: when it held the keyboard, as above.
     void hidden(QWidget* widget) {
         if (keeps(widget)) {
+            refresh(widget);
             checkLater();
         }
     }
@@ -217,6 +222,11 @@ public:
         return std::nullopt;
     }
 
+    void watchMaking(QWidget* area, std::function<bool()> making) {
+        m_makers.removeIf([](const Maker& maker) { return !maker.area; });
+        m_makers.append(Maker{area, std::move(making)});
+    }
+
     void record(QWidget* widget) {
         QWidget* window = widget->window();
         Place* place = placeOf(window);
@@ -232,6 +242,28 @@ public:
     }
 
 private:
+    // Where the kept widget stands now that it goes (hidden, disabled): the view may have scrolled
+    // since the keyboard came to it.
+    void refresh(const QWidget* widget) {
+        Place* place = placeOf(widget->window());
+        if (place && place->widget == widget && place->scope && place->scope->isAncestorOf(widget)) {
+            place->rect = QRect(widget->mapTo(place->scope, QPoint(0, 0)), widget->size());
+        }
+    }
+
+    // A list making its rows down to the place it keeps.
+    struct Maker {
+        QPointer<QWidget> area;
+        std::function<bool()> making;
+    };
+
+    // Whether a shown list in scope is still making its rows down to its place.
+    bool makingIn(const QWidget* scope) const {
+        return std::any_of(m_makers.cbegin(), m_makers.cend(), [scope](const Maker& maker) {
+            return maker.area && maker.area->isVisible() && scope->isAncestorOf(maker.area) && maker.making();
+        });
+    }
+
     Place* placeOf(const QWidget* window) {
         for (Place& place : m_places) {
             if (place.window == window) {
@@ -305,16 +337,20 @@ private:
         return true;
     }
 
-    // Whether the screen of a lost place is still putting its new part up: a widget put in a shown
+    // Whether the screen of a lost place is still putting its new part up: a list makes its rows
+    // down to its place a batch a turn (waited for, however many turns), a widget put in a shown
     // layout shows on a later turn, a page on its way in may wait for a turn of its own. Until
     // something stands where the lost widget stood, a few turns are given.
-    enum class Settling { Done, Showing, Reading };
+    enum class Settling { Done, Showing, Reading, Making };
     Settling settling() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         Settling state = Settling::Done;
         for (const Place& place : std::as_const(m_places)) {
             if (!place.lost() || !place.scope || !place.scope->isVisible()) {
                 continue;
+            }
+            if (makingIn(place.scope)) {
+                return Settling::Making;
             }
             // Its progress indicator shows while it reads what it will put up.
             if (showsProgress(place.scope)) {
@@ -334,6 +370,11 @@ private:
         constexpr int kReadingPollMs = 40;
         constexpr int kReadingPolls = 250;
         switch (settling()) {
+            case Settling::Making:
+                // What the list has made is what counts: the turns to show it start once it is done.
+                m_turns = 0;
+                QTimer::singleShot(0, this, &FocusKeeper::check);
+                return;
             case Settling::Reading:
                 if (++m_polls < kReadingPolls) {
                     QTimer::singleShot(kReadingPollMs, this, &FocusKeeper::check);
@@ -422,6 +463,7 @@ private:
 
     QList<Place> m_places;
     QList<Waiting> m_waiting;
+    QList<Maker> m_makers;
     bool m_moving = false;
     bool m_checking = false;
     bool m_userActed = false;  // since the keyboard was lost
@@ -430,6 +472,8 @@ private:
 };
 
 QPointer<FocusKeeper> g_keeper;
+// Set while moveKeyboardTo() gives the keyboard: a move on purpose, not one Qt made on its own.
+bool g_movingOnPurpose = false;
 
 }  // namespace
 
@@ -473,6 +517,11 @@ void returnKeyboard(QWidget* screen, const KeyboardSpot& spot) {
     }
 }
 
+void watchRowMaking(QWidget* area, std::function<bool()> making) {
+    focus_keeper_detail::start();
+    g_keeper->watchMaking(area, std::move(making));
+}
+
 bool keyboardBelongsIn(const QWidget* widget) {
     const QWidget* focus = widget->window()->focusWidget();
     if (!focus || !focus->isVisible() || widget->isAncestorOf(focus)) {
@@ -481,15 +530,23 @@ bool keyboardBelongsIn(const QWidget* widget) {
     return g_keeper && g_keeper->lostSpotIn(widget).has_value();
 }
 
+bool keyboardOnItsWayBack(const QWidget* widget) {
+    return g_keeper && !g_movingOnPurpose && g_keeper->lostSpotIn(widget->window()).has_value();
+}
+
 void moveKeyboardTo(QWidget* widget, bool shown) {
-    widget->setFocus(Qt::TabFocusReason);
-    // Put there on purpose: kept, even while the window waits to take the keyboard back.
-    if (g_keeper) {
-        g_keeper->placed(widget);
+    {
+        const QScopedValueRollback onPurpose(g_movingOnPurpose, true);
+        widget->setFocus(Qt::TabFocusReason);
     }
     // Set here too: a window that is not active hears of no focus change, and marks nothing.
     setKeyboardMarkShown(widget, shown);
     bringIntoView(widget);
+    // Put there on purpose: kept, where it now stands in view, even while the window waits to take
+    // the keyboard back.
+    if (g_keeper) {
+        g_keeper->placed(widget);
+    }
 }
 
 bool moveKeyboardToFirstStop(QWidget* root, bool shown) {

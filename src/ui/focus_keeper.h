@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 
 #include "ui/current_row.h"
 
@@ -50,6 +51,17 @@ void returnKeyboard(QWidget* screen, const KeyboardSpot& spot);
 // Whether the keyboard belongs in widget: it is there, nowhere, or lost from there on its way to the
 // nearest stop (a button disabled or a part hidden under it).
 bool keyboardBelongsIn(const QWidget* widget);
+// Whether the keyboard is on its way back to a spot lost in widget's window: where it stands
+// meanwhile is where Qt put it, not where the user or a screen did (moveKeyboardTo() is one on
+// purpose).
+bool keyboardOnItsWayBack(const QWidget* widget);
+
+// A list that makes its rows a batch a turn, down to a place it keeps (rows read again under the
+// keyboard, the place held while they come), says so: making() answers true until the rows down to
+// that place are made and stand there. Until then the keeper picks no stop in the list's screen,
+// however many turns it takes, so that the keyboard goes to the row that now stands where it was,
+// not to one made so far. area is where the rows show: only a shown one is waited for.
+void watchRowMaking(QWidget* area, std::function<bool()> making);
 
 namespace focus_keeper_detail {
 // Starts the keeper (once).

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/card_list.h"
+#include "ui/focus_keeper.h"
 #include "ui/into_view.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
@@ -33,6 +34,14 @@ bool movedByKeyboard(const QEvent* event) {
 
 bool takesTab(const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+}
+
+// Shows a part put in the page. In a page not shown yet, it shows with the page: shown now, it would
+// be styled at once, and styled all over again as the screen moves into its window.
+void showWithPage(QWidget* part) {
+    if (part->isHidden()) {
+        part->show();
+    }
 }
 
 }  // namespace
@@ -69,6 +78,8 @@ LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showBarWhenLonger(this);
     verticalScrollBar()->setSingleStep(kStep);
+    // The parts about the kept place come a few a turn: the keyboard waits for them.
+    watchRowMaking(this, [page = QPointer<LongPage>(this)] { return page && page->makingNearView(); });
 }
 
 void LongPage::add(Part part) {
@@ -79,7 +90,7 @@ void LongPage::add(Part part) {
 void LongPage::addPart(QWidget* part) {
     part->setParent(viewport());
     part->installEventFilter(this);
-    part->show();
+    showWithPage(part);
     Part made;
     made.widget = part;
     add(std::move(made));
@@ -100,12 +111,12 @@ TileListView* LongPage::addRows(int subtitleLines) {
     rows->setSubtitleLines(subtitleLines);
     rows->viewport()->installEventFilter(this);
     rows->installEventFilter(this);
+    showWithPage(rows);
     // The page follows the number of rows.
     QAbstractItemModel* model = rows->model();
     connect(model, &QAbstractItemModel::modelReset, this, &LongPage::relayOutLater);
     connect(model, &QAbstractItemModel::rowsInserted, this, &LongPage::relayOutLater);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &LongPage::relayOutLater);
-    rows->show();
     Part list;
     list.widget = rows;
     list.rows = rows;
@@ -211,14 +222,16 @@ void LongPage::measure(Part& part) {
     part.measured = true;
 }
 
-bool LongPage::makeNearView() {
+bool LongPage::nearView(const Part& part) const {
     const int value = verticalScrollBar()->value();
     const int view = viewport()->height();
-    const int from = value - view / 2;
-    const int to = value + view + view / 2;
+    return part.top <= value + view + view / 2 && part.top + part.height >= value - view / 2;
+}
+
+bool LongPage::makeNearView() {
     int made = 0;
     for (Part& part : m_parts) {
-        if (part.widget || !part.make || part.top > to || part.top + part.height < from) {
+        if (part.widget || !part.make || !nearView(part)) {
             continue;
         }
         if (made == kMadeATurn) {
@@ -237,6 +250,16 @@ bool LongPage::makeNearView() {
         ++made;
     }
     return made > 0;
+}
+
+bool LongPage::makingNearView() const {
+    for (int i = 0; i < m_parts.size(); ++i) {
+        const Part& part = m_parts.at(i);
+        if (part.make && (i >= m_stacked || nearView(part))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LongPage::relayOutLater() {
@@ -413,11 +436,17 @@ void LongPage::scrollContentsBy(int, int) {
 }
 
 bool LongPage::viewportEvent(QEvent* event) {
-    // A part's size changed (its styling, a new text): measured again.
+    // A part's size changed (its styling, a new text): measured again. What changed in it may be
+    // new Tab stops (a card's buttons made anew): they take their place in the page's order.
     if (event->type() == QEvent::LayoutRequest) {
         m_measureAll = true;
         layOut();
+        orderTabs();
         return true;
+    }
+    // Parts filled while the page was not shown ask for no layout.
+    if (event->type() == QEvent::Show) {
+        orderTabs();
     }
     return QAbstractScrollArea::viewportEvent(event);
 }

@@ -78,15 +78,19 @@ private:
     void placeRows(Part& part, int viewTop);
     // Gives every part its top from the heights; answers the page's height.
     int stack();
+    // Whether part is within reach of the view, where it is made.
+    bool nearView(const Part& part) const;
     // Makes the parts within reach of the view, a turn's worth; true when it made any.
     bool makeNearView();
+    // Whether parts within reach of the view (or not yet placed) are still to be made.
+    bool makingNearView() const;
     void measure(Part& part);
     int partAt(int y) const;
     int scrollValueOf(Place place) const;
     // Brings the page's range [top, top + height) into view, as little scrolled as it takes.
     void reveal(int top, int height);
     void revealRow(const TileListView* rows, int row);
-    // Tab walks the parts in the page's order, whenever they were made.
+    // Tab walks the parts in the page's order, whenever they or the stops in them were made.
     void orderTabs();
     int indexOfRows(const TileListView* rows) const;
     void relayOutLater();

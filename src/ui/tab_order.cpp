@@ -457,6 +457,20 @@ bool isListEntry(const QWidget* widget) {
     return member.column && member.entry == widget;
 }
 
+void setListTabEntry(QWidget* entry) {
+    const Membership member = membershipOf(entry);
+    // Where the keyboard is in the list already, its entry stays.
+    if (!member.state || member.entry != entry || member.state->entry() == entry ||
+        member.column->isAncestorOf(QApplication::focusWidget())) {
+        return;
+    }
+    if (QWidget* previous = member.state->entry()) {
+        rest(previous);
+    }
+    wake(entry);
+    member.state->setEntry(entry);
+}
+
 void enterEntry(QWidget* entry, ListStep step) {
     auto* rows = qobject_cast<QAbstractItemView*>(entry);
     const int count = rows && rows->model() ? rows->model()->rowCount(rows->rootIndex()) : 0;

@@ -56,6 +56,9 @@ enum class ListStep { Previous, Next, First, Last };
 QWidget* entryAt(const QWidget* entry, ListStep step);
 // Whether widget is an entry of a list.
 bool isListEntry(const QWidget* widget);
+// Tab into entry's list stops at entry from now on (the part of the list a screen opens at), unless
+// the keyboard is in the list.
+void setListTabEntry(QWidget* entry);
 // Readies entry to take the keyboard by step: an entry with rows makes the row nearest to where
 // the step came from current.
 void enterEntry(QWidget* entry, ListStep step);

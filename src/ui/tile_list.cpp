@@ -350,7 +350,9 @@ public:
         painter.drawText(fromStart(card, option.direction, start, figureTop, width, 22), end, figure);
         if (!note.isEmpty()) {
             painter.setFont(noteFont);
-            painter.setPen(theme.onSurfaceVariant);
+            painter.setPen(index.data(TileListModel::TrailingNoteAlertRole).toBool()
+                               ? theme.error
+                               : theme.onSurfaceVariant);
             painter.drawText(fromStart(card, option.direction, start, 35, width, 20), end, note);
         }
         return width + kSpacing;
@@ -440,6 +442,8 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.trailing;
         case TrailingNoteRole:
             return row.trailingNote;
+        case TrailingNoteAlertRole:
+            return row.trailingNoteAlert;
         case TrailingButtonRole:
             return row.trailingButton;
         case LeadingRole:

@@ -25,7 +25,7 @@ struct TileMenuEntry {
 // menu — drawn as a chip with menuText when that is set. A chip without entries is a button of its
 // own (buttonClicked()), and so is a round buttonIcon (in buttonColor, with buttonTip as its tool tip)
 // and a trailingButton, a text button under the figure in place of its note (the card's Enter
-// presses it).
+// presses it). An alerting note (what is owed) shows in the error colour.
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -42,6 +42,7 @@ struct TileRow {
     QColor buttonColor{};
     QString buttonTip{};
     QString trailingButton{};
+    bool trailingNoteAlert{};
 };
 
 // The cards of a TileList.
@@ -63,6 +64,7 @@ public:
     static constexpr int ButtonColorRole = Qt::UserRole + 13;
     static constexpr int ButtonTipRole = Qt::UserRole + 14;
     static constexpr int TrailingButtonRole = Qt::UserRole + 15;
+    static constexpr int TrailingNoteAlertRole = Qt::UserRole + 16;
 
     using QAbstractListModel::QAbstractListModel;
     ~TileListModel() override;

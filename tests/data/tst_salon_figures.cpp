@@ -537,7 +537,8 @@ QStringList fields(const Rows& rows, const QStringList& keys) {
 
 // What each customer paid as kept by the local file, and as summed afresh from the view.
 QStringList keptPaid(SalonFixture& fx) {
-    return fx.column("SELECT customer_id || '|' || paid FROM customer_paid WHERE paid <> 0 ORDER BY customer_id");
+    return fx.column(
+        "SELECT customer_id || '|' || paid FROM customer_paid WHERE paid <> 0 ORDER BY customer_id");
 }
 QStringList summedPaid(SalonFixture& fx) {
     return fx.column(
@@ -980,6 +981,21 @@ private slots:
                                                  {"paid_at", QString("2025-05-02T%1:00:00.000").arg(hour)}}));
         }
         QCOMPARE(fields(CashFigures(fx.db()).recentPayments(), {"id"}), expected.mid(0, 10));
+    }
+
+    // No payment in the period: the figures still come as one row of zeros, and nothing is listed.
+    void financialSummaryOfAnEmptyPeriod() {
+        PinnedClock clock(kNow);
+        SalonFixture fx;
+        Salon salon(fx);
+        const Period later = dayPeriod(QDate(2025, 5, 11));
+        const FinancialSummary summary = CashFigures(fx.db()).financialSummary(later.from, later.to);
+        QCOMPARE(describeRow(summary.figures),
+                 QString("total=0|cash=0|card=0|bank=0|online=0|other=0|cash_count=0|card_count=0|"
+                         "bank_count=0|online_count=0|other_count=0|payment_count=0|expenses=0|net_cash=0|"
+                         "customers=0"));
+        QVERIFY(summary.details.isEmpty());
+        QVERIFY(summary.paymentsMatch);
     }
 
     void monthFiguresFollowJalaliBoundaries_data() {

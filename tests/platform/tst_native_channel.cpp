@@ -149,6 +149,41 @@ private slots:
         QCOMPARE(channel.invokeMethod("notify", QVariantMap{{"title", "t"}, {"body", "b"}}), QVariant(false));
     }
 
+    // A write counts only when the runner answers true; a failed call is the runner's error.
+    void writeIsConfirmedOnlyByTrue_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("true") << QString() << "confirmed";
+        QTest::newRow("false") << "false"
+                               << "refused";
+        QTest::newRow("true as text") << "text"
+                                      << "refused";
+        QTest::newRow("error reply") << "error"
+                                     << "error";
+    }
+
+    void writeIsConfirmedOnlyByTrue() {
+        QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        FakeNativeChannel channel;
+        if (answer == "error") {
+            channel.failMethod("write");
+        } else if (!answer.isEmpty()) {
+            channel.setHandler("write", [answer](const QVariant&) {
+                return answer == "false" ? QVariant(false) : QVariant("true");
+            });
+        }
+        QString got;
+        try {
+            got = writeProtectedSlot(channel, "cloud", "x").result() ? "confirmed" : "refused";
+        } catch (const AppError& error) {
+            QCOMPARE(error.code(), QString::fromLatin1(NativeChannel::kErrorCode));
+            got = "error";
+        }
+        QCOMPARE(got, outcome);
+        QCOMPARE(channel.storedSlots.value("cloud"), outcome == "confirmed" ? QString("x") : QString());
+    }
+
     void handlersReplaceTheRunner() {
         FakeNativeChannel channel;
         channel.failMethod("machineId");

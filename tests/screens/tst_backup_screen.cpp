@@ -226,7 +226,7 @@ private slots:
         dialog->acceptButton()->click();
         QTRY_VERIFY(!dialog || !dialog->isVisible());
         QCOMPARE(NativeBackupAccount::tagOf(u"09121234567"_s),
-                 NativeBackupAccount::ownerTag(rig.fixture.channel));
+                 BackupFixture::resultOf(NativeBackupAccount::ownerTag(rig.fixture.channel)));
         QCOMPARE(rig.fixture.service.requests(u"auth/request"_s).size(), 2);
     }
 
@@ -288,9 +288,9 @@ private slots:
         page->automaticButton()->click();
         QTRY_COMPARE(currentSnackBarText(page), u"پشتیبان خودکار امروز آماده است."_s);
         QTRY_VERIFY(page->latestBackupLine().startsWith(u"آخرین پشتیبان خودکار: "_s));
-        const QString automatic =
-            QDir::home().filePath("Documents/automatic_backups/sealed_auto_" +
-                                  NativeBackupAccount::ownerTag(rig.fixture.channel) + "_2025-03-21.db");
+        const QString automatic = QDir::home().filePath(
+            "Documents/automatic_backups/sealed_auto_" +
+            BackupFixture::resultOf(NativeBackupAccount::ownerTag(rig.fixture.channel)) + "_2025-03-21.db");
         QVERIFY(QFile::exists(automatic));
 
         rig.screen.seed().customer(u"Later"_s, u"09121111111"_s);

@@ -1,10 +1,17 @@
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "core/formatters.h"
+#include "core/iso_time.h"
 #include "screens/front_desk/appointments_screen.h"
 #include "screens/front_desk/calendar_overview_screen.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -15,6 +22,55 @@ namespace {
 const QDateTime kWednesday(QDate(2025, 10, 1), QTime(15, 0));
 QDateTime at(int year, int month, int day, int hour = 0, int minute = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+// Sara at 09:00 on every day from first through last.
+void seedEveryDay(MoneySeed& seed, qint64 staff, QDate first, QDate last) {
+    seed.db().execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO appointments(customer_id, staff_id, start_at, end_at, status, total_amount) "
+        "SELECT ?, ?, date(?, '+' || i || ' days') || 'T09:00:00.000', "
+        "date(?, '+' || i || ' days') || 'T10:00:00.000', 'reserved', 0 FROM n",
+        {first.daysTo(last), seed.customer("Sara"), staff, first.toString(Qt::ISODate),
+         first.toString(Qt::ISODate)});
+}
+
+// The heading of the day section that holds widget (or is it); null when none does.
+QToolButton* headingOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->objectName() == "daySection") {
+            return widget->findChild<QToolButton*>("dayHeader", Qt::FindDirectChildrenOnly);
+        }
+    }
+    return nullptr;
+}
+
+bool isHeadingOf(const QWidget* widget, QDate day) {
+    const QToolButton* heading = headingOf(widget);
+    return heading && heading->text().startsWith(jalaliDate(QDateTime(day, QTime(12, 0))) + " • ");
+}
+
+// Once the days shown are read, runs change and waits until they have gone (the new ones shown).
+bool daysReplaced(QWidget* screen, const std::function<void()>& change) {
+    if (!QTest::qWaitFor([screen] { return screen->findChild<QWidget*>("daySection"); }, kWaitMs)) {
+        return false;
+    }
+    QPointer<QWidget> shown = screen->findChild<QWidget*>("daySection");
+    change();
+    return QTest::qWaitFor([&shown] { return !shown; }, kWaitMs);
+}
+
+bool isOpenDayOf(const QWidget* widget, QDate day) {
+    return isHeadingOf(widget, day) && headingOf(widget)->isChecked();
+}
+
+QScrollArea* daysArea(QWidget* screen) {
+    return screen->findChild<CardList*>("calendarList")->findChild<QScrollArea*>();
+}
+
+// Where part of widget stands in the days' scrolling view.
+QRect inDaysView(QWidget* screen, const QWidget* widget, const QRect& part) {
+    return {widget->mapTo(daysArea(screen)->viewport(), part.topLeft()), part.size()};
 }
 }  // namespace
 
@@ -102,11 +158,129 @@ private slots:
                                  "2025-10-20T10:00:00.000", "reserved", 0);
         auto* screen = new CalendarOverviewScreen;
         QVERIFY(salon.show(screen, 900));
-        QTRY_COMPARE(screen->findChild<CardList*>("calendarList")->message(), CalendarOverviewScreen::emptySentence());
+        QTRY_COMPARE(screen->findChild<CardList*>("calendarList")->message(),
+                     CalendarOverviewScreen::emptySentence());
         clickButton(screen, "ماهانه");
         QCOMPARE(screen->rangeTitle(), jalaliMonthTitle(kWednesday));
         QTRY_COMPARE(screen->findChildren<QToolButton*>("dayHeader").size(), 1);
         QVERIFY(!screen->findChild<QToolButton*>("dayHeader")->isChecked());
+    }
+
+    // A page opened from a day's line of the month gives the keyboard back to that line (the same
+    // appointment where the lines changed meanwhile), its day open and in view, once the calendar has
+    // read its days again.
+    void keyboardBackToTheLine_data() {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("earlierLineMeanwhile");
+        QTest::newRow("first day, Esc") << 1 << true << false;
+        QTest::newRow("deep in the month, back arrow") << 28 << false << false;
+        QTest::newRow("an earlier line added meanwhile") << 20 << true << true;
+    }
+    void keyboardBackToTheLine() {
+        QFETCH(int, day);
+        QFETCH(bool, escape);
+        QFETCH(bool, earlierLineMeanwhile);
+        SeededScreen salon(kWednesday);
+        MoneySeed& seed = salon.seed();
+        const qint64 staff = seed.staff("Nazi");
+        seedEveryDay(seed, staff, QDate(2025, 10, 1), QDate(2025, 10, 31));
+        const QDate date(2025, 10, day);
+        seed.appointment(seed.customer("Mina"), staff, isoLocalText(QDateTime(date, QTime(10, 0))),
+                         "reserved", 0);
+        seed.appointment(seed.customer("Lale"), staff, isoLocalText(QDateTime(date, QTime(11, 0))),
+                         "reserved", 0);
+        auto* screen = new CalendarOverviewScreen;
+        QVERIFY(salon.show(screen, 1180));
+        Navigator* navigator = salon.navigator();
+        QVERIFY(daysReplaced(screen, [screen] { clickButton(screen, "ماهانه"); }));
+        QVERIFY(isHeadingOf(screen->findChild<QToolButton*>("dayHeader"), QDate(2025, 10, 1)));
+
+        // Down the headings to the day (made as the view nears them), Enter opens it, Down twice to
+        // Mina's line, Enter opens the day's page.
+        screen->findChild<QToolButton*>("dayHeader")->setFocus(Qt::TabFocusReason);
+        for (int down = 1; down < day; ++down) {
+            pressInWindow(navigator, Qt::Key_Down);
+            QTRY_VERIFY(isHeadingOf(QApplication::focusWidget(), QDate(2025, 10, 1 + down)));
+        }
+        pressInWindow(navigator, Qt::Key_Return);
+        QTRY_VERIFY(isOpenDayOf(QApplication::focusWidget(), date));
+        pressInWindow(navigator, Qt::Key_Down);
+        pressInWindow(navigator, Qt::Key_Down);
+        QPointer<TileListView> opener = qobject_cast<TileListView*>(QApplication::focusWidget());
+        QVERIFY(opener);
+        QCOMPARE(opener->currentIndex().row(), 1);
+        pressInWindow(navigator, Qt::Key_Return);
+        QTRY_COMPARE(navigator->depth(), 2);
+        if (earlierLineMeanwhile) {
+            seed.appointment(seed.customer("Roya"), staff, isoLocalText(QDateTime(date, QTime(9, 30))),
+                             "reserved", 0);
+        }
+        if (escape) {
+            pressInWindow(navigator, Qt::Key_Escape);
+        } else {
+            clickOn(navigator->currentPage()->findChild<QToolButton*>("backButton"));
+        }
+        QTRY_COMPARE(navigator->depth(), 1);
+
+        // Read again: the lines are new ones.
+        QTRY_VERIFY(!opener);
+        QTRY_VERIFY(qobject_cast<TileListView*>(QApplication::focusWidget()));
+        auto* lines = qobject_cast<TileListView*>(QApplication::focusWidget());
+        QVERIFY(isOpenDayOf(lines, date));
+        QVERIFY(lines->tileModel()->rowAt(lines->currentIndex().row()).title.startsWith("Mina • "));
+        QTRY_VERIFY(daysArea(screen)->viewport()->rect().contains(
+            inDaysView(screen, lines, lines->visualRect(lines->currentIndex()))));
+    }
+
+    // A new range or view opens at its top, or at today where today is in it, wherever the days shown
+    // were scrolled to; Tab into the days lands on that day's heading.
+    void newRangeOpensAtTopOrToday_data() {
+        QTest::addColumn<bool>("startMonthly");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QDate>("first");
+        QTest::newRow("previous month at its top") << true << "بازه قبل" << QDate(2025, 9, 1);
+        QTest::newRow("monthly to weekly at today") << true << "هفتگی" << QDate(2025, 10, 13);
+        QTest::newRow("weekly to monthly at today") << false << "ماهانه" << QDate(2025, 10, 13);
+    }
+    void newRangeOpensAtTopOrToday() {
+        QFETCH(bool, startMonthly);
+        QFETCH(QString, action);
+        QFETCH(QDate, first);
+        SeededScreen salon(at(2025, 10, 13, 15));
+        MoneySeed& seed = salon.seed();
+        seedEveryDay(seed, seed.staff("Nazi"), QDate(2025, 9, 1), QDate(2025, 10, 31));
+        auto* screen = new CalendarOverviewScreen;
+        QVERIFY(salon.show(screen, 1180));
+        if (startMonthly) {
+            QVERIFY(daysReplaced(screen, [screen] { clickButton(screen, "ماهانه"); }));
+        }
+        QScrollBar* bar = daysArea(screen)->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+
+        QVERIFY(daysReplaced(screen, [screen, action] {
+            if (action == "بازه قبل") {
+                clickOn(screen->findChild<QToolButton*>("previousRange"));
+            } else {
+                clickButton(screen, action);
+            }
+        }));
+        QToolButton* heading = nullptr;
+        QTRY_VERIFY((heading = [&] {
+            for (QToolButton* candidate : screen->findChildren<QToolButton*>("dayHeader")) {
+                if (isHeadingOf(candidate, first)) {
+                    return candidate;
+                }
+            }
+            return static_cast<QToolButton*>(nullptr);
+        }()));
+        // Its section's top stands at the view's top, within the gap above it.
+        QTRY_VERIFY(inDaysView(screen, heading->parentWidget(), {}).y() >= 0 &&
+                    inDaysView(screen, heading->parentWidget(), {}).y() <= 16);
+        screen->findChild<QPushButton*>("monthView")->setFocus(Qt::TabFocusReason);
+        pressInWindow(salon.navigator(), Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(salon.navigator()), heading);
     }
 };
 

@@ -64,8 +64,21 @@ private:
     static QLineEdit* field(FormDialog* dialog, const char* name) {
         return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
     }
-    static void fill(FormDialog* dialog, const char* name, const QString& text) { retype(field(dialog, name), text); }
+    static void fill(FormDialog* dialog, const char* name, const QString& text) {
+        retype(field(dialog, name), text);
+    }
     static void accept(FormDialog* dialog) { QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton); }
+    // The package's services with a quantity, as "title=quantity".
+    QStringList packageLines(qint64 packageId) {
+        QStringList lines;
+        for (const Row& line : Catalogue(store()).packageServices(packageId)) {
+            if (rowInt(line, PackageServiceColumn::quantity) != 0) {
+                lines << rowText(line, PackageServiceColumn::title) + "=" +
+                             rowText(line, PackageServiceColumn::quantity);
+            }
+        }
+        return lines;
+    }
     QStringList points() {
         QStringList texts;
         const QAbstractItemModel* model = m_screen->findChild<QAbstractItemView*>("loyaltyMembers")->model();
@@ -94,19 +107,32 @@ private slots:
         QTest::addColumn<std::optional<StoredPackage>>("stored");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("grouped price, Persian validity")
-            << "Glow" << "1,500,000" << "۴۵" << std::optional<StoredPackage>({1500000, 45}) << "";
+            << "Glow"
+            << "1,500,000"
+            << "۴۵" << std::optional<StoredPackage>({1500000, 45}) << "";
         QTest::newRow("Persian grouped price, empty validity")
-            << "Glow" << "۱٬۵۰۰٬۰۰۰" << "" << std::optional<StoredPackage>({1500000, 30}) << "";
-        QTest::newRow("letters") << "Glow" << "یک میلیون" << "30" << std::optional<StoredPackage>()
+            << "Glow"
+            << "۱٬۵۰۰٬۰۰۰"
+            << "" << std::optional<StoredPackage>({1500000, 30}) << "";
+        QTest::newRow("letters") << "Glow"
+                                 << "یک میلیون"
+                                 << "30" << std::optional<StoredPackage>()
                                  << NewPackageDialog::unreadablePriceSentence();
-        QTest::newRow("decimal price") << "Glow" << "1500.5" << "30" << std::optional<StoredPackage>()
-                                       << NewPackageDialog::unreadablePriceSentence();
-        QTest::newRow("negative price") << "Glow" << "-۵" << "30" << std::optional<StoredPackage>()
-                                        << NewPackageDialog::negativePriceSentence();
-        QTest::newRow("negative validity") << "Glow" << "1000" << "-3" << std::optional<StoredPackage>()
-                                           << NewPackageDialog::badValiditySentence();
-        QTest::newRow("blank title saves nothing")
-            << "   " << "1000" << "30" << std::optional<StoredPackage>() << "";
+        QTest::newRow("decimal price")
+            << "Glow"
+            << "1500.5"
+            << "30" << std::optional<StoredPackage>() << NewPackageDialog::unreadablePriceSentence();
+        QTest::newRow("negative price")
+            << "Glow"
+            << "-۵"
+            << "30" << std::optional<StoredPackage>() << NewPackageDialog::negativePriceSentence();
+        QTest::newRow("negative validity")
+            << "Glow"
+            << "1000"
+            << "-3" << std::optional<StoredPackage>() << NewPackageDialog::badValiditySentence();
+        QTest::newRow("blank title saves nothing") << "   "
+                                                   << "1000"
+                                                   << "30" << std::optional<StoredPackage>() << "";
     }
     void newPackageReadsWhatIsTyped() {
         QFETCH(QString, title);
@@ -141,7 +167,8 @@ private slots:
 
     void packageWithContentsSellsAtItsPrice() {
         openScreen();
-        QTRY_COMPARE(m_screen->findChild<PlaceholderView*>("packageList")->message(), PackagesTab::emptySentence());
+        QTRY_COMPARE(m_screen->findChild<PlaceholderView*>("packageList")->message(),
+                     PackagesTab::emptySentence());
         FormDialog* dialog = press("newPackageButton");
         fill(dialog, "packageTitle", "Bridal عروس");
         fill(dialog, "packagePrice", "۲٬۰۰۰٬۰۰۰");
@@ -165,11 +192,7 @@ private slots:
         QCOMPARE(tiles(m_screen).first()->subtitle(), QString("2,000,000 تومان • اعتبار 30 روز"));
 
         const qint64 packageId = rowInt(Catalogue(store()).packages().first(), PackageColumn::id);
-        QStringList lines;
-        for (const Row& line : Catalogue(store()).packageServices(packageId)) {
-            lines << rowText(line, PackageServiceColumn::title) + "=" + rowText(line, PackageServiceColumn::quantity);
-        }
-        QCOMPARE(lines, (QStringList{"Color=2", "Cut=1"}));
+        QCOMPARE(packageLines(packageId), (QStringList{"Color=2", "Cut=1"}));
         const qint64 sara = seed().customer("Sara");
         PackageSale sale;
         sale.customerId = sara;
@@ -186,6 +209,30 @@ private slots:
         retype(edit->findChildren<QLineEdit*>("packageQuantity").at(0), "0");
         accept(edit);
         QTRY_COMPARE(count("SELECT COUNT(*) FROM package_services"), 1);
+    }
+
+    // A long catalogue: the dialog makes the rows near its view, and saving keeps the stored quantity
+    // of each service whose row was never scrolled to.
+    void packageContentsKeepTheRowsNeverShown() {
+        qint64 last = 0;
+        for (int i = 1; i <= 40; ++i) {
+            last = seed().service(QString("S%1").arg(i, 2, 10, QChar('0')), 1000);
+        }
+        const qint64 packageId = Catalogue(store()).addPackage("Gold", 20000, 30);
+        Catalogue(store()).setPackageService(packageId, last, 3);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), QStringList{"Gold"});
+        clickOn(tiles(m_screen).first());
+        PackageContentsDialog* contents = nullptr;
+        QTRY_VERIFY((contents = m_screen->findChild<PackageContentsDialog*>()) && contents->isVisible());
+        const QList<QLineEdit*> made = contents->findChildren<QLineEdit*>("packageQuantity");
+        QCOMPARE(tileTitles(contents).first(), QString("Color"));
+        QVERIFY(!tileTitles(contents).contains("S40"));
+        retype(made.first(), "2");
+        QPointer<FormDialog> closing(contents);
+        accept(contents);
+        QTRY_VERIFY(!closing || !closing->isVisible());
+        QCOMPARE(packageLines(packageId), (QStringList{"Color=2", "S40=3"}));
     }
 
     void duplicateCodeIsRefusedInTheDialog() {
@@ -228,9 +275,10 @@ private slots:
                             {"used_appointment_id", used}});
         };
         QTest::newRow("fixed") << Row::of({{"type", "fixed"}, {"value", 50000.0}}) << "50,000 تومان";
-        QTest::newRow("coupon valid") << coupon("2025-03-10T00:00:00.000", {})
-                                      << "10.0 درصد • ویژه Sara • معتبر تا 1403/12/20";
-        QTest::newRow("coupon expired") << coupon("2025-03-01T00:00:00.000", {}) << "10.0 درصد • ویژه Sara • منقضیشده";
+        QTest::newRow("coupon valid")
+            << coupon("2025-03-10T00:00:00.000", {}) << "10.0 درصد • ویژه Sara • معتبر تا 1403/12/20";
+        QTest::newRow("coupon expired")
+            << coupon("2025-03-01T00:00:00.000", {}) << "10.0 درصد • ویژه Sara • منقضیشده";
         QTest::newRow("coupon used after expiry")
             << coupon("2025-03-01T00:00:00.000", 9) << "10.0 درصد • ویژه Sara • مصرفشده";
     }

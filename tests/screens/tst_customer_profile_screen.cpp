@@ -17,15 +17,18 @@
 #include "screens/customers/sell_package_dialog.h"
 #include "screens/finance/debt_payment_dialog.h"
 #include "screens/front_desk/invoice_screen.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
-#include "ui/list_tile.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 namespace {
 const QDateTime kNow(QDate(2025, 3, 2), QTime(12, 0));
@@ -97,6 +100,18 @@ private:
         return texts;
     }
     QWidget* section(const char* name) { return m_screen->findChild<QWidget*>(QString::fromLatin1(name)); }
+    TileListView* list(const char* name) {
+        return m_screen->findChild<TileListView*>(QString::fromLatin1(name));
+    }
+    // The cards the list shows.
+    QList<TileRow> cards(const char* name) {
+        TileListView* view = list(name);
+        QList<TileRow> rows;
+        for (int row = 0; view->isVisibleTo(m_screen) && row < view->tileModel()->rowCount(); ++row) {
+            rows << view->tileModel()->rowAt(row);
+        }
+        return rows;
+    }
     qint64 count(const QString& sql) { return seed().db().rawQueryValue(sql).toLongLong(); }
 
     template <class Dialog = FormDialog>
@@ -155,40 +170,64 @@ private slots:
                  "اعتبار تا " + jalaliDate(parseIsoDateTime("2025-02-05T10:00:00.000")) +
                      " • پرداخت 5,000 تومان از 20,000 تومان");
 
-        QTRY_COMPARE(m_screen->findChildren<ListTile*>("visitTile").size(), 2);
-        const QList<ListTile*> visits = m_screen->findChildren<ListTile*>("visitTile");
+        QTRY_COMPARE(cards("visitList").size(), 2);
         QStringList visitTexts;
-        for (ListTile* tile : visits) {
-            visitTexts << tile->title() + " | " + tile->subtitle();
+        QStringList debts;
+        for (const TileRow& visit : cards("visitList")) {
+            visitTexts << visit.title + " | " + visit.subtitle;
+            if (!visit.trailingNote.isEmpty()) {
+                QVERIFY(visit.trailingNoteAlert);
+                debts << visit.trailingNote;
+            }
         }
         QVERIFY(visitTexts.contains("Color • Mina | " +
                                     jalaliDate(parseIsoDateTime("2025-02-01T10:00:00.000")) + " • لغو شده"));
-        QStringList debts;
-        for (QLabel* owed : m_screen->findChildren<QLabel*>("visitDebt")) {
-            debts << owed->text();
-        }
         debts.sort();
         QCOMPARE(debts, (QStringList{"بدهی 3,000 تومان", "بدهی 5,000 تومان"}));
-        QTRY_COMPARE(m_screen->findChildren<ListTile*>("paymentTile").size(), 2);
-        QCOMPARE(m_screen->findChildren<ListTile*>("paymentTile").first()->title(), QString("5,000 تومان"));
+        QTRY_COMPARE(cards("paymentList").size(), 2);
+        QCOMPARE(cards("paymentList").first().title, QString("5,000 تومان"));
     }
 
     void aVisitOpensItsInvoice() {
         openProfile(m_sara);
-        QTRY_COMPARE(m_screen->findChildren<ListTile*>("visitTile").size(), 2);
-        ListTile* cut = nullptr;
-        for (ListTile* tile : m_screen->findChildren<ListTile*>("visitTile")) {
-            if (tile->title().startsWith("Cut")) {
-                cut = tile;
-            }
-        }
-        QVERIFY(cut);
-        clickOn(cut);
+        QTRY_COMPARE(cards("visitList").size(), 2);
+        const int cut = cards("visitList").first().title.startsWith("Cut") ? 0 : 1;
+        QVERIFY(clickTile(list("visitList"), cut));
         InvoiceScreen* invoice = nullptr;
         QTRY_VERIFY((invoice = qobject_cast<InvoiceScreen*>(m_salon->navigator()->currentPage())));
         QCOMPARE(invoice->appointmentId(), m_visit);
         m_salon->navigator()->pop();
         QTRY_COMPARE(m_salon->navigator()->currentPage(), m_screen);
+    }
+
+    // A visit far down the page, opened from the keyboard: once its invoice closes, the keyboard is
+    // back on that visit, in view.
+    void closedInvoiceGivesTheKeyboardBackToItsVisit() {
+        const qint64 staff = seed().staff("Leila");
+        QList<qint64> newestFirst;
+        for (int day = 24; day >= 11; --day) {
+            newestFirst << seed().appointment(m_sara, staff, QString("2025-02-%1T10:00:00.000").arg(day),
+                                              "done", 1000, {"Nails"});
+        }
+        openProfile(m_sara);
+        QWidget* window = m_salon->navigator();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QTRY_COMPARE(cards("visitList").size(), 16);
+        TileListView* visits = list("visitList");
+        moveKeyboardTo(visits);
+        for (int step = 0; step < 20 && visits->currentIndex().row() < 12; ++step) {
+            pressInWindow(window, Qt::Key_Down);
+        }
+        QCOMPARE(visits->currentIndex().row(), 12);
+        pressInWindow(window, Qt::Key_Return);
+        InvoiceScreen* invoice = nullptr;
+        QTRY_VERIFY((invoice = qobject_cast<InvoiceScreen*>(m_salon->navigator()->currentPage())));
+        QCOMPARE(invoice->appointmentId(), newestFirst.at(12));
+        pressInWindow(window, Qt::Key_Escape);
+        QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(visits));
+        QCOMPARE(visits->currentIndex().row(), 12);
+        QVERIFY(visits->viewport()->rect().intersects(visits->visualRect(visits->currentIndex())));
+        QVERIFY(keyboardMarkShown(visits));
     }
 
     void aCustomerWithNothingShowsEmptySections() {
@@ -543,14 +582,15 @@ private slots:
             auto* line = m_screen->findChild<QLabel*>("packageLine");
             return line ? line->text() : QString();
         };
-        QTRY_VERIFY(!packageLine().isEmpty());
-        const QString before = packageLine();
+        QTRY_VERIFY(m_screen->findChild<QToolButton*>("packagesToggle"));
         m_screen->findChild<QToolButton*>("packagesToggle")->click();  // the user opens the card
+        const QString before = packageLine();
+        QVERIFY(!before.isEmpty());
         // Another device takes a payment towards the package.
         seed().payment(m_sara, std::nullopt, 3000, "2025-03-01T10:00:00.000", "package", 1);
         m_shared->publishRevision();
         QTRY_COMPARE(labelText("paidTile"), QString("12,000 تومان"));
-        QTRY_COMPARE(m_screen->findChildren<ListTile*>("paymentTile").size(), 3);
+        QTRY_COMPARE(cards("paymentList").size(), 3);
         QTRY_VERIFY(packageLine() != before);
         QVERIFY(m_screen->findChild<QWidget*>("packageRows")->isVisible());
     }

@@ -199,7 +199,8 @@ private slots:
         pressInWindow(window, Qt::Key_Return);
         QTRY_COMPARE(m_screen->mode(), QString("month"));
         QTRY_VERIFY(!month);  // the report drawn anew
-        QTRY_COMPARE(keyboardHolder(window)->objectName(), QString("segment_month"));
+        // Nowhere for the turns the new report takes to stand.
+        QTRY_VERIFY(keyboardHolder(window) && keyboardHolder(window)->objectName() == "segment_month");
         QVERIFY(m_screen->isAncestorOf(keyboardHolder(window)));
 
         QScrollBar* bar = page()->verticalScrollBar();

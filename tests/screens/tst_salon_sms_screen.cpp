@@ -13,9 +13,9 @@
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
-#include "ui/screen_tasks.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
 
 namespace {
@@ -33,24 +33,25 @@ class LinkedOwner : public SmsOwnerAccount {
 public:
     explicit LinkedOwner(QUrl base) : m_base(std::move(base)) {}
     QUrl endpoint() const override { return m_base; }
-    QString token() const override { return "owner-token"; }
+    QCoro::Task<QString> token() const override { co_return "owner-token"; }
 
 private:
     QUrl m_base;
 };
 
 Json connectedStatus(const Json& connected) {
-    return Json{{"ok", true},
-                {"connected", connected},
-                {"username", "rose"},
-                {"sender", "3000123"},
-                {"message", "پنل متصل است."},
-                {"logs",
-                 Json::array({Json{{"created_at", "1404/03/10 10:00"},
-                                   {"count", 2},
-                                   {"state", "finished"},
-                                   {"results", Json::array({Json{{"recipient", "09121234567"}, {"state", "accepted"}},
-                                                            Json{{"recipient", "09351234567"}, {"state", "lost"}}})}}})}};
+    return Json{
+        {"ok", true},
+        {"connected", connected},
+        {"username", "rose"},
+        {"sender", "3000123"},
+        {"message", "پنل متصل است."},
+        {"logs", Json::array({Json{
+                     {"created_at", "1404/03/10 10:00"},
+                     {"count", 2},
+                     {"state", "finished"},
+                     {"results", Json::array({Json{{"recipient", "09121234567"}, {"state", "accepted"}},
+                                              Json{{"recipient", "09351234567"}, {"state", "lost"}}})}}})}};
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ private slots:
         typeText(field("smsUsername"), "rose");
         typeText(field("smsPassword"), "s3cret");
         typeText(field("smsSender"), "3000123");
-        m_service->on("POST", "/native-backup/salon-sms/connect", FakeReply::json(Json{{"ok", true}, {"credit", 1200}}));
+        m_service->on("POST", "/native-backup/salon-sms/connect",
+                      FakeReply::json(Json{{"ok", true}, {"credit", 1200}}));
         field<QPushButton>("smsConnect")->click();
         QTRY_COMPARE(m_screen->info(), QString("اعتبار پنل: 1200 (واحد طبق پنل پیامک)"));
         QCOMPARE(field("smsPassword")->text(), QString());
@@ -111,7 +113,8 @@ private slots:
         QVERIFY(field<QWidget>("smsRecipients")->isVisible());
 
         const FakeRequest sent = requests("connect").first();
-        QCOMPARE(dumped(*sent.json), dumped((Json{{"username", "rose"}, {"password", "s3cret"}, {"sender", "3000123"}})));
+        QCOMPARE(dumped(*sent.json),
+                 dumped((Json{{"username", "rose"}, {"password", "s3cret"}, {"sender", "3000123"}})));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer owner-token"));
         QCOMPARE(sent.header("Origin"), m_service->origin().toString().toUtf8());
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
@@ -122,12 +125,13 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("info");
-        QTest::newRow("refused without a message") << 200 << QByteArray(R"({"ok":false})")
-                                                   << "Bad state: اتصال پنل شخصی انجام نشد.";
-        QTest::newRow("refused with a message") << 401 << QByteArray(R"({"ok":false,"message":"رمز نادرست است."})")
-                                                << "Bad state: رمز نادرست است.";
-        QTest::newRow("ok but an error status") << 500 << QByteArray(R"({"ok":true})")
-                                                << "Bad state: اتصال پنل شخصی انجام نشد.";
+        QTest::newRow("refused without a message")
+            << 200 << QByteArray(R"({"ok":false})") << "Bad state: اتصال پنل شخصی انجام نشد.";
+        QTest::newRow("refused with a message")
+            << 401 << QByteArray(R"({"ok":false,"message":"رمز نادرست است."})")
+            << "Bad state: رمز نادرست است.";
+        QTest::newRow("ok but an error status")
+            << 500 << QByteArray(R"({"ok":true})") << "Bad state: اتصال پنل شخصی انجام نشد.";
     }
     void refusalsShowTheirTextAndKeepThePassword() {
         QFETCH(int, status);
@@ -154,7 +158,8 @@ private slots:
     void onlyConnectedTrueOpensSending() {
         QFETCH(QByteArray, connected);
         QFETCH(bool, open);
-        m_service->on("POST", kStatus, FakeReply::json(connectedStatus(Json::parse(connected.toStdString()))));
+        m_service->on("POST", kStatus,
+                      FakeReply::json(connectedStatus(Json::parse(connected.toStdString()))));
         openScreen();
         QCOMPARE(m_screen->isConnected(), open);
         QCOMPARE(field<QWidget>("smsRecipients")->isVisible(), open);
@@ -176,11 +181,13 @@ private slots:
                                            {"recipients", Json::array({"09121234567"})},
                                            {"text", "نوبت شما فردا ساعت ۱۰ است."},
                                            {"message", "هزینه تقریبی: ۱ پیامک"}}));
-        m_service->on("POST", "/native-backup/salon-sms/send", FakeReply::json(Json{{"ok", true}, {"message", "ثبت شد."}}));
+        m_service->on("POST", "/native-backup/salon-sms/send",
+                      FakeReply::json(Json{{"ok", true}, {"message", "ثبت شد."}}));
         field<QPushButton>("smsPreview")->click();
         FormDialog* dialog = waitForDialog(m_screen);
         QVERIFY(dialog);
-        QCOMPARE(dumped(*requests("prepare").first().json), dumped((Json{{"recipients", "09121234567"}, {"text", "نوبت شما فردا ساعت ۱۰ است."}})));
+        QCOMPARE(dumped(*requests("prepare").first().json),
+                 dumped((Json{{"recipients", "09121234567"}, {"text", "نوبت شما فردا ساعت ۱۰ است."}})));
         QVERIFY(!dialog->acceptButton()->isEnabled());
         auto* consent = dialog->findChild<QCheckBox*>("smsConsent");
         consent->click();
@@ -199,7 +206,8 @@ private slots:
     void dismissedConfirmationSendsNothing() {
         m_service->on("POST", kStatus, FakeReply::json(connectedStatus(true)));
         openScreen("09121234567", "سلام");
-        m_service->on("POST", "/native-backup/salon-sms/prepare", FakeReply::json(Json{{"ok", true}, {"id", 3}}));
+        m_service->on("POST", "/native-backup/salon-sms/prepare",
+                      FakeReply::json(Json{{"ok", true}, {"id", 3}}));
         field<QPushButton>("smsPreview")->click();
         FormDialog* dialog = waitForDialog(m_screen);
         QVERIFY(dialog);

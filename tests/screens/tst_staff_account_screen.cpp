@@ -10,7 +10,6 @@
 #include "data/staff_accounting.h"
 #include "screens/staff/staff_account_dialogs.h"
 #include "screens/staff/staff_account_screen.h"
-#include "screens/staff/statement_list.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -18,6 +17,7 @@
 #include "ui/jalali_date_picker.h"
 #include "ui/list_tile.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 namespace {
 const QDateTime kNow(QDate(2025, 3, 2), QTime(12, 0));  // 12 Esfand 1403
@@ -40,15 +40,23 @@ private:
     }
     ListTile* card() { return m_screen->findChild<ListTile*>("balanceCard"); }
     QString figure() { return card()->findChild<QLabel*>("figure")->text(); }
-    QPushButton* button(const char* name) { return m_screen->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) {
+        return m_screen->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
     FormDialog* press(const char* name) {
         clickOn(button(name));
         return waitForDialog(m_screen);
     }
     static void accept(FormDialog* dialog) { QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton); }
-    StatementLine firstLine(const char* list) {
-        auto* view = m_screen->findChild<StatementList*>(QString::fromLatin1(list));
-        return view && !view->lines().isEmpty() ? view->lines().first() : StatementLine{};
+    TileListView* list(const char* name) {
+        return m_screen->findChild<TileListView*>(QString::fromLatin1(name));
+    }
+    // The first line shown in the list: its title and subtitle.
+    TileRow firstLine(const char* name) {
+        TileListView* view = list(name);
+        return view && view->isVisibleTo(m_screen) && view->tileModel()->rowCount() > 0
+                   ? view->tileModel()->rowAt(0)
+                   : TileRow{};
     }
     QString snack() { return currentSnackBarText(m_screen); }
 
@@ -111,9 +119,10 @@ private slots:
 
         // Paid meanwhile elsewhere: the store's cap refuses the balance the screen still shows.
         dialog = press("settleButton");
-        seed().db().execute("INSERT INTO staff_settlements(staff_id, kind, amount, paid_at, method) "
-                            "VALUES (?, 'fixed', 1, '2025-04-15T09:00:00.000', 'cash')",
-                            {shima});
+        seed().db().execute(
+            "INSERT INTO staff_settlements(staff_id, kind, amount, paid_at, method) "
+            "VALUES (?, 'fixed', 1, '2025-04-15T09:00:00.000', 'cash')",
+            {shima});
         accept(dialog);
         QTRY_COMPARE(snack(), QString("مبلغ از مانده قابل تسویه بیشتر است."));
         QCOMPARE(count("SELECT COUNT(*) FROM staff_settlements"), 1);
@@ -134,13 +143,14 @@ private slots:
         QCOMPARE(card()->title(), QString("تسویهشده"));
         QVERIFY(!button("settleButton")->isEnabled());
         QVERIFY(!button("startContractButton") && !button("endContractButton"));
-        QVERIFY(!m_screen->findChild<StatementList*>("contractList"));
+        QVERIFY(!list("contractList")->isVisibleTo(m_screen));
 
         // A renter who paid more than fell due is owed by the salon and cannot be settled.
         const qint64 renter = seed().staff("Roya", "rent");
-        seed().db().execute("INSERT INTO staff_settlements(staff_id, kind, amount, paid_at, method) "
-                            "VALUES (?, 'rent', 5000, '2025-03-01T09:00:00.000', 'cash')",
-                            {renter});
+        seed().db().execute(
+            "INSERT INTO staff_settlements(staff_id, kind, amount, paid_at, method) "
+            "VALUES (?, 'rent', 5000, '2025-03-01T09:00:00.000', 'cash')",
+            {renter});
         openAccount(renter);
         QCOMPARE(card()->title(), QString("طلب پرسنل از سالن"));
         QCOMPARE(figure(), QString("5,000 تومان"));

@@ -8,14 +8,18 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "screens/staff/staff_performance_screen.h"
 #include "support/failing_database_factory.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -43,8 +47,9 @@ private:
         const auto done = [&](qint64 customer, const QString& startAt, qint64 total, const QString& title,
                               qint64 commission) {
             const qint64 id = seed.appointment(customer, staff, startAt, "done", total, {title});
-            seed.db().rawUpdate("UPDATE appointment_services SET commission_amount = ? WHERE appointment_id = ?",
-                                {commission, id});
+            seed.db().rawUpdate(
+                "UPDATE appointment_services SET commission_amount = ? WHERE appointment_id = ?",
+                {commission, id});
         };
         done(mina, "2025-03-22T10:00:00.000", 300000, "کوتاهی مو", 90000);
         done(sara, "2025-03-01T12:00:00.000", 200000, "رنگ مو", 60000);
@@ -69,9 +74,15 @@ private:
         ListTile* card = figures ? figures->findChild<ListTile*>(name) : nullptr;
         return card ? tileValue(card) : QString();
     }
-    QList<ListTile*> visitTiles() {
-        QWidget* figures = shownFigures();
-        return figures ? figures->findChildren<ListTile*>("visitTile") : QList<ListTile*>();
+    TileListView* visitList() { return m_screen->findChild<TileListView*>("visitList"); }
+    // The title and the subtitle of each visit's card shown.
+    QStringList shownVisits() {
+        TileListView* list = visitList();
+        QStringList lines;
+        for (int row = 0; list && list->isVisibleTo(m_screen) && row < list->tileModel()->rowCount(); ++row) {
+            lines << list->tileModel()->rowAt(row).title << list->tileModel()->rowAt(row).subtitle;
+        }
+        return lines;
     }
 
 private slots:
@@ -87,18 +98,37 @@ private slots:
         QTest::addColumn<QString>("payValue");
         QTest::addColumn<QStringList>("visitLines");  // title and subtitle of each visit, newest first
         QTest::newRow("commission, month")
-            << "percent" << "month" << "300,000 تومان" << "1" << "پورسانت این بازه" << "90,000 تومان"
+            << "percent"
+            << "month"
+            << "300,000 تومان"
+            << "1"
+            << "پورسانت این بازه"
+            << "90,000 تومان"
             << QStringList{"Mina Rezaei • 300,000 تومان", "کوتاهی مو\n1404/01/02 • پورسانت 90,000 تومان"};
         QTest::newRow("commission, 30 days")
-            << "percent" << "30" << "500,000 تومان" << "2" << "پورسانت این بازه" << "150,000 تومان"
+            << "percent"
+            << "30"
+            << "500,000 تومان"
+            << "2"
+            << "پورسانت این بازه"
+            << "150,000 تومان"
             << QStringList{"Mina Rezaei • 300,000 تومان", "کوتاهی مو\n1404/01/02 • پورسانت 90,000 تومان",
                            "سارا • 200,000 تومان", "رنگ مو\n1403/12/11 • پورسانت 60,000 تومان"};
         // The monthly amount of the record, not an amount for the period; no commission in the visits.
         QTest::newRow("chair rent, month")
-            << "rent" << "month" << "300,000 تومان" << "1" << "نوع همکاری: اجاره صندلی"
+            << "rent"
+            << "month"
+            << "300,000 تومان"
+            << "1"
+            << "نوع همکاری: اجاره صندلی"
             << "8,000,000 تومان / ماه" << QStringList{"Mina Rezaei • 300,000 تومان", "کوتاهی مو\n1404/01/02"};
         QTest::newRow("fixed salary, 30 days")
-            << "fixed" << "30" << "500,000 تومان" << "2" << "نوع همکاری: حقوق ثابت" << "15,000,000 تومان / ماه"
+            << "fixed"
+            << "30"
+            << "500,000 تومان"
+            << "2"
+            << "نوع همکاری: حقوق ثابت"
+            << "15,000,000 تومان / ماه"
             << QStringList{"Mina Rezaei • 300,000 تومان", "کوتاهی مو\n1404/01/02", "سارا • 200,000 تومان",
                            "رنگ مو\n1403/12/11"};
     }
@@ -124,18 +154,14 @@ private slots:
         ListTile* pay = shownFigures()->findChild<ListTile*>("payModelCard");
         QCOMPARE(pay->title(), payTitle);
         QCOMPARE(tileValue(pay), payValue);
-        QStringList shown;
-        for (ListTile* tile : visitTiles()) {
-            shown << tile->title() << tile->subtitle();
-        }
-        QCOMPARE(shown, visitLines);
+        QCOMPARE(shownVisits(), visitLines);
     }
 
     void opensTheCustomerAndTheAccount() {
         const qint64 id = seedMember("الهام", "percent");
         openScreen(id, "الهام");
-        QTRY_COMPARE(visitTiles().size(), 1);
-        clickOn(visitTiles().first());
+        QTRY_COMPARE(shownVisits().size(), 2);
+        QVERIFY(clickTile(visitList(), 0));
         QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("Mina Rezaei"));
         m_salon->navigator()->pop();
         QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("عملکرد الهام"));
@@ -143,11 +169,43 @@ private slots:
         QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("حساب الهام"));
     }
 
+    // The visits are drawn as they come into view: the keyboard's visit stays current through a
+    // reload that brings a newer visit above it, and the profile it opened gives it back.
+    void keyboardKeepsItsVisit() {
+        const qint64 id = seedMember("الهام", "percent");
+        openScreen(id, "الهام");
+        QWidget* window = m_salon->navigator();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        ChoiceChips* chips = shownFigures()->findChild<ChoiceChips*>();
+        chips->chip("30")->click();
+        QTRY_COMPARE(shownVisits().size(), 4);
+        TileListView* list = visitList();
+        moveKeyboardTo(list);
+        pressInWindow(window, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().data().toString(), QString("سارا • 200,000 تومان"));
+
+        m_salon->seed().appointment(m_salon->seed().customer("Nazanin"), id, "2025-03-24T12:00:00.000",
+                                    "done", 100000, {"اصلاح"});
+        chips->chip("30")->click();  // the chosen chip reads the figures again
+        QTRY_COMPARE(shownVisits().size(), 6);
+        QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(list));
+        QCOMPARE(list->currentIndex().row(), 2);
+        QCOMPARE(list->currentIndex().data().toString(), QString("سارا • 200,000 تومان"));
+
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("سارا"));
+        pressInWindow(window, Qt::Key_Escape);
+        QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("عملکرد الهام"));
+        QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(list));
+        QCOMPARE(list->currentIndex().row(), 2);
+        QVERIFY(keyboardMarkShown(list));
+    }
+
     void memberWithoutVisitsOrUnknown() {
         const qint64 id = m_salon->seed().staff("آوا");
         openScreen(id, "آوا");
         QTRY_COMPARE(cardValue("visitsCard"), QString("0"));
-        QVERIFY(visitTiles().isEmpty());
+        QVERIFY(shownVisits().isEmpty());
         QCOMPARE(shownFigures()->findChild<QFrame*>("sentenceCard")->findChild<QLabel*>()->text(),
                  StaffPerformanceScreen::noVisitsSentence());
 

@@ -37,6 +37,17 @@ private:
             .addInventoryItem(
                 {.title = title, .unit = "گرم", .buyPrice = buyPrice, .stock = stock, .minStock = minimum});
     }
+    // A new material bought in, 2 at 10,000 toman, all of it owed to the supplier.
+    void buyOnCredit(const QString& title) {
+        InventoryAccounting(m_salon->store())
+            .addInventoryMove({.itemId = addMaterial(title, 0, 0),
+                               .type = "in",
+                               .quantity = 2,
+                               .unitPrice = 10000,
+                               .paidNow = 0,
+                               .supplier = "Pars",
+                               .note = {}});
+    }
     QVariant stored(const QString& sql) { return m_salon->seed().db().rawQueryValue(sql); }
     StockMoveDialog* openMove(const QString& title, const QString& type) {
         if (!QTest::qWaitFor([&] { return tileTitled(m_screen, title) != nullptr; }, kWaitMs)) {
@@ -64,6 +75,16 @@ private:
     static QString supplierDebt(QWidget* screen) {
         auto* line = screen->findChild<QLabel*>("supplierDebt");
         return line ? line->text() : QString();
+    }
+    // The shown card of the purchase of the material titled title; null while there is none.
+    static QWidget* purchaseCard(QWidget* screen, const QString& title) {
+        for (QWidget* card : screen->findChildren<QWidget*>("purchaseCard")) {
+            const auto* line = card->findChild<QLabel*>("purchaseLine");
+            if (card->isVisible() && line && line->text().remove(QChar(0x200F)).startsWith(title + " ")) {
+                return card;
+            }
+        }
+        return nullptr;
     }
     QStringList purchaseLines(QWidget* screen) {
         QStringList lines;
@@ -191,30 +212,15 @@ private slots:
     // paid, the keyboard is back on that purchase (its button while some debt is left, its card once
     // none is), never on another purchase's pay button or out of the list.
     void purchasePaidFromTheKeyboard() {
-        InventoryAccounting stock(m_salon->store());
         for (const char* title : {"Gel", "Wax", "Oil"}) {
-            stock.addInventoryMove({.itemId = addMaterial(title, 0, 0),
-                                    .type = "in",
-                                    .quantity = 2,
-                                    .unitPrice = 10000,
-                                    .paidNow = 0,
-                                    .supplier = "Pars",
-                                    .note = {}});
+            buyOnCredit(title);
         }
         auto* purchases = new InventoryPurchasesScreen;
         QVERIFY(m_salon->show(purchases, 1180 - 224));
         QWidget* window = m_salon->navigator();
         QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
         QTRY_COMPARE(purchases->findChildren<QPushButton*>("payPurchaseButton").size(), 3);
-        const auto cardOf = [purchases](const QString& title) -> QWidget* {
-            for (QWidget* card : purchases->findChildren<QWidget*>("purchaseCard")) {
-                const auto* line = card->findChild<QLabel*>("purchaseLine");
-                if (card->isVisible() && line && line->text().remove(QChar(0x200F)).startsWith(title)) {
-                    return card;
-                }
-            }
-            return nullptr;
-        };
+        const auto cardOf = [purchases](const QString& title) { return purchaseCard(purchases, title); };
         const auto payFromTheKeyboard = [&](const QString& amount) {
             pressInWindow(window, Qt::Key_Return);
             FormDialog* payment = waitForDialog(purchases);
@@ -242,6 +248,39 @@ private slots:
         QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 40,000 تومان"));
         QTRY_COMPARE(keyboardHolder(window), cardOf("Wax"));
         QVERIFY(!cardOf("Wax")->findChild<QWidget*>("payPurchaseButton"));
+    }
+
+    // A purchase far down the list has its card made only as the arrows bring the view to it; then
+    // Tab reaches its own pay button, and Enter there opens that purchase's payment.
+    void purchaseMadeAsTheArrowsComeToIt() {
+        QStringList shown;  // newest first
+        for (int i = 1; i <= 40; ++i) {
+            const QString title = QString("Item %1").arg(i, 2, 10, QChar('0'));
+            buyOnCredit(title);
+            shown.prepend(title);
+        }
+        auto* purchases = new InventoryPurchasesScreen;
+        QVERIFY(m_salon->show(purchases, 1180 - 224));
+        QWidget* window = m_salon->navigator();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        const auto cardOf = [purchases](const QString& title) { return purchaseCard(purchases, title); };
+        const QString far = "Item 02";
+        QTRY_VERIFY(cardOf(shown.first()));
+        QVERIFY(!cardOf(far));
+
+        moveKeyboardTo(cardOf(shown.first()));
+        for (qsizetype step = shown.indexOf(far); step > 0; --step) {
+            pressInWindow(window, Qt::Key_Down);
+        }
+        QTRY_VERIFY(cardOf(far) && keyboardHolder(window) == cardOf(far));
+        pressInWindow(window, Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(window), cardOf(far)->findChild<QWidget*>("payPurchaseButton"));
+        QVERIFY(keyboardMarkShown(keyboardHolder(window)));
+        pressInWindow(window, Qt::Key_Return);
+        FormDialog* payment = waitForDialog(purchases);
+        QVERIFY(payment);
+        QCOMPARE(payment->windowTitle(), "پرداخت خرید " + far);
+        payment->reject();
     }
 
     void purchaseOnCreditPaidInTwoParts() {

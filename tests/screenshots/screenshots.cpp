@@ -471,13 +471,13 @@ int main(int argc, char** argv) {
     std::vector<QCoro::Task<QVariant>> pushed;
     auto* profile = new CustomerProfileScreen(customerNumbered(1));
     pushed.push_back(shootPushed(&window, shell, profile, QStringLiteral("customer_profile"), [&] {
-        return !profile->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
+        return find<TileListView>(profile, "paymentList")->model()->rowCount() > 0 &&
                profile->findChild<QWidget*>(QStringLiteral("crmCard"))->isVisible();
     }));
     // Its lower half: the buttons, points, the packages card opened, visits and payments.
     profile->findChild<QAbstractButton*>(QStringLiteral("packagesToggle"))->click();
-    profile->findChild<QScrollArea*>()->verticalScrollBar()->setValue(
-        profile->findChild<QScrollArea*>()->verticalScrollBar()->maximum());
+    QScrollBar* profileBar = find<LongPage>(profile, "profilePage")->verticalScrollBar();
+    profileBar->setValue(profileBar->maximum());
     settle([] { return true; });
     save(&window, QStringLiteral("customer_profile_lower_1180"));
     const auto press = [&](const char* button) {
@@ -522,7 +522,7 @@ int main(int argc, char** argv) {
     // A Latin-led name.
     auto* zoya = new CustomerProfileScreen(customerNumbered(9));
     pushed.push_back(shootPushed(&window, shell, zoya, QStringLiteral("customer_profile_latin"), [&] {
-        return !zoya->findChildren<ListTile*>(QStringLiteral("visitTile")).isEmpty();
+        return find<TileListView>(zoya, "visitList")->model()->rowCount() > 0;
     }));
     shell->navigator()->popToFirst();
 
@@ -1185,7 +1185,7 @@ int main(int argc, char** argv) {
         public:
             explicit ScreenshotOwner(QUrl base) : m_base(std::move(base)) {}
             QUrl endpoint() const override { return m_base; }
-            QString token() const override { return QStringLiteral("screenshot-token"); }
+            QCoro::Task<QString> token() const override { co_return QStringLiteral("screenshot-token"); }
 
         private:
             QUrl m_base;

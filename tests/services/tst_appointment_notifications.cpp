@@ -12,6 +12,7 @@
 #include "services/booking_notice.h"
 #include "services/due_timer.h"
 #include "support/money_fixture.h"
+#include "support/recording_database_factory.h"
 #include "support/scoped_app_database.h"
 #include "support/test_main.h"
 
@@ -25,6 +26,7 @@ class AppointmentNotificationsTest : public QObject {
 
 private:
     std::unique_ptr<PinnedClock> m_clock;
+    std::shared_ptr<RecordingDatabaseFactory> m_recorder;
     std::unique_ptr<ScopedAppDatabase> m_db;
     std::unique_ptr<MoneySeed> m_seed;
     std::unique_ptr<FakeNativeChannel> m_channel;
@@ -39,9 +41,11 @@ private:
     // An appointment starting at start with one unsent reminder at remindAt; the reminder's id.
     qint64 reminder(const QDateTime& start, const QDateTime& remindAt, const QString& customer = "Sara") {
         const qint64 customerId = customer == "Sara" ? m_customer : m_seed->customer(customer);
-        const qint64 appointment = m_seed->appointment(customerId, m_staff, isoLocalText(start), "reserved", 1000);
+        const qint64 appointment =
+            m_seed->appointment(customerId, m_staff, isoLocalText(start), "reserved", 1000);
         return m_seed->db().rawInsert(
-            "INSERT INTO appointment_reminders(appointment_id, remind_at, channel, sent) VALUES (?, ?, 'manual', 0)",
+            "INSERT INTO appointment_reminders(appointment_id, remind_at, channel, sent) VALUES (?, ?, "
+            "'manual', 0)",
             {appointment, isoLocalText(remindAt)});
     }
     void plan() {
@@ -60,7 +64,8 @@ private:
 private slots:
     void init() {
         m_clock = std::make_unique<PinnedClock>(kNow);
-        m_db = std::make_unique<ScopedAppDatabase>();
+        m_recorder = std::make_shared<RecordingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        m_db = std::make_unique<ScopedAppDatabase>(m_recorder);
         m_seed = std::make_unique<MoneySeed>(*m_db->store().database());
         m_channel = std::make_unique<FakeNativeChannel>();
         m_customer = m_seed->customer("Sara", "09121234567");
@@ -73,6 +78,7 @@ private slots:
         m_channel.reset();
         m_seed.reset();
         m_db.reset();
+        m_recorder.reset();
         m_clock.reset();
     }
 
@@ -86,6 +92,20 @@ private slots:
         QCOMPARE(known(), QString("[%1]").arg(id));
         plan();
         QCOMPARE(m_channel->balloons.size(), 1);
+    }
+
+    // Reminders already due show from the planning run's own reading: however many there are, the
+    // pending reminders are read once.
+    void dueRemindersShowFromOneRead() {
+        for (const char* customer : {"Sara", "Mina", "Nazi"}) {
+            reminder(kNow.addSecs(3600), kNow.addSecs(-60), customer);
+        }
+        m_recorder->clear();
+        plan();
+        QCOMPARE(m_channel->balloons.size(), 3);
+        const QStringList reads =
+            m_recorder->callTexts().filter("FROM appointment_reminders r JOIN appointments a");
+        QCOMPARE(reads.size(), 1);
     }
 
     // The runner without its window answers false: nothing is recorded, and a later run shows it.
@@ -107,7 +127,8 @@ private slots:
         QTest::newRow("no row") << "-" << QList<qint64>{};
         QTest::newRow("not JSON") << "[12," << QList<qint64>{};
         QTest::newRow("not a list") << R"({"12": 1})" << QList<qint64>{};
-        QTest::newRow("mixed entries") << R"(["12", "x", 7, 2.5, true, null, " 9"])" << QList<qint64>{12, 7, 9};
+        QTest::newRow("mixed entries")
+            << R"(["12", "x", 7, 2.5, true, null, " 9"])" << QList<qint64>{12, 7, 9};
     }
     void knownIdsFromStoredValue() {
         QFETCH(QString, stored);
@@ -210,7 +231,8 @@ private slots:
         QVERIFY(service().plannedReminders().contains(id));
         AppointmentBook book(m_db->store());
         if (switchedOff) {
-            book.removeAppointmentReminder(rowInt(book.pendingReminders().first(), PendingReminderColumn::appointmentId));
+            book.removeAppointmentReminder(
+                rowInt(book.pendingReminders().first(), PendingReminderColumn::appointmentId));
         } else {
             book.markReminderSent(id);
         }
@@ -228,7 +250,8 @@ private slots:
         const QDateTime start(QDate(2025, 6, 2), QTime(9, 5));
         QCOMPARE(Service::title(Row::of({{"customer_name", QVariant()}})), QString("یادآوری نوبت مشتری"));
         QCOMPARE(Service::title(Row::of({{"customer_name", QString("")}})), QString("یادآوری نوبت "));
-        QCOMPARE(Service::body(Row::of({{"service_title", QVariant()}}), start), QString("خدمت • ساعت 09:05"));
+        QCOMPARE(Service::body(Row::of({{"service_title", QVariant()}}), start),
+                 QString("خدمت • ساعت 09:05"));
     }
 
     // The booking alert sets the in-app notice whatever becomes of the desktop notification.

@@ -58,20 +58,21 @@ private slots:
         QCOMPARE(requestId.size(), 36);
         QCOMPARE(QUuid(requestId).version(), QUuid::Random);
 
-        QVERIFY(!BackupFixture::failureOf(NativeBackupAccount::complete(fixture.channel, fixture.client, challenge,
-                                                                       u" 123456 "_s)));
+        QVERIFY(!BackupFixture::failureOf(
+            NativeBackupAccount::complete(fixture.channel, fixture.client, challenge, u" 123456 "_s)));
         const FakeRequest completed = fixture.service.requests(u"auth/complete"_s).last();
         QCOMPARE(completed.json->dump(), Json({{"challenge_id", "challenge-1"}, {"code", "123456"}}).dump());
         QVERIFY(!completed.hasHeader("Authorization"));
 
         const Json record = Json::parse(storedRecord(fixture).toStdString());
-        QCOMPARE(QString::fromStdString(record.at("origin").get<std::string>()), fixture.service.origin().toString());
+        QCOMPARE(QString::fromStdString(record.at("origin").get<std::string>()),
+                 fixture.service.origin().toString());
         QCOMPARE(QString::fromStdString(record.at("phone").get<std::string>()), u"+989121234567"_s);
-        const QString token = NativeBackupAccount::token(fixture.channel);
+        const QString token = BackupFixture::resultOf(NativeBackupAccount::token(fixture.channel));
         QCOMPARE(QString::fromStdString(record.at("token").get<std::string>()), token);
         QCOMPARE(fixture.channel.storedSlots.keys(), QStringList{u"backup-account"_s});
         // The tag follows the number exactly as the service wrote it.
-        QCOMPARE(NativeBackupAccount::ownerTag(fixture.channel),
+        QCOMPARE(BackupFixture::resultOf(NativeBackupAccount::ownerTag(fixture.channel)),
                  QString::fromLatin1(
                      QCryptographicHash::hash("+989121234567", QCryptographicHash::Sha256).toHex().left(16)));
 
@@ -99,17 +100,18 @@ private slots:
     void refusedLinkingKeepsNothing_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("error");
-        QTest::newRow("wrong code")
-            << FakeReply::json(Json{{"ok", false}, {"message", "کد پیامک درست نیست."}}, 400)
-            << u"Bad state: کد پیامک درست نیست."_s;
+        QTest::newRow("wrong code") << FakeReply::json(
+                                           Json{{"ok", false}, {"message", "کد پیامک درست نیست."}}, 400)
+                                    << u"Bad state: کد پیامک درست نیست."_s;
         QTest::newRow("refusal without message")
             << FakeReply::json(Json{{"ok", false}}, 500) << u"Bad state: تأیید شمارهٔ پشتیبان انجام نشد."_s;
-        QTest::newRow("ok false with 200") << FakeReply::json(Json{{"ok", false}})
-                                           << u"Bad state: تأیید شمارهٔ پشتیبان انجام نشد."_s;
+        QTest::newRow("ok false with 200")
+            << FakeReply::json(Json{{"ok", false}}) << u"Bad state: تأیید شمارهٔ پشتیبان انجام نشد."_s;
         QTest::newRow("error page") << FakeReply::text("<html>502</html>", 502, "text/html")
                                     << u"FormatException: پاسخ سرویس پشتیبان خوانا نیست."_s;
         // Mended: a token the service's other requests would refuse is no link.
-        for (const char* token : {"short", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", "with/slash/AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}) {
+        for (const char* token : {"short", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=",
+                                  "with/slash/AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}) {
             QTest::addRow("token %s", token)
                 << FakeReply::json(Json{{"ok", true}, {"token", token}, {"phone", "09121234567"}})
                 << u"Bad state: تأیید شمارهٔ پشتیبان انجام نشد."_s;
@@ -122,7 +124,7 @@ private slots:
         BackupFixture fixture;
         fixture.service.web().on("POST", u"/native-backup/auth/complete"_s, reply);
         QCOMPARE(BackupFixture::failureOf(NativeBackupAccount::complete(fixture.channel, fixture.client,
-                                                                       u"challenge-1"_s, u"123456"_s)),
+                                                                        u"challenge-1"_s, u"123456"_s)),
                  std::optional<QString>(error));
         QVERIFY(fixture.channel.storedSlots.isEmpty());
     }
@@ -160,19 +162,19 @@ private slots:
         QFETCH(bool, usable);
         BackupFixture fixture;
         const QString origin = sameOrigin ? NativeBackupAccount::origin() : u"https://other.example"_s;
-        fixture.channel.storedSlots.insert(
-            u"backup-account"_s,
-            QString::fromStdString(
-                Json{{"origin", origin.toStdString()}, {"token", token.toStdString()}, {"phone", "09121234567"}}
-                    .dump()));
+        fixture.channel.storedSlots.insert(u"backup-account"_s, QString::fromStdString(Json{
+                                                                    {"origin", origin.toStdString()},
+                                                                    {"token", token.toStdString()},
+                                                                    {"phone",
+                                                                     "09121234567"}}.dump()));
         if (usable) {
-            QCOMPARE(NativeBackupAccount::token(fixture.channel), token);
-            QCOMPARE(NativeBackupAccount::ownerTag(fixture.channel).size(), 16);
+            QCOMPARE(BackupFixture::resultOf(NativeBackupAccount::token(fixture.channel)), token);
+            QCOMPARE(BackupFixture::resultOf(NativeBackupAccount::ownerTag(fixture.channel)).size(), 16);
             return;
         }
         for (const auto& read : {NativeBackupAccount::token, NativeBackupAccount::ownerTag}) {
             try {
-                read(fixture.channel);
+                BackupFixture::resultOf(read(fixture.channel));
                 QFAIL("usable");
             } catch (const AppError& error) {
                 QCOMPARE(error.text(), kNotLinked);

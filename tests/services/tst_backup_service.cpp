@@ -38,7 +38,9 @@ public:
         }
         return m_inner->invokeMethod(method, arguments);
     }
-    void queryEach(const Json& arguments, const RowSink& onRow) override { m_inner->queryEach(arguments, onRow); }
+    void queryEach(const Json& arguments, const RowSink& onRow) override {
+        m_inner->queryEach(arguments, onRow);
+    }
 
 private:
     std::shared_ptr<DatabaseFactory> m_inner;
@@ -49,7 +51,8 @@ QStringList customerNamesIn(const QString& path) {
     DatabaseOpenOptions plain;
     plain.singleInstance = false;
     QStringList names;
-    for (const Row& row : factory->openDatabase(path, plain)->rawQuery("SELECT name FROM customers ORDER BY id")) {
+    for (const Row& row :
+         factory->openDatabase(path, plain)->rawQuery("SELECT name FROM customers ORDER BY id")) {
         names << rowText(row, u"name");
     }
     return names;
@@ -81,10 +84,14 @@ public:
     }
     ~BackupRig() { qputenv("TMPDIR", m_oldTemp); }
 
-    BackupService service() { return {salon.db(), fixture.channel, fixture.client, m_base.filePath("documents")}; }
+    BackupService service() {
+        return {salon.db(), fixture.channel, fixture.client, m_base.filePath("documents")};
+    }
     QString documents() const { return m_base.filePath("documents"); }
     QString automatic() const { return m_base.filePath("documents/automatic_backups"); }
-    QStringList leftInTemp() const { return QDir(m_base.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QStringList leftInTemp() const {
+        return QDir(m_base.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
 
     QString make() {
         BackupService backups = service();
@@ -162,7 +169,7 @@ private slots:
     void dailyBackupIsMadeOnceAndPrunedToSeven() {
         BackupRig rig;
         rig.fixture.link();
-        const QString tag = NativeBackupAccount::ownerTag(rig.fixture.channel);
+        const QString tag = BackupFixture::resultOf(NativeBackupAccount::ownerTag(rig.fixture.channel));
         std::optional<PinnedClock> clock(std::in_place, QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
 
         const QString first = rig.make();
@@ -178,7 +185,8 @@ private slots:
         // Six older of this owner, one of another owner and one whose extension is in capitals.
         const QDateTime old(QDate(2025, 1, 1), QTime(8, 0));
         for (int day = 1; day <= 6; ++day) {
-            touch(rig.automatic() + QStringLiteral("/sealed_auto_%1_2025-02-%2.db").arg(tag).arg(day, 2, 10, QChar('0')),
+            touch(rig.automatic() +
+                      QStringLiteral("/sealed_auto_%1_2025-02-%2.db").arg(tag).arg(day, 2, 10, QChar('0')),
                   old.addDays(day));
         }
         const QString others = rig.automatic() + "/sealed_auto_0123456789abcdef_2024-01-01.db";
@@ -202,14 +210,15 @@ private slots:
         QVERIFY(QFile::exists(others));
         QVERIFY(QFile::exists(capitals));
         QCOMPARE(QCoro::waitFor(rig.service().latestAutomaticBackup())->absoluteFilePath(), second);
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
     }
 
     void withoutOwnerNothingIsMade() {
         BackupRig rig;
         BackupService backups = rig.service();
         QCOMPARE(BackupFixture::failureOf(backups.createAutomaticBackupIfNeeded()),
-                 std::optional<QString>(u"Bad state: ابتدا شمارهٔ صاحب سالن را در صفحهٔ پشتیبان با پیامک متصل کنید."_s));
+                 std::optional<QString>(
+                     u"Bad state: ابتدا شمارهٔ صاحب سالن را در صفحهٔ پشتیبان با پیامک متصل کنید."_s));
         QVERIFY(!QCoro::waitFor(backups.latestAutomaticBackup()));
         QVERIFY(QDir(rig.automatic()).isEmpty());
         QVERIFY(rig.fixture.service.web().requests().isEmpty());
@@ -222,12 +231,14 @@ private slots:
         rig.fixture.service.web().on("POST", u"/native-backup/seal"_s,
                                      FakeReply::json(Json{{"ok", false}, {"message", "نه"}}, 403));
         BackupService backups = rig.service();
-        QCOMPARE(BackupFixture::failureOf(backups.createBackup(u"پشتیبان"_s)), std::optional<QString>(u"Bad state: نه"_s));
-        const QStringList exports = QDir(rig.documents() + "/manual_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(BackupFixture::failureOf(backups.createBackup(u"پشتیبان"_s)),
+                 std::optional<QString>(u"Bad state: نه"_s));
+        const QStringList exports =
+            QDir(rig.documents() + "/manual_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(exports.size(), 1);
         QVERIFY(exports.first().startsWith("export_"));
         QVERIFY(QDir(rig.documents() + "/manual_backups/" + exports.first()).isEmpty());
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
     }
 
     // A manual backup restored after the data changed brings the data back; no plain copy stays.
@@ -242,7 +253,7 @@ private slots:
         rig.salon.addCustomer(u"Later"_s);
         QCOMPARE(rig.restore(made), std::nullopt);
         QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id"), QStringList{u"Sara Ahmadi"_s});
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
         const QString live = rig.salon.db().databasePath();
         QVERIFY(!QFile::exists(live + "-journal"));
         QVERIFY(!QFile::exists(live + "-wal"));
@@ -252,7 +263,8 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("error");
         QTest::newRow("extra trigger")
-            << "CREATE TRIGGER wipe AFTER INSERT ON payments BEGIN DELETE FROM customers; END;" << kNotABackup;
+            << "CREATE TRIGGER wipe AFTER INSERT ON payments BEGIN DELETE FROM customers; END;"
+            << kNotABackup;
         QTest::newRow("extra view") << "CREATE VIEW spy AS SELECT name FROM customers;" << kNotABackup;
     }
 
@@ -264,8 +276,9 @@ private slots:
         const QString sealed = rig.sealedCopy(script);
         rig.salon.addCustomer(u"Kept"_s);
         QCOMPARE(rig.restore(sealed), std::optional<QString>(error));
-        QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id"), QStringList({u"Sara Ahmadi"_s, u"Kept"_s}));
-        QVERIFY(rig.leftInTemp().isEmpty());
+        QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id"),
+                 QStringList({u"Sara Ahmadi"_s, u"Kept"_s}));
+        QTRY_VERIFY(rig.leftInTemp().isEmpty());  // removed on a worker
     }
 
     // Operations asked for while a restore runs wait for it and then write to the restored file:
@@ -284,7 +297,8 @@ private slots:
                 writes.append(store.run([i](AppDatabase& db) {
                     SalonSettings settings(db);
                     const bool afterRestore = settings.setting("restored") == "1";
-                    settings.saveSetting(QStringLiteral("probe_%1").arg(i), afterRestore ? "after" : "before");
+                    settings.saveSetting(QStringLiteral("probe_%1").arg(i),
+                                         afterRestore ? "after" : "before");
                     return afterRestore;
                 }));
                 writes.last().waitForFinished();
@@ -317,14 +331,18 @@ private slots:
         QFETCH(bool, vacuum);
         SalonFixture::FactoryWrapper wrap;
         if (!vacuum) {
-            wrap = [](std::shared_ptr<DatabaseFactory> inner) { return std::make_shared<NoVacuumFactory>(inner); };
+            wrap = [](std::shared_ptr<DatabaseFactory> inner) {
+                return std::make_shared<NoVacuumFactory>(inner);
+            };
         }
         BackupRig rig(wrap);
         QTemporaryDir folder;
         const QString target = folder.filePath("it's a backup.db");
         QFile::remove(target);
         touch(target, QDateTime::currentDateTime());  // replaced
-        rig.salon.db().runExclusive([&](AppDatabase& db) { BackupService::snapshotTo(db, target); }).waitForFinished();
+        rig.salon.db()
+            .runExclusive([&](AppDatabase& db) { BackupService::snapshotTo(db, target); })
+            .waitForFinished();
         QCOMPARE(customerNamesIn(target), QStringList{u"Sara Ahmadi"_s});
         rig.salon.addCustomer(u"After"_s);  // open again
         QCOMPARE(rig.salon.column("SELECT name FROM customers ORDER BY id").size(), 2);

@@ -28,7 +28,8 @@ Outcome transfer(BackupFixture& fixture, const QByteArray& bytes, bool open) {
     Outcome outcome;
     auto run = [&]() -> QCoro::Task<void> {
         try {
-            QCoro::Task<QByteArray> moving = DeviceBackupTransport::transfer(fixture.channel, fixture.client, bytes, open);
+            QCoro::Task<QByteArray> moving =
+                DeviceBackupTransport::transfer(fixture.channel, fixture.client, bytes, open);
             outcome.bytes = co_await std::move(moving);
         } catch (const std::exception& error) {
             outcome.failure = errorText(error);
@@ -73,10 +74,12 @@ private slots:
         const FakeRequest request = fixture.service.requests(u"seal"_s).last();
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(request.header("Origin"), fixture.service.origin().toString().toUtf8());
-        QCOMPARE(request.header("Authorization"), "Bearer " + NativeBackupAccount::token(fixture.channel).toUtf8());
+        QCOMPARE(request.header("Authorization"),
+                 "Bearer " + BackupFixture::resultOf(NativeBackupAccount::token(fixture.channel)).toUtf8());
         QCOMPARE(request.header("X-Vyr-Device"), fixture.deviceId().toUtf8());
         QCOMPARE(request.json->size(), size_t(2));
-        QCOMPARE(QString::fromStdString(request.json->at("device_id").get<std::string>()), fixture.deviceId());
+        QCOMPARE(QString::fromStdString(request.json->at("device_id").get<std::string>()),
+                 fixture.deviceId());
         QCOMPARE(QByteArray::fromStdString(request.json->at("file").get<std::string>()), plain.toBase64());
 
         const Outcome opened = transfer(fixture, sealed.bytes, true);
@@ -96,9 +99,11 @@ private slots:
         QTest::newRow("sealing one byte over the limit")
             << sqliteImage(DeviceBackupTransport::sizeLimit + 1) << false << true << tooLarge;
         QTest::newRow("opening one byte over the limit")
-            << kHeader + QByteArray(DeviceBackupTransport::sizeLimit + 1 - 7, 'x') << true << true << tooLarge;
-        QTest::newRow("no owner") << sqliteImage(64) << false << false
-                                  << u"Bad state: ابتدا شمارهٔ صاحب سالن را در صفحهٔ پشتیبان با پیامک متصل کنید."_s;
+            << kHeader + QByteArray(DeviceBackupTransport::sizeLimit + 1 - 7, 'x') << true << true
+            << tooLarge;
+        QTest::newRow("no owner")
+            << sqliteImage(64) << false << false
+            << u"Bad state: ابتدا شمارهٔ صاحب سالن را در صفحهٔ پشتیبان با پیامک متصل کنید."_s;
     }
 
     void refusesBeforeSending() {
@@ -130,25 +135,27 @@ private slots:
         const auto file = [](const QByteArray& bytes) {
             return FakeReply::json(Json{{"ok", true}, {"file", bytes.toBase64().toStdString()}});
         };
-        QTest::newRow("seal refused without message") << false << FakeReply::json(Json{{"ok", false}}, 403)
-                                                      << notPermitted;
-        QTest::newRow("open refused without message") << true << FakeReply::json(Json{{"ok", false}}, 500)
-                                                      << notPermitted;
+        QTest::newRow("seal refused without message")
+            << false << FakeReply::json(Json{{"ok", false}}, 403) << notPermitted;
+        QTest::newRow("open refused without message")
+            << true << FakeReply::json(Json{{"ok", false}}, 500) << notPermitted;
         QTest::newRow("refused with message")
             << true << FakeReply::json(Json{{"ok", false}, {"message", "این دستگاه مجاز نیست."}}, 403)
             << u"Bad state: این دستگاه مجاز نیست."_s;
-        QTest::newRow("error page") << false << FakeReply::text("<html>bad gateway</html>", 502, "text/html")
-                                    << u"Bad state: بررسی پشتیبان در سرور ایران انجام نشد؛ اتصال را بررسی کنید."_s;
-        QTest::newRow("not an object") << true << FakeReply::json(Json::array({1, 2}))
-                                       << u"Bad state: بررسی پشتیبان در سرور ایران انجام نشد؛ اتصال را بررسی کنید."_s;
-        QTest::newRow("seal answers a plain file") << false << file(sqliteImage(64))
-                                                   << u"Bad state: پشتیبان امن تولید نشد."_s;
-        QTest::newRow("seal answers the header alone") << false << file(kHeader)
-                                                       << u"Bad state: پشتیبان امن تولید نشد."_s;
-        QTest::newRow("open answers 16 bytes") << true << file(QByteArray("SQLite format 3\0", 16))
-                                               << u"Bad state: پاسخ پشتیبان معتبر نیست."_s;
-        QTest::newRow("open answers something else") << true << file(QByteArray(64, 'z'))
-                                                      << u"Bad state: پاسخ پشتیبان معتبر نیست."_s;
+        QTest::newRow("error page")
+            << false << FakeReply::text("<html>bad gateway</html>", 502, "text/html")
+            << u"Bad state: بررسی پشتیبان در سرور ایران انجام نشد؛ اتصال را بررسی کنید."_s;
+        QTest::newRow("not an object")
+            << true << FakeReply::json(Json::array({1, 2}))
+            << u"Bad state: بررسی پشتیبان در سرور ایران انجام نشد؛ اتصال را بررسی کنید."_s;
+        QTest::newRow("seal answers a plain file")
+            << false << file(sqliteImage(64)) << u"Bad state: پشتیبان امن تولید نشد."_s;
+        QTest::newRow("seal answers the header alone")
+            << false << file(kHeader) << u"Bad state: پشتیبان امن تولید نشد."_s;
+        QTest::newRow("open answers 16 bytes")
+            << true << file(QByteArray("SQLite format 3\0", 16)) << u"Bad state: پاسخ پشتیبان معتبر نیست."_s;
+        QTest::newRow("open answers something else")
+            << true << file(QByteArray(64, 'z')) << u"Bad state: پاسخ پشتیبان معتبر نیست."_s;
         QTest::newRow("open answers 17 bytes") << true << file(sqliteImage(17)) << QString();
     }
 

@@ -86,6 +86,67 @@ class TestOnlineBookingService : public QObject {
     Q_OBJECT
 
 private slots:
+    // The body of a small salon with a part of every kind, to the byte: where and on which thread it
+    // is built must not change what the booking service reads.
+    void syncBodyIsSentToTheByte() {
+        BookingSyncRig rig;
+        rig.enableBooking();
+        rig.save(BookingSettingKey::publicProfile,
+                 "{\"province_code\":\"08\",\"about\":\"سالن \\\"ماه\\\"\"}");
+        SqlDatabase& sql = *rig.store().database();
+        sql.insert("staff_services", Row::of({{"staff_id", rig.staff}, {"service_id", *rig.cut.id()}}));
+        sql.insert("staff_time_off", Row::of({{"staff_id", rig.staff},
+                                              {"start_at", "2025-03-04T09:00:00.000"},
+                                              {"end_at", "2025-03-04T13:00:00.000"},
+                                              {"note", "دندانپزشک"}}));
+        const qint64 sara = sql.insert("customers", Row::of({{"name", "سارا"},
+                                                             {"phone", "0912 345-6789"},
+                                                             {"created_at", "2024-05-01T10:00:00.000"}}));
+        sql.insert(
+            "customers",
+            Row::of({{"name", "بی شماره"}, {"phone", " "}, {"created_at", "2024-05-02T10:00:00.000"}}));
+        sql.insert(
+            "customers",
+            Row::of({{"name", "نو"}, {"phone", "۰۹۳۵۱۱۱۲۲۳۳"}, {"created_at", "2024-05-03T10:00:00.000"}}));
+        sql.insert(
+            "payments",
+            Row::of({{"customer_id", sara}, {"amount", 2500000}, {"paid_at", "2025-02-01T10:00:00.000"}}));
+        sql.insert(
+            "loyalty_ledger",
+            Row::of({{"customer_id", sara}, {"points", -1}, {"created_at", "2025-02-02T10:00:00.000"}}));
+        insertAppointmentRow(sql, sara, rig.staff, at("2025-03-02T10:00"), at("2025-03-02T11:00"), "reserved",
+                             {rig.cut});
+        const qint64 done = insertAppointmentRow(sql, sara, rig.staff, at("2025-02-20T10:00"),
+                                                 at("2025-02-20T11:00"), "done", {rig.cut});
+        sql.insert("online_booking_imports", Row::of({{"remote_id", "r-1"},
+                                                      {"appointment_id", done},
+                                                      {"imported_at", "2025-02-19T10:00:00.000"}}));
+
+        QCOMPARE(rig.sync(), QString());
+
+        QCOMPARE(rig.service().syncs().size(), 1);
+        const QByteArray expected =
+            R"({"app_key":"beauty_salon",)"
+            R"("device_id":"65f5b2b0d6d8bdfc74e3269865448ba3a2bea884898f496238ec6919711a6930",)"
+            R"("slug":"salon-one",)"
+            R"("salon_name":"ژوک",)"
+            R"("enabled":true,)"
+            R"("online_service_ids":[1],)"
+            R"("cancel_minutes":120,)"
+            R"("payment_settings":{"deposit_amount":0},)"
+            "\"public_profile\":{\"province_code\":\"08\",\"about\":\"سالن \\\"ماه\\\"\"},"
+            R"("status_updates":[{"remote_id":"r-1","status":"done","amount":0,"service_name":"کوتاهی مو","staff_name":"مینا","performed_at":"2025-02-20T10:00:00.000"}],)"
+            R"("services":[{"id":1,"title":"کوتاهی مو","category":"مو","price":500000,"duration_minutes":60,"description":"","active":1}],)"
+            R"("staff":[{"id":1,"name":"مینا","phone":"","commission_type":"percent","commission_value":10.0,"work_type":"percent","monthly_rent":0,"fixed_salary":0,"active":1,"note":""}],)"
+            R"("staff_services":[{"staff_id":1,"service_id":1,"commission_type":null,"commission_value":null}],)"
+            R"("hours":{"opening_hour":"9","closing_hour":"21","closed_weekdays":""},)"
+            R"("busy":[{"id":1,"staff_id":1,"start_at":"2025-03-02T10:00:00.000","end_at":"2025-03-02T11:00:00.000","status":"reserved"}],)"
+            R"("time_off":[{"id":1,"staff_id":1,"start_at":"2025-03-04T09:00:00.000","end_at":"2025-03-04T13:00:00.000"}],)"
+            R"("loyalty":[{"phone":"09123456789","points":24}],)"
+            R"("loyalty_settings":{"spend":100000,"value":1000}})";
+        QCOMPARE(QString::fromUtf8(rig.service().syncs().first().body), QString::fromUtf8(expected));
+    }
+
     void bookingIsImportedAcknowledgedAndNeverImportedAgain() {
         BookingSyncRig rig;
         const qint64 revision = rig.context().bookingSyncRevision().value();

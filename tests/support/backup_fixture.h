@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <exception>
 #include <optional>
+#include <type_traits>
 
 #include "core/app_error.h"
 #include "fakes/fake_backup_service.h"
@@ -26,27 +28,49 @@ public:
 
     // Saves an account of phone as a completed linking would.
     void link(const QString& phone = QStringLiteral("09121234567")) {
-        NativeBackupAccount::persist(channel, Json{{"ok", true},
-                                                   {"token", service.issueToken(phone).toStdString()},
-                                                   {"phone", phone.toStdString()}});
+        resultOf(
+            NativeBackupAccount::persist(channel, Json{{"ok", true},
+                                                       {"token", service.issueToken(phone).toStdString()},
+                                                       {"phone", phone.toStdString()}}));
     }
 
-    QString deviceId() const { return DeviceIdentity::localDeviceId(channel.machineId); }
+    // The task's result; its error is thrown here (QCoro::waitFor would wait for ever on it).
+    template <class T>
+    static T resultOf(QCoro::Task<T> task) {
+        std::exception_ptr failure;
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    co_await std::move(task);
+                } else {
+                    result = co_await std::move(task);
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        QCoro::waitFor(run());
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        if constexpr (!std::is_void_v<T>) {
+            return std::move(*result);
+        }
+    }
 
     // The task's error text, or nothing when it succeeded.
     template <class T>
     static std::optional<QString> failureOf(QCoro::Task<T> task) {
-        std::optional<QString> failure;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await std::move(task);
-            } catch (const std::exception& error) {
-                failure = errorText(error);
-            }
-        };
-        QCoro::waitFor(run());
-        return failure;
+        try {
+            resultOf(std::move(task));
+        } catch (const std::exception& error) {
+            return errorText(error);
+        }
+        return std::nullopt;
     }
+
+    QString deviceId() const { return DeviceIdentity::localDeviceId(channel.machineId); }
 
     TrustedTestRoot trust;
     ScopedInstallationSettings settings;

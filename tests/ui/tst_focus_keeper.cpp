@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -12,6 +14,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <numeric>
+#include <utility>
 
 #include "support/keyboard_walk.h"
 #include "support/test_main.h"
@@ -35,6 +40,15 @@ QPushButton* namedButton(const QString& name, QWidget* parent = nullptr) {
     return button;
 }
 
+// Fills window as the shell does: a navigator for the screens, and beside it a side button.
+Navigator* shellLayout(QWidget& window) {
+    auto* row = new QHBoxLayout(&window);
+    auto* navigator = new Navigator;
+    row->addWidget(navigator, 1);
+    row->addWidget(namedButton("side"));
+    return navigator;
+}
+
 // A screen as the shell holds one: a side button outside it, and in the screen a button, a list of
 // cards (a card list's column), a button after the list and a floating button.
 struct Screen {
@@ -49,11 +63,8 @@ struct Screen {
     int opened = -1;
 
     Screen() {
-        auto* row = new QHBoxLayout(&window);
-        navigator = new Navigator;
-        row->addWidget(navigator, 1);
-        side = namedButton("side");
-        row->addWidget(side);
+        navigator = shellLayout(window);
+        side = window.findChild<QPushButton*>("side");
         page = new QWidget;
         auto* layout = new QVBoxLayout(page);
         top = namedButton("top", page);
@@ -260,10 +271,7 @@ private slots:
         QFETCH(bool, readFirst);
         QFETCH(bool, backArrow);
         QWidget window;
-        auto* row = new QHBoxLayout(&window);
-        auto* navigator = new Navigator;
-        row->addWidget(navigator, 1);
-        row->addWidget(namedButton("side"));
+        Navigator* navigator = shellLayout(window);
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
         if (backArrow) {
@@ -407,6 +415,114 @@ private slots:
         QCOMPARE(screen.opened, 1);
     }
 
+    // A row's button acts deep in a list whose cards are made as it is scrolled (a reminder marked
+    // done), and the list is read again: the keyboard goes to the same button of the row that now
+    // stands where it was (the row itself, when it is still there), or to the last row when the
+    // list now ends above it, in view, however far down; also where a page opened from the row
+    // closes over the list read again behind it.
+    void rowActingDeepInALazyListKeepsItsPlace_data() {
+        QTest::addColumn<int>("depth");         // the row acting
+        QTest::addColumn<QString>("read");      // the rows read again
+        QTest::addColumn<bool>("behind");       // behind a page opened from the row
+        QTest::addColumn<QString>("expected");  // what takes the keyboard
+        QTest::newRow("near the top, the row gone") << 2 << "without it" << false << "done 3";
+        QTest::newRow("60 rows down, the row gone") << 60 << "without it" << false << "done 61";
+        QTest::newRow("500 rows down, the row gone") << 500 << "without it" << false << "done 501";
+        QTest::newRow("500 rows down, the row still there") << 500 << "the same" << false << "done 500";
+        QTest::newRow("500 rows down, the list now ending above it")
+            << 500 << "400 rows" << false << "row 399";
+        QTest::newRow("500 rows down, behind a page") << 500 << "the same" << true << "done 500";
+    }
+    void rowActingDeepInALazyListKeepsItsPlace() {
+        QFETCH(int, depth);
+        QFETCH(QString, read);
+        QFETCH(bool, behind);
+        QFETCH(QString, expected);
+        QWidget window;
+        Navigator* navigator = shellLayout(window);
+        auto* list = new CardList;
+        navigator->replaceAll(list);
+        QList<int> rows(700);
+        std::iota(rows.begin(), rows.end(), 0);
+        QCoro::Task<QVariant> page;
+        std::function<void()> fill;
+        // The row's button marks it (the list read again once that is written), or opens a page.
+        const auto act = [&](int id) {
+            if (behind) {
+                page = navigator->push(namedButton("back"));
+                return;
+            }
+            if (read == "without it") {
+                rows.removeOne(id);
+            } else if (read == "400 rows") {
+                rows.resize(400);
+            }
+            QTimer::singleShot(0, list, fill);
+        };
+        fill = [&] {
+            list->setCards(
+                int(rows.size()),
+                [&act, ids = rows](int index) {
+                    auto* card = new QFrame;
+                    card->setObjectName(QString("row %1").arg(ids.at(index)));
+                    markListEntry(card);
+                    auto* buttons = new QHBoxLayout(card);
+                    buttons->addWidget(new QLabel(QString("نوبت %1").arg(ids.at(index))));
+                    QPushButton* done = namedButton(QString("done %1").arg(ids.at(index)));
+                    QObject::connect(done, &QPushButton::clicked, [&act, id = ids.at(index)] { act(id); });
+                    buttons->addWidget(done);
+                    return card;
+                },
+                "none");
+        };
+        fill();
+        window.resize(600, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        auto* scroll = list->findChild<QScrollArea*>();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        // Scrolled down to the row as a user would, until it shows.
+        QPointer<QWidget> acting;
+        QTRY_VERIFY([&] {
+            for (int turn = 0; turn < 50 && !(acting && acting->isVisible()); ++turn) {
+                bar->setValue(bar->maximum());
+                QCoreApplication::processEvents();
+                acting = list->findChild<QWidget*>(QString("done %1").arg(depth));
+            }
+            return acting && acting->isVisible();
+        }());
+        moveKeyboardTo(acting);
+        // Pressed once the column stands still around it, as the user sees it.
+        const auto inView = [scroll](const QWidget* widget) {
+            const QRect place(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return scroll->viewport()->rect().contains(place) ? place : QRect();
+        };
+        QRect standing;
+        QTRY_VERIFY([&] {
+            const QRect now = inView(acting);
+            return !now.isNull() && now == std::exchange(standing, now);
+        }());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        if (behind) {
+            QTRY_COMPARE(window.focusWidget()->objectName(), QString("back"));
+            fill();
+            // Closed once the cards it covered have gone.
+            QTRY_VERIFY(!acting);
+            navigator->pop();
+        }
+        const auto taken = [&window, &expected] {
+            for (const QWidget* widget = window.focusWidget(); widget; widget = widget->parentWidget()) {
+                if (widget->objectName() == expected) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY(!acting && taken());
+        QVERIFY(keyboardMarkShown(window.focusWidget()));
+        QVERIFY(!inView(window.focusWidget()).isNull());
+    }
+
     // A list reloaded behind a dialog that saved: the keyboard comes back to the card that opened it.
     void reloadBehindADialogKeepsTheKeyboard() {
         Screen screen;
@@ -453,6 +569,16 @@ private slots:
         screen.after->setEnabled(true);
         waitForTurn();
         QCOMPARE(screen.holder(), stand);
+        // Rebuilt by its screen in the very turn it is enabled again (its page read at once after a
+        // save): the keyboard goes to the button made in its place.
+        moveKeyboardTo(screen.after);
+        screen.after->setEnabled(false);
+        waitForTurn();
+        screen.after->setEnabled(true);
+        delete screen.after;
+        screen.after = namedButton("after again", screen.page);
+        static_cast<QVBoxLayout*>(screen.page->layout())->insertWidget(2, screen.after);
+        QTRY_COMPARE(screen.holder(), QString("after again"));
     }
 
     // A page opened from the screen and closed gives the keyboard back to what opened it: a button,

@@ -47,6 +47,23 @@ int rowAt(const LongPage& page, const TileListView* rows, int y) {
     return rows->viewport()->rect().contains(at) ? rows->indexAt(at).row() : -1;
 }
 
+// A page in a window between two line fields, which Tab reaches before and after it.
+struct FramedPage {
+    QWidget window;
+    QLineEdit* before = new QLineEdit;
+    LongPage* page = new LongPage;
+    QLineEdit* after = new QLineEdit;
+
+    FramedPage() {
+        auto* column = new QVBoxLayout(&window);
+        before->setObjectName("before");
+        column->addWidget(before);
+        column->addWidget(page);
+        after->setObjectName("after");
+        column->addWidget(after);
+    }
+};
+
 }  // namespace
 
 class LongPageTest : public QObject {
@@ -144,16 +161,9 @@ private slots:
     void tabWalksThePageInOrder() {
         QFETCH(int, rowCount);
         QFETCH(QStringList, walk);
-        QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        auto* before = new QLineEdit;
-        before->setObjectName("before");
-        column->addWidget(before);
-        auto* page = new LongPage;
-        column->addWidget(page);
-        auto* after = new QLineEdit;
-        after->setObjectName("after");
-        column->addWidget(after);
+        FramedPage framed;
+        QWidget& window = framed.window;
+        LongPage* page = framed.page;
         // Made in another order than the page's: the first now, the list as it is added, the second
         // as the page lays out and the last once the page goes near it.
         page->addPart(button("first"));
@@ -172,7 +182,7 @@ private slots:
         QTRY_VERIFY(page->part(4));
         page->verticalScrollBar()->setValue(0);
 
-        before->setFocus(Qt::TabFocusReason);
+        framed.before->setFocus(Qt::TabFocusReason);
         QStringList walked;
         for (qsizetype i = 0; i < walk.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -184,6 +194,41 @@ private slots:
         }
         // The page itself is no stop: it would show nothing.
         QCOMPARE(walked, walk);
+    }
+
+    // A stop made in a part that stands in the page already (a card's buttons made anew with new
+    // figures) takes its place in the page's order, whether the page showed then or not.
+    void stopsMadeInAPartLater_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("page not shown yet") << false;
+        QTest::newRow("page shown") << true;
+    }
+    void stopsMadeInAPartLater() {
+        QFETCH(bool, shown);
+        FramedPage framed;
+        auto* holder = new QWidget;
+        auto* inner = new QVBoxLayout(holder);
+        framed.page->addPart(holder);
+        framed.page->addPart(button("below"));
+        if (!shown) {
+            inner->addWidget(button("made later"));
+        }
+        framed.window.resize(500, 500);
+        framed.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&framed.window, kWaitMs));
+        if (shown) {
+            inner->addWidget(button("made later"));
+        }
+        const auto walk = [&] {
+            framed.before->setFocus(Qt::TabFocusReason);
+            QStringList names;
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                names << QApplication::focusWidget()->objectName();
+            }
+            return names;
+        };
+        QTRY_COMPARE(walk(), (QStringList{"made later", "below", "after"}));
     }
 
     // The wheel over the rows scrolls the page, and the keys that move through the rows bring the

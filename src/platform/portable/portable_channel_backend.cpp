@@ -2,7 +2,9 @@
 
 #include <qt6keychain/keychain.h>
 #include <QFile>
-#include <future>
+#include <QPromise>
+#include <QTimer>
+#include <atomic>
 #include <memory>
 
 #include "core/app_error.h"
@@ -16,26 +18,62 @@ struct KeyringResult {
     QByteArray data;
 };
 
-// Starts a job on the keyring thread and waits for its end (no event loop runs here meanwhile).
+// One keyring job's outcome, settled once: the job's end, or the error reply when the time limit
+// comes first or the keyring thread stops before an answer.
+class PendingKeyringJob {
+public:
+    PendingKeyringJob() { m_promise.start(); }
+    ~PendingKeyringJob() { fail(); }
+    PendingKeyringJob(const PendingKeyringJob&) = delete;
+    PendingKeyringJob& operator=(const PendingKeyringJob&) = delete;
+
+    QFuture<KeyringResult> future() { return m_promise.future(); }
+
+    void finish(const KeyringResult& result) {
+        if (!m_settled.exchange(true)) {
+            m_promise.addResult(result);
+            m_promise.finish();
+        }
+    }
+
+    void fail() {
+        if (!m_settled.exchange(true)) {
+            m_promise.setException(std::make_exception_ptr(nativePlatformError()));
+            m_promise.finish();
+        }
+    }
+
+private:
+    QPromise<KeyringResult> m_promise;
+    std::atomic<bool> m_settled = false;
+};
+
+// Starts a job on the keyring thread; its outcome arrives in the future, there too.
 template <typename MakeJob>
-KeyringResult runKeyringJob(QObject* context, std::chrono::milliseconds timeout, MakeJob makeJob) {
-    auto promise = std::make_shared<std::promise<KeyringResult>>();
-    std::future<KeyringResult> future = promise->get_future();
-    QMetaObject::invokeMethod(context, [makeJob, promise] {
-        QKeychain::Job* job = makeJob();
-        QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job* finished) {
+QFuture<KeyringResult> startKeyringJob(QObject* context, const PortableBackendOptions& options,
+                                       MakeJob makeJob) {
+    auto pending = std::make_shared<PendingKeyringJob>();
+    QFuture<KeyringResult> outcome = pending->future();
+    QMetaObject::invokeMethod(context, [context, makeJob, pending, timeout = options.keyringTimeout,
+                                        start = options.startKeyringJob] {
+        // Owned by the context until it finishes (then it deletes itself), so a job that never
+        // answers goes with the keyring thread.
+        QKeychain::Job* job = makeJob(context);
+        QObject::connect(job, &QKeychain::Job::finished, context, [pending](QKeychain::Job* finished) {
             KeyringResult result{finished->error(), {}};
             if (const auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished)) {
                 result.data = read->binaryData();
             }
-            promise->set_value(result);
+            pending->finish(result);
         });
-        job->start();
+        QTimer::singleShot(timeout, context, [pending] { pending->fail(); });
+        if (start) {
+            start(job);
+        } else {
+            job->start();
+        }
     });
-    if (future.wait_for(timeout) != std::future_status::ready) {
-        throw nativePlatformError();
-    }
-    return future.get();
+    return outcome;
 }
 }  // namespace
 
@@ -67,32 +105,37 @@ QString PortableChannelBackend::machineId() {
     return QString::fromUtf8(id);
 }
 
-std::optional<QByteArray> PortableChannelBackend::readStored(const ProtectedSlot& slot) {
+QFuture<std::optional<QByteArray>> PortableChannelBackend::readStored(const ProtectedSlot& slot) {
     const QString service = m_options.keyringService;
-    const KeyringResult result = runKeyringJob(m_keyringContext, m_options.keyringTimeout, [service, slot] {
-        auto* job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(slot.valueName);
-        return job;
-    });
-    if (result.error == QKeychain::EntryNotFound) {
-        return std::nullopt;
-    }
-    if (result.error != QKeychain::NoError) {
-        throw nativePlatformError();
-    }
-    return result.data;
+    return startKeyringJob(m_keyringContext, m_options,
+                           [service, slot](QObject* owner) {
+                               auto* job = new QKeychain::ReadPasswordJob(service, owner);
+                               job->setKey(slot.valueName);
+                               return job;
+                           })
+        .then([](KeyringResult result) -> std::optional<QByteArray> {
+            if (result.error == QKeychain::EntryNotFound) {
+                return std::nullopt;
+            }
+            if (result.error != QKeychain::NoError) {
+                throw nativePlatformError();
+            }
+            return result.data;
+        });
 }
 
-void PortableChannelBackend::writeStored(const ProtectedSlot& slot, const QByteArray& value) {
+QFuture<void> PortableChannelBackend::writeStored(const ProtectedSlot& slot, const QByteArray& value) {
     const QString service = m_options.keyringService;
-    const KeyringResult result =
-        runKeyringJob(m_keyringContext, m_options.keyringTimeout, [service, slot, value] {
-            auto* job = new QKeychain::WritePasswordJob(service);
-            job->setKey(slot.valueName);
-            job->setBinaryData(value);
-            return job;
+    return startKeyringJob(m_keyringContext, m_options,
+                           [service, slot, value](QObject* owner) {
+                               auto* job = new QKeychain::WritePasswordJob(service, owner);
+                               job->setKey(slot.valueName);
+                               job->setBinaryData(value);
+                               return job;
+                           })
+        .then([](KeyringResult result) {
+            if (result.error != QKeychain::NoError) {
+                throw nativePlatformError();
+            }
         });
-    if (result.error != QKeychain::NoError) {
-        throw nativePlatformError();
-    }
 }

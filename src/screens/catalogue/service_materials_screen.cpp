@@ -90,25 +90,34 @@ void ServiceMaterialsScreen::showMaterials(const Rows& materials) {
         m_list->showEmpty(emptySentence());
         return;
     }
-    auto* note = new QLabel(noteSentence());
-    note->setObjectName(u"materialsNote"_s);
-    note->setProperty("role", u"note"_s);
-    note->setWordWrap(true);
-    note->setContentsMargins(0, 0, 0, 8);
-    QList<QWidget*> cards{note};
-    for (const Row& material : materials) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"materialTile"_s);
-        tile->setTitle(rowText(material, ServiceMaterialColumn::title));
-        tile->setSubtitle(materialSubtitle(material));
-        auto* adjust = new QLabel(tile);
-        adjust->setPixmap(
-            appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 24, devicePixelRatioF()));
-        tile->setTrailing(adjust);
-        connect(tile, &ListTile::clicked, this, [this, material] { startTask(this, edit(material)); });
-        cards.append(tile);
-    }
-    m_list->setCards(cards, emptySentence());
+    // The note heads the list; then a card for each material, made as the view nears it.
+    m_list->setCards(
+        1 + int(materials.size()),
+        [this, materials](int index) -> QWidget* {
+            if (index > 0) {
+                return materialTile(materials.at(index - 1));
+            }
+            auto* note = new QLabel(noteSentence());
+            note->setObjectName(u"materialsNote"_s);
+            note->setProperty("role", u"note"_s);
+            note->setWordWrap(true);
+            note->setContentsMargins(0, 0, 0, 8);
+            return note;
+        },
+        emptySentence());
+}
+
+QWidget* ServiceMaterialsScreen::materialTile(const Row& material) {
+    auto* tile = new ListTile;
+    tile->setObjectName(u"materialTile"_s);
+    tile->setTitle(rowText(material, ServiceMaterialColumn::title));
+    tile->setSubtitle(materialSubtitle(material));
+    auto* adjust = new QLabel(tile);
+    adjust->setPixmap(
+        appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 24, devicePixelRatioF()));
+    tile->setTrailing(adjust);
+    connect(tile, &ListTile::clicked, this, [this, material] { startTask(this, edit(material)); });
+    return tile;
 }
 
 QCoro::Task<> ServiceMaterialsScreen::edit(Row material) {

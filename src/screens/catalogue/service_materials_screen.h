@@ -25,6 +25,7 @@ public:
 private:
     QCoro::Task<> reload();
     void showMaterials(const Rows& materials);
+    QWidget* materialTile(const Row& material);
     QCoro::Task<> edit(Row material);
 
     qint64 m_serviceId;

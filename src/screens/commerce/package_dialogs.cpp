@@ -9,6 +9,7 @@
 
 #include "core/formatters.h"
 #include "data/catalogue.h"
+#include "ui/card_list.h"
 #include "ui/dialog_write.h"
 #include "ui/list_tile.h"
 #include "ui/number_fields.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr qint64 kDefaultValidityDays = 30;
 // A century: beyond it the expiry of a sale no longer makes a date.
 constexpr qint64 kLongestValidityDays = 36500;
+// Service rows made at a time as the contents dialog's body nears the end of the made ones.
+constexpr int kServiceRowBatch = 8;
 
 QLineEdit* numberField(const QString& text, const char* name, QWidget* parent) {
     auto* field = new QLineEdit(text, parent);
@@ -99,29 +102,36 @@ PackageContentsDialog::PackageContentsDialog(qint64 packageId, const QString& pa
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
-    for (const Row& service : m_services) {
-        auto* tile = new ListTile(list);
-        tile->setObjectName(u"packageServiceTile"_s);
-        tile->setTitle(rowText(service, PackageServiceColumn::title));
-        tile->setSubtitle(u"قیمت عادی: "_s + toman(rowInt(service, PackageServiceColumn::price)));
-        auto* quantity = new QWidget(tile);
-        auto* column = new QVBoxLayout(quantity);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        auto* caption = new QLabel(u"تعداد"_s, quantity);
-        caption->setProperty("role", u"fieldLabel"_s);
-        QLineEdit* field = numberField(QString::number(rowInt(service, PackageServiceColumn::quantity)),
-                                       "packageQuantity", quantity);
-        field->setFixedWidth(70);
-        column->addWidget(caption);
-        column->addWidget(field);
-        tile->setTrailing(quantity);
-        rows->addWidget(tile);
-        m_quantities.append(field);
-    }
     body()->addWidget(list);
     setButtons(u"ذخیره"_s, QString());
     setSubmit([this] { return submit(); });
+    // The salon's whole catalogue: each service's row is made as the body scrolls near it.
+    m_quantities.resize(m_services.size());
+    auto* rowsMade = new BatchMaker(bodyArea(), kServiceRowBatch, this);
+    rowsMade->start(
+        int(m_services.size()), [this](int index) { return serviceRow(index); }, rows, kServiceRowBatch);
+}
+
+QWidget* PackageContentsDialog::serviceRow(int index) {
+    const Row& service = m_services.at(index);
+    auto* tile = new ListTile;
+    tile->setObjectName(u"packageServiceTile"_s);
+    tile->setTitle(rowText(service, PackageServiceColumn::title));
+    tile->setSubtitle(u"قیمت عادی: "_s + toman(rowInt(service, PackageServiceColumn::price)));
+    auto* quantity = new QWidget(tile);
+    auto* column = new QVBoxLayout(quantity);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* caption = new QLabel(u"تعداد"_s, quantity);
+    caption->setProperty("role", u"fieldLabel"_s);
+    QLineEdit* field = numberField(QString::number(rowInt(service, PackageServiceColumn::quantity)),
+                                   "packageQuantity", quantity);
+    field->setFixedWidth(70);
+    column->addWidget(caption);
+    column->addWidget(field);
+    tile->setTrailing(quantity);
+    m_quantities[index] = field;
+    return tile;
 }
 
 QString PackageContentsDialog::badQuantitySentence() {
@@ -132,9 +142,13 @@ QCoro::Task<bool> PackageContentsDialog::submit() {
     // Every field is read before the first write, so a typo never leaves the package half saved.
     QList<std::pair<qint64, qint64>> lines;
     for (int i = 0; i < m_services.size(); ++i) {
-        const std::optional<qint64> quantity = readTypedAmountOr(m_quantities.at(i)->text(), 0);
+        // A row not made yet was never scrolled to: its quantity stands as stored.
+        QLineEdit* field = m_quantities.at(i);
+        const std::optional<qint64> quantity = field
+                                                   ? readTypedAmountOr(field->text(), 0)
+                                                   : rowInt(m_services.at(i), PackageServiceColumn::quantity);
         if (!quantity || *quantity < 0) {
-            m_quantities.at(i)->setFocus();
+            field->setFocus();
             setError(badQuantitySentence());
             co_return false;
         }

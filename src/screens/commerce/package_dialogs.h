@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QList>
+#include <QPointer>
 #include <optional>
 
 #include "core/row.h"
@@ -41,14 +42,17 @@ class PackageContentsDialog : public FormDialog {
     Q_OBJECT
 public:
     // services: the package's rows (columns: see PackageServiceColumn).
-    PackageContentsDialog(qint64 packageId, const QString& packageTitle, const Rows& services, QWidget* parent);
+    PackageContentsDialog(qint64 packageId, const QString& packageTitle, const Rows& services,
+                          QWidget* parent);
 
     static QString badQuantitySentence();
 
 private:
     QCoro::Task<bool> submit();
+    // The row of service index, with its quantity field.
+    QWidget* serviceRow(int index);
 
     qint64 m_packageId;
     Rows m_services;
-    QList<QLineEdit*> m_quantities;
+    QList<QPointer<QLineEdit>> m_quantities;  // by service; null until its row is made
 };

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,13 +31,12 @@
 #include "ui/edit_icon.h"
 #include "ui/label_tables.h"
 #include "ui/latest_request.h"
-#include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/navigator.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
-#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +73,39 @@ QFrame* financialTile(const QString& label, QLabel* value, QWidget* parent) {
     return tile;
 }
 
+// A visit's card: the service and the staff member, the date, the status and whether it was booked
+// online; at its end the total and, when not all of it is paid, what is owed.
+TileRow visitCard(const Row& visit) {
+    QString subtitle = jalaliDateOf(visit, CustomerHistoryColumn::startAt) + u" • "_s +
+                       appointmentStatusLabel(rowText(visit, CustomerHistoryColumn::status));
+    if (rowInt(visit, CustomerHistoryColumn::isOnline) == 1) {
+        subtitle += u" • رزرو آنلاین"_s;
+    }
+    const qint64 total = rowInt(visit, CustomerHistoryColumn::totalAmount);
+    const qint64 paid = rowInt(visit, CustomerHistoryColumn::paid);
+    return {.title = rowText(visit, CustomerHistoryColumn::serviceTitle) + u" • "_s +
+                     rowText(visit, CustomerHistoryColumn::staffName),
+            .subtitle = subtitle,
+            .trailing = toman(total),
+            .trailingNote = paid < total ? u"بدهی "_s + toman(total - paid) : QString(),
+            .trailingNoteAlert = true};
+}
+
+TileRow paymentCard(const Row& payment) {
+    return {.title = toman(rowInt(payment, CustomerPaymentColumn::amount)),
+            .subtitle = rowText(payment, CustomerPaymentColumn::serviceTitle) + u" • "_s +
+                        jalaliDateOf(payment, CustomerPaymentColumn::paidAt),
+            .avatar = AppIconName::Payments};
+}
+
+// A list's centred sentence for when it has no rows.
+QLabel* emptySentence(const QString& sentence, const QString& name) {
+    QLabel* empty = textLabel(sentence, nullptr, "emptyText");
+    empty->setObjectName(name);
+    empty->setAlignment(Qt::AlignCenter);
+    return empty;
+}
+
 }  // namespace
 
 CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* parent)
@@ -89,59 +120,58 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     m_appBar->addAction(editButton);
     connect(editButton, &QToolButton::clicked, this, [this] { startTask(this, edit()); });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    // The visits it lists are one Tab stop, the arrows moving between them.
-    markList(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    scroll->setWidget(content);
-    frame->addWidget(scroll, 1);
+    // The page's parts, its visits and payments drawn as they come into view however long the
+    // customer's history.
+    auto* page = new LongPage(this);
+    page->setObjectName(u"profilePage"_s);
+    frame->addWidget(page, 1);
 
     // Contact card.
     QVBoxLayout* contact = nullptr;
-    column->addWidget(makeCard(content, &contact));
-    m_name = textLabel({}, content);
+    QFrame* contactCard = makeCard(nullptr, &contact);
+    m_name = textLabel({}, contactCard);
     m_name->setObjectName(u"profileName"_s);
     QFont large = m_name->font();
     large.setPixelSize(20);
     large.setBold(true);
     m_name->setFont(large);
-    m_phone = textLabel({}, content, "note");
+    m_phone = textLabel({}, contactCard, "note");
     m_phone->setObjectName(u"profilePhone"_s);
-    m_note = textLabel({}, content, "note");
+    m_note = textLabel({}, contactCard, "note");
     m_note->setObjectName(u"profileNote"_s);
     contact->addWidget(m_name);
     contact->addWidget(m_phone);
     contact->addWidget(m_note);
+    page->addPart(contactCard);
 
-    m_crmCard = makeCard(content, &m_crmBody);
+    m_crmCard = makeCard(nullptr, &m_crmBody);
     m_crmCard->setObjectName(u"crmCard"_s);
+    page->addPart(m_crmCard);
     m_crmCard->hide();
-    column->addWidget(m_crmCard);
-    m_careCard = makeCard(content, &m_careBody);
+    m_careCard = makeCard(nullptr, &m_careBody);
     m_careCard->setObjectName(u"careNotesCard"_s);
+    page->addPart(m_careCard);
     m_careCard->hide();
-    column->addWidget(m_careCard);
 
-    column->addWidget(boldLabel(u"وضعیت مالی"_s, content));
-    auto* tiles = new QHBoxLayout;
+    page->addPart(boldLabel(u"وضعیت مالی"_s, nullptr));
+    auto* tilesRow = new QWidget;
+    auto* tiles = new QHBoxLayout(tilesRow);
+    tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(8);
-    m_total = boldLabel({}, content);
+    m_total = boldLabel({}, nullptr);
     m_total->setObjectName(u"totalTile"_s);
-    m_paid = boldLabel({}, content);
+    m_paid = boldLabel({}, nullptr);
     m_paid->setObjectName(u"paidTile"_s);
-    m_debt = boldLabel({}, content);
+    m_debt = boldLabel({}, nullptr);
     m_debt->setObjectName(u"debtTile"_s);
-    tiles->addWidget(financialTile(u"جمع خدمات"_s, m_total, content), 1);
-    tiles->addWidget(financialTile(u"پرداخت"_s, m_paid, content), 1);
-    tiles->addWidget(financialTile(u"بدهی"_s, m_debt, content), 1);
-    column->addLayout(tiles);
+    tiles->addWidget(financialTile(u"جمع خدمات"_s, m_total, tilesRow), 1);
+    tiles->addWidget(financialTile(u"پرداخت"_s, m_paid, tilesRow), 1);
+    tiles->addWidget(financialTile(u"بدهی"_s, m_debt, tilesRow), 1);
+    page->addPart(tilesRow);
 
-    auto* actions = new QHBoxLayout;
+    auto* actionsRow = new QWidget;
+    auto* actions = new QHBoxLayout(actionsRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     const QColor iconColour = AppTheme::current().primary;
     const struct {
@@ -158,7 +188,7 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
          &CustomerProfileScreen::loyalty},
     };
     for (const auto& entry : buttons) {
-        auto* button = new QPushButton(entry.icon, entry.text, content);
+        auto* button = new QPushButton(entry.icon, entry.text, actionsRow);
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setProperty("variant", u"outlined"_s);
         connect(button, &QPushButton::clicked, this,
@@ -166,11 +196,11 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
         actions->addWidget(button);
     }
     actions->addStretch();
-    column->addLayout(actions);
+    page->addPart(actionsRow);
 
     // Points card.
     QVBoxLayout* pointsBody = nullptr;
-    QFrame* pointsCard = makeCard(content, &pointsBody);
+    QFrame* pointsCard = makeCard(nullptr, &pointsBody);
     auto* pointsRow = new QHBoxLayout;
     auto* star = new QLabel(pointsCard);
     star->setPixmap(appIconPixmap(AppIconName::Sparkles, iconColour, 24, devicePixelRatioF()));
@@ -180,22 +210,25 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     m_points->setObjectName(u"pointsValue"_s);
     pointsRow->addWidget(m_points);
     pointsBody->addLayout(pointsRow);
-    column->addWidget(pointsCard);
+    page->addPart(pointsCard);
 
-    m_packagesCard = makeCard(content, &m_packagesBody);
+    m_packagesCard = makeCard(nullptr, &m_packagesBody);
     m_packagesCard->setObjectName(u"packagesCard"_s);
+    page->addPart(m_packagesCard);
     m_packagesCard->hide();
-    column->addWidget(m_packagesCard);
 
-    column->addWidget(boldLabel(u"سوابق مراجعه"_s, content));
-    m_history = new QVBoxLayout;
-    m_history->setSpacing(8);
-    column->addLayout(m_history);
-    column->addWidget(boldLabel(u"تاریخچه پرداختها"_s, content));
-    m_payments = new QVBoxLayout;
-    m_payments->setSpacing(8);
-    column->addLayout(m_payments);
-    column->addStretch();
+    page->addPart(boldLabel(u"سوابق مراجعه"_s, nullptr));
+    m_historyEmpty = emptySentence(historyEmptySentence(), u"historyEmpty"_s);
+    page->addPart(m_historyEmpty);
+    m_visits = page->addRows(1);
+    m_visits->setObjectName(u"visitList"_s);
+    connect(m_visits, &TileListView::rowClicked, this,
+            [this](int row) { startTask(this, openInvoice(m_visitAppointments.at(row))); });
+    page->addPart(boldLabel(u"تاریخچه پرداختها"_s, nullptr));
+    m_paymentsEmpty = emptySentence(paymentsEmptySentence(), u"paymentsEmpty"_s);
+    page->addPart(m_paymentsEmpty);
+    m_payments = page->addRows(1);
+    m_payments->setObjectName(u"paymentList"_s);
 
     for (int i = 0; i < SectionCount; ++i) {
         m_requests.append(new LatestRequest(this));
@@ -204,8 +237,9 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     // Until their answers arrive the sections show their empty presentation.
     showFinancial({});
     showPoints(0);
-    showHistory({});
-    showPayments({});
+    // The lists' sentences, shown with the page (shown now, they would be styled twice).
+    m_visits->hide();
+    m_payments->hide();
     reload();
     SharedRefresh::attach(this, [this] { reload(); });
 }
@@ -248,14 +282,28 @@ void CustomerProfileScreen::reload() {
                         m_requests[Packages],
                         [id](AppDatabase& db) { return CustomerStore(db).customerPackages(id); },
                         [this](const Rows& packages) { showPackages(packages); }));
+    // The cards' texts are made with the reads, off the window's thread.
     startTask(this, loadLatestOrEmpty(
                         m_requests[History],
-                        [id](AppDatabase& db) { return CustomerStore(db).customerHistory(id); },
-                        [this](const Rows& visits) { showHistory(visits); }));
+                        [id](AppDatabase& db) {
+                            Visits visits;
+                            for (const Row& visit : CustomerStore(db).customerHistory(id)) {
+                                visits.cards.append(visitCard(visit));
+                                visits.appointments.append(rowInt(visit, CustomerHistoryColumn::id));
+                            }
+                            return visits;
+                        },
+                        [this](Visits visits) { showHistory(std::move(visits)); }));
     startTask(this, loadLatestOrEmpty(
                         m_requests[Payments],
-                        [id](AppDatabase& db) { return CustomerStore(db).customerPayments(id); },
-                        [this](const Rows& payments) { showPayments(payments); }));
+                        [id](AppDatabase& db) {
+                            QList<TileRow> cards;
+                            for (const Row& payment : CustomerStore(db).customerPayments(id)) {
+                                cards.append(paymentCard(payment));
+                            }
+                            return cards;
+                        },
+                        [this](QList<TileRow> payments) { showPayments(std::move(payments)); }));
 }
 
 void CustomerProfileScreen::showContact() {
@@ -397,18 +445,22 @@ void CustomerProfileScreen::showPackages(const Rows& packages) {
     rows->setObjectName(u"packageRows"_s);
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
-    for (const Row& package : packages) {
-        rowsLayout->addWidget(boldLabel(rowText(package, CustomerPackageColumn::title), rows));
-        QLabel* line = textLabel(u"اعتبار تا "_s + jalaliDateOf(package, CustomerPackageColumn::expiresAt) +
-                                     u" • پرداخت "_s + toman(rowInt(package, CustomerPackageColumn::paid)) +
-                                     u" از "_s + toman(rowInt(package, CustomerPackageColumn::price)),
-                                 rows, "note");
-        line->setObjectName(u"packageLine"_s);
-        rowsLayout->addWidget(line);
-    }
     rows->hide();  // the card starts collapsed
     m_packagesBody->addWidget(rows);
-    connect(toggle, &QToolButton::toggled, rows, [rows, toggle](bool open) {
+    // The rows are made once the card is first opened.
+    connect(toggle, &QToolButton::toggled, rows, [rows, rowsLayout, toggle, packages](bool open) {
+        if (open && rowsLayout->isEmpty()) {
+            for (const Row& package : packages) {
+                rowsLayout->addWidget(boldLabel(rowText(package, CustomerPackageColumn::title), rows));
+                QLabel* line =
+                    textLabel(u"اعتبار تا "_s + jalaliDateOf(package, CustomerPackageColumn::expiresAt) +
+                                  u" • پرداخت "_s + toman(rowInt(package, CustomerPackageColumn::paid)) +
+                                  u" از "_s + toman(rowInt(package, CustomerPackageColumn::price)),
+                              rows, "note");
+                line->setObjectName(u"packageLine"_s);
+                rowsLayout->addWidget(line);
+            }
+        }
         rows->setVisible(open);
         toggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
     });
@@ -416,64 +468,17 @@ void CustomerProfileScreen::showPackages(const Rows& packages) {
     m_packagesCard->show();
 }
 
-void CustomerProfileScreen::showHistory(const Rows& visits) {
-    clearLayout(m_history);
-    if (visits.isEmpty()) {
-        QLabel* empty = textLabel(historyEmptySentence(), this, "emptyText");
-        empty->setObjectName(u"historyEmpty"_s);
-        empty->setAlignment(Qt::AlignCenter);
-        m_history->addWidget(empty);
-        return;
-    }
-    for (const Row& visit : visits) {
-        auto* tile = new ListTile(this);
-        tile->setObjectName(u"visitTile"_s);
-        tile->setTitle(rowText(visit, CustomerHistoryColumn::serviceTitle) + u" • "_s +
-                       rowText(visit, CustomerHistoryColumn::staffName));
-        QString subtitle = jalaliDateOf(visit, CustomerHistoryColumn::startAt) + u" • "_s +
-                           appointmentStatusLabel(rowText(visit, CustomerHistoryColumn::status));
-        if (rowInt(visit, CustomerHistoryColumn::isOnline) == 1) {
-            subtitle += u" • رزرو آنلاین"_s;
-        }
-        tile->setSubtitle(subtitle);
-        auto* amounts = new QWidget(tile);
-        auto* amountsLayout = new QVBoxLayout(amounts);
-        amountsLayout->setContentsMargins(0, 0, 0, 0);
-        const qint64 total = rowInt(visit, CustomerHistoryColumn::totalAmount);
-        const qint64 paid = rowInt(visit, CustomerHistoryColumn::paid);
-        amountsLayout->addWidget(boldLabel(toman(total), amounts));
-        if (paid < total) {
-            QLabel* owed = textLabel(u"بدهی "_s + toman(total - paid), amounts, "error");
-            owed->setObjectName(u"visitDebt"_s);
-            owed->setWordWrap(false);
-            amountsLayout->addWidget(owed);
-        }
-        tile->setTrailing(amounts);
-        const qint64 appointmentId = rowInt(visit, CustomerHistoryColumn::id);
-        connect(tile, &ListTile::clicked, this,
-                [this, appointmentId] { startTask(this, openInvoice(appointmentId)); });
-        m_history->addWidget(tile);
-    }
+void CustomerProfileScreen::showHistory(Visits visits) {
+    m_historyEmpty->setVisible(visits.cards.isEmpty());
+    m_visits->setVisible(!visits.cards.isEmpty());
+    m_visitAppointments = std::move(visits.appointments);
+    m_visits->tileModel()->setRows(std::move(visits.cards));
 }
 
-void CustomerProfileScreen::showPayments(const Rows& payments) {
-    clearLayout(m_payments);
-    if (payments.isEmpty()) {
-        QLabel* empty = textLabel(paymentsEmptySentence(), this, "emptyText");
-        empty->setObjectName(u"paymentsEmpty"_s);
-        empty->setAlignment(Qt::AlignCenter);
-        m_payments->addWidget(empty);
-        return;
-    }
-    for (const Row& payment : payments) {
-        auto* tile = new ListTile(this);
-        tile->setObjectName(u"paymentTile"_s);
-        tile->setLeading(new Avatar(AppIconName::Payments));
-        tile->setTitle(toman(rowInt(payment, CustomerPaymentColumn::amount)));
-        tile->setSubtitle(rowText(payment, CustomerPaymentColumn::serviceTitle) + u" • "_s +
-                          jalaliDateOf(payment, CustomerPaymentColumn::paidAt));
-        m_payments->addWidget(tile);
-    }
+void CustomerProfileScreen::showPayments(QList<TileRow> payments) {
+    m_paymentsEmpty->setVisible(payments.isEmpty());
+    m_payments->setVisible(!payments.isEmpty());
+    m_payments->tileModel()->setRows(std::move(payments));
 }
 
 QCoro::Task<> CustomerProfileScreen::sellPackage() {

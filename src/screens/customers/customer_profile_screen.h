@@ -7,9 +7,11 @@
 #include "core/records.h"
 #include "core/row.h"
 #include "data/catalogue.h"
+#include "ui/tile_list.h"
 
 class AppBar;
 class LatestRequest;
+class LongPage;
 class QLabel;
 class QVBoxLayout;
 struct CustomerCrmSummary;
@@ -37,14 +39,20 @@ public:
     bool isSelling() const { return m_selling; }
 
 private:
+    // The visits' cards, and the appointment each opens.
+    struct Visits {
+        QList<TileRow> cards;
+        QList<qint64> appointments;
+    };
+
     void showContact();
     void showCrm(const CustomerCrmSummary& summary);
     void showCareNotes(const Row& profile);
     void showFinancial(const Row& summary);
     void showPoints(qint64 points);
     void showPackages(const Rows& packages);
-    void showHistory(const Rows& visits);
-    void showPayments(const Rows& payments);
+    void showHistory(Visits visits);
+    void showPayments(QList<TileRow> payments);
 
     QCoro::Task<> sellPackage();
     // Reads the active packages and asks for a sale: the accepted one (already written when the
@@ -74,8 +82,11 @@ private:
     QLabel* m_points;
     QWidget* m_packagesCard;
     QVBoxLayout* m_packagesBody;
-    QVBoxLayout* m_history;
-    QVBoxLayout* m_payments;
+    QWidget* m_historyEmpty;
+    TileListView* m_visits;
+    QList<qint64> m_visitAppointments;  // of the visits shown
+    QWidget* m_paymentsEmpty;
+    TileListView* m_payments;
     QList<LatestRequest*> m_requests;
     // Shared-account mode: a package sale is running.
     bool m_selling = false;

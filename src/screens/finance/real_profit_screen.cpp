@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/clock.h"
 #include "core/formatters.h"
@@ -44,15 +45,18 @@ QCoro::Task<> RealProfitScreen::reload() {
 }
 
 void RealProfitScreen::showReport(const Row& figures) {
-    QList<QWidget*> cards;
+    // Each card is made as the view nears it, the ones below the fold once it is scrolled to.
+    QList<std::function<QWidget*()>> cards;
 
-    auto* periods = new SegmentedChoice({{u"month"_s, u"این ماه"_s}, {u"30"_s, u"۳۰ روز"_s}}, m_key);
-    periods->setObjectName(u"periodChoice"_s);
-    connect(periods, &SegmentedChoice::changed, this, [this](const QString& key) {
-        m_key = key;
-        startTask(this, reload());
-    });
-    cards << periods;
+    cards << [this] {
+        auto* periods = new SegmentedChoice({{u"month"_s, u"این ماه"_s}, {u"30"_s, u"۳۰ روز"_s}}, m_key);
+        periods->setObjectName(u"periodChoice"_s);
+        connect(periods, &SegmentedChoice::changed, this, [this](const QString& key) {
+            m_key = key;
+            startTask(this, reload());
+        });
+        return periods;
+    };
 
     const QList<std::pair<QString, QStringView>> rows = {
         {u"دریافتی نقدی (جدا از درآمد خدمات)"_s, RealProfitColumn::income},
@@ -69,35 +73,43 @@ void RealProfitScreen::showReport(const Row& figures) {
         {u"ارزش فعلی موجودی مواد"_s, RealProfitColumn::inventoryValue},
     };
     for (const auto& [label, key] : rows) {
-        cards << moneyRow(label, rowReal(figures, key));
+        cards << [label, amount = rowReal(figures, key)] { return moneyRow(label, amount); };
     }
     if (rowInt(figures, RealProfitColumn::unpricedMaterials) > 0) {
-        QLabel* warning = textLine(
-            u"برخی مصرفها با بهای صفر ثبت شدهاند؛ اگر مواد رایگان نبودهاند، سود این گزارش بیش از مقدار واقعی است."_s,
-            u"error"_s);
-        warning->setObjectName(u"unpricedWarning"_s);
-        cards << warning;
+        cards << [] {
+            QLabel* warning = textLine(
+                u"برخی مصرفها با بهای صفر ثبت شدهاند؛ اگر مواد رایگان نبودهاند، سود این گزارش بیش از مقدار واقعی است."_s,
+                u"error"_s);
+            warning->setObjectName(u"unpricedWarning"_s);
+            return warning;
+        };
     }
-    auto* divider = new QFrame;
-    divider->setProperty("role", u"divider"_s);
-    divider->setFixedHeight(1);
-    cards << divider;
-    cards << moneyRow(u"سود واقعی تقریبی"_s, rowReal(figures, RealProfitColumn::realProfit), true);
-
-    auto* rent = new ListTile;
-    rent->setObjectName(u"contractualRent"_s);
-    rent->setTitle(u"اجاره قراردادی صندلیها: "_s +
-                   toman(rowReal(figures, RealProfitColumn::contractualRent)));
-    rent->setSubtitle(
-        u"این مبلغ فقط قرارداد ماهانه پرسنل اجارهای است و تا وقتی دریافت واقعی آن ثبت نشده باشد، به درآمد و سود اضافه نمیشود."_s);
-    if (auto* title = rent->findChild<QLabel*>(u"tileTitle"_s)) {
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-    }
-    cards << rent;
-    cards << textLine(
-        u"فرمول سود: درآمد خدمات انجامشده پس از تخفیف + دریافتی پکیج و اجاره − هزینه عمومی (بدون خرید مواد و تسویه پرسنل) − پورسانت پرسنل پورسانتی − حقوق ثابت − بهای مواد مصرفشده. وصول بدهی خدمت در روز دیگر، دوباره درآمد نیست. خرید مواد فقط خروج وجه است و هنگام مصرف از سود کم میشود."_s,
-        u"note"_s);
-    m_view->setCards(cards, {});
+    cards << [] {
+        auto* divider = new QFrame;
+        divider->setProperty("role", u"divider"_s);
+        divider->setFixedHeight(1);
+        return divider;
+    };
+    cards << [profit = rowReal(figures, RealProfitColumn::realProfit)] {
+        return moneyRow(u"سود واقعی تقریبی"_s, profit, true);
+    };
+    cards << [rentAmount = rowReal(figures, RealProfitColumn::contractualRent)] {
+        auto* rent = new ListTile;
+        rent->setObjectName(u"contractualRent"_s);
+        rent->setTitle(u"اجاره قراردادی صندلیها: "_s + toman(rentAmount));
+        rent->setSubtitle(
+            u"این مبلغ فقط قرارداد ماهانه پرسنل اجارهای است و تا وقتی دریافت واقعی آن ثبت نشده باشد، به درآمد و سود اضافه نمیشود."_s);
+        if (auto* title = rent->findChild<QLabel*>(u"tileTitle"_s)) {
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+        }
+        return rent;
+    };
+    cards << [] {
+        return textLine(
+            u"فرمول سود: درآمد خدمات انجامشده پس از تخفیف + دریافتی پکیج و اجاره − هزینه عمومی (بدون خرید مواد و تسویه پرسنل) − پورسانت پرسنل پورسانتی − حقوق ثابت − بهای مواد مصرفشده. وصول بدهی خدمت در روز دیگر، دوباره درآمد نیست. خرید مواد فقط خروج وجه است و هنگام مصرف از سود کم میشود."_s,
+            u"note"_s);
+    };
+    m_view->setCards(int(cards.size()), [cards](int index) { return cards.at(index)(); }, {});
 }

@@ -67,25 +67,31 @@ QCoro::Task<> AppointmentDayHistory::reload() {
 }
 
 void AppointmentDayHistory::showRows(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& row : rows) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"historyTile"_s);
-        tile->setTitle(appointmentTimeRange(row) + u" • "_s + rowText(row, AppointmentColumn::customerName));
-        tile->setSubtitle(rowText(row, AppointmentColumn::serviceTitle) + u"\n"_s +
-                          rowText(row, AppointmentColumn::staffName) + u" • "_s +
-                          appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
-        auto* open = new QToolButton(tile);
-        open->setObjectName(u"openDayButton"_s);
-        open->setIcon(appIcon(AppIconName::History, AppTheme::current().primary));
-        open->setToolTip(u"تغییر وضعیت و ثبت پرداخت"_s);
-        tile->setTrailing(open);
-        connect(open, &QToolButton::clicked, this, [this] { startTask(this, openDay()); });
-        connect(tile, &ListTile::clicked, this,
-                [this, row] { startTask(this, showAppointmentHistoryDetails(this, row)); });
-        cards.append(tile);
-    }
-    m_list->setCards(cards, emptySentence());
+    // A busy day holds hundreds: each card is made as the view nears it. The same day read again keeps
+    // its place; another day starts at its top.
+    const CardList::Place place = m_listed == m_day ? CardList::Place::Kept : CardList::Place::Top;
+    m_listed = m_day;
+    m_list->setCards(
+        int(rows.size()), [this, rows](int index) { return historyTile(rows.at(index)); }, emptySentence(),
+        place);
+}
+
+QWidget* AppointmentDayHistory::historyTile(const Row& row) {
+    auto* tile = new ListTile;
+    tile->setObjectName(u"historyTile"_s);
+    tile->setTitle(appointmentTimeRange(row) + u" • "_s + rowText(row, AppointmentColumn::customerName));
+    tile->setSubtitle(rowText(row, AppointmentColumn::serviceTitle) + u"\n"_s +
+                      rowText(row, AppointmentColumn::staffName) + u" • "_s +
+                      appointmentStatusLabel(rowText(row, AppointmentColumn::status)));
+    auto* open = new QToolButton(tile);
+    open->setObjectName(u"openDayButton"_s);
+    open->setIcon(appIcon(AppIconName::History, AppTheme::current().primary));
+    open->setToolTip(u"تغییر وضعیت و ثبت پرداخت"_s);
+    tile->setTrailing(open);
+    connect(open, &QToolButton::clicked, this, [this] { startTask(this, openDay()); });
+    connect(tile, &ListTile::clicked, this,
+            [this, row] { startTask(this, showAppointmentHistoryDetails(this, row)); });
+    return tile;
 }
 
 QCoro::Task<> AppointmentDayHistory::openDay() {

@@ -32,11 +32,13 @@ public:
 private:
     QCoro::Task<> reload();
     void showRows(const Rows& rows);
+    QWidget* historyTile(const Row& row);
     QCoro::Task<> openDay();
 
     CardList* m_list;
     LatestRequest* m_request;
     QDate m_day;
+    QDate m_listed;  // the day whose rows the list shows
 };
 
 // The details of one appointment row; "پروفایل مشتری" opens the customer's profile.

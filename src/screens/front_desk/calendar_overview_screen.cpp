@@ -1,12 +1,16 @@
 #include "screens/front_desk/calendar_overview_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
+#include <memory>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -16,6 +20,9 @@
 #include "screens/front_desk/appointments_screen.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
+#include "ui/focus_keeper.h"
+#include "ui/into_view.h"
+#include "ui/keyboard_policy.h"
 #include "ui/label_tables.h"
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
@@ -35,6 +42,9 @@ std::optional<QDateTime> startOf(const Row& row) {
         return std::nullopt;
     }
 }
+
+// On a day's section: its date.
+constexpr char kDayDate[] = "dayDate";
 
 QToolButton* arrowButton(AppIconName icon, const QString& name, const QString& tip) {
     auto* button = new QToolButton;
@@ -98,11 +108,18 @@ void CalendarOverviewScreen::setShowsMonth(bool month) {
     m_monthButton->setProperty("variant", month ? QVariant() : QVariant(u"outlined"_s));
     repolish(m_week);
     repolish(m_monthButton);
-    startTask(this, reload());
+    startRange();
 }
 
 void CalendarOverviewScreen::step(int direction) {
     m_focus = stepped(m_focus, m_month, direction);
+    startRange();
+}
+
+void CalendarOverviewScreen::startRange() {
+    m_newRange = true;
+    m_turned.clear();
+    m_back.reset();
     startTask(this, reload());
 }
 
@@ -154,9 +171,12 @@ QList<CalendarDay> CalendarOverviewScreen::calendarDays(const Rows& rows) {
         CalendarDay day{
             .date = first.date(),
             .heading = jalaliDate(first) + u" • "_s + QString::number(dayRows.size()) + u" نوبت"_s,
-            .lines = {}};
+            .lines = {},
+            .appointments = {}};
         day.lines.reserve(dayRows.size());
+        day.appointments.reserve(dayRows.size());
         for (const Row& row : dayRows) {
+            day.appointments.append(rowInt(row, AppointmentColumn::id));
             day.lines.append(TileRow{
                 .title = rowText(row, AppointmentColumn::customerName) + u" • "_s +
                          rowText(row, AppointmentColumn::serviceTitle),
@@ -180,53 +200,175 @@ QCoro::Task<> CalendarOverviewScreen::reload() {
         [this](const QList<CalendarDay>& days) { showDays(days); });
 }
 
-void CalendarOverviewScreen::showDays(const QList<CalendarDay>& days) {
-    QList<QWidget*> cards;
-    for (const CalendarDay& day : days) {
-        cards.append(daySection(day));
+void CalendarOverviewScreen::turn(QDate date) {
+    if (!m_turned.remove(date)) {
+        m_turned.insert(date);
     }
-    m_list->setCards(cards, emptySentence());
+}
+
+std::optional<CalendarOverviewScreen::DaySpot> CalendarOverviewScreen::keyboardSpot() const {
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* section = focus && m_list->isAncestorOf(focus) ? focus->parentWidget() : nullptr;
+    if (!section || !section->property(kDayDate).isValid()) {
+        return std::nullopt;
+    }
+    const QDate date = section->property(kDayDate).toDate();
+    const auto* lines = qobject_cast<const TileListView*>(focus);
+    if (!lines) {
+        return DaySpot{date, 0, -1, keyboardMarkShown(focus)};
+    }
+    const int row = std::max(0, lines->currentIndex().row());
+    const auto day = std::find_if(m_days.cbegin(), m_days.cend(),
+                                  [date](const CalendarDay& shown) { return shown.date == date; });
+    return DaySpot{date, day == m_days.cend() ? 0 : day->appointments.value(row), row,
+                   keyboardMarkShown(focus)};
+}
+
+void CalendarOverviewScreen::showDays(const QList<CalendarDay>& days) {
+    const bool newRange = std::exchange(m_newRange, false);
+    // Where the keyboard goes once its day is made: back to the line a closed page was opened from,
+    // else where it is in the days, kept as they are read again.
+    std::optional<DaySpot> spot = std::exchange(m_back, std::nullopt);
+    if (!spot && !newRange) {
+        spot = keyboardSpot();
+    }
+    m_days = days;
+    // The day the list shows once made: the keyboard's, else today in a new range (or where today
+    // would stand, after the last day).
+    qsizetype target = -1;
+    if (spot) {
+        const auto at = std::find_if(days.cbegin(), days.cend(),
+                                     [&spot](const CalendarDay& day) { return day.date == spot->date; });
+        target = at == days.cend() ? -1 : at - days.cbegin();
+        if (target >= 0 && spot->row >= 0 && !isOpen(spot->date)) {
+            turn(spot->date);
+        }
+    } else if (const QDate today = Clock::now().date(); newRange && !days.isEmpty()) {
+        const auto [from, to] = range(m_focus, m_month);
+        if (from.date() <= today && today < to.date()) {
+            const auto at = std::find_if(days.cbegin(), days.cend(),
+                                         [today](const CalendarDay& day) { return day.date >= today; });
+            target = at == days.cend() ? days.size() - 1 : at - days.cbegin();
+            // The first day stands at the top already.
+            target = target > 0 ? target : -1;
+        }
+    }
+    // Today's heading goes to the view's top once the days under it are made too, so that it can.
+    const qsizetype reach = !spot && target >= 0 ? days.size() - 1 : target;
+    auto targetSection = std::make_shared<QPointer<QWidget>>();
+    // A busy month's days each hold hundreds of lines: a day is made as the view nears it.
+    m_list->setCards(
+        int(days.size()),
+        [this, days, target, reach, spot, targetSection](int index) {
+            QWidget* section = daySection(days.at(index));
+            if (index == target) {
+                *targetSection = section;
+            }
+            if (index == reach) {
+                // Once it stands in the list.
+                QTimer::singleShot(0, section, [this, spot, targetSection] {
+                    if (QWidget* day = *targetSection) {
+                        reachDay(day, spot);
+                    }
+                });
+            }
+            return section;
+        },
+        emptySentence(), newRange ? CardList::Place::Top : CardList::Place::Kept, int(reach));
 }
 
 QWidget* CalendarOverviewScreen::daySection(const CalendarDay& day) {
     auto* section = new QFrame;
     section->setObjectName(u"daySection"_s);
+    section->setProperty(kDayDate, day.date);
     section->setProperty("role", u"card"_s);
-    auto* lines = new QVBoxLayout(section);
-    lines->setContentsMargins(4, 4, 4, 4);
-    lines->setSpacing(0);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
     auto* header = new QToolButton(section);
     header->setObjectName(u"dayHeader"_s);
     header->setText(day.heading);
     header->setCheckable(true);
-    header->setChecked(!m_month);
+    header->setChecked(isOpen(day.date));
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
-    lines->addWidget(header);
-    // One view for the day's lines, drawn by its delegate: a widget per line froze a busy week.
-    auto* body = new TileList(section);
-    body->setObjectName(u"dayLines"_s);
-    body->view()->setInColumn(true);
-    body->setFixedHeight(body->view()->heightForRows(int(day.lines.size())));
-    body->setRows(day.lines, {});
-    connect(body, &TileList::rowClicked, this, [this, date = day.date] { startTask(this, openDay(date)); });
-    body->setVisible(header->isChecked());
     header->setArrowType(header->isChecked() ? Qt::UpArrow : Qt::DownArrow);
-    connect(header, &QToolButton::toggled, body, [header, body](bool open) {
-        body->setVisible(open);
+    layout->addWidget(header);
+    // A closed day's lines are made once it opens: a month's days start closed.
+    if (header->isChecked()) {
+        addLines(section, day);
+    }
+    connect(header, &QToolButton::toggled, section, [this, section, header, day](bool open) {
+        if (open != isOpen(day.date)) {
+            turn(day.date);
+        }
+        if (auto* lines = section->findChild<TileListView*>(u"dayLines"_s, Qt::FindDirectChildrenOnly)) {
+            lines->setVisible(open);
+        } else if (open) {
+            addLines(section, day);
+        }
         header->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
     });
-    lines->addWidget(body);
     // The days are one Tab stop: the arrows walk down the headings and the lines of the open days.
     markListEntry(header);
-    markListEntry(body->view());
     return section;
 }
 
-QCoro::Task<> CalendarOverviewScreen::openDay(QDate date) {
+void CalendarOverviewScreen::addLines(QWidget* section, const CalendarDay& day) {
+    // One view for the day's lines, drawn by its delegate: a widget per line froze a busy week. A
+    // day has a line at least: no placeholder around it.
+    auto* lines = new TileListView(section);
+    lines->setObjectName(u"dayLines"_s);
+    lines->setInColumn(true);
+    lines->setFixedHeight(lines->heightForRows(int(day.lines.size())));
+    lines->tileModel()->setRows(day.lines);
+    connect(lines, &TileListView::rowClicked, this, [this, lines, day](int row) {
+        // The keyboard comes back to the line once the page closes.
+        const std::optional<DaySpot> spot =
+            lines->hasFocus()
+                ? std::optional(DaySpot{day.date, day.appointments.value(row), row, keyboardMarkShown(lines)})
+                : std::nullopt;
+        startTask(this, openDay(day.date, spot));
+    });
+    section->layout()->addWidget(lines);
+    markListEntry(lines);
+}
+
+void CalendarOverviewScreen::reachDay(QWidget* section, const std::optional<DaySpot>& spot) {
+    // Laid out first, so that the section stands where it shows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* heading = section->findChild<QToolButton*>(u"dayHeader"_s, Qt::FindDirectChildrenOnly);
+    if (!spot) {
+        // Today's heading at the top of the view; Tab into the list lands there.
+        revealPart(section,
+                   QRect(0, 0, section->width(), std::max(section->height(), window()->height()) + 1));
+        setListTabEntry(heading);
+        return;
+    }
+    // Unless the user has moved on elsewhere meanwhile.
+    if (!isVisible() || !keyboardBelongsIn(this)) {
+        return;
+    }
+    auto* lines = section->findChild<TileListView*>(u"dayLines"_s, Qt::FindDirectChildrenOnly);
+    const int count = lines ? lines->model()->rowCount() : 0;
+    if (spot->row < 0 || count == 0) {
+        moveKeyboardTo(heading, spot->marked);
+        return;
+    }
+    // The same appointment, else the line now in its place.
+    const QDate date = section->property(kDayDate).toDate();
+    const auto day = std::find_if(m_days.cbegin(), m_days.cend(),
+                                  [date](const CalendarDay& shown) { return shown.date == date; });
+    const qsizetype found = day == m_days.cend() ? -1 : day->appointments.indexOf(spot->appointment);
+    const int row = int(found >= 0 ? found : std::min(spot->row, count - 1));
+    lines->setCurrentIndex(lines->model()->index(row, 0));
+    moveKeyboardTo(lines, spot->marked);
+}
+
+QCoro::Task<> CalendarOverviewScreen::openDay(QDate date, std::optional<DaySpot> spot) {
     QPointer<CalendarOverviewScreen> self(this);
     Navigator* navigator = Navigator::of(this);
     if (!navigator) {
@@ -237,6 +379,7 @@ QCoro::Task<> CalendarOverviewScreen::openDay(QDate date) {
     QCoro::Task<QVariant> closed = navigator->push(day);
     co_await std::move(closed);
     if (self) {
+        self->m_back = spot;
         QCoro::Task<> again = self->reload();
         co_await std::move(again);
     }

@@ -2,7 +2,9 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
+#include <QSet>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 #include "core/row.h"
@@ -20,6 +22,7 @@ struct CalendarDay {
     QDate date;
     QString heading;
     QList<TileRow> lines;
+    QList<qint64> appointments;  // the appointment of each line
 };
 
 class CalendarOverviewScreen : public QWidget {
@@ -46,13 +49,37 @@ public:
     static QString emptySentence();
 
 private:
+    // Where the keyboard is in the days: a day's heading (row -1), or a line of an open day.
+    struct DaySpot {
+        QDate date;
+        qint64 appointment = 0;
+        int row = -1;
+        bool marked = false;  // its focus mark showed
+    };
+
+    // A new range or view: it opens at its top, or at today where today is in it.
+    void startRange();
     QCoro::Task<> reload();
     void showDays(const QList<CalendarDay>& days);
+    // Whether date's lines show: the view's way (open by the week, closed by the month) unless the
+    // user turned it.
+    bool isOpen(QDate date) const { return m_month == m_turned.contains(date); }
+    void turn(QDate date);
     QWidget* daySection(const CalendarDay& day);
-    QCoro::Task<> openDay(QDate day);
+    // Makes the view of the day's lines under its heading.
+    void addLines(QWidget* section, const CalendarDay& day);
+    std::optional<DaySpot> keyboardSpot() const;
+    // The section of the day the list shows once made: the keyboard's spot, else today's, at the
+    // view's top.
+    void reachDay(QWidget* section, const std::optional<DaySpot>& spot);
+    QCoro::Task<> openDay(QDate day, std::optional<DaySpot> spot);
 
     QDateTime m_focus;
     bool m_month = false;
+    bool m_newRange = true;         // the days next shown are of a new range or view
+    QSet<QDate> m_turned;           // the days opened or closed by the user in this range and view
+    QList<CalendarDay> m_days;      // shown
+    std::optional<DaySpot> m_back;  // where the keyboard goes back to once the days are read again
     QLabel* m_title;
     QPushButton* m_week;
     QPushButton* m_monthButton;

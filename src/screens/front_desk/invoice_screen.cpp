@@ -112,15 +112,19 @@ void InvoiceScreen::show(const Row& invoice) {
         return;
     }
     m_shareAction->setEnabled(true);
+    // Made where it will stand, the page's widgets are styled once: each move of a styled widget
+    // into another parent styles everything under it again.
     auto* scroll = new QScrollArea;
     scroll->setObjectName(u"invoiceScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    m_body->setContent(scroll);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->addWidget(card(invoice));
+    scroll->setWidget(page);
+    column->addWidget(card(invoice, page));
     auto* shareButton = new QPushButton(u"اشتراک صورتحساب"_s, page);
     shareButton->setObjectName(u"shareButton"_s);
     shareButton->setIcon(appIcon(AppIconName::Share, AppTheme::current().onPrimary, 18));
@@ -133,14 +137,12 @@ void InvoiceScreen::show(const Row& invoice) {
     printing->setWordWrap(true);
     column->addWidget(printing);
     column->addStretch();
-    scroll->setWidget(page);
-    m_body->setContent(scroll);
     m_body->showContent();
 }
 
-QWidget* InvoiceScreen::card(const Row& invoice) {
+QWidget* InvoiceScreen::card(const Row& invoice, QWidget* parent) {
     const AppTheme& theme = AppTheme::current();
-    auto* card = new QFrame;
+    auto* card = new QFrame(parent);
     card->setObjectName(u"invoiceCard"_s);
     card->setStyleSheet(
         u"QFrame#invoiceCard { background: %1; border: 1px solid %2; border-radius: 12px; }"

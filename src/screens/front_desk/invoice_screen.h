@@ -26,7 +26,7 @@ public:
 private:
     QCoro::Task<> load();
     void show(const Row& invoice);
-    QWidget* card(const Row& invoice);
+    QWidget* card(const Row& invoice, QWidget* parent);
     void share();
 
     qint64 m_appointmentId;

@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -13,15 +11,17 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
+#include "core/let_go.h"
 #include "core/staff_contract.h"
 #include "screens/staff/staff_account_dialogs.h"
-#include "screens/staff/statement_list.h"
 #include "ui/app_bar.h"
+#include "ui/card_parts.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
@@ -60,6 +60,12 @@ QFrame* divider(QWidget* parent) {
     return frame;
 }
 
+// A list of the statement, shown only when it has lines.
+void showRows(TileListView* list, const QList<TileRow>& rows) {
+    list->setVisible(!rows.isEmpty());
+    list->tileModel()->setRows(rows);
+}
+
 QString contractPeriod(const Row& contract) {
     const QString from =
         u"از "_s + jalaliDate(rowTime(contract, StaffContractColumn::startAt).value_or(QDateTime()));
@@ -77,22 +83,44 @@ QString contractPeriod(const Row& contract) {
 StaffAccountScreen::StaffAccountScreen(qint64 staffId, const QString& name, QWidget* parent)
     : QWidget(parent), m_staffId(staffId) {
     QVBoxLayout* layout = addPageFrame(this, u"حساب "_s + name);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"accountStatement"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_placeholder = new PlaceholderView(this);
     m_placeholder->setObjectName(u"accountPlaceholder"_s);
-    m_placeholder->setContent(m_scroll);
     layout->addWidget(m_placeholder, 1);
+    // One page kept through every reload: the lists keep the keyboard's line and draw the lines in
+    // view, however many years of entries the member has.
+    m_page = new LongPage;
+    m_page->setObjectName(u"accountStatement"_s);
+    m_placeholder->setContent(m_page);
+    auto* head = new QWidget;
+    m_head = new QVBoxLayout(head);
+    m_head->setContentsMargins(0, 0, 0, 0);
+    m_head->setSpacing(8);
+    m_page->addPart(head);
+    m_contracts = m_page->addRows(1);
+    m_contracts->setObjectName(u"contractList"_s);
+    m_rentNote = line(
+        u"دریافتی خدمات این پرسنل متعلق به خود اوست و درآمد سالن محسوب نمیشود. فقط اجارهٔ دریافتشده وارد درآمد سالن میشود."_s,
+        u"note"_s, nullptr);
+    m_page->addPart(m_rentNote);
+    m_page->addPart(divider(nullptr));
+    m_page->addPart(line(u"ریز استحقاق / اجاره"_s, u"sectionTitle"_s, nullptr));
+    m_entries = m_page->addRows(1);
+    m_entries->setObjectName(u"entryList"_s);
+    m_page->addPart(divider(nullptr));
+    m_page->addPart(line(u"سوابق تسویه"_s, u"sectionTitle"_s, nullptr));
+    m_noSettlements = line(u"تسویهای ثبت نشده است."_s, u"note"_s, nullptr);
+    m_page->addPart(m_noSettlements);
+    m_settlements = m_page->addRows(1);
+    m_settlements->setObjectName(u"settlementList"_s);
+
     m_request = new LatestRequest(this);
     m_placeholder->showProgress();
     startTask(this, reload());
     // A change of the shared data redraws the statement already read; a fresh one comes only after
     // an action here or when the account is opened again.
     SharedRefresh::attach(this, [this] {
-        if (m_statement) {
-            showStatement(*m_statement);
+        if (m_account) {
+            showAccount(*m_account);
         }
     });
 }
@@ -110,59 +138,84 @@ QString StaffAccountScreen::balanceTitle(qint64 balance, bool rent) {
 QCoro::Task<> StaffAccountScreen::reload() {
     const qint64 staffId = m_staffId;
     return loadLatest(
-        m_request, [staffId](AppDatabase& db) { return StaffAccounting(db).staffAccount(staffId); },
-        [this](const StaffStatement& statement) {
-            m_statement = statement;
-            showStatement(statement);
+        m_request,
+        [staffId](AppDatabase& db) {
+            Account account{StaffAccounting(db).staffAccount(staffId), {}, {}, {}};
+            // The lines' texts are made with the read, off the window's thread; years of entries
+            // are let go here too.
+            for (const Row& c : std::as_const(account.statement.contracts)) {
+                account.contracts.append(
+                    {.title = u"قرارداد ماهانه "_s + toman(rowInt(c, StaffContractColumn::monthlyAmount)),
+                     .subtitle = contractPeriod(c)});
+            }
+            const Rows entries = std::exchange(account.statement.entries, {});
+            account.entries.reserve(entries.size());
+            for (const Row& entry : entries) {
+                account.entries.append(
+                    {.title = rowText(entry, StaffEntryColumn::title),
+                     .subtitle = jalaliDate(rowTime(entry, StaffEntryColumn::at).value_or(QDateTime())),
+                     .trailing = toman(rowInt(entry, StaffEntryColumn::amount))});
+            }
+            for (const Row& s : std::as_const(account.statement.settlements)) {
+                account.settlements.append(
+                    {.title = toman(rowInt(s, StaffSettlementColumn::amount)),
+                     .subtitle = jalaliDate(rowTime(s, StaffSettlementColumn::paidAt).value_or(QDateTime())) +
+                                 u" • "_s + rowText(s, StaffSettlementColumn::note)});
+            }
+            return account;
+        },
+        [this](Account account) {
+            // The statement shown before may hold years of entries: freed off the window's thread.
+            letGoElsewhere(std::exchange(m_account, std::move(account)));
+            showAccount(*m_account);
         },
         [this](const QString& failure) { m_placeholder->showError(u"خطا در دریافت حساب: "_s + failure); });
 }
 
-void StaffAccountScreen::showStatement(const StaffStatement& statement) {
+void StaffAccountScreen::showAccount(const Account& account) {
+    const StaffStatement& statement = account.statement;
     const Row& staff = statement.staff;
     const QString workType = rowText(staff, StaffColumn::workType);
     const bool rent = workType == WorkType::rent;
     const bool monthly = workType != WorkType::percent;
     const qint64 balance = statement.balance;
 
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    clearLayout(m_head);
+    QWidget* head = m_head->parentWidget();
     m_actions.clear();
-    const auto addAction = [this, page, column](const QString& text, AppIconName icon, const char* name,
-                                                std::function<QCoro::Task<>()> run) {
-        auto* button = new QPushButton(appIcon(icon, AppTheme::current().onPrimary, 20), text, page);
+    const auto addAction = [this, head](const QString& text, AppIconName icon, const char* name,
+                                        std::function<QCoro::Task<>()> run) {
+        auto* button = new QPushButton(appIcon(icon, AppTheme::current().onPrimary, 20), text, head);
         button->setObjectName(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, this, [this, run] { startTask(this, run()); });
-        column->addWidget(button);
+        m_head->addWidget(button);
         m_actions.append(button);
         return button;
     };
 
     ListTile* card = figureTile(balanceTitle(balance, rent), u"مانده کل تا امروز، شامل ماههای قبل"_s,
-                                std::llabs(balance), page);
+                                std::llabs(balance), head);
     card->setObjectName(u"balanceCard"_s);
-    column->addWidget(card);
-    column->addWidget(
-        figureTile(rent ? u"اجاره سررسیدشده"_s : u"استحقاق سررسیدشده"_s, {}, statement.due, page));
-    column->addWidget(
-        figureTile(rent ? u"اجاره دریافتشده"_s : u"پرداختشده به پرسنل"_s, {}, statement.paid, page));
+    m_head->addWidget(card);
+    m_head->addWidget(
+        figureTile(rent ? u"اجاره سررسیدشده"_s : u"استحقاق سررسیدشده"_s, {}, statement.due, head));
+    m_head->addWidget(
+        figureTile(rent ? u"اجاره دریافتشده"_s : u"پرداختشده به پرسنل"_s, {}, statement.paid, head));
     QPushButton* settleButton =
         addAction(rent ? u"دریافت اجاره"_s : u"پرداخت به پرسنل"_s, AppIconName::Payments, "settleButton",
                   [this, balance, rent] { return settle(balance, rent); });
     settleButton->setProperty("needsBalance", balance >= 1);
 
     if (monthly) {
-        column->addWidget(line(
+        m_head->addWidget(line(
             u"حقوق و اجاره در پایان هر ماه شمسی سررسید میشوند. ماه جاری تا پایان ماه به مانده قابل تسویه اضافه نمیشود."_s,
-            u"note"_s, page));
+            u"note"_s, head));
         if (statement.contracts.isEmpty()) {
-            auto* missing = new ListTile(page);
+            auto* missing = new ListTile(head);
             missing->setObjectName(u"missingContractCard"_s);
             missing->setTitle(
                 u"تاریخ شروع قرارداد مشخص نشده؛ برای محاسبه حقوق یا اجاره، ابتدا قرارداد را ثبت کنید."_s);
-            column->addWidget(missing);
+            m_head->addWidget(missing);
         }
         const bool running =
             std::any_of(statement.contracts.cbegin(), statement.contracts.cend(),
@@ -175,59 +228,17 @@ void StaffAccountScreen::showStatement(const StaffStatement& statement) {
             addAction(u"تعیین آخرین روز قرارداد"_s, AppIconName::CalendarMonth, "endContractButton",
                       [this] { return endContract(); });
         }
-        QList<StatementLine> contracts;
-        for (const Row& c : statement.contracts) {
-            contracts.append({u"قرارداد ماهانه "_s + toman(rowInt(c, StaffContractColumn::monthlyAmount)),
-                              contractPeriod(c), QString()});
-        }
-        auto* contractList = new StatementList(contracts, page);
-        contractList->setObjectName(u"contractList"_s);
-        column->addWidget(contractList);
     } else {
-        column->addWidget(line(
+        m_head->addWidget(line(
             u"پورسانت با انجامشدن خدمت ایجاد میشود، حتی اگر مشتری هنوز پرداخت نکرده باشد. مبنا مبلغ خدمت پیش از تخفیف است."_s,
-            u"note"_s, page));
+            u"note"_s, head));
     }
-    if (rent) {
-        column->addWidget(line(
-            u"دریافتی خدمات این پرسنل متعلق به خود اوست و درآمد سالن محسوب نمیشود. فقط اجارهٔ دریافتشده وارد درآمد سالن میشود."_s,
-            u"note"_s, page));
-    }
+    showRows(m_contracts, monthly ? account.contracts : QList<TileRow>());
+    m_rentNote->setVisible(rent);
+    showRows(m_entries, account.entries);
+    m_noSettlements->setVisible(account.settlements.isEmpty());
+    showRows(m_settlements, account.settlements);
 
-    column->addWidget(divider(page));
-    column->addWidget(line(u"ریز استحقاق / اجاره"_s, u"sectionTitle"_s, page));
-    QList<StatementLine> entries;
-    for (const Row& entry : statement.entries) {
-        entries.append({rowText(entry, StaffEntryColumn::title),
-                        jalaliDate(rowTime(entry, StaffEntryColumn::at).value_or(QDateTime())),
-                        toman(rowInt(entry, StaffEntryColumn::amount))});
-    }
-    auto* entryList = new StatementList(entries, page);
-    entryList->setObjectName(u"entryList"_s);
-    column->addWidget(entryList);
-
-    column->addWidget(divider(page));
-    column->addWidget(line(u"سوابق تسویه"_s, u"sectionTitle"_s, page));
-    QList<StatementLine> settlements;
-    for (const Row& s : statement.settlements) {
-        settlements.append({toman(rowInt(s, StaffSettlementColumn::amount)),
-                            jalaliDate(rowTime(s, StaffSettlementColumn::paidAt).value_or(QDateTime())) +
-                                u" • "_s + rowText(s, StaffSettlementColumn::note),
-                            QString()});
-    }
-    if (settlements.isEmpty()) {
-        column->addWidget(line(u"تسویهای ثبت نشده است."_s, u"note"_s, page));
-    } else {
-        auto* settlementList = new StatementList(settlements, page);
-        settlementList->setObjectName(u"settlementList"_s);
-        column->addWidget(settlementList);
-    }
-    column->addStretch(1);
-
-    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(page);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
     setBusy(m_busy);
     m_placeholder->showContent();
 }

@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "data/staff_accounting.h"
+#include "ui/tile_list.h"
 
 class AppDatabase;
 class LatestRequest;
+class LongPage;
 class PlaceholderView;
 class QPushButton;
-class QScrollArea;
+class QVBoxLayout;
 
 // One staff member's account: the balance (what the salon owes the member, or the rent a chair
 // renter owes), what fell due and what was paid, the monthly contracts, the entries and the
@@ -28,8 +30,16 @@ public:
     bool isBusy() const { return m_busy; }
 
 private:
+    // The statement read, with the cards of its lists.
+    struct Account {
+        StaffStatement statement;  // without its entries: their cards stand for them
+        QList<TileRow> contracts;
+        QList<TileRow> entries;
+        QList<TileRow> settlements;
+    };
+
     QCoro::Task<> reload();
-    void showStatement(const StaffStatement& statement);
+    void showAccount(const Account& account);
     // Runs one account action: nothing while another runs; reloads after success; shows a failure.
     QCoro::Task<> act(std::function<void(AppDatabase&)> action);
     void error(const QString& text);
@@ -40,9 +50,15 @@ private:
 
     qint64 m_staffId;
     PlaceholderView* m_placeholder;
-    QScrollArea* m_scroll;
+    LongPage* m_page;
+    QVBoxLayout* m_head;  // the figures, the actions and the notes, made anew with each statement
+    TileListView* m_contracts;
+    QWidget* m_rentNote;
+    TileListView* m_entries;
+    QWidget* m_noSettlements;
+    TileListView* m_settlements;
     LatestRequest* m_request;
     QList<QPushButton*> m_actions;
-    std::optional<StaffStatement> m_statement;  // the one shown
+    std::optional<Account> m_account;  // the one shown
     bool m_busy = false;
 };

@@ -68,20 +68,22 @@ QCoro::Task<> StaffCommissionScreen::reload() {
 }
 
 void StaffCommissionScreen::showRows(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& row : rows) {
-        auto* tile = new ListTile;
-        tile->setObjectName(u"commissionTile"_s);
-        tile->setTitle(rowText(row, StaffServiceCommissionColumn::title));
-        tile->setSubtitle(rowText(row, StaffServiceCommissionColumn::category) + u" • "_s + commissionText(row));
-        auto* tune = new QLabel(tile);
-        tune->setPixmap(
-            appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
-        tile->setTrailing(tune);
-        connect(tile, &ListTile::clicked, this, [this, row] { startTask(this, edit(row)); });
-        cards.append(tile);
-    }
-    m_list->setCards(cards, emptySentence());
+    m_list->setCards(
+        int(rows.size()), [this, rows](int index) { return commissionTile(rows.at(index)); },
+        emptySentence());
+}
+
+QWidget* StaffCommissionScreen::commissionTile(const Row& row) {
+    auto* tile = new ListTile;
+    tile->setObjectName(u"commissionTile"_s);
+    tile->setTitle(rowText(row, StaffServiceCommissionColumn::title));
+    tile->setSubtitle(rowText(row, StaffServiceCommissionColumn::category) + u" • "_s + commissionText(row));
+    auto* tune = new QLabel(tile);
+    tune->setPixmap(
+        appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
+    tile->setTrailing(tune);
+    connect(tile, &ListTile::clicked, this, [this, row] { startTask(this, edit(row)); });
+    return tile;
 }
 
 QCoro::Task<> StaffCommissionScreen::edit(Row row) {
@@ -131,7 +133,8 @@ CommissionDialog::CommissionDialog(const Row& row, QWidget* parent)
     m_type->addItem(u"مبلغ ثابت"_s, CommissionType::fixed);
     m_type->setCurrentIndex(type.toString() == CommissionType::fixed ? 1 : 0);
     m_value = new QLineEdit(
-        type.isNull() ? u"0"_s : numberAsHeld(row.value(StaffServiceCommissionColumn::commissionValue)), this);
+        type.isNull() ? u"0"_s : numberAsHeld(row.value(StaffServiceCommissionColumn::commissionValue)),
+        this);
     m_value->setObjectName(u"commissionValue"_s);
     m_value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     addField(u"روش محاسبه پورسانت"_s, m_mode);

@@ -26,6 +26,7 @@ public:
 private:
     QCoro::Task<> reload();
     void showRows(const Rows& rows);
+    QWidget* commissionTile(const Row& row);
     QCoro::Task<> edit(Row row);
 
     qint64 m_staffId;

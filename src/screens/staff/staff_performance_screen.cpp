@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app_error.h"
@@ -20,12 +19,13 @@
 #include "ui/figure_cards.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
-#include "ui/tab_order.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +44,13 @@ QString jalaliDateText(const QString& isoText) {
     }
 }
 
+// Shows new figures on a figureTile.
+void setFigure(ListTile* tile, const QString& title, const QString& subtitle, const QString& value) {
+    tile->setTitle(title);
+    tile->setSubtitle(subtitle);
+    tile->findChild<QLabel*>(u"tileValue"_s)->setText(value);
+}
+
 }  // namespace
 
 StaffPerformanceScreen::StaffPerformanceScreen(qint64 id, const QString& name, QWidget* parent)
@@ -52,6 +59,37 @@ StaffPerformanceScreen::StaffPerformanceScreen(qint64 id, const QString& name, Q
     m_view = new PlaceholderView(this);
     m_view->setObjectName(u"performanceView"_s);
     layout->addWidget(m_view, 1);
+    // One page kept through every reload, so that the keyboard's visit stays current; the visits
+    // are drawn as they come into view.
+    auto* page = new LongPage;
+    page->setObjectName(u"performancePage"_s);
+    m_view->setContent(page);
+
+    auto* account =
+        new QPushButton(appIcon(AppIconName::Wallet, AppTheme::current().onPrimary), u"حساب و تسویه پرسنل"_s);
+    account->setObjectName(u"staffAccountButton"_s);
+    connect(account, &QPushButton::clicked, this, [this] { startTask(this, openAccount()); });
+    page->addPart(account);
+    ChoiceChips* chips = staffPeriodChips(m_period, nullptr);
+    connect(chips, &ChoiceChips::chosen, this, &StaffPerformanceScreen::choosePeriod);
+    page->addPart(chips);
+    m_revenue = figureTile(u"ارزش خدمات انجامشده"_s, {}, {});
+    m_revenue->setObjectName(u"revenueCard"_s);
+    page->addPart(m_revenue);
+    m_visitCount = figureTile(u"تعداد مراجعه انجامشده"_s, {}, {});
+    m_visitCount->setObjectName(u"visitsCard"_s);
+    page->addPart(m_visitCount);
+    m_payModel = figureTile({}, {}, {});
+    m_payModel->setObjectName(u"payModelCard"_s);
+    page->addPart(m_payModel);
+    page->addPart(sectionTitle(u"جزئیات مراجعهها"_s));
+    m_noVisits = sentenceCard(noVisitsSentence());
+    page->addPart(m_noVisits);
+    m_visits = page->addRows(2);
+    m_visits->setObjectName(u"visitList"_s);
+    connect(m_visits, &TileListView::rowClicked, this,
+            [this](int row) { startTask(this, openCustomer(m_customers.at(row))); });
+
     m_request = new LatestRequest(this);
     SharedRefresh::attach(this, [this] { startTask(this, reload()); });
     startTask(this, reload());
@@ -109,71 +147,42 @@ QCoro::Task<> StaffPerformanceScreen::reload() {
                     break;
                 }
             }
-            figures.visits = StaffRoster(db).staffActivityDetails(id, period.from, period.to);
+            if (!figures.staff) {
+                return figures;
+            }
+            // The cards' texts are made with the read, off the window's thread.
+            const bool withCommission =
+                rowText(*figures.staff, StaffPerformanceColumn::workType) == WorkType::percent;
+            const Rows visits = StaffRoster(db).staffActivityDetails(id, period.from, period.to);
+            figures.visits.reserve(visits.size());
+            figures.customers.reserve(visits.size());
+            for (const Row& visit : visits) {
+                const auto [title, subtitle] = visitLines(visit, withCommission);
+                figures.visits.append(
+                    {.title = title, .subtitle = subtitle, .endIcon = AppIconName::Forward});
+                figures.customers.append(rowInt(visit, StaffActivityColumn::customerId));
+            }
             return figures;
         },
-        [this](const Figures& figures) { showFigures(figures); },
+        [this](Figures figures) { showFigures(std::move(figures)); },
         [this](const QString& failure) { m_view->showError(u"خطا در دریافت عملکرد: "_s + failure); });
 }
 
-void StaffPerformanceScreen::showFigures(const Figures& figures) {
+void StaffPerformanceScreen::showFigures(Figures figures) {
     if (!figures.staff) {
         m_view->showEmpty(noFiguresSentence());
         return;
     }
     const Row& staff = *figures.staff;
-    QVBoxLayout* column = nullptr;
-    QScrollArea* page = scrollingColumn(nullptr, &column, 10);
-    QWidget* content = page->widget();
-
-    auto* account = new QPushButton(appIcon(AppIconName::Wallet, AppTheme::current().onPrimary),
-                                    u"حساب و تسویه پرسنل"_s, content);
-    account->setObjectName(u"staffAccountButton"_s);
-    connect(account, &QPushButton::clicked, this, [this] { startTask(this, openAccount()); });
-    column->addWidget(account);
-
-    ChoiceChips* chips = staffPeriodChips(m_period, content);
-    connect(chips, &ChoiceChips::chosen, this, &StaffPerformanceScreen::choosePeriod);
-    column->addWidget(chips);
-
-    ListTile* revenue =
-        figureTile(u"ارزش خدمات انجامشده"_s, {}, money(staff, StaffPerformanceColumn::revenue));
-    revenue->setObjectName(u"revenueCard"_s);
-    column->addWidget(revenue);
-    ListTile* visits = figureTile(u"تعداد مراجعه انجامشده"_s, {},
-                                  QString::number(rowInt(staff, StaffPerformanceColumn::visits)));
-    visits->setObjectName(u"visitsCard"_s);
-    column->addWidget(visits);
+    setFigure(m_revenue, m_revenue->title(), {}, money(staff, StaffPerformanceColumn::revenue));
+    setFigure(m_visitCount, m_visitCount->title(), {},
+              QString::number(rowInt(staff, StaffPerformanceColumn::visits)));
     const PayModelCard pay = payModelCard(staff);
-    ListTile* payCard = figureTile(pay.title, pay.subtitle, pay.value);
-    payCard->setObjectName(u"payModelCard"_s);
-    column->addWidget(payCard);
-
-    column->addSpacing(8);
-    column->addWidget(sectionTitle(u"جزئیات مراجعهها"_s, content));
-    // The visits are one Tab stop, the arrows moving between them.
-    markList(content);
-    const bool withCommission = rowText(staff, StaffPerformanceColumn::workType) == WorkType::percent;
-    for (const Row& visit : figures.visits) {
-        const auto [title, subtitle] = visitLines(visit, withCommission);
-        auto* tile = new ListTile(content);
-        tile->setObjectName(u"visitTile"_s);
-        tile->setTitle(title);
-        tile->setSubtitle(subtitle);
-        auto* chevron = new QLabel;
-        chevron->setPixmap(appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20,
-                                         devicePixelRatioF()));
-        tile->setTrailing(chevron);
-        const qint64 customerId = rowInt(visit, StaffActivityColumn::customerId);
-        connect(tile, &ListTile::clicked, this,
-                [this, customerId] { startTask(this, openCustomer(customerId)); });
-        column->addWidget(tile);
-    }
-    if (figures.visits.isEmpty()) {
-        column->addWidget(sentenceCard(noVisitsSentence(), content));
-    }
-    column->addStretch();
-    m_view->setContent(page);
+    setFigure(m_payModel, pay.title, pay.subtitle, pay.value);
+    m_noVisits->setVisible(figures.visits.isEmpty());
+    m_visits->setVisible(!figures.visits.isEmpty());
+    m_customers = std::move(figures.customers);
+    m_visits->tileModel()->setRows(std::move(figures.visits));
     m_view->showContent();
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QList>
 #include <QWidget>
 #include <optional>
 #include <utility>
 
 #include "core/row.h"
+#include "ui/tile_list.h"
 
 class LatestRequest;
+class ListTile;
 class PlaceholderView;
 
 // One staff member's work in the Jalali month or the last 30 days: the value of the services done,
@@ -35,12 +38,13 @@ public:
 private:
     struct Figures {
         std::optional<Row> staff;  // the member's staffPerformance row
-        Rows visits;
+        QList<TileRow> visits;     // the completed visits' cards
+        QList<qint64> customers;   // each visit's customer
     };
 
     void choosePeriod(const QString& key);
     QCoro::Task<> reload();
-    void showFigures(const Figures& figures);
+    void showFigures(Figures figures);
     QCoro::Task<> openCustomer(qint64 customerId);
     QCoro::Task<> openAccount();
 
@@ -48,6 +52,12 @@ private:
     const QString m_name;
     QString m_period;
     PlaceholderView* m_view;
+    ListTile* m_revenue;
+    ListTile* m_visitCount;
+    ListTile* m_payModel;
+    TileListView* m_visits;
+    QWidget* m_noVisits;
+    QList<qint64> m_customers;  // of the visits shown
     LatestRequest* m_request;
     bool m_pageOpen = false;
 };

@@ -56,23 +56,24 @@ QCoro::Task<> InventoryHistoryScreen::load() {
 }
 
 void InventoryHistoryScreen::showMoves(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& move : rows) {
-        const QString type = rowText(move, InventoryMoveColumn::type);
-        auto* tile = new ListTile;
-        tile->setObjectName(u"moveTile"_s);
-        tile->setLeading(
-            new Avatar(type == InventoryMoveType::out ? AppIconName::MinusCircle : AppIconName::PlusCircle));
-        tile->setTitle(reasonLabel(rowText(move, InventoryMoveColumn::reason), type) + u" • "_s +
-                       rowText(move, InventoryMoveColumn::quantity) + u" "_s + m_unit);
-        tile->setSubtitle(storedJalaliDate(rowText(move, InventoryMoveColumn::movedAt)) + u" • "_s +
-                          rowText(move, InventoryMoveColumn::note));
-        QLabel* worth = textLine(u"بهای کل\n"_s + toman(rowReal(move, InventoryMoveColumn::unitCost) *
-                                                        rowReal(move, InventoryMoveColumn::quantity)));
-        worth->setObjectName(u"moveWorth"_s);
-        worth->setWordWrap(false);
-        tile->setTrailing(worth);
-        cards << tile;
-    }
-    m_list->setCards(cards, emptySentence());
+    m_list->setCards(
+        int(rows.size()), [this, rows](int index) { return moveTile(rows.at(index)); }, emptySentence());
+}
+
+QWidget* InventoryHistoryScreen::moveTile(const Row& move) const {
+    const QString type = rowText(move, InventoryMoveColumn::type);
+    auto* tile = new ListTile;
+    tile->setObjectName(u"moveTile"_s);
+    tile->setLeading(
+        new Avatar(type == InventoryMoveType::out ? AppIconName::MinusCircle : AppIconName::PlusCircle));
+    tile->setTitle(reasonLabel(rowText(move, InventoryMoveColumn::reason), type) + u" • "_s +
+                   rowText(move, InventoryMoveColumn::quantity) + u" "_s + m_unit);
+    tile->setSubtitle(storedJalaliDate(rowText(move, InventoryMoveColumn::movedAt)) + u" • "_s +
+                      rowText(move, InventoryMoveColumn::note));
+    QLabel* worth = textLine(u"بهای کل\n"_s + toman(rowReal(move, InventoryMoveColumn::unitCost) *
+                                                    rowReal(move, InventoryMoveColumn::quantity)));
+    worth->setObjectName(u"moveWorth"_s);
+    worth->setWordWrap(false);
+    tile->setTrailing(worth);
+    return tile;
 }

@@ -22,6 +22,7 @@ public:
 private:
     QCoro::Task<> load();
     void showMoves(const Rows& rows);
+    QWidget* moveTile(const Row& move) const;
 
     qint64 m_itemId;
     QString m_unit;

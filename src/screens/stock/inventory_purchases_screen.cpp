@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "core/app_error.h"
 #include "core/formatters.h"
@@ -48,66 +50,81 @@ QString InventoryPurchasesScreen::emptySentence() {
 QCoro::Task<> InventoryPurchasesScreen::reload() {
     m_list->showProgress();
     return loadLatest(
-        m_request, [](AppDatabase& db) { return InventoryAccounting(db).inventoryPurchases(); },
-        [this](const Rows& rows) { showPurchases(rows); },
+        m_request,
+        [](AppDatabase& db) {
+            // The debt is summed with the read, off the window's thread.
+            std::pair<Rows, qint64> read{InventoryAccounting(db).inventoryPurchases(), 0};
+            for (const Row& purchase : std::as_const(read.first)) {
+                read.second += remainingOf(purchase);
+            }
+            return read;
+        },
+        [this](const std::pair<Rows, qint64>& read) { showPurchases(read.first, read.second); },
         [this](const QString& failure) { m_list->showError(u"خطا: "_s + failure); });
 }
 
-void InventoryPurchasesScreen::showPurchases(const Rows& rows) {
-    qint64 debt = 0;
-    for (const Row& purchase : rows) {
-        debt += remainingOf(purchase);
+void InventoryPurchasesScreen::showPurchases(const Rows& rows, qint64 debt) {
+    // The debt and the note head the list; then the purchases, each card made as the view nears it.
+    constexpr int kHead = 2;
+    m_list->setCards(
+        kHead + int(std::max<qsizetype>(rows.size(), 1)),
+        [this, rows, debt](int index) -> QWidget* {
+            if (index == 0) {
+                QLabel* total = textLine(u"بدهی فعلی خرید مواد: "_s + toman(debt));
+                total->setObjectName(u"supplierDebt"_s);
+                QFont large = total->font();
+                large.setPixelSize(20);
+                large.setBold(true);
+                total->setFont(large);
+                return total;
+            }
+            if (index == 1) {
+                return textLine(
+                    u"خرید جدید را در «مواد و موجودی ← خرید / ورود» ثبت کنید. خریدهای قدیمی بدون اطلاعات پرداخت، خودکار به بدهی تبدیل نشدهاند."_s,
+                    u"note"_s);
+            }
+            if (rows.isEmpty()) {
+                return textLine(emptySentence(), u"emptyText"_s);
+            }
+            return purchaseCard(rows.at(index - kHead));
+        },
+        {});
+}
+
+QWidget* InventoryPurchasesScreen::purchaseCard(const Row& purchase) {
+    QVBoxLayout* column = nullptr;
+    QFrame* card = columnCard(u"purchaseCard"_s, &column);
+    // The purchases are one Tab stop; Tab from one reaches its pay button.
+    markListEntry(card);
+    QStringList lines = {
+        rowText(purchase, InventoryPurchaseColumn::title) + u" • "_s +
+            rowText(purchase, InventoryPurchaseColumn::quantity) + u" "_s +
+            rowText(purchase, InventoryPurchaseColumn::unit),
+        storedJalaliDate(rowText(purchase, InventoryPurchaseColumn::boughtAt)) + u" • فروشنده: "_s +
+            rowText(purchase, InventoryPurchaseColumn::supplier),
+        u"مبلغ خرید: "_s + toman(rowInt(purchase, InventoryPurchaseColumn::totalAmount)) + u" • پرداخت: "_s +
+            toman(rowInt(purchase, InventoryPurchaseColumn::paid)),
+        u"مانده: "_s + toman(remainingOf(purchase)),
+    };
+    const QString note = rowText(purchase, InventoryPurchaseColumn::note);
+    if (!note.isEmpty()) {
+        lines << note;
     }
-    QLabel* total = textLine(u"بدهی فعلی خرید مواد: "_s + toman(debt));
-    total->setObjectName(u"supplierDebt"_s);
-    QFont large = total->font();
-    large.setPixelSize(20);
-    large.setBold(true);
-    total->setFont(large);
-    QList<QWidget*> cards = {
-        total,
-        textLine(
-            u"خرید جدید را در «مواد و موجودی ← خرید / ورود» ثبت کنید. خریدهای قدیمی بدون اطلاعات پرداخت، خودکار به بدهی تبدیل نشدهاند."_s,
-            u"note"_s)};
-    if (rows.isEmpty()) {
-        cards << textLine(emptySentence(), u"emptyText"_s);
+    for (const QString& line : lines) {
+        QLabel* label = textLine(line);
+        label->setObjectName(u"purchaseLine"_s);
+        column->addWidget(label);
     }
-    for (const Row& purchase : rows) {
-        QVBoxLayout* column = nullptr;
-        QFrame* card = columnCard(u"purchaseCard"_s, &column);
-        // The purchases are one Tab stop; Tab from one reaches its pay button.
-        markListEntry(card);
-        QStringList lines = {
-            rowText(purchase, InventoryPurchaseColumn::title) + u" • "_s +
-                rowText(purchase, InventoryPurchaseColumn::quantity) + u" "_s +
-                rowText(purchase, InventoryPurchaseColumn::unit),
-            storedJalaliDate(rowText(purchase, InventoryPurchaseColumn::boughtAt)) + u" • فروشنده: "_s +
-                rowText(purchase, InventoryPurchaseColumn::supplier),
-            u"مبلغ خرید: "_s + toman(rowInt(purchase, InventoryPurchaseColumn::totalAmount)) +
-                u" • پرداخت: "_s + toman(rowInt(purchase, InventoryPurchaseColumn::paid)),
-            u"مانده: "_s + toman(remainingOf(purchase)),
-        };
-        const QString note = rowText(purchase, InventoryPurchaseColumn::note);
-        if (!note.isEmpty()) {
-            lines << note;
-        }
-        for (const QString& line : lines) {
-            QLabel* label = textLine(line);
-            label->setObjectName(u"purchaseLine"_s);
-            column->addWidget(label);
-        }
-        if (remainingOf(purchase) > 0) {
-            auto* pay = new QPushButton(u"پرداخت تمام یا بخشی از بدهی"_s);
-            pay->setObjectName(u"payPurchaseButton"_s);
-            pay->setProperty("variant", u"text"_s);
-            pay->setEnabled(!m_busy);
-            connect(pay, &QPushButton::clicked, this,
-                    [this, purchase] { startTask(this, this->pay(purchase)); });
-            column->addWidget(pay, 0, Qt::AlignLeading);
-        }
-        cards << card;
+    if (remainingOf(purchase) > 0) {
+        auto* pay = new QPushButton(u"پرداخت تمام یا بخشی از بدهی"_s);
+        pay->setObjectName(u"payPurchaseButton"_s);
+        pay->setProperty("variant", u"text"_s);
+        // A card made while a payment is written shows its button as the others are.
+        pay->setEnabled(!m_busy);
+        connect(pay, &QPushButton::clicked, this, [this, purchase] { startTask(this, this->pay(purchase)); });
+        column->addWidget(pay, 0, Qt::AlignLeading);
     }
-    m_list->setCards(cards, {});
+    return card;
 }
 
 void InventoryPurchasesScreen::setBusy(bool busy) {

@@ -21,7 +21,8 @@ public:
 
 private:
     QCoro::Task<> reload();
-    void showPurchases(const Rows& rows);
+    void showPurchases(const Rows& rows, qint64 debt);
+    QWidget* purchaseCard(const Row& purchase);
     QCoro::Task<> pay(Row purchase);
     void setBusy(bool busy);
 

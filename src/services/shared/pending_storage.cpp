@@ -1,7 +1,5 @@
 #include "services/shared/pending_storage.h"
 
-#include <QVariantMap>
-
 #include "core/app_error.h"
 #include "platform/native_channel.h"
 
@@ -10,7 +8,7 @@ const QString kSlot = QStringLiteral("command-pending");
 }  // namespace
 
 std::optional<QString> PendingStorage::read() {
-    const QVariant stored = m_channel.invokeMethod(QStringLiteral("read"), QVariantMap{{QStringLiteral("slot"), kSlot}});
+    const QVariant stored = readProtectedSlot(m_channel, kSlot).result();
     if (stored.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
@@ -18,9 +16,7 @@ std::optional<QString> PendingStorage::read() {
 }
 
 void PendingStorage::write(const QString& text) {
-    const QVariant answer = m_channel.invokeMethod(
-        QStringLiteral("write"), QVariantMap{{QStringLiteral("slot"), kSlot}, {QStringLiteral("value"), text}});
-    if (answer.typeId() != QMetaType::Bool || !answer.toBool()) {
+    if (!writeProtectedSlot(m_channel, kSlot, text).result()) {
         throw AppError::state(QStringLiteral("نگهداری امن عملیات انجام نشد؛ چیزی ثبت نشد."));
     }
 }

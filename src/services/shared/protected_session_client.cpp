@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <QVariantMap>
 
 #include "core/json.h"
 #include "platform/native_channel.h"
@@ -37,13 +36,15 @@ ProtectedSessionClient::ProtectedSessionClient(QUrl origin, QString slot, Native
       m_inner(inner) {}
 
 QString ProtectedSessionClient::slotFor(const QUrl& origin, const QString& stagingHost) {
-    const bool staging = !stagingHost.isEmpty() && origin.host().compare(stagingHost, Qt::CaseInsensitive) == 0;
+    const bool staging =
+        !stagingHost.isEmpty() && origin.host().compare(stagingHost, Qt::CaseInsensitive) == 0;
     return staging ? QStringLiteral("cloud-stage") : QStringLiteral("cloud");
 }
 
 QString ProtectedSessionClient::originText(const QUrl& address) {
-    return address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                            QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
+    return address
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo |
+                  QUrl::StripTrailingSlash)
         .toString();
 }
 
@@ -64,8 +65,7 @@ void ProtectedSessionClient::loadOnce() {
         return;
     }
     try {
-        const QVariant stored =
-            m_channel.invokeMethod(QStringLiteral("read"), QVariantMap{{QStringLiteral("slot"), m_slot}});
+        const QVariant stored = readProtectedSlot(m_channel, m_slot).result();
         m_loaded = true;
         if (stored.typeId() != QMetaType::QString) {
             return;
@@ -82,7 +82,8 @@ void ProtectedSessionClient::loadOnce() {
         }
         for (const auto& [name, value] : record["cookies"].items()) {
             const QString cookie = toQString(name);
-            if (isCookieName(cookie) && value.is_string() && isCookieValue(toQString(value.get<std::string>()))) {
+            if (isCookieName(cookie) && value.is_string() &&
+                isCookieValue(toQString(value.get<std::string>()))) {
                 m_cookies.append({cookie, toQString(value.get<std::string>())});
             }
         }
@@ -122,9 +123,10 @@ QList<QPair<QString, QString>> ProtectedSessionClient::cookies() {
 
 bool ProtectedSessionClient::takeCookies(const HttpResponse& response) {
     const QString header = QString::fromUtf8(response.setCookies().join(", "));
-    static const QRegularExpression occurrence(QStringLiteral("(?:^|,)\\s*(%1|%2)=([^;,]*)")
-                                                   .arg(QRegularExpression::escape(QLatin1String(kSessionCookie)),
-                                                        QRegularExpression::escape(QLatin1String(kDeviceCookie))));
+    static const QRegularExpression occurrence(
+        QStringLiteral("(?:^|,)\\s*(%1|%2)=([^;,]*)")
+            .arg(QRegularExpression::escape(QLatin1String(kSessionCookie)),
+                 QRegularExpression::escape(QLatin1String(kDeviceCookie))));
     bool changed = false;
     for (auto it = occurrence.globalMatch(header); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
@@ -155,10 +157,7 @@ void ProtectedSessionClient::persist() {
         cookies[toStd(name)] = toStd(value);
     }
     const Json record = {{"origin", toStd(m_originText)}, {"cookies", cookies}};
-    const QVariant answer = m_channel.invokeMethod(
-        QStringLiteral("write"),
-        QVariantMap{{QStringLiteral("slot"), m_slot}, {QStringLiteral("value"), toQString(record.dump())}});
-    if (answer.typeId() != QMetaType::Bool || !answer.toBool()) {
+    if (!writeProtectedSlot(m_channel, m_slot, toQString(record.dump())).result()) {
         throw AppError::state(QStringLiteral("ذخیره امن نشست ویندوز انجام نشد."));
     }
 }

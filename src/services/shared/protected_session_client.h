@@ -15,8 +15,8 @@ class NativeChannel;
 
 // The shared account's HTTP client: it sends only to its own origin under "/app-api/", never follows
 // a redirect, and keeps the two session cookies itself (no cookie jar), stored in a protected slot
-// of the runner so that a signed-in account survives a restart. send() blocks; it may be called
-// from any thread, several at once.
+// of the runner so that a signed-in account survives a restart. send() blocks (on the network and
+// on the runner's keyring): it may be called from any thread but the window's, several at once.
 class ProtectedSessionClient {
 public:
     static constexpr char kSessionCookie[] = "__Secure-vyr_web_session";

@@ -1,0 +1,84 @@
+#pragma once
+
+// How long the window's thread stands still while a screen or page opens on the five-year salon,
+// offscreen at 1180 x 700: the longest stretch it was kept from its event loop from the widget's
+// construction until its loads have ended and their answers are shown (goal: one frame, 16 ms at
+// most). The figure is the median of several openings, after one that warms the caches.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class ModeContext;
+class PinnedClock;
+class QWidget;
+
+namespace bench {
+
+inline constexpr double kStallGoalMs = 16.0;
+// The openings whose median is taken, after the warm one.
+inline constexpr int kRuns = 5;
+
+// Before the QApplication: freed memory kept for reuse as the program keeps it, Tehran's time, and
+// the offscreen platform unless another is asked for.
+void prepareProcess();
+
+// One row of a results table: what was measured, the figure, its goal and whether it was met.
+void row(const QByteArray& name, double value, const char* goal, bool met);
+
+// Runs the event loop until ready() or a limit; a 1 ms timer notes the longest gap between its
+// ticks, counted from start, which is how long the UI thread was kept from the loop at most.
+class StallWatch {
+public:
+    StallWatch();
+    void start();
+    // Whether ready() came within limitMs.
+    bool runUntil(const std::function<bool()>& ready, qint64 limitMs = 30'000);
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    double longestMs();
+
+private:
+    void tick();
+
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The longest stall while the event loop runs until done() or limitMs; start runs on the loop's
+// first turn, so what it does counts too.
+double longestStallMs(const std::function<bool()>& done, const std::function<void()>& start = {},
+                      qint64 limitMs = 120'000);
+
+class WatchedFactory;
+
+// The five-year salon (made on first use) open in local mode with the light theme, the clock pinned
+// to its today at 10:00, and every database call watched so that the end of a screen's loads is
+// known. Needs the QApplication.
+class ScreenSalon {
+public:
+    ScreenSalon();
+    ~ScreenSalon();
+    ScreenSalon(const ScreenSalon&) = delete;
+    ScreenSalon& operator=(const ScreenSalon&) = delete;
+
+    // The salon's database file.
+    QString path() const;
+    // Lets the loads under way finish: no database call has run for a while and the store is idle.
+    void settle();
+    // Opens what build makes as the only page of a window, kRuns times after a warm one, and prints
+    // the row of name with the median stall; whether the goal was met and the loads ended in time.
+    bool timeOpening(const QByteArray& name, const std::function<QWidget*()>& build);
+
+private:
+    bool settled() const;
+
+    std::unique_ptr<PinnedClock> m_clock;
+    std::shared_ptr<WatchedFactory> m_factory;
+    std::unique_ptr<ModeContext> m_context;
+};
+
+}  // namespace bench
