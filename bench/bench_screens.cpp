@@ -3,12 +3,15 @@
 //   stretch the UI thread was busy from the screen's construction until its loads have ended (goal:
 //   one frame, 16 ms at most);
 // - the customers list's time to its first painted rows after opening and after clearing a search
-//   (goal: under 100 ms).
+//   (goal: under 100 ms), and End in its table: the time until the last customer is current, the
+//   rest of the list read (goal: under a second), and the longest UI-thread stall meanwhile (one
+//   frame).
 // A screen counts as opened once its database calls are over and their answers shown. Each figure
 // is the median of several openings, after one that warms the caches.
 //   bench_screens [part of a screen's label]
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "median.h"
 #include "opening_stall.h"
 #include "salon_generator.h"
+#include "screens/customers/customer_list_model.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/new_appointment_screen.h"
@@ -30,6 +34,7 @@
 namespace {
 
 constexpr double kFirstRowsGoalMs = 100.0;
+constexpr double kLastRowGoalMs = 1000.0;
 
 // Notes when its object is painted.
 class PaintWatch : public QObject {
@@ -89,6 +94,8 @@ int main(int argc, char** argv) {
         std::printf("\n| customers list | median (ms) | goal | check |\n|---|---:|---|---|\n");
         std::vector<double> opening;
         std::vector<double> clearing;
+        std::vector<double> ending;
+        std::vector<double> endStalls;
         for (int run = 0; run <= bench::kRuns; ++run) {
             Navigator navigator;
             navigator.resize(1180, 700);
@@ -119,9 +126,22 @@ int main(int argc, char** argv) {
             watch.start();
             search->clear();
             watch.runUntil(firstRowsPainted);
+            const double cleared = watch.elapsedMs();
+
+            // End from the keyboard: the rest read off the window's thread, the last row current.
+            auto* model = static_cast<CustomerListModel*>(table->model());
+            table->setFocus(Qt::TabFocusReason);
+            watch.start();
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QCoreApplication::sendEvent(table, &end);
+            watch.runUntil(
+                [&] { return model->allRowsRead() && table->currentIndex().row() == model->rowCount() - 1; });
+            const double ended = watch.elapsedMs();
             if (run > 0) {
                 opening.push_back(opened);
-                clearing.push_back(watch.elapsedMs());
+                clearing.push_back(cleared);
+                ending.push_back(ended);
+                endStalls.push_back(watch.longestMs());
             }
         }
         const double opened = median(opening);
@@ -129,6 +149,11 @@ int main(int argc, char** argv) {
         allMet = allMet && opened < kFirstRowsGoalMs && cleared < kFirstRowsGoalMs;
         bench::row("first rows after opening", opened, "< 100 ms", opened < kFirstRowsGoalMs);
         bench::row("first rows after clearing the search", cleared, "< 100 ms", cleared < kFirstRowsGoalMs);
+        const double ended = median(ending);
+        const double endStall = median(endStalls);
+        allMet = allMet && ended < kLastRowGoalMs && endStall <= bench::kStallGoalMs;
+        bench::row("End: the last customer current", ended, "< 1000 ms", ended < kLastRowGoalMs);
+        bench::row("End: worst UI-thread stall", endStall, "<= 16 ms", endStall <= bench::kStallGoalMs);
         return allMet ? 0 : 1;
     }
 }

@@ -316,7 +316,9 @@ QList<Customer> CustomerStore::customerPage(const QString& query, const std::opt
     }
     values << limit;
     QList<Customer> customers;
-    customers.reserve(limit);
+    if (limit != kNoLimit) {
+        customers.reserve(limit);
+    }
     database()->rawQueryCursor(
         u"SELECT id, name, phone, note, created_at FROM customers "_s +
             (conditions.isEmpty() ? QString() : u"WHERE "_s + conditions.join(u" AND "_s)) +

@@ -153,7 +153,9 @@ public:
     // The next page of a list of customers ordered by name (the one above, or with match
     // Normalised the one a booking's customer search shows): up to limit customers after `after`
     // (a customer of the list, by its name and id; from the start when none), in the list's order.
-    // Each page costs the same however far down the list it lies.
+    // Each page costs the same however far down the list it lies. A limit of kNoLimit reads every
+    // customer after `after`.
+    static constexpr int kNoLimit = -1;
     QList<Customer> customerPage(const QString& query, const std::optional<Customer>& after, int limit,
                                  CustomerMatch match = CustomerMatch::AsTyped);
     std::optional<Customer> customerById(qint64 id);

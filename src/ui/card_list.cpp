@@ -105,6 +105,17 @@ BatchMaker::BatchMaker(QScrollArea* scroll, int batch, QObject* parent)
         if (now && m_scroll->isAncestorOf(now) && !keyboardOnItsWayBack(now)) {
             m_place = -1;
         }
+        // The keyboard on the last card made (clicked into, or come faster than the view): the next
+        // batch is made at once, in its Tab places, so that Tab or Down from there goes on into the
+        // column rather than out of it.
+        if (now && m_holder && !m_holder->cards().isEmpty() && m_made < m_count) {
+            QWidget* last = m_holder->cards().constLast();
+            if (last == now || last->isAncestorOf(now)) {
+                makeUpTo(m_made + m_batch);
+                layOutNow();
+                flushTabPlacement();
+            }
+        }
     });
     connect(bar, &QScrollBar::rangeChanged, &m_next, qOverload<>(&QTimer::start));
     // A hidden area stops the making: it goes on once the area shows.

@@ -18,7 +18,8 @@ class QVBoxLayout;
 void showBarWhenLonger(QAbstractScrollArea* scroll);
 
 // Makes a long column's items a batch at a time while its scroll area nears the end of the made
-// ones: a column of thousands costs what its first pages cost.
+// ones, or the keyboard comes to the last one made: a column of thousands costs what its first
+// pages cost, and Tab or Down from its last card made goes on to the next.
 class BatchMaker : public QObject {
     Q_OBJECT
 public:

@@ -1,19 +1,17 @@
 #include "ui/dialogs.h"
 
 #include <QAbstractButton>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app_error.h"
@@ -47,17 +45,38 @@ public:
         return QScrollArea::eventFilter(watched, event);
     }
     QSize sizeHint() const override {
-        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        const QSize content = contentSize();
         return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
     }
-    // A few lines at the least, on a window too short for the whole body.
+    // A few lines at the least, on a window too short for the whole body; as narrow as the content
+    // goes (a long message wraps).
     QSize minimumSizeHint() const override {
-        const QSize content = widget() ? widget()->sizeHint() : QSize();
-        return {content.width() + verticalScrollBar()->sizeHint().width(),
-                std::min(content.height(), kFewLines)};
+        const int least = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {least + verticalScrollBar()->sizeHint().width(), std::min(contentSize().height(), kFewLines)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // Wrapped lines take another height at another width.
+        if (event->size().width() != event->oldSize().width() && widget() && widget()->hasHeightForWidth()) {
+            updateGeometry();
+        }
     }
 
 private:
+    // The content's size, its wrapped lines as tall as they are at the width shown.
+    QSize contentSize() const {
+        if (!widget()) {
+            return {};
+        }
+        QSize size = widget()->sizeHint();
+        if (widget()->hasHeightForWidth()) {
+            size.setHeight(std::max(size.height(), widget()->heightForWidth(viewport()->width())));
+        }
+        return size;
+    }
+
     static constexpr int kFewLines = 120;
 };
 
@@ -65,9 +84,7 @@ bool isInput(const QWidget* widget) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         return button->isCheckable();
     }
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
-           qobject_cast<const QTextEdit*>(widget);
+    return isInputField(widget);
 }
 
 }  // namespace
@@ -158,29 +175,48 @@ bool FormDialog::event(QEvent* event) {
     return handled;
 }
 
-void FormDialog::fitHeight() {
-    // The program's window, also for a picker opened from a dialog (which may be shorter than it).
+const QWidget* FormDialog::programWindow() const {
+    // Also for a picker opened from a dialog (which may be smaller than it).
     const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
     while (host && qobject_cast<const QDialog*>(host) && host->parentWidget()) {
         host = host->parentWidget()->window();
     }
+    return host;
+}
+
+QSize FormDialog::room() const {
+    const QWidget* host = programWindow();
     const QScreen* screen = this->screen();
-    const int room = host ? host->height() : screen ? screen->availableGeometry().height() : QWIDGETSIZE_MAX;
-    setMaximumHeight(std::max(minimumSizeHint().height(), room - 2 * kWindowMargin));
+    const QSize whole = host     ? host->size()
+                        : screen ? screen->availableGeometry().size()
+                                 : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return whole - QSize(2 * kWindowMargin, 2 * kWindowMargin);
+}
+
+void FormDialog::fitHeight() {
+    setMaximumHeight(std::max(minimumSizeHint().height(), room().height()));
     const int wanted = std::min(sizeHint().height(), maximumHeight());
     if (wanted != height()) {
         resize(width(), std::max(wanted, minimumSizeHint().height()));
     }
-    // Grown where it stands (a field shown): moved up as far as it takes to stay on its window. Not
-    // as it first shows: moved then, it would not be placed over its window (a picker opened from a
-    // dialog stood at the window's corner).
-    if (host && isVisible() && m_shown) {
-        const QRect window = host->frameGeometry();
-        const QRect frame = frameGeometry();
-        const int top = std::max(window.top(), std::min(frame.top(), window.bottom() + 1 - frame.height()));
-        if (top != frame.top()) {
-            move(pos().x(), top);
-        }
+    const QWidget* host = programWindow();
+    if (!host || !isVisible() || !m_shown) {
+        return;
+    }
+    const QRect window = host->frameGeometry();
+    QRect frame = frameGeometry();
+    // Its first layouts (lines wrapped at its width) set the size Qt did not know as it placed the
+    // dialog: placed again over the middle of what opened it. Not before it shows: moved then, it
+    // would not be placed over its window (a picker opened from a dialog stood at the window's
+    // corner).
+    if (m_placing) {
+        frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+    }
+    // Grown where it stands (a field shown): moved up as far as it takes to stay on its window.
+    const int top = std::max(window.top(), std::min(frame.top(), window.bottom() + 1 - frame.height()));
+    const int left = std::max(window.left(), std::min(frame.left(), window.right() + 1 - frame.width()));
+    if (top != frameGeometry().top() || (m_placing && left != frameGeometry().left())) {
+        move(pos() + QPoint(m_placing ? left - frameGeometry().left() : 0, top - frameGeometry().top()));
     }
 }
 
@@ -210,7 +246,7 @@ QString FormDialog::error() const {
 void FormDialog::showEvent(QShowEvent* event) {
     // Fitted before the dialog takes its place over its parent.
     if (!m_shown) {
-        fitTitle();
+        fitWidth();
         fitHeight();
     }
     QDialog::showEvent(event);
@@ -218,6 +254,8 @@ void FormDialog::showEvent(QShowEvent* event) {
         return;
     }
     m_shown = true;
+    m_placing = true;
+    QTimer::singleShot(0, this, [this] { m_placing = false; });
     // The buttons were made before the caller's fields, so they lead the focus chain, and QDialog
     // would give a button the keyboard: typing at once would then press it.
     const QList<QWidget*> buttons = buttonsInReadingOrder();
@@ -233,17 +271,20 @@ void FormDialog::showEvent(QShowEvent* event) {
     }
 }
 
-void FormDialog::fitTitle() {
-    // The title on one line where the screen has room: a narrow form (two date buttons, a check
-    // box) would otherwise wrap and clip it.
+void FormDialog::fitWidth() {
+    // The title on one line where the window has room: a narrow form (two date buttons, a check
+    // box) would otherwise wrap and clip it. Never wider than the window: a long message, which Qt
+    // sizes on one line, wraps within it.
     const QMargins margins = layout()->contentsMargins();
-    const int wanted =
+    const int title =
         m_title->fontMetrics().horizontalAdvance(m_title->text()) + margins.left() + margins.right() + 8;
-    const QScreen* screen = this->screen();
-    const int room = screen ? screen->availableGeometry().width() - 32 : wanted;
-    const int width = std::min(std::max({kMinimumWidth, wanted, minimumWidth()}), room);
-    if (width > this->width()) {
-        setMinimumWidth(width);
+    const int most = std::max(room().width(), minimumSizeHint().width());
+    const int least = std::min(std::max({kMinimumWidth, title, minimumWidth()}), most);
+    if (least > minimumWidth()) {
+        setMinimumWidth(least);
+    }
+    const int width = std::clamp(this->width(), least, most);
+    if (width != this->width()) {
         resize(width, height());
     }
 }

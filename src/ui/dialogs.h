@@ -29,12 +29,12 @@ bool focusFirstInput(QWidget* root);
 enum class Consequence { Undoable, Irreversible };
 
 // The application's dialog frame: a title, the caller's fields, an error line and the buttons at
-// the end of the row. It opens over its window (a picker opened from a dialog, over that dialog), is
-// wide enough for its title and never taller than its window: the fields scroll, the buttons stay in
-// view. An optional submit step runs on the accept button: the
-// dialog closes as accepted only when it answers true, otherwise it stays open (with the error line it set).
-// While the step runs the buttons are disabled and the dialog cannot be dismissed.
-// As it first shows, its buttons move to the end of the Tab order and the keyboard goes to the
+// the end of the row. It opens over its window (a picker opened from a dialog, over that dialog),
+// placed again once its first layouts have set its size, is wide enough for its title and never
+// wider or taller than its window: the fields scroll, the buttons stay in view. An optional submit step runs
+// on the accept button: the dialog closes as accepted only when it answers true, otherwise it stays open
+// (with the error line it set). While the step runs the buttons are disabled and the dialog cannot be
+// dismissed. As it first shows, its buttons move to the end of the Tab order and the keyboard goes to the
 // first input (focusFirstInput), or to the accept button when there is none (to the reject button
 // when accepting cannot be undone); a field the caller gave the focus before keeps it. Enter on a
 // focused button presses that button (the keyboard policy), Enter in a one-line field the accept one.
@@ -78,10 +78,14 @@ private:
     void onAccept();
     QCoro::Task<> runSubmit();
     void setBusy(bool busy);
-    // At least as wide as the title on one line, within the screen.
-    void fitTitle();
+    // At least as wide as the title on one line, never wider than its window.
+    void fitWidth();
     // As tall as its content, within its window (the screen, for a dialog without one).
     void fitHeight();
+    // The program's window the dialog stands on; null for a dialog without one.
+    const QWidget* programWindow() const;
+    // The room the dialog has: its window's, or the screen's, less a margin around it.
+    QSize room() const;
 
     static constexpr int kMinimumWidth = 360;
     // Between the dialog and its window's edges, at the most.
@@ -98,6 +102,7 @@ private:
     Consequence m_consequence = Consequence::Undoable;
     bool m_busy = false;
     bool m_shown = false;
+    bool m_placing = false;  // its first turn shown: its size settles, and it is placed again
 };
 
 // A multi-line text field as tall as lines lines; Tab moves the focus on instead of typing a tab.

@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "ui/into_view.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -40,9 +41,15 @@ int FloatingActionButton::reach() const {
 void FloatingActionButton::place() {
     const QWidget* host = parentWidget();
     const QSize size = sizeHint();
-    const int y = host->height() - size.height() - kMargin;
+    int y = host->height() - size.height() - kMargin;
     const int x =
         host->layoutDirection() == Qt::RightToLeft ? kMargin : host->width() - size.width() - kMargin;
+    // A snack bar would cover it, or stand beside it, for its seconds: it stands above the bar
+    // meanwhile.
+    const QRect bar = snackBarShownOver(host);
+    if (!bar.isNull() && bar.top() < y + size.height() + kMargin) {
+        y = bar.top() - kMargin - size.height();
+    }
     setGeometry(x, y, size.width(), size.height());
     raise();
 }

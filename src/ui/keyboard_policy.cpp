@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include "ui/drop_down_list.h"
 #include "ui/focus_keeper.h"
 #include "ui/into_view.h"
+#include "ui/list_ends.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
 
@@ -77,22 +79,21 @@ void markArrival(QWidget* widget, Qt::FocusReason reason) {
     setKeyboardMarkShown(widget, shown);
 }
 
-// Where an arrow, Home or End takes the keyboard in a list, from widget; a text field keeps Home and
-// End for its text.
+// Where an arrow, Home or End takes the keyboard in a list, from widget; an input field keeps them
+// for its value and its text.
 std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event) {
-    if (event->modifiers() & ~Qt::KeypadModifier) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) || isInputField(widget)) {
         return std::nullopt;
     }
-    const bool text = qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
     switch (event->key()) {
         case Qt::Key_Up:
             return ListStep::Previous;
         case Qt::Key_Down:
             return ListStep::Next;
         case Qt::Key_Home:
-            return text ? std::nullopt : std::optional(ListStep::First);
+            return ListStep::First;
         case Qt::Key_End:
-            return text ? std::nullopt : std::optional(ListStep::Last);
+            return ListStep::Last;
         default:
             return std::nullopt;
     }
@@ -173,6 +174,10 @@ public:
             case QEvent::KeyRelease:
                 m_repeats.released(static_cast<QKeyEvent*>(event));
                 break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+                m_byKeyboard = false;
+                break;
             case QEvent::ShortcutOverride:
                 // Taken as a key (swallowed below), a held Esc leaves no page by its shortcut.
                 if (watched->isWidgetType() && heldDown(static_cast<QWidget*>(watched), event)) {
@@ -181,6 +186,7 @@ public:
                 }
                 break;
             case QEvent::KeyPress:
+                m_byKeyboard = true;
                 if (watched->isWidgetType()) {
                     auto* widget = static_cast<QWidget*>(watched);
                     // Only the first press of a held key acts: the opener a dialog gave the keyboard
@@ -201,6 +207,9 @@ public:
             case QEvent::Show:
                 if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
                     keepDropDownListInWindow(static_cast<QWidget*>(watched));
+                }
+                if (auto* menu = qobject_cast<QMenu*>(watched); menu && m_byKeyboard) {
+                    highlightFirstEntry(menu);
                 }
                 break;
             case QEvent::Wheel:
@@ -239,6 +248,20 @@ private:
         }
         placeByTree(widget);
         tab_order_detail::entryPolished(widget);
+    }
+
+    // A menu opened from the keyboard shows its first entry highlighted, as desktop menus do: Enter
+    // takes it, the arrows go on from it.
+    static void highlightFirstEntry(QMenu* menu) {
+        if (menu->activeAction()) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                return;
+            }
+        }
     }
 
     // A wheel over a field without the keyboard scrolls what lies under it, as if the field were not
@@ -283,6 +306,9 @@ private:
                 return true;
             }
         }
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && goToListEnd(view, event)) {
+            return true;
+        }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!enter || !button || (event->modifiers() & ~Qt::KeypadModifier) || !button->isEnabled()) {
@@ -299,6 +325,8 @@ private:
     }
 
     KeyRepeats m_repeats;
+    // The last key or button came from the keyboard.
+    bool m_byKeyboard = false;
 };
 
 QPointer<KeyboardPolicy> g_policy;

@@ -342,6 +342,8 @@ void LongPage::placeRows(Part& part, int viewTop) {
     const int shownTop = std::max(top, 0);
     const int shownBottom = std::min(top + part.height, view);
     auto* rows = static_cast<PageRows*>(part.rows);
+    // A list without rows shows nothing, and so takes no Tab stop either.
+    rows->setVisible(rows->model()->rowCount() > 0);
     if (shownBottom > shownTop) {
         // As tall as its rows in view, scrolled to the first of them.
         rows->setGeometry(kSide, shownTop, m_width, shownBottom - shownTop);

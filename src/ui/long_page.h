@@ -32,7 +32,8 @@ public:
     // The same for the part make makes once it nears the view, guessedHeight tall till then.
     void addPart(Make make, int guessedHeight);
     // A list of cards, each with room for subtitleLines lines of subtitle; its rows are set on its
-    // model (tileModel()), and the page follows their number.
+    // model (tileModel()), and the page follows their number. Without rows it is hidden (no Tab
+    // stop): a screen shows its own sentence in its place.
     TileListView* addRows(int subtitleLines);
     // Takes every part away (they are deleted on a later turn); the page stands empty at its top.
     void clear();

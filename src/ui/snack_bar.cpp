@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "ui/floating_action_button.h"
 #include "ui/into_view.h"
 #include "ui/message_label.h"
 
@@ -26,6 +27,13 @@ QWidget* hostOf(QWidget* context) {
     return context ? context->window() : nullptr;
 }
 
+// The floating buttons under host take their places as a snack bar comes, moves or goes.
+void placeFloatingButtons(QWidget* host) {
+    for (FloatingActionButton* button : host->findChildren<FloatingActionButton*>()) {
+        button->place();
+    }
+}
+
 // Keeps the snack bar at the bottom centre of its host as the host changes size.
 class SnackBar : public QFrame {
 public:
@@ -37,10 +45,19 @@ public:
         m_label = new MessageLabel(text, this);
         layout->addWidget(m_label);
         host->installEventFilter(this);
+        // Gone by any way (its host's screen deleting it too), it lets the buttons down.
+        connect(this, &QObject::destroyed, host,
+                [host] { QTimer::singleShot(0, host, [host] { placeFloatingButtons(host); }); });
         place();
     }
 
     QString text() const { return m_label->message(); }
+
+    // Hidden first, so that what stands above it comes down before it goes.
+    void dismiss() {
+        hide();
+        deleteLater();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -49,23 +66,40 @@ protected:
         }
         return QFrame::eventFilter(watched, event);
     }
+    void showEvent(QShowEvent* event) override {
+        QFrame::showEvent(event);
+        placeFloatingButtons(parentWidget());
+    }
+    void hideEvent(QHideEvent* event) override {
+        QFrame::hideEvent(event);
+        placeFloatingButtons(parentWidget());
+    }
 
 private:
     void place() {
-        const QWidget* host = parentWidget();
+        QWidget* host = parentWidget();
         const int width = std::max(0, std::min(host->width() - 2 * kMargin, kMaxWidth));
         const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
         setGeometry((host->width() - width) / 2, host->height() - height - kMargin, width, height);
         raise();
+        // The buttons under the host were placed before it (its children follow its size first).
+        if (isVisible()) {
+            placeFloatingButtons(host);
+        }
     }
 
     MessageLabel* m_label;
 };
 
 SnackBar* shownIn(QWidget* host) {
-    // Only snack bars carry this name.
-    auto* frame = host ? host->findChild<QFrame*>(u"snackBar"_s, Qt::FindDirectChildrenOnly) : nullptr;
-    return static_cast<SnackBar*>(frame);
+    // Only snack bars carry this name; one dismissed waits hidden for its deletion.
+    for (QFrame* frame :
+         host ? host->findChildren<QFrame*>(u"snackBar"_s, Qt::FindDirectChildrenOnly) : QList<QFrame*>()) {
+        if (!frame->isHidden()) {
+            return static_cast<SnackBar*>(frame);
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -79,17 +113,28 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs) {
     if (!host) {
         return;
     }
-    delete shownIn(host);
+    if (SnackBar* shown = shownIn(host)) {
+        shown->dismiss();
+    }
     auto* bar = new SnackBar(host, text);
     bar->show();
     // What the keyboard is on stays in view above it.
     if (QWidget* focus = host->window()->focusWidget(); focus && host->isAncestorOf(focus)) {
         bringIntoView(focus);
     }
-    QTimer::singleShot(durationMs, bar, &QObject::deleteLater);
+    QTimer::singleShot(durationMs, bar, [bar] { bar->dismiss(); });
 }
 
 QString currentSnackBarText(QWidget* context) {
     const SnackBar* bar = shownIn(hostOf(context));
     return bar ? bar->text() : QString();
+}
+
+QRect snackBarShownOver(const QWidget* widget) {
+    const SnackBar* bar = shownIn(hostOf(const_cast<QWidget*>(widget)));
+    if (!bar || !bar->isVisible() || bar->window() != widget->window()) {
+        return {};
+    }
+    const QWidget* window = widget->window();
+    return {widget->mapFrom(window, bar->mapTo(window, QPoint(0, 0))), bar->size()};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -14,3 +15,7 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs = 4000);
 
 // The text of the snack bar shown in the area that holds context (empty when none).
 QString currentSnackBarText(QWidget* context);
+
+// Where the snack bar shown in the area that holds widget stands, in widget's coordinates; null
+// while none shows. The floating buttons of the area stand above it meanwhile.
+QRect snackBarShownOver(const QWidget* widget);

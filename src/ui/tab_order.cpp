@@ -1,13 +1,18 @@
 #include "ui/tab_order.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -166,9 +171,11 @@ ListState* listState(const QWidget* widget) {
     return static_cast<ListState*>(widget->property(kList).value<QObject*>());
 }
 
-// Whether widget is of the kind a list's entries are: a card, or a widget marked as an entry.
+// Whether widget is of the kind a list's entries are: a card, or a widget marked as an entry. An
+// input field is none: typed into after Tab, it must be reached by Tab.
 bool entryKind(const QWidget* widget) {
-    return qobject_cast<const ListTile*>(widget) || widget->property(kEntry).toBool();
+    return (qobject_cast<const ListTile*>(widget) || widget->property(kEntry).toBool()) &&
+           !isInputField(widget);
 }
 
 // Whether widget is an entry of whatever list it stands in: one that takes the keyboard (a card that
@@ -215,7 +222,8 @@ QList<QWidget*> entryAndParts(QWidget* entry) {
 // An entry at rest keeps its Tab place but takes the keyboard only by a click or the arrows.
 void rest(QWidget* entry) {
     for (QWidget* widget : entryAndParts(entry)) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->property(kResting).isValid()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->property(kResting).isValid() &&
+            !isInputField(widget)) {
             widget->setProperty(kResting, int(widget->focusPolicy()));
             widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
         }
@@ -330,6 +338,12 @@ void flushTabPlacement() {
 
 void keepOwnTabOrder(QWidget* holder) {
     holder->setProperty(kOwnOrder, true);
+}
+
+bool isInputField(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget);
 }
 
 bool isTabStop(const QWidget* widget, const QWidget* root) {
@@ -469,7 +483,7 @@ void enterEntry(QWidget* entry, ListStep step) {
 namespace tab_order_detail {
 
 void entryPolished(QWidget* widget) {
-    if (!(widget->focusPolicy() & Qt::TabFocus)) {
+    if (!(widget->focusPolicy() & Qt::TabFocus) || isInputField(widget)) {
         return;
     }
     const Membership member = membershipOf(widget);

@@ -14,6 +14,11 @@ bool isTabStop(const QWidget* widget, const QWidget* root = nullptr);
 // when there is none.
 QWidget* firstTabStop(QWidget* root, const std::function<bool(const QWidget*)>& wanted = {});
 
+// Whether widget is a field that takes what is typed or chosen in it (a line, a number, a drop-down,
+// a note): its keys are its own, and in a list it is a Tab stop of its own, never one of the list's
+// entries.
+bool isInputField(const QWidget* widget);
+
 // Puts widgets, in their order, right after anchor in the Tab order. The anchor need not take the
 // keyboard itself (a list or a page holding the widgets).
 void placeInTabOrder(QWidget* anchor, const QList<QWidget*>& widgets);
@@ -38,7 +43,9 @@ void keepOwnTabOrder(QWidget* holder);
 // entry is a card (ListTile) that acts, or a widget marked with markListEntry (which takes the
 // keyboard from then on). An entry with rows of its own (a day's list under its heading) keeps the
 // arrows while it has a row that way, and is entered at its first row going down, its last going
-// up. CardList marks its columns itself; a screen marks a list it lays out on its own.
+// up. An input field is no entry, nor rests with its card: each field of a list takes Tab in its
+// turn, and Up and Down there belong to its value. CardList marks its columns itself; a screen marks
+// a list it lays out on its own.
 void markList(QWidget* column);
 void markListEntry(QWidget* entry);
 

@@ -221,7 +221,7 @@ QTabBar::tab:hover { background: %PRIMARY_TINT%; }
 
 /* The keyboard's mark: a ring in the place of the border, the size kept, and no dotted rectangle
    inside it. */
-QPushButton, QTabBar { outline: none; }
+QPushButton, QTabBar, QCheckBox, QRadioButton { outline: none; }
 QPushButton[keyFocus="true"]:focus {
     border: 2px solid %FOCUS_RING%; padding: %RING_PAD_V%px %RING_PAD_H%px;
 }

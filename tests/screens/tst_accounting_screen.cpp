@@ -9,11 +9,15 @@
 #include "screens/finance/accounting_screen.h"
 #include "screens/finance/add_expense_dialog.h"
 #include "screens/finance/debt_payment_dialog.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
+#include "ui/tab_order.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -139,6 +143,41 @@ private slots:
                      .rawQueryValue("SELECT amount || '|' || note FROM payments ORDER BY id DESC LIMIT 1")
                      .toString(),
                  QString("50000|تسویه بدهی خدمت"));
+    }
+
+    // From the keyboard: the last debt received, the keyboard rests on the sentence that stands for
+    // the list, its ring shown; the empty list, which shows nothing, is no stop on the way on or back.
+    void lastDebtReceivedFromTheKeyboard() {
+        openScreen();
+        QWidget* window = m_salon->navigator();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QTRY_COMPARE(debtCards(m_screen), QStringList{"Sara • Color"});
+        TileListView* debts = debtRows(m_screen);
+        QTRY_VERIFY(debts->isVisible());
+        auto* purchases = m_screen->findChild<ListTile*>("purchasesCard");
+        moveKeyboardTo(purchases);
+        pressInWindow(window, Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(window), debts);
+        pressInWindow(window, Qt::Key_Return);
+        FormDialog* dialog = waitForDialog<DebtPaymentDialog>(m_screen);
+        QVERIFY(dialog);
+        pressInWindow(dialog, Qt::Key_Return);
+        QTRY_VERIFY(debtCards(m_screen).isEmpty());
+        auto* sentence = m_screen->findChild<ListTile*>("emptyCard");
+        QTRY_COMPARE(keyboardHolder(window), sentence);
+        QVERIFY(keyboardMarkShown(sentence));
+        // The page's other parts read again too: the walk goes through what they show now, in its
+        // Tab places (taken on the turn after they are made).
+        QVERIFY(databaseSettled());
+        flushTabPlacement();
+        QCOMPARE(keyboardHolder(window), sentence);
+        pressInWindow(window, Qt::Key_Tab);
+        QVERIFY(keyboardHolder(window) != debts);
+        QVERIFY(keyboardHolder(window) != sentence);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(keyboardHolder(window), sentence);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(keyboardHolder(window), purchases);
     }
 
     // Each debt is a card of the page, its remaining debt above the button that receives it; Enter

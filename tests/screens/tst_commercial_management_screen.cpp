@@ -18,6 +18,7 @@
 #include "screens/commerce/loyalty_member_list.h"
 #include "screens/commerce/package_dialogs.h"
 #include "screens/commerce/packages_tab.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
@@ -233,6 +234,57 @@ private slots:
         accept(contents);
         QTRY_VERIFY(!closing || !closing->isVisible());
         QCOMPARE(packageLines(packageId), (QStringList{"Color=2", "S40=3"}));
+    }
+
+    // From the keyboard each quantity is a Tab stop of its own, however long the catalogue: what is
+    // typed after Tab goes into the next service's quantity, Tab from the last row made so far (the
+    // user clicked into it) reaches the next one, made then, and "ذخیره" comes after the last service.
+    void packageQuantitiesAreEachATabStop_data() {
+        QTest::addColumn<bool>("clickLastMade");
+        QTest::newRow("from the first") << false;
+        QTest::newRow("from the last row made") << true;
+    }
+    void packageQuantitiesAreEachATabStop() {
+        QFETCH(bool, clickLastMade);
+        QStringList services{"Color", "Cut"};
+        for (int i = 1; i <= 40; ++i) {
+            services << QString("S%1").arg(i, 2, 10, QChar('0'));
+            seed().service(services.last(), 1000);
+        }
+        const qint64 packageId = Catalogue(store()).addPackage("Gold", 20000, 30);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), QStringList{"Gold"});
+        clickOn(tiles(m_screen).first());
+        PackageContentsDialog* contents = nullptr;
+        QTRY_VERIFY((contents = m_screen->findChild<PackageContentsDialog*>()) && contents->isVisible());
+        QTRY_VERIFY(keyboardHolder(contents));
+        qsizetype first = 0;
+        if (clickLastMade) {
+            const QList<QLineEdit*> made = contents->findChildren<QLineEdit*>("packageQuantity");
+            QVERIFY(made.size() < services.size());
+            QTest::mouseClick(made.last(), Qt::LeftButton);
+            QCOMPARE(keyboardHolder(contents), made.last());
+            pressInWindow(contents, Qt::Key_Tab);
+            first = made.size();
+        }
+        QStringList typedInto;
+        QStringList stored;
+        for (qsizetype i = first; i < services.size(); ++i) {
+            QWidget* field = keyboardHolder(contents);
+            QCOMPARE(field->objectName(), QString("packageQuantity"));
+            auto* tile = qobject_cast<ListTile*>(field->parentWidget()->parentWidget());
+            QVERIFY(tile);
+            typedInto << tile->title();
+            stored << services.at(i) + "=2";
+            typeIntoWindow(contents, "2");
+            pressInWindow(contents, Qt::Key_Tab);
+        }
+        QCOMPARE(typedInto, services.mid(first));
+        QCOMPARE(keyboardHolder(contents), contents->acceptButton());
+        QPointer<FormDialog> closing(contents);
+        pressInWindow(contents, Qt::Key_Return);
+        QTRY_VERIFY(!closing || !closing->isVisible());
+        QCOMPARE(packageLines(packageId), stored);
     }
 
     void duplicateCodeIsRefusedInTheDialog() {

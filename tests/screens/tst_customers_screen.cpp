@@ -260,6 +260,42 @@ private slots:
         QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(searchField()));
     }
 
+    // Home and End go to the first and the last customer, the rows past the pages read so far read
+    // for End, in the table (where Qt keeps Home and End for the row's cells) as in the list.
+    void homeAndEndReachTheWholeList_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("table") << 900 << int(Qt::NoModifier);
+        QTest::newRow("table, Ctrl") << 900 << int(Qt::ControlModifier);
+        QTest::newRow("list") << 700 << int(Qt::NoModifier);
+    }
+    void homeAndEndReachTheWholeList() {
+        QFETCH(int, width);
+        QFETCH(int, modifiers);
+        CustomerStore store(m_db->store());
+        for (int i = 0; i < 2 * CustomerListModel::kPageSize + 30; ++i) {
+            store.addCustomer(Customer(QString("مشتری %1").arg(i, 3, 10, QChar('0')), "0912", {}));
+        }
+        const QList<Customer> all = store.customers();
+        openScreen(width);
+        QWidget* window = m_navigator.get();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QAbstractItemView* view = m_screen->showsTable() ? static_cast<QAbstractItemView*>(table()) : list();
+        QTRY_COMPARE(view->model()->rowCount(), CustomerListModel::kPageSize);
+        moveKeyboardTo(view);
+        pressInWindow(window, Qt::Key_Down);
+        const auto current = [view] { return view->currentIndex().siblingAtColumn(0).data().toString(); };
+
+        QTest::keyClick(window->windowHandle(), Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(current(), all.last().name());
+        QCOMPARE(view->model()->rowCount(), all.size());
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Home, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(current(), all.first().name());
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+        QCOMPARE(keyboardHolder(window), view);
+    }
+
     // From the keyboard: Enter on the table's row opens the profile, and Enter on its back arrow
     // gives the keyboard back to the table with that row current again and marked, though the list
     // was read again meanwhile (a customer added before it), so that Enter opens it again.

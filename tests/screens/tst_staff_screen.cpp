@@ -140,9 +140,9 @@ private slots:
         QTRY_COMPARE(tileTitles(m_screen).value(0), QString("آوا"));
     }
 
-    // From the keyboard: Tab from a member's card reaches its "⋮", Enter opens its menu, and once
-    // the account it opened is left with Esc the keyboard is back on that member's "⋮", though the
-    // list was read again (a member added above it meanwhile).
+    // From the keyboard: Tab from a member's card reaches its "⋮", Enter opens its menu on its first
+    // entry, and once the account it opened is left with Esc the keyboard is back on that member's
+    // "⋮", though the list was read again (a member added above it meanwhile).
     void accountFromTheKeyboardGivesTheCardBack() {
         addStaff("الهام", "percent", 30);
         addStaff("بهار", "fixed", 0);
@@ -158,7 +158,6 @@ private slots:
         QVERIFY(keyboardOnRowButton(list));
         pressInWindow(window, Qt::Key_Return);
         QTRY_VERIFY(list->rowMenu()->isVisible());
-        QTest::keyClick(list->rowMenu(), Qt::Key_Down);
         QTest::keyClick(list->rowMenu(), Qt::Key_Return);
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("حساب بهار"));
         QTRY_VERIFY(m_navigator->currentPage()->isAncestorOf(keyboardHolder(window)));

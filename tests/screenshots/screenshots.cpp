@@ -389,6 +389,14 @@ int main(int argc, char** argv) {
     find<QAbstractButton>(appointments, "listButton")->click();
     settle([] { return true; });
     save(&window, QStringLiteral("appointments_list_1180"));
+    // A snack bar over the day: the new appointment button stands above it meanwhile.
+    for (const int width : {700, 1180}) {
+        window.resize(width, 700);
+        showSnackBar(appointments, QStringLiteral("وضعیت نوبت تغییر کرد."));
+        settle([&] { return shell->width() == width; });
+        save(&window, QStringLiteral("appointments_snack_bar_%1").arg(width));
+    }
+    clearSnackBars(&window);
     find<QAbstractButton>(appointments, "timelineButton")->click();
     shootOpenedDialog(appointments, find<QAbstractButton>(appointments, "freeTimesButton"),
                       QStringLiteral("appointments_free_times"), [](FormDialog* dialog) {
@@ -586,6 +594,8 @@ int main(int argc, char** argv) {
                           QStringLiteral("staff_time_off_dialog"), [](FormDialog* dialog) {
                               find<QAbstractButton>(dialog, "wholeDay")->click();
                               find<QLineEdit>(dialog, "timeOffNote")->setText(QStringLiteral("Zoya ۱۲ ساعت"));
+                              // Its check box with the keyboard: the ring alone marks it.
+                              moveKeyboardTo(find<QAbstractButton>(dialog, "wholeDay"));
                           });
         shootDialog(new TimePickerDialog(QTime(9, 0), timeOff), QStringLiteral("time_picker"));
         shell->navigator()->popToFirst();

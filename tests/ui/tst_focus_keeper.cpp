@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -167,7 +169,7 @@ private slots:
     // A list whose entries are more than a card is one Tab stop all the same: a card with buttons of
     // its own (a reminder's "send" and "done") gives Tab to them before the list is left, and a day's
     // heading over its lines hands the arrows to the lines and back, the lines moving among
-    // themselves first.
+    // themselves first. Only input fields are each a stop of their own.
     void listEntriesAreOneTabStop_data() {
         QTest::addColumn<QStringList>("steps");  // key, then what holds the keyboard after it
         QTest::newRow("cards with buttons")
@@ -181,6 +183,11 @@ private slots:
         QTest::newRow("headings over lines") << QStringList{
             "Tab",  "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Up",  "lines0 2",
             "Down", "day1", "Down", "lines1 0", "Up",  "day1",     "Home", "day0", "Tab", "after"};
+        // Fields are typed into after Tab: each is a stop of its own, marked as an entry or not, and
+        // the arrows in a number field are its value's.
+        QTest::newRow("input fields")
+            << QStringList{"Tab",    "field0", "Tab",   "field1",    "Down",   "field1",    "Up",
+                           "field1", "Tab",    "after", "Shift+Tab", "field1", "Shift+Tab", "field0"};
     }
     void listEntriesAreOneTabStop() {
         QFETCH(QStringList, steps);
@@ -192,7 +199,14 @@ private slots:
         auto* entries = new QVBoxLayout(column);
         markList(column);
         for (int i = 0; i < 2; ++i) {
-            if (QString(QTest::currentDataTag()) == "cards with buttons") {
+            if (QString(QTest::currentDataTag()) == "input fields") {
+                auto* card = new ListTile;
+                QWidget* field = i == 0 ? static_cast<QWidget*>(new QLineEdit) : new QSpinBox;
+                field->setObjectName(QString("field%1").arg(i));
+                markListEntry(field);
+                card->setTrailing(field);
+                entries->addWidget(card);
+            } else if (QString(QTest::currentDataTag()) == "cards with buttons") {
                 auto* card = new QFrame;
                 card->setObjectName(QString("card%1").arg(i));
                 markListEntry(card);

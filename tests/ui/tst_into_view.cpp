@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -91,6 +92,30 @@ private slots:
         }
         QCOMPARE(page.window.focusWidget(), target);
         QTRY_VERIFY(page.showsWhole(target));
+    }
+
+    // A snack bar comes up where the floating button stands: the button stands above it while it
+    // shows, at the narrow width and the wide, and back in its corner once it has gone.
+    void floatingButtonStandsAboveASnackBar_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 400;
+        QTest::newRow("wide") << 900;
+    }
+    void floatingButtonStandsAboveASnackBar() {
+        QFETCH(int, width);
+        Page page;
+        page.window.resize(width, 400);
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window, kWaitMs));
+        const QRect corner = page.floating->geometry();
+        QCOMPARE(corner.bottom(), page.window.height() - 1 - 16);
+        showSnackBar(&page.window, "ذخیره شد", 500);
+        const QPointer<QWidget> snackBar = page.window.findChild<QWidget*>("snackBar");
+        QVERIFY(snackBar && snackBar->isVisible());
+        QVERIFY(page.floating->geometry().bottom() < snackBar->geometry().top());
+        QCOMPARE(page.floating->geometry().size(), corner.size());
+        QCOMPARE(page.floating->x(), corner.x());
+        QTRY_COMPARE(page.floating->geometry(), corner);
     }
 
     // End in a list of cards under a floating button: the last card stands above the button, its

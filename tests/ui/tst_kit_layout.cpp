@@ -298,14 +298,20 @@ private slots:
     }
 
     // A dialog opens over its window wherever the window stands, and a picker opened from a dialog's
-    // field (a contract's start date) over that dialog, not at a window's corner.
+    // field (a contract's start date) over that dialog, not at a window's corner. A message longer
+    // than the window is wide wraps within it: the dialog stands in its window, over the middle of
+    // what opened it, with the size its lines take there.
     void dialogOpensOverWhatOpenedIt_data() {
         QTest::addColumn<bool>("fromADialog");
-        QTest::newRow("over its window") << false;
-        QTest::newRow("a picker over its dialog") << true;
+        QTest::addColumn<bool>("longMessage");
+        QTest::newRow("over its window") << false << false;
+        QTest::newRow("a picker over its dialog") << true << false;
+        QTest::newRow("a message wider than its window") << false << true;
+        QTest::newRow("a long question from a dialog") << true << true;
     }
     void dialogOpensOverWhatOpenedIt() {
         QFETCH(bool, fromADialog);
+        QFETCH(bool, longMessage);
         QWidget parent;
         // Within the test's screen, which a dialog is kept on.
         parent.setGeometry(100, 60, 600, 500);
@@ -324,7 +330,12 @@ private slots:
             owner = date;
         }
         auto* dialog = new FormDialog("انتخاب تاریخ شمسی", owner);
-        dialog->addField("روز", new QLineEdit(dialog));
+        if (longMessage) {
+            dialog->body()->addWidget(new MessageLabel(
+                QString("این نوبت با نوبت دیگری از همین پرسنل همزمان است. ").repeated(8), dialog));
+        } else {
+            dialog->addField("روز", new QLineEdit(dialog));
+        }
         dialog->setButtons("تأیید", "انصراف");
         QCoro::Task<int> answered = openDialog(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog, kWaitMs));
@@ -335,6 +346,7 @@ private slots:
                                     .arg(dialog->frameGeometry().center().y())
                                     .arg(middle.x())
                                     .arg(middle.y())));
+        QVERIFY(parent.frameGeometry().contains(dialog->frameGeometry()));
         dialog->reject();
         delete dialog;
     }

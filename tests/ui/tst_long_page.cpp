@@ -149,9 +149,18 @@ private slots:
         QCOMPARE(rowAt(*m_page, rows, m_page->part(1)->y() - 8 - 10), 119);
     }
 
-    // Tab walks the page in its order whenever its parts were made, the list in its turn; a part
-    // that takes the keyboard out of view is brought into it.
+    // Tab walks the page in its order whenever its parts were made, the list in its turn (a list
+    // without rows shows nothing and is no stop); a part that takes the keyboard out of view is
+    // brought into it.
+    void tabWalksThePageInOrder_data() {
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QStringList>("walk");
+        QTest::newRow("rows") << 5 << QStringList{"first", "second", "rows", "last", "after"};
+        QTest::newRow("no rows") << 0 << QStringList{"first", "second", "last", "after"};
+    }
     void tabWalksThePageInOrder() {
+        QFETCH(int, rowCount);
+        QFETCH(QStringList, walk);
         FramedPage framed;
         QWidget& window = framed.window;
         LongPage* page = framed.page;
@@ -161,7 +170,7 @@ private slots:
         page->addPart([] { return button("second"); }, 40);
         TileListView* rows = page->addRows(1);
         rows->setObjectName("rows");
-        rows->tileModel()->setRows(numbered(5));
+        rows->tileModel()->setRows(numbered(rowCount));
         page->addPart(block("tall", 2000));
         page->addPart([] { return button("last"); }, 40);
         window.resize(500, 500);
@@ -174,17 +183,17 @@ private slots:
         page->verticalScrollBar()->setValue(0);
 
         framed.before->setFocus(Qt::TabFocusReason);
-        QStringList walk;
-        for (int i = 0; i < 5; ++i) {
+        QStringList walked;
+        for (qsizetype i = 0; i < walk.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
-            walk << (focus == page ? QString("page") : focus->objectName());
+            walked << (focus == page ? QString("page") : focus->objectName());
             if (focus == page->part(4)) {
                 QTRY_VERIFY(inView(*page, focus));
             }
         }
         // The page itself is no stop: it would show nothing.
-        QCOMPARE(walk, (QStringList{"first", "second", "rows", "last", "after"}));
+        QCOMPARE(walked, walk);
     }
 
     // A stop made in a part that stands in the page already (a card's buttons made anew with new

@@ -163,11 +163,14 @@ private slots:
 
     // Tab from the keyboard's card reaches the card's own button, its ring shown, and leaves the list
     // with the next press; Shift+Tab walks back the same way. Enter on the button does what a click
-    // on it does: the "more" button opens its menu, the others act. So does a table's link column
-    // (the customers' "open file"), whose Enter opens the row.
+    // on it does: the "more" button and a chip with entries (an appointment's status) open their
+    // menu, its first entry highlighted as desktop menus opened from the keyboard have it, the
+    // others act. So does a table's link column (the customers' "open file"), whose Enter opens the
+    // row.
     void tabReachesTheCardsOwnButton_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("more") << "more";
+        QTest::newRow("chip with its menu") << "chip menu";
         QTest::newRow("chip") << "chip";
         QTest::newRow("icon button") << "icon";
         QTest::newRow("button under the figure") << "under";
@@ -186,11 +189,12 @@ private slots:
         column->addWidget(kind == "table" ? static_cast<QWidget*>(table) : list, 1);
         column->addWidget(after);
         QList<TileRow> cards = rows({"A", "B"});
+        const bool menu = kind == "more" || kind == "chip menu";
         for (TileRow& row : cards) {
-            if (kind != "more") {
+            if (!menu) {
                 row.menu.clear();
             }
-            if (kind == "chip") {
+            if (kind == "chip" || kind == "chip menu") {
                 row.menuText = "وضعیت";
             } else if (kind == "icon") {
                 row.buttonIcon = AppIconName::Close;
@@ -228,9 +232,11 @@ private slots:
         QSignalSpy opened(list, &TileList::rowClicked);
         QSignalSpy activated(table, &QAbstractItemView::activated);
         press(Qt::Key_Return);
-        if (kind == "more") {
-            QTRY_VERIFY(list->view()->rowMenu()->isVisible());
-            list->view()->rowMenu()->close();
+        if (menu) {
+            QMenu* rowMenu = list->view()->rowMenu();
+            QTRY_VERIFY(rowMenu->isVisible());
+            QCOMPARE(rowMenu->activeAction(), rowMenu->actions().value(0));
+            rowMenu->close();
             QTRY_COMPARE(window.focusWidget(), view);
         } else if (kind == "table") {
             QCOMPARE(activated.size(), 1);

@@ -13,7 +13,6 @@
 #include "ui/dialog_write.h"
 #include "ui/list_tile.h"
 #include "ui/number_fields.h"
-#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -100,9 +99,6 @@ PackageContentsDialog::PackageContentsDialog(qint64 packageId, const QString& pa
     setObjectName(u"packageContentsDialog"_s);
     auto* list = new QWidget(this);
     list->setFixedWidth(420);
-    // The quantities are one Tab stop (the arrows move between them): the save button is a Tab
-    // away however many services the salon has.
-    markList(list);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
@@ -131,7 +127,6 @@ QWidget* PackageContentsDialog::serviceRow(int index) {
     QLineEdit* field = numberField(QString::number(rowInt(service, PackageServiceColumn::quantity)),
                                    "packageQuantity", quantity);
     field->setFixedWidth(70);
-    markListEntry(field);
     column->addWidget(caption);
     column->addWidget(field);
     tile->setTrailing(quantity);

@@ -28,6 +28,7 @@ void CustomerListModel::show(const QString& query, QList<Customer> customers, bo
     beginResetModel();
     ++m_generation;  // a page under way belongs to the list shown before
     m_fetching = false;
+    m_readingRest = false;
     m_query = query;
     m_complete = complete;
     // A list scrolled through may hold the whole salon.
@@ -46,13 +47,26 @@ void CustomerListModel::fetchMore(const QModelIndex& parent) {
     }
 }
 
+void CustomerListModel::readRest() {
+    if (m_complete) {
+        return;
+    }
+    m_readingRest = true;
+    // A page under way goes on to the rest once it is in.
+    if (!m_fetching) {
+        startTask(m_screen, fetchNextPage());
+    }
+}
+
 QCoro::Task<> CustomerListModel::fetchNextPage() {
     QPointer<CustomerListModel> self(this);
     const quint64 generation = m_generation;
     m_fetching = true;
+    const int limit = m_readingRest ? CustomerStore::kNoLimit : m_pageSize;
     QFuture<QList<Customer>> reading = AppDatabase::instance().run(
-        [query = m_query, after = m_customers.constLast(), limit = m_pageSize, match = m_match](
-            AppDatabase& db) { return CustomerStore(db).customerPage(query, after, limit, match); });
+        [query = m_query, after = m_customers.constLast(), limit, match = m_match](AppDatabase& db) {
+            return CustomerStore(db).customerPage(query, after, limit, match);
+        });
     QList<Customer> page;
     std::exception_ptr failure;
     try {
@@ -65,7 +79,7 @@ QCoro::Task<> CustomerListModel::fetchNextPage() {
     }
     m_fetching = false;
     // A failed page ends the list where it is (the next search or reload starts it again).
-    m_complete = failure || page.size() < m_pageSize;
+    m_complete = failure || limit == CustomerStore::kNoLimit || page.size() < limit;
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -73,6 +87,9 @@ QCoro::Task<> CustomerListModel::fetchNextPage() {
         beginInsertRows({}, int(m_customers.size()), int(m_customers.size() + page.size()) - 1);
         m_customers.append(std::move(page));
         endInsertRows();
+    }
+    if (self && m_generation == generation && m_readingRest && !m_complete && !m_fetching) {
+        startTask(m_screen, fetchNextPage());
     }
 }
 

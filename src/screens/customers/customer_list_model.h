@@ -6,12 +6,13 @@
 
 #include "core/records.h"
 #include "data/customers.h"
+#include "ui/list_ends.h"
 
 // The customers list for one search, as the narrow list (column Name with the subtitle role) and
 // the wide table (all three columns) show them. It holds the pages read so far: the first comes
 // with showFirstPage(), the next ones as a view scrolls to the end of what is held, so the list
-// shows at once however many customers there are.
-class CustomerListModel : public QAbstractTableModel {
+// shows at once however many customers there are; End in a view reads all the rest (readRest).
+class CustomerListModel : public QAbstractTableModel, public RowsReadInPages {
     Q_OBJECT
 public:
     enum Column { Name, Phone, File, ColumnCount };
@@ -45,6 +46,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    bool allRowsRead() const override { return m_complete; }
+    void readRest() override;
 
 private:
     void show(const QString& query, QList<Customer> customers, bool complete);
@@ -57,5 +60,6 @@ private:
     QList<Customer> m_customers;
     bool m_complete = true;  // the last page read was short: there is no more
     bool m_fetching = false;
-    quint64 m_generation = 0;  // which showFirstPage() the page being read continues
+    bool m_readingRest = false;  // the pages read go on to the list's end
+    quint64 m_generation = 0;    // which showFirstPage() the page being read continues
 };

@@ -107,6 +107,9 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     m_page->addPart(purchases);
     m_page->addPart(sectionHeading(u"بدهی مشتریان"_s));
     m_noDebts = emptyCard(noDebtSentence());
+    // The sentence stands for the list: a Tab stop with its ring, where the keyboard stays once the
+    // last debt is received.
+    m_noDebts->setFocusPolicy(Qt::StrongFocus);
     m_page->addPart(m_noDebts);
     m_debts = m_page->addRows(1);
     m_debts->setObjectName(u"debtRows"_s);
