@@ -156,7 +156,7 @@ private slots:
         DesktopShell shell;
         shell.resize(1180, 700);
         shell.show();
-        QVERIFY(QTest::qWaitForWindowActive(&shell, kWaitMs));
+        QVERIFY(waitUntilActive(&shell));
         const auto list = entries(shell);
         const auto press = [&shell](int key, Qt::KeyboardModifiers modifiers = {}) {
             QTest::keyClick(shell.windowHandle(), Qt::Key(key), modifiers);

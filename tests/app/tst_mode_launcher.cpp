@@ -97,7 +97,7 @@ private slots:
         VyrModeLauncher launcher;
         launcher.resize(900, 700);
         launcher.show();
-        QVERIFY(QTest::qWaitForWindowActive(&launcher, kWaitMs));
+        QVERIFY(waitUntilActive(&launcher));
         auto* local = button(&launcher, "localModeButton");
         auto* shared = button(&launcher, "sharedModeButton");
         QTRY_VERIFY(local->hasFocus());

@@ -150,7 +150,7 @@ private slots:
     void lastDebtReceivedFromTheKeyboard() {
         openScreen();
         QWidget* window = m_salon->navigator();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         QTRY_COMPARE(debtCards(m_screen), QStringList{"Sara • Color"});
         TileListView* debts = debtRows(m_screen);
         QTRY_VERIFY(debts->isVisible());

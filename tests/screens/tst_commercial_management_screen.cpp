@@ -257,6 +257,7 @@ private slots:
         clickOn(tiles(m_screen).first());
         PackageContentsDialog* contents = nullptr;
         QTRY_VERIFY((contents = m_screen->findChild<PackageContentsDialog*>()) && contents->isVisible());
+        QVERIFY(waitUntilActive(contents));
         QTRY_VERIFY(keyboardHolder(contents));
         qsizetype first = 0;
         if (clickLastMade) {

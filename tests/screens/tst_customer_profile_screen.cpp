@@ -211,7 +211,7 @@ private slots:
         }
         openProfile(m_sara);
         QWidget* window = m_salon->navigator();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         QTRY_COMPARE(cards("visitList").size(), 16);
         TileListView* visits = list("visitList");
         moveKeyboardTo(visits);

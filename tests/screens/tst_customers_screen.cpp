@@ -236,7 +236,7 @@ private slots:
             CustomerStore(m_db->store()).addCustomer(Customer(QString("مشتری %1").arg(i), "0912", {}));
         }
         openScreen(900);
-        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get(), kWaitMs));
+        QVERIFY(waitUntilActive(m_navigator.get()));
         QTRY_VERIFY(table()->isVisible() && table()->model()->rowCount() > 10);
         table()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(table()->hasFocus());
@@ -279,7 +279,7 @@ private slots:
         const QList<Customer> all = store.customers();
         openScreen(width);
         QWidget* window = m_navigator.get();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         QAbstractItemView* view = m_screen->showsTable() ? static_cast<QAbstractItemView*>(table()) : list();
         QTRY_COMPARE(view->model()->rowCount(), CustomerListModel::kPageSize);
         moveKeyboardTo(view);
@@ -302,7 +302,7 @@ private slots:
     void profileClosedGivesTheRowBack() {
         openScreen(900);
         QWidget* window = m_navigator.get();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         QTRY_COMPARE(shownNames(), kAll);
         moveKeyboardTo(table());
         pressInWindow(window, Qt::Key_Down);
@@ -451,7 +451,7 @@ private slots:
         clickOn(m_screen->findChild<QWidget*>("newCustomerButton"));
         FormDialog* dialog = waitForDialog(m_screen);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         auto* name = dialog->findChild<QLineEdit*>("customerName");
         QCOMPARE(keyboardHolder(dialog), name);
         typeIntoWindow(dialog, "ab cd");

@@ -105,7 +105,7 @@ private slots:
         QVERIFY(!m_home->findChild<ListTile*>("debtCard")->isVisible());
 
         // F5 reads the page again (once the read that the window's activation started has ended).
-        QVERIFY(QTest::qWaitForWindowActive(m_salon->navigator(), kWaitMs));
+        QVERIFY(waitUntilActive(m_salon->navigator()));
         QTRY_VERIFY(!m_home->findChild<QWidget*>("todayProgress"));
         m_salon->seed().appointment(m_salon->seed().customer("Sara"), m_salon->seed().staff("Nazi"),
                                     today("16:00"), "reserved", 0);

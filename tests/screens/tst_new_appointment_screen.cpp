@@ -107,7 +107,7 @@ private:
         // The content column of a 1180 x 700 window.
         m_navigator->resize(956, 700);
         m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get(), kWaitMs));
+        QVERIFY(waitUntilActive(m_navigator.get()));
         moveKeyboardTo(opener);
         m_screen = new NewAppointmentScreen(std::nullopt);
         m_result = std::make_shared<std::optional<QVariant>>();
@@ -290,7 +290,7 @@ private slots:
     // the answer is in); Down reaches the list with its first row marked, Enter takes the row.
     void customerSearchByKeyboard() {
         openForm();
-        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get(), kWaitMs));
+        QVERIFY(waitUntilActive(m_navigator.get()));
         const auto openSearch = [this] {
             clickOn(m_screen->customerTile());
             CustomerSearchPage* page = nullptr;

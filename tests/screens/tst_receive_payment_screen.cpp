@@ -141,7 +141,7 @@ private slots:
         QTRY_COMPARE(cards().size(), 2);
         DebtPaymentDialog* dialog = openCard("Sara");
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         auto* amount = dialog->findChild<QLineEdit*>("paymentAmount");
         QCOMPARE(keyboardHolder(dialog), amount);
         typeIntoWindow(dialog, "ab cd");

@@ -192,7 +192,7 @@ private slots:
     void modeChosenByKeyboardKeepsTheKeyboard() {
         openScreen();
         QWidget* window = m_screen->window();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         QTRY_VERIFY(card("periodCard"));
         QPointer<QWidget> month = m_screen->findChild<QWidget*>("segment_month");
         moveKeyboardTo(month);

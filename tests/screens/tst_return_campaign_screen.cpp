@@ -98,12 +98,12 @@ private slots:
         QFETCH(QString, opener);
         openScreen();
         QWidget* window = m_salon->navigator();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         moveKeyboardTo(m_screen->findChild<QWidget*>(opener));
         pressInWindow(window, Qt::Key_Return);
         FormDialog* dialog = waitForDialog(m_screen);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         auto* discount = dialog->findChild<QLineEdit*>("campaignDiscount");
         discount->setFocus(Qt::TabFocusReason);
         discount->selectAll();

@@ -208,7 +208,7 @@ private slots:
         clickOn(m_screen->findChild<QWidget*>("newServiceButton"));
         FormDialog* dialog = waitForDialog(m_screen);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         QCOMPARE(keyboardHolder(dialog), field(dialog, "serviceTitle"));
         typeIntoWindow(dialog, "ab cd");
         QCOMPARE(field(dialog, "serviceTitle")->text(), QString("ab cd"));

@@ -49,7 +49,7 @@ private slots:
     // The fields wait for the record; once it is in, the name takes the keyboard, and what is typed
     // goes there.
     void nameTakesTheKeyboardOnceLoaded() {
-        QVERIFY(QTest::qWaitForWindowActive(m_editor, kWaitMs));
+        QVERIFY(waitUntilActive(m_editor));
         QTRY_COMPARE(keyboardHolder(m_editor), field("customerName"));
         typeIntoWindow(m_editor, "ab cd");
         QVERIFY2(field("customerName")->text().endsWith("ab cd"), qPrintable(field("customerName")->text()));

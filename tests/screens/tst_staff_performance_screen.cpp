@@ -175,7 +175,7 @@ private slots:
         const qint64 id = seedMember("الهام", "percent");
         openScreen(id, "الهام");
         QWidget* window = m_salon->navigator();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         ChoiceChips* chips = shownFigures()->findChild<ChoiceChips*>();
         chips->chip("30")->click();
         QTRY_COMPARE(shownVisits().size(), 4);

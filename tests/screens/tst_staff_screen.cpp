@@ -148,7 +148,7 @@ private slots:
         addStaff("بهار", "fixed", 0);
         openScreen();
         QWidget* window = m_navigator.get();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         QTRY_COMPARE(tileTitles(m_screen), (QStringList{"الهام", "بهار"}));
         auto* list = m_screen->findChild<TileListView*>();
         moveKeyboardTo(list);
@@ -316,7 +316,7 @@ private slots:
         auto* edit = new StaffEditDialog(staffRow("بهار"), &parent);
         for (FormDialog* dialog : {static_cast<FormDialog*>(fresh), static_cast<FormDialog*>(edit)}) {
             dialog->open();
-            QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+            QVERIFY(waitUntilActive(dialog));
             QCOMPARE(keyboardHolder(dialog), dialog->findChild<QWidget*>("staffName"));
             const QString mismatch = tabOrderMismatch(dialog);
             QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));

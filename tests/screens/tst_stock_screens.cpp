@@ -219,7 +219,7 @@ private slots:
         auto* purchases = new InventoryPurchasesScreen;
         QVERIFY(m_salon->show(purchases, 1180 - 224));
         QWidget* window = m_salon->navigator();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         QTRY_COMPARE(purchases->findChildren<QPushButton*>("payPurchaseButton").size(), 3);
         const auto cardOf = [purchases](const QString& title) { return purchaseCard(purchases, title); };
         const auto payFromTheKeyboard = [&](const QString& amount) {
@@ -265,7 +265,7 @@ private slots:
         auto* purchases = new InventoryPurchasesScreen;
         QVERIFY(m_salon->show(purchases, 1180 - 224));
         QWidget* window = m_salon->navigator();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
+        QVERIFY(waitUntilActive(window));
         const auto cardOf = [purchases](const QString& title) { return purchaseCard(purchases, title); };
         const QString far = "Item 02";
         QTRY_VERIFY(cardOf(shown.first()));

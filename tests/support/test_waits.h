@@ -30,3 +30,14 @@ inline constexpr std::chrono::milliseconds kWaitLimit{kWaitMs};
 #define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, kWaitMs)
 #undef QTRY_COMPARE_GE
 #define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, kWaitMs)
+
+#ifdef QT_WIDGETS_LIB
+#include <QWidget>
+
+// Until the keyboard is in widget's window. Qt's qWaitForWindowActive takes a dialog for active as
+// soon as the window it stands over is, before the dialog itself is made active: a click sent then
+// moves no keyboard, and a key reaches the window behind.
+[[nodiscard]] inline bool waitUntilActive(QWidget* widget) {
+    return QTest::qWaitFor([widget] { return widget->isActiveWindow(); }, kWaitMs);
+}
+#endif

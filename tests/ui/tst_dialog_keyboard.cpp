@@ -126,7 +126,7 @@ private slots:
         connect(dialog, &QDialog::finished, this, [&result](int code) { result = code; });
 
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         QCOMPARE(keyboardHolder(dialog), first);
         QCOMPARE(QApplication::focusWidget(), dialog->focusWidget());
         typeIntoWindow(dialog, typed);
@@ -147,7 +147,7 @@ private slots:
 
         result = -1;
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         pressInWindow(dialog, Qt::Key_Escape);
         QTRY_COMPARE(result, int(QDialog::Rejected));
         delete dialog;
@@ -173,7 +173,7 @@ private slots:
         dialog->setButtons("تأیید", "انصراف");
         QPushButton* further = dialog->addButton("اصلاح");
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         QCOMPARE(keyboardHolder(dialog), dialog->acceptButton());
         pressInWindow(dialog, Qt::Key_Tab);
         QCOMPARE(tabWalk(dialog),
@@ -204,7 +204,7 @@ private slots:
         int result = -1;
         connect(dialog, &QDialog::finished, [&result](int code) { result = code; });
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         if (on == "check box") {
             QCOMPARE(keyboardHolder(dialog), agree);
             pressInWindow(dialog, Qt::Key_Space);
@@ -229,7 +229,7 @@ private slots:
         dialog->addField("نام", name);
         dialog->setButtons("تأیید", "انصراف");
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         QCOMPARE(keyboardHolder(dialog), agree);
         dialog->reject();
 
@@ -239,7 +239,7 @@ private slots:
         chosen->addField("کد", code);
         code->setFocus();
         chosen->open();
-        QVERIFY(QTest::qWaitForWindowActive(chosen, kWaitMs));
+        QVERIFY(waitUntilActive(chosen));
         QCOMPARE(keyboardHolder(chosen), code);
         delete chosen;
         delete dialog;

@@ -130,7 +130,7 @@ private slots:
     void cardsAreOneTabStop() {
         Screen screen;
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         screen.top->setFocus(Qt::TabFocusReason);
         screen.press(Qt::Key_Tab);
         QCOMPARE(screen.holder(), QString("card0"));
@@ -236,7 +236,7 @@ private slots:
         layout->addWidget(column);
         layout->addWidget(namedButton("after"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         flushTabPlacement();
         before->setFocus(Qt::TabFocusReason);
         const auto holder = [&window] {
@@ -302,7 +302,7 @@ private slots:
         fill(1);
         window.resize(600, 700);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         QWidget* first = kind == "rows" ? static_cast<QWidget*>(rows->view()) : page->findChild<ListTile*>();
         QTRY_VERIFY(first && first->isVisible());
         moveKeyboardTo(first);
@@ -374,7 +374,7 @@ private slots:
         tabs->tabBar()->setObjectName("bar");
         layout->addWidget(tabs);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         flushTabPlacement();
         window.findChild<QWidget*>("before")->setFocus(Qt::TabFocusReason);
         QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
@@ -387,7 +387,7 @@ private slots:
     void lateWidgetTakesItsPlace() {
         Screen screen;
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         auto* late = namedButton("late", screen.page);
         static_cast<QVBoxLayout*>(screen.page->layout())->insertWidget(1, late);
         late->show();
@@ -403,7 +403,7 @@ private slots:
     void rebuiltListKeepsTheKeyboard() {
         Screen screen;
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         moveKeyboardTo(screen.cards().at(3));
         screen.fillCards(5);
         QTRY_COMPARE(screen.holder(), QString("card3"));
@@ -478,7 +478,7 @@ private slots:
         fill();
         window.resize(600, 700);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         auto* scroll = list->findChild<QScrollArea*>();
         QScrollBar* bar = scroll->verticalScrollBar();
         // Scrolled down to the row as a user would, until it shows.
@@ -527,12 +527,12 @@ private slots:
     void reloadBehindADialogKeepsTheKeyboard() {
         Screen screen;
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         moveKeyboardTo(screen.cards().at(2));
         auto* dialog = new FormDialog("ویرایش", screen.page);
         dialog->setButtons("ذخیره", "انصراف");
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         screen.fillCards(4);
         dialog->accept();
         delete dialog;
@@ -545,7 +545,7 @@ private slots:
     void disabledButtonTakesTheKeyboardBack() {
         Screen screen;
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         moveKeyboardTo(screen.after);
         screen.after->setEnabled(false);
         waitForTurn();
@@ -611,7 +611,7 @@ private slots:
         fillRows({"A", "B", "C", "D", "E", "F"});
         static_cast<QVBoxLayout*>(screen.page->layout())->insertWidget(2, rows);
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         if (opener == "rows") {
             rows->view()->setCurrentIndex(rows->view()->model()->index(3, 0));
             moveKeyboardTo(rows->view());
@@ -658,7 +658,7 @@ private slots:
     void pagesTakeAndGiveBackTheKeyboard() {
         Screen screen;
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         moveKeyboardTo(screen.cards().at(1));
         auto* pushed = new QWidget;
         auto* layout = new QVBoxLayout(pushed);
@@ -678,7 +678,7 @@ private slots:
     void nextStepTakesTheKeyboardOnlyFromItsScreen() {
         Screen screen;
         screen.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&screen.window, kWaitMs));
+        QVERIFY(waitUntilActive(&screen.window));
         moveKeyboardTo(screen.top);
         giveKeyboardTo(screen.after);
         QCOMPARE(screen.holder(), QString("after"));

@@ -76,7 +76,7 @@ private slots:
         QFETCH(int, button);
         Page page;
         page.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&page.window, kWaitMs));
+        QVERIFY(waitUntilActive(&page.window));
         QPushButton* target = page.buttons.at(button);
         QVERIFY(!page.showsWhole(target));
         if (how == "moved") {
@@ -134,7 +134,7 @@ private slots:
         auto* floating = new FloatingActionButton(AppIconName::Add, "جدید", &window);
         window.resize(400, 500);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         moveKeyboardTo(list->view());
         QTest::keyClick(window.windowHandle(), Qt::Key_End);
         QTRY_COMPARE(list->view()->currentIndex().row(), 39);

@@ -116,7 +116,7 @@ private slots:
             own.watch(button);
         }
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         targets.value(focused)->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(targets.value(focused)->hasFocus());
 
@@ -172,7 +172,7 @@ private slots:
         Presses presses;
         presses.watch(button);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         button->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(button->hasFocus());
         QTest::keyClick(window.windowHandle(), Qt::Key_Return);
@@ -251,13 +251,13 @@ private slots:
         connect(navigator, &Navigator::currentPageChanged, [&count] { ++count; });
         window.resize(500, 700);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         // The dialog's submit fails, as a save refused does: it stays open under the key.
         dialog->setSubmit([]() -> QCoro::Task<bool> { co_return false; });
         QWidget* holder = nullptr;
         if (target == "line") {
             dialog->open();
-            QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+            QVERIFY(waitUntilActive(dialog));
             holder = line;
         } else {
             const QHash<QString, QWidget*> targets{{"button", button},    {"card", card},
@@ -386,7 +386,7 @@ private slots:
         scroll->setWidget(page);
         window.resize(400, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         QScrollBar* bar = scroll->verticalScrollBar();
         bar->setValue(200);
         before->setFocus();
@@ -430,7 +430,7 @@ private slots:
         column->addStretch();
         window.setGeometry(100, 50, 500, windowHeight);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         provinces->setFocus(Qt::TabFocusReason);
         QTest::keyClick(window.windowHandle(), Qt::Key_F4);
         QWidget* list = provinces->view()->window();

@@ -278,7 +278,7 @@ private slots:
         }
         dialog->setButtons("ذخیره", "انصراف");
         QCoro::Task<int> answered = openDialog(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        QVERIFY(waitUntilActive(dialog));
         // Grown where it stands (a choice showing more fields): it stays on its window.
         for (QWidget* widget : std::as_const(later)) {
             widget->show();

@@ -175,7 +175,7 @@ private slots:
         page->addPart([] { return button("last"); }, 40);
         window.resize(500, 500);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         QTRY_VERIFY(page->part(1));
         QVERIFY(!page->part(4));
         page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
@@ -215,7 +215,7 @@ private slots:
         }
         framed.window.resize(500, 500);
         framed.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&framed.window, kWaitMs));
+        QVERIFY(waitUntilActive(&framed.window));
         if (shown) {
             inner->addWidget(button("made later"));
         }
@@ -248,7 +248,7 @@ private slots:
         // Entered by Tab, the list starts at the card in view, shown whole with the gap above it.
         const int rowsTop = 16 + 100 + 8;
         m_page->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_page.get(), kWaitMs));
+        QVERIFY(waitUntilActive(m_page.get()));
         bar()->setValue(rowsTop + 10 * kRow + 5);
         m_page->setFocus();
         rows->setFocus(Qt::TabFocusReason);

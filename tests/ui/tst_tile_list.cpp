@@ -212,7 +212,7 @@ private slots:
         list->setRows(cards, "none");
         window.resize(500, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window, kWaitMs));
+        QVERIFY(waitUntilActive(&window));
         QAbstractItemView* view = kind == "table" ? static_cast<QAbstractItemView*>(table) : list->view();
         const auto press = [&window](int key, Qt::KeyboardModifiers modifiers = {}) {
             QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
