@@ -111,12 +111,17 @@ TileListView* LongPage::addRows(int subtitleLines) {
     rows->setSubtitleLines(subtitleLines);
     rows->viewport()->installEventFilter(this);
     rows->installEventFilter(this);
-    showWithPage(rows);
-    // The page follows the number of rows.
+    // A list without rows shows nothing, and so takes no Tab stop either; shown as its rows come (in
+    // a page not shown yet, with the page). The page follows their number.
+    rows->hide();
+    const auto follow = [this, rows] {
+        rows->setVisible(rows->model()->rowCount() > 0);
+        relayOutLater();
+    };
     QAbstractItemModel* model = rows->model();
-    connect(model, &QAbstractItemModel::modelReset, this, &LongPage::relayOutLater);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &LongPage::relayOutLater);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &LongPage::relayOutLater);
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
     Part list;
     list.widget = rows;
     list.rows = rows;
@@ -342,8 +347,6 @@ void LongPage::placeRows(Part& part, int viewTop) {
     const int shownTop = std::max(top, 0);
     const int shownBottom = std::min(top + part.height, view);
     auto* rows = static_cast<PageRows*>(part.rows);
-    // A list without rows shows nothing, and so takes no Tab stop either.
-    rows->setVisible(rows->model()->rowCount() > 0);
     if (shownBottom > shownTop) {
         // As tall as its rows in view, scrolled to the first of them.
         rows->setGeometry(kSide, shownTop, m_width, shownBottom - shownTop);

@@ -237,9 +237,6 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     // Until their answers arrive the sections show their empty presentation.
     showFinancial({});
     showPoints(0);
-    // The lists' sentences, shown with the page (shown now, they would be styled twice).
-    m_visits->hide();
-    m_payments->hide();
     reload();
     SharedRefresh::attach(this, [this] { reload(); });
 }
@@ -470,14 +467,12 @@ void CustomerProfileScreen::showPackages(const Rows& packages) {
 
 void CustomerProfileScreen::showHistory(Visits visits) {
     m_historyEmpty->setVisible(visits.cards.isEmpty());
-    m_visits->setVisible(!visits.cards.isEmpty());
     m_visitAppointments = std::move(visits.appointments);
     m_visits->tileModel()->setRows(std::move(visits.cards));
 }
 
 void CustomerProfileScreen::showPayments(QList<TileRow> payments) {
     m_paymentsEmpty->setVisible(payments.isEmpty());
-    m_payments->setVisible(!payments.isEmpty());
     m_payments->tileModel()->setRows(std::move(payments));
 }
 

@@ -60,12 +60,6 @@ QFrame* divider(QWidget* parent) {
     return frame;
 }
 
-// A list of the statement, shown only when it has lines.
-void showRows(TileListView* list, const QList<TileRow>& rows) {
-    list->setVisible(!rows.isEmpty());
-    list->tileModel()->setRows(rows);
-}
-
 QString contractPeriod(const Row& contract) {
     const QString from =
         u"از "_s + jalaliDate(rowTime(contract, StaffContractColumn::startAt).value_or(QDateTime()));
@@ -233,11 +227,11 @@ void StaffAccountScreen::showAccount(const Account& account) {
             u"پورسانت با انجامشدن خدمت ایجاد میشود، حتی اگر مشتری هنوز پرداخت نکرده باشد. مبنا مبلغ خدمت پیش از تخفیف است."_s,
             u"note"_s, head));
     }
-    showRows(m_contracts, monthly ? account.contracts : QList<TileRow>());
+    m_contracts->tileModel()->setRows(monthly ? account.contracts : QList<TileRow>());
     m_rentNote->setVisible(rent);
-    showRows(m_entries, account.entries);
+    m_entries->tileModel()->setRows(account.entries);
     m_noSettlements->setVisible(account.settlements.isEmpty());
-    showRows(m_settlements, account.settlements);
+    m_settlements->tileModel()->setRows(account.settlements);
 
     setBusy(m_busy);
     m_placeholder->showContent();

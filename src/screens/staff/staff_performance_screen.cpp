@@ -180,7 +180,6 @@ void StaffPerformanceScreen::showFigures(Figures figures) {
     const PayModelCard pay = payModelCard(staff);
     setFigure(m_payModel, pay.title, pay.subtitle, pay.value);
     m_noVisits->setVisible(figures.visits.isEmpty());
-    m_visits->setVisible(!figures.visits.isEmpty());
     m_customers = std::move(figures.customers);
     m_visits->tileModel()->setRows(std::move(figures.visits));
     m_view->showContent();
