@@ -218,10 +218,14 @@ std::optional<CalendarOverviewScreen::DaySpot> CalendarOverviewScreen::keyboardS
         return DaySpot{date, 0, -1, keyboardMarkShown(focus)};
     }
     const int row = std::max(0, lines->currentIndex().row());
+    const qsizetype day = indexOfDay(date);
+    return DaySpot{date, day < 0 ? 0 : m_days.at(day).appointments.value(row), row, keyboardMarkShown(focus)};
+}
+
+qsizetype CalendarOverviewScreen::indexOfDay(QDate date) const {
     const auto day = std::find_if(m_days.cbegin(), m_days.cend(),
                                   [date](const CalendarDay& shown) { return shown.date == date; });
-    return DaySpot{date, day == m_days.cend() ? 0 : day->appointments.value(row), row,
-                   keyboardMarkShown(focus)};
+    return day == m_days.cend() ? -1 : day - m_days.cbegin();
 }
 
 void CalendarOverviewScreen::showDays(const QList<CalendarDay>& days) {
@@ -237,9 +241,7 @@ void CalendarOverviewScreen::showDays(const QList<CalendarDay>& days) {
     // would stand, after the last day).
     qsizetype target = -1;
     if (spot) {
-        const auto at = std::find_if(days.cbegin(), days.cend(),
-                                     [&spot](const CalendarDay& day) { return day.date == spot->date; });
-        target = at == days.cend() ? -1 : at - days.cbegin();
+        target = indexOfDay(spot->date);
         if (target >= 0 && spot->row >= 0 && !isOpen(spot->date)) {
             turn(spot->date);
         }
@@ -359,10 +361,8 @@ void CalendarOverviewScreen::reachDay(QWidget* section, const std::optional<DayS
         return;
     }
     // The same appointment, else the line now in its place.
-    const QDate date = section->property(kDayDate).toDate();
-    const auto day = std::find_if(m_days.cbegin(), m_days.cend(),
-                                  [date](const CalendarDay& shown) { return shown.date == date; });
-    const qsizetype found = day == m_days.cend() ? -1 : day->appointments.indexOf(spot->appointment);
+    const qsizetype day = indexOfDay(section->property(kDayDate).toDate());
+    const qsizetype found = day < 0 ? -1 : m_days.at(day).appointments.indexOf(spot->appointment);
     const int row = int(found >= 0 ? found : std::min(spot->row, count - 1));
     lines->setCurrentIndex(lines->model()->index(row, 0));
     moveKeyboardTo(lines, spot->marked);

@@ -65,6 +65,8 @@ private:
     // user turned it.
     bool isOpen(QDate date) const { return m_month == m_turned.contains(date); }
     void turn(QDate date);
+    // Where date stands among the days shown; -1 when it is not one of them.
+    qsizetype indexOfDay(QDate date) const;
     QWidget* daySection(const CalendarDay& day);
     // Makes the view of the day's lines under its heading.
     void addLines(QWidget* section, const CalendarDay& day);
