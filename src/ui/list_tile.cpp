@@ -45,12 +45,15 @@ void ListTile::setTrailing(QWidget* widget) {
     m_row->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+QLabel* ListTile::setTrailingIcon(AppIconName icon, int size) {
+    auto* label = new QLabel;
+    label->setPixmap(appIconPixmap(icon, AppTheme::current().onSurfaceVariant, size, devicePixelRatioF()));
+    setTrailing(label);
+    return label;
+}
+
 void ListTile::setChevron() {
-    auto* chevron = new QLabel;
-    chevron->setObjectName(u"chevron"_s);
-    chevron->setPixmap(
-        appIconPixmap(AppIconName::Forward, AppTheme::current().onSurfaceVariant, 20, devicePixelRatioF()));
-    setTrailing(chevron);
+    setTrailingIcon(AppIconName::Forward, 20)->setObjectName(u"chevron"_s);
 }
 
 void ListTile::setTitle(const QString& text) {

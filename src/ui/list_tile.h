@@ -22,6 +22,9 @@ public:
 
     void setLeading(QWidget* widget);
     void setTrailing(QWidget* widget);
+    // An icon at the end, size pixels, in the subdued text colour (a tune mark: the card opens an
+    // editor); returns its label.
+    QLabel* setTrailingIcon(AppIconName icon, int size);
     // A chevron in the reading direction at the end: the card opens a page.
     void setChevron();
     void setTitle(const QString& text);

@@ -112,10 +112,7 @@ QWidget* ServiceMaterialsScreen::materialTile(const Row& material) {
     tile->setObjectName(u"materialTile"_s);
     tile->setTitle(rowText(material, ServiceMaterialColumn::title));
     tile->setSubtitle(materialSubtitle(material));
-    auto* adjust = new QLabel(tile);
-    adjust->setPixmap(
-        appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 24, devicePixelRatioF()));
-    tile->setTrailing(adjust);
+    tile->setTrailingIcon(AppIconName::Tune, 24);
     connect(tile, &ListTile::clicked, this, [this, material] { startTask(this, edit(material)); });
     return tile;
 }

@@ -1,6 +1,5 @@
 #include "screens/commerce/packages_tab.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -11,7 +10,6 @@
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
-#include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,10 +46,7 @@ ListTile* PackagesTab::packageTile(const Row& package) {
     tile->setTitle(title);
     tile->setSubtitle(toman(rowInt(package, PackageColumn::price)) + u" • اعتبار "_s +
                       QString::number(rowInt(package, PackageColumn::validityDays)) + u" روز"_s);
-    auto* adjust = new QLabel(tile);
-    adjust->setPixmap(
-        appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
-    tile->setTrailing(adjust);
+    tile->setTrailingIcon(AppIconName::Tune, 22);
     // The list shows no contents, so editing them reloads nothing.
     connect(tile, &ListTile::clicked, this, [this, id, title] { startTask(this, editServices(id, title)); });
     return tile;

@@ -19,7 +19,6 @@
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
-#include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,10 +77,7 @@ QWidget* StaffCommissionScreen::commissionTile(const Row& row) {
     tile->setObjectName(u"commissionTile"_s);
     tile->setTitle(rowText(row, StaffServiceCommissionColumn::title));
     tile->setSubtitle(rowText(row, StaffServiceCommissionColumn::category) + u" • "_s + commissionText(row));
-    auto* tune = new QLabel(tile);
-    tune->setPixmap(
-        appIconPixmap(AppIconName::Tune, AppTheme::current().onSurfaceVariant, 22, devicePixelRatioF()));
-    tile->setTrailing(tune);
+    tile->setTrailingIcon(AppIconName::Tune, 22);
     connect(tile, &ListTile::clicked, this, [this, row] { startTask(this, edit(row)); });
     return tile;
 }
