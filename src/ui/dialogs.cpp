@@ -204,19 +204,21 @@ void FormDialog::fitHeight() {
         return;
     }
     const QRect window = host->frameGeometry();
-    QRect frame = frameGeometry();
+    const QRect frame = frameGeometry();
+    QRect placed = frame;
     // Its first layouts (lines wrapped at its width) set the size Qt did not know as it placed the
-    // dialog: placed again over the middle of what opened it. Not before it shows: moved then, it
-    // would not be placed over its window (a picker opened from a dialog stood at the window's
-    // corner).
+    // dialog: placed again over the middle of what opened it, within its window. Not before it
+    // shows: moved then, it would not be placed over its window (a picker opened from a dialog stood
+    // at the window's corner).
     if (m_placing) {
-        frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+        placed.moveCenter(parentWidget()->window()->frameGeometry().center());
+        placed.moveLeft(
+            std::max(window.left(), std::min(placed.left(), window.right() + 1 - placed.width())));
     }
     // Grown where it stands (a field shown): moved up as far as it takes to stay on its window.
-    const int top = std::max(window.top(), std::min(frame.top(), window.bottom() + 1 - frame.height()));
-    const int left = std::max(window.left(), std::min(frame.left(), window.right() + 1 - frame.width()));
-    if (top != frameGeometry().top() || (m_placing && left != frameGeometry().left())) {
-        move(pos() + QPoint(m_placing ? left - frameGeometry().left() : 0, top - frameGeometry().top()));
+    placed.moveTop(std::max(window.top(), std::min(placed.top(), window.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != frame.topLeft()) {
+        move(pos() + (placed.topLeft() - frame.topLeft()));
     }
 }
 
