@@ -222,6 +222,29 @@ public:
         return std::nullopt;
     }
 
+    // The button the keyboard stands in window for, waiting for it to take it back.
+    QWidget* waitedFor(const QWidget* window) const {
+        for (const Waiting& waiting : m_waiting) {
+            if (waiting.stand && waiting.stand->window() == window &&
+                window->focusWidget() == waiting.stand) {
+                return waiting.widget;
+            }
+        }
+        return nullptr;
+    }
+
+    // Where the keyboard was lost in widget's window, in widget's coordinates, while it is still to
+    // be brought back there.
+    std::optional<QRect> lostAt(const QWidget* widget) const {
+        for (const Place& place : m_places) {
+            if (place.window == widget->window() && place.lost() && place.scope &&
+                (place.scope == widget || place.scope->isAncestorOf(widget))) {
+                return QRect(widget->mapFrom(place.scope, place.rect.topLeft()), place.rect.size());
+            }
+        }
+        return std::nullopt;
+    }
+
     void watchMaking(QWidget* area, std::function<bool()> making) {
         m_makers.removeIf([](const Maker& maker) { return !maker.area; });
         m_makers.append(Maker{area, std::move(making)});
@@ -528,6 +551,14 @@ bool keyboardBelongsIn(const QWidget* widget) {
         return true;
     }
     return g_keeper && g_keeper->lostSpotIn(widget).has_value();
+}
+
+QWidget* buttonKeyboardWaitsFor(const QWidget* widget) {
+    return g_keeper ? g_keeper->waitedFor(widget->window()) : nullptr;
+}
+
+std::optional<QRect> keyboardLostAt(const QWidget* widget) {
+    return g_keeper && !g_movingOnPurpose ? g_keeper->lostAt(widget) : std::nullopt;
 }
 
 bool keyboardOnItsWayBack(const QWidget* widget) {

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "ui/current_row.h"
 
@@ -51,6 +52,12 @@ void returnKeyboard(QWidget* screen, const KeyboardSpot& spot);
 // Whether the keyboard belongs in widget: it is there, nowhere, or lost from there on its way to the
 // nearest stop (a button disabled or a part hidden under it).
 bool keyboardBelongsIn(const QWidget* widget);
+// The button disabled while its work runs that the keyboard in widget's window stands in for (see
+// above), waiting for it to take it back; null where it waits for none.
+QWidget* buttonKeyboardWaitsFor(const QWidget* widget);
+// Where the keyboard was lost in widget's window, in widget's coordinates, while the keeper is still
+// to bring it back there (its part hidden while it is read again); none where it is not lost.
+std::optional<QRect> keyboardLostAt(const QWidget* widget);
 // Whether the keyboard is on its way back to a spot lost in widget's window: where it stands
 // meanwhile is where Qt put it, not where the user or a screen did (moveKeyboardTo() is one on
 // purpose).

@@ -150,22 +150,46 @@ QPointer<QWidget> g_settling;
 
 }  // namespace
 
-void revealPart(QWidget* widget, const QRect& part) {
-    // Innermost first: an outer area then sees where the inner one put it.
+namespace {
+
+// The areas that scroll widget, innermost first (a list's own scroll, which moves no widget in it,
+// left out).
+QList<QAbstractScrollArea*> areasOf(QWidget* widget) {
+    QList<QAbstractScrollArea*> areas;
     for (QWidget* node = widget; node && !node->isWindow(); node = node->parentWidget()) {
         QWidget* viewport = node->parentWidget();
         auto* area = viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
-        // A list scrolls its own rows (above); a widget standing in one is not moved by its bar.
-        if (!area || area->viewport() != viewport || qobject_cast<QAbstractItemView*>(area)) {
-            continue;
+        if (area && area->viewport() == viewport && !qobject_cast<QAbstractItemView*>(area)) {
+            areas.append(area);
         }
+    }
+    return areas;
+}
+
+}  // namespace
+
+void revealPart(QWidget* widget, const QRect& part) {
+    // Innermost first: an outer area then sees where the inner one put it.
+    for (QAbstractScrollArea* area : areasOf(widget)) {
         // A long page parks its parts far from the view near it: it knows where they stand.
         if (auto* page = qobject_cast<LongPage*>(area)) {
-            if (!qobject_cast<QAbstractItemView*>(widget)) {
-                page->ensureVisible(widget);
-            }
+            page->ensureVisible(widget, part == widget->rect() ? QRect() : part);
         } else {
-            revealInArea(area, QRect(widget->mapTo(viewport, part.topLeft()), part.size()));
+            revealInArea(area, QRect(widget->mapTo(area->viewport(), part.topLeft()), part.size()));
+        }
+    }
+}
+
+void revealFromTop(QWidget* widget) {
+    for (QAbstractScrollArea* area : areasOf(widget)) {
+        if (auto* page = qobject_cast<LongPage*>(area)) {
+            page->revealFromTop(widget);
+            continue;
+        }
+        QScrollBar* bar = area->verticalScrollBar();
+        const int bottom = widget->mapTo(area->viewport(), QPoint(0, widget->height())).y() + bar->value();
+        if (bottom + kMargin <= area->viewport()->height()) {
+            bar->setValue(0);
         }
     }
 }

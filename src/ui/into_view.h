@@ -23,6 +23,10 @@ void bringIntoView(QWidget* widget, bool now = true);
 // whole: a row of a list that its page scrolls.
 void revealPart(QWidget* widget, const QRect& part);
 
+// Scrolls every area widget stands in to its top where widget then shows whole: a list's first entry
+// shows with what heads its page.
+void revealFromTop(QWidget* widget);
+
 // Scrolls area as little as it takes to show rect (in its viewport's coordinates) whole and clear of
 // what floats over it; its top when it is taller than the room.
 void revealInArea(QAbstractScrollArea* area, const QRect& rect);

@@ -79,10 +79,12 @@ void markArrival(QWidget* widget, Qt::FocusReason reason) {
     setKeyboardMarkShown(widget, shown);
 }
 
-// Where an arrow, Home or End takes the keyboard in a list, from widget; an input field keeps them
-// for its value and its text.
+// Where an arrow, Home or End (Ctrl or not), Page Up or Page Down takes the keyboard in a list, from
+// widget; an input field keeps them for its value and its text.
 std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event) {
-    if ((event->modifiers() & ~Qt::KeypadModifier) || isInputField(widget)) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool end = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    if ((modifiers && !(end && modifiers == Qt::ControlModifier)) || isInputField(widget)) {
         return std::nullopt;
     }
     switch (event->key()) {
@@ -94,6 +96,10 @@ std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event
             return ListStep::First;
         case Qt::Key_End:
             return ListStep::Last;
+        case Qt::Key_PageUp:
+            return ListStep::PagePrevious;
+        case Qt::Key_PageDown:
+            return ListStep::PageNext;
         default:
             return std::nullopt;
     }
@@ -298,12 +304,19 @@ private:
             if (QWidget* entry = entryAt(widget, *step)) {
                 enterEntry(entry, *step);
                 moveKeyboardTo(entry);
+                if (*step == ListStep::First) {
+                    // What heads the list's page shows with its first entry.
+                    revealFromTop(entry);
+                }
                 return true;
             }
             // At the list's end the keyboard stays (a heading's button would pass it on as Tab
             // does, a number field change its value); an entry with rows moves among them.
-            if (isListEntry(widget) && !qobject_cast<QAbstractItemView*>(widget)) {
-                return true;
+            if (isListEntry(widget)) {
+                auto* rows = qobject_cast<QAbstractItemView*>(widget);
+                if (!rows || stepWithinRows(rows, *step)) {
+                    return true;
+                }
             }
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && goToListEnd(view, event)) {

@@ -1,5 +1,6 @@
 #include "ui/long_page.h"
 
+#include <QDeadlineTimer>
 #include <QFocusEvent>
 #include <QHash>
 #include <QItemSelectionModel>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "ui/card_list.h"
+#include "ui/card_rows.h"
 #include "ui/focus_keeper.h"
 #include "ui/into_view.h"
 #include "ui/tab_order.h"
@@ -16,14 +18,15 @@
 
 namespace {
 
-constexpr int kSide = 16;    // from the view's sides to the parts
-constexpr int kTop = 16;     // above the first part
-constexpr int kBottom = 88;  // under the last, so the floating button does not cover it
 constexpr int kSpacing = 8;  // between parts
 constexpr int kStep = 24;    // a wheel's or an arrow's step
 // Parts made in a turn of the event loop: the ones near the view come a few at a time, as a
 // screenful of cards made at once would hold the window up.
 constexpr int kMadeATurn = 4;
+// The time a turn gives to making a list's cards; the rest come on the next turns.
+constexpr int kCardsATurnMs = 8;
+// Room kept around what is brought into view.
+constexpr int kRevealMargin = 8;
 
 // Keyboard focus that moves by itself (Tab, a shortcut), not by a click.
 bool movedByKeyboard(const QEvent* event) {
@@ -82,6 +85,13 @@ LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
     watchRowMaking(this, [page = QPointer<LongPage>(this)] { return page && page->makingNearView(); });
 }
 
+void LongPage::setInsets(int side, int top, int bottom) {
+    m_side = side;
+    m_top = top;
+    m_bottom = bottom;
+    relayOutLater();
+}
+
 void LongPage::add(Part part) {
     m_parts.append(std::move(part));
     relayOutLater();
@@ -122,12 +132,25 @@ TileListView* LongPage::addRows(int subtitleLines) {
     connect(model, &QAbstractItemModel::modelReset, this, follow);
     connect(model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+    addList(rows, rows, nullptr);
+    return rows;
+}
+
+CardRows* LongPage::addCards() {
+    auto* cards = new CardRows(this);
+    // Shown once it has rows (in a page not shown yet, with the page).
+    cards->hide();
+    addList(cards, nullptr, cards);
+    return cards;
+}
+
+void LongPage::addList(QWidget* widget, TileListView* rows, CardRows* cards) {
     Part list;
-    list.widget = rows;
+    list.widget = widget;
     list.rows = rows;
+    list.cards = cards;
     add(std::move(list));
     orderTabs();
-    return rows;
 }
 
 void LongPage::clear() {
@@ -149,8 +172,12 @@ QWidget* LongPage::part(int index) const {
 }
 
 int LongPage::indexOfRows(const TileListView* rows) const {
+    return indexOfPart(rows);
+}
+
+int LongPage::indexOfPart(const QWidget* widget) const {
     for (int i = 0; i < m_parts.size(); ++i) {
-        if (m_parts.at(i).rows == rows) {
+        if (m_parts.at(i).widget == widget) {
             return i;
         }
     }
@@ -161,7 +188,7 @@ int LongPage::indexOfRows(const TileListView* rows) const {
 
 int LongPage::stack() {
     m_stacked = int(m_parts.size());
-    int y = kTop;
+    int y = m_top;
     bool first = true;
     for (Part& part : m_parts) {
         if (part.height > 0 && !first) {
@@ -173,7 +200,7 @@ int LongPage::stack() {
             first = false;
         }
     }
-    return y + kBottom;
+    return y + m_bottom;
 }
 
 int LongPage::partAt(int y) const {
@@ -191,7 +218,13 @@ LongPage::Place LongPage::place() const {
     }
     const int value = verticalScrollBar()->value();
     const int index = partAt(value);
-    return {index, value - m_parts.at(index).top};
+    const Part& part = m_parts.at(index);
+    // In a list of cards, by its row: the rows above it may yet be measured anew.
+    if (part.cards && part.height > 0 && value >= part.top) {
+        const int row = part.cards->rowAt(value - part.top);
+        return {index, value - part.top - part.cards->rowTop(row), row};
+    }
+    return {index, value - part.top};
 }
 
 int LongPage::scrollValueOf(Place place) const {
@@ -199,12 +232,24 @@ int LongPage::scrollValueOf(Place place) const {
         return 0;
     }
     const int index = std::min(place.part, int(m_parts.size()) - 1);
-    return m_parts.at(index).top + place.offset;
+    const Part& part = m_parts.at(index);
+    if (part.cards && place.row >= 0) {
+        const int row = std::min(place.row, part.cards->rowCount() - 1);
+        return part.top + (row >= 0 ? part.cards->rowTop(row) : 0) + place.offset;
+    }
+    return part.top + place.offset;
 }
 
 void LongPage::setPlace(Place place) {
+    // Stood at the place before anything is made, so that what is made is what stands there; laid
+    // out again at it, keeping it while the parts there are made.
+    for (Part& part : m_parts) {
+        if (part.cards) {
+            measure(part);
+        }
+    }
+    fitRange(place, false);
     layOut();
-    // Laid out again at the place, keeping it while the parts there are made.
     verticalScrollBar()->setValue(scrollValueOf(place));
 }
 
@@ -216,6 +261,9 @@ void LongPage::measure(Part& part) {
     }
     if (part.rows) {
         part.height = part.rows->heightForRows(part.rows->model()->rowCount());
+    } else if (part.cards) {
+        part.cards->setWidth(m_width);
+        part.height = part.cards->rowCount() > 0 ? part.cards->contentHeight() : 0;
     } else if (part.widget->isHidden()) {
         part.height = 0;
     } else {
@@ -233,9 +281,26 @@ bool LongPage::nearView(const Part& part) const {
     return part.top <= value + view + view / 2 && part.top + part.height >= value - view / 2;
 }
 
+LongPage::Band LongPage::bandOf(const Part& part) const {
+    const int value = verticalScrollBar()->value();
+    const int view = viewport()->height();
+    return {value - view / 2 - part.top, value + view + view / 2 - part.top, value - part.top,
+            value + view - part.top};
+}
+
 bool LongPage::makeNearView() {
     int made = 0;
+    const QDeadlineTimer cardsDeadline(kCardsATurnMs);
+    bool cardsMade = false;
     for (Part& part : m_parts) {
+        if (part.cards && part.height > 0 && nearView(part)) {
+            const Band band = bandOf(part);
+            if (part.cards->makeNear(band.from, band.to, band.viewFrom, band.viewTo, cardsDeadline)) {
+                measure(part);
+                cardsMade = true;
+            }
+            continue;
+        }
         if (part.widget || !part.make || !nearView(part)) {
             continue;
         }
@@ -254,13 +319,18 @@ bool LongPage::makeNearView() {
         measure(part);
         ++made;
     }
-    return made > 0;
+    return made > 0 || cardsMade;
 }
 
 bool LongPage::makingNearView() const {
     for (int i = 0; i < m_parts.size(); ++i) {
         const Part& part = m_parts.at(i);
         if (part.make && (i >= m_stacked || nearView(part))) {
+            return true;
+        }
+        if (part.cards && part.cards->rowCount() > 0 &&
+            (i >= m_stacked || part.cards->m_width < 0 ||
+             (nearView(part) && part.cards->makingNear(bandOf(part).from, bandOf(part).to)))) {
             return true;
         }
     }
@@ -281,10 +351,13 @@ void LongPage::relayOutLater() {
 
 void LongPage::fitRange(Place kept, bool atEnd) {
     QScrollBar* bar = verticalScrollBar();
-    m_contentHeight = stack();
+    const int before = std::exchange(m_contentHeight, stack());
     bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
     bar->setPageStep(viewport()->height());
     bar->setValue(atEnd ? bar->maximum() : scrollValueOf(kept));
+    if (m_contentHeight != before) {
+        emit contentHeightChanged(m_contentHeight);
+    }
 }
 
 void LongPage::layOut() {
@@ -297,11 +370,12 @@ void LongPage::layOut() {
     const Place kept = place();
     const bool atEnd =
         verticalScrollBar()->maximum() > 0 && verticalScrollBar()->value() == verticalScrollBar()->maximum();
-    const int width = std::max(0, viewport()->width() - 2 * kSide);
+    const int width = std::max(0, viewport()->width() - 2 * m_side);
     const bool widthChanged = width != m_width;
     m_width = width;
     for (Part& part : m_parts) {
-        if (part.widget && (widthChanged || m_measureAll || !part.measured)) {
+        // A list of cards knows its height as it stands: asked every time.
+        if (part.widget && (part.cards || widthChanged || m_measureAll || !part.measured)) {
             measure(part);
         }
     }
@@ -312,11 +386,27 @@ void LongPage::layOut() {
         fitRange(kept, atEnd);
     }
     placeParts();
+    letGoFar();
     m_layingOut = false;
     if (made) {
         orderTabs();
         // What was made may be shorter than guessed and bring further parts within reach.
         relayOutLater();
+    }
+    for (const Part& part : std::as_const(m_parts)) {
+        if (part.cards) {
+            part.cards->giveKeyboardBack();
+        }
+    }
+}
+
+void LongPage::letGoFar() {
+    const int view = viewport()->height();
+    for (const Part& part : std::as_const(m_parts)) {
+        if (part.cards) {
+            const Band band = bandOf(part);
+            part.cards->letGoOutside(band.viewFrom - 2 * view, band.viewTo + 2 * view);
+        }
     }
 }
 
@@ -331,13 +421,17 @@ void LongPage::placeParts() {
             placeRows(part, viewTop);
             continue;
         }
+        if (part.cards) {
+            placeCards(part, viewTop);
+            continue;
+        }
         if (part.widget->isHidden()) {
             continue;
         }
         // A part far from the view waits just outside it: a place millions of pixels down would pass
         // Qt's bounds, and where it waits costs nothing.
         const int top = std::clamp(part.top - viewTop, -part.height - kSpacing, view + kSpacing);
-        part.widget->setGeometry(kSide, top, m_width, part.height);
+        part.widget->setGeometry(m_side, top, m_width, part.height);
     }
 }
 
@@ -349,12 +443,28 @@ void LongPage::placeRows(Part& part, int viewTop) {
     auto* rows = static_cast<PageRows*>(part.rows);
     if (shownBottom > shownTop) {
         // As tall as its rows in view, scrolled to the first of them.
-        rows->setGeometry(kSide, shownTop, m_width, shownBottom - shownTop);
+        rows->setGeometry(m_side, shownTop, m_width, shownBottom - shownTop);
         rows->showFrom(shownTop - top);
     } else {
         // Out of view: a line just outside it, so the list still takes the keyboard in its turn.
-        rows->setGeometry(kSide, top + part.height <= 0 ? -1 : view, m_width, 1);
+        rows->setGeometry(m_side, top + part.height <= 0 ? -1 : view, m_width, 1);
         rows->showFrom(0);
+    }
+}
+
+void LongPage::placeCards(Part& part, int viewTop) {
+    const int view = viewport()->height();
+    const int top = part.top - viewTop;
+    const int shownTop = std::max(top, 0);
+    const int shownBottom = std::min(top + part.height, view);
+    if (shownBottom > shownTop) {
+        part.cards->setGeometry(m_side, shownTop, m_width, shownBottom - shownTop);
+        part.cards->place(shownTop - top);
+    } else {
+        // Out of view: a line just outside it, so the list still takes the keyboard in its turn.
+        const int line = top + part.height <= 0 ? -1 : view;
+        part.cards->setGeometry(m_side, line, m_width, 1);
+        part.cards->place(line - top);
     }
 }
 
@@ -364,6 +474,11 @@ void LongPage::reveal(int top, int height) {
     revealInArea(this, QRect(0, top - verticalScrollBar()->value(), viewport()->width(), height));
 }
 
+void LongPage::revealWithHead(int top, int height) {
+    // Where the view has room for the head and the row both.
+    reveal(top + height + 2 * kRevealMargin <= viewport()->height() ? 0 : top, top + height > 0 ? height : 0);
+}
+
 void LongPage::revealRow(const TileListView* rows, int row) {
     layOut();
     const int index = indexOfRows(rows);
@@ -371,17 +486,59 @@ void LongPage::revealRow(const TileListView* rows, int row) {
         return;
     }
     const int rowTop = m_parts.at(index).top + (row > 0 ? rows->heightForRows(row) : 0);
-    reveal(rowTop, rows->heightForRows(1));
+    if (row == 0) {
+        revealWithHead(rowTop, rows->heightForRows(1));
+    } else {
+        reveal(rowTop, rows->heightForRows(1));
+    }
 }
 
-void LongPage::ensureVisible(QWidget* widget) {
+LongPage::Spot LongPage::spotOf(QWidget* widget, const QRect& rect) const {
+    const QRect shown = rect.isNull() ? widget->rect() : rect;
     for (const Part& part : std::as_const(m_parts)) {
-        if (part.widget && !part.rows && (part.widget == widget || part.widget->isAncestorOf(widget))) {
-            const int top = part.top + widget->mapTo(part.widget, QPoint(0, 0)).y();
-            reveal(top, widget->height());
-            return;
+        if (!part.widget || part.rows || (part.widget != widget && !part.widget->isAncestorOf(widget))) {
+            continue;
         }
+        if (!part.cards) {
+            return {part.top + widget->mapTo(part.widget, shown.topLeft()).y(), shown.height(), nullptr};
+        }
+        const int row = part.cards->rowOf(widget);
+        if (row < 0) {
+            break;
+        }
+        const QWidget* card = part.cards->madeCard(row);
+        return {part.top + part.cards->rowTop(row) + widget->mapTo(card, shown.topLeft()).y(), shown.height(),
+                part.cards};
     }
+    return {};
+}
+
+void LongPage::ensureVisible(QWidget* widget, const QRect& rect) {
+    const Spot spot = spotOf(widget, rect);
+    if (spot.height < 0) {
+        return;
+    }
+    if (spot.cards && rect.isNull() && spot.cards->isFirstEntry(widget)) {
+        revealWithHead(spot.top, spot.height);
+    } else {
+        reveal(spot.top, spot.height);
+    }
+}
+
+void LongPage::revealFromTop(QWidget* widget) {
+    if (const Spot spot = spotOf(widget, {}); spot.height >= 0) {
+        revealWithHead(spot.top, spot.height);
+    }
+}
+
+void LongPage::showRowAtTop(const CardRows* rows, int row) {
+    layOut();
+    const int index = indexOfPart(rows);
+    if (index < 0 || row < 0 || row >= rows->rowCount()) {
+        return;
+    }
+    // Laid out again at the place, keeping it while the rows there are made.
+    verticalScrollBar()->setValue(m_parts.at(index).top + rows->rowTop(row));
 }
 
 void LongPage::orderTabs() {
@@ -408,8 +565,9 @@ void LongPage::orderTabs() {
         }
     }
     QList<QWidget*> ordered;
-    for (const QList<QWidget*>& widgets : std::as_const(takers)) {
-        ordered << widgets;
+    for (int i = 0; i < m_parts.size(); ++i) {
+        // A list's cards stand in the page by their rows, whenever they were made.
+        ordered << (m_parts.at(i).cards ? m_parts.at(i).cards->inRowOrder(takers.at(i)) : takers.at(i));
     }
     placeInTabOrder(this, ordered);
 }

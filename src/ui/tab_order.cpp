@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/list_tile.h"
 
@@ -133,9 +134,19 @@ private:
 // A list of entries: the entry Tab stops at.
 class ListState : public QObject {
 public:
-    explicit ListState(QWidget* column) : QObject(column), m_column(column) {}
+    ListState(QWidget* column, ListEntries* entries)
+        : QObject(column), m_column(column), m_entries(entries) {}
 
     QWidget* entry() const { return m_entry; }
+    ListEntries* entries() const { return m_entries; }
+    // No entry takes Tab until the next one is made or chosen.
+    void forgetEntry() {
+        if (m_entry) {
+            disconnect(m_entry, nullptr, this, nullptr);
+            m_entry->removeEventFilter(this);
+            m_entry = nullptr;
+        }
+    }
     void setEntry(QWidget* entry) {
         if (m_entry) {
             disconnect(m_entry, nullptr, this, nullptr);
@@ -164,6 +175,7 @@ protected:
 
 private:
     QWidget* m_column;
+    ListEntries* m_entries;  // for a list whose entries are not all made
     QPointer<QWidget> m_entry;
 };
 
@@ -240,15 +252,19 @@ void wake(QWidget* entry) {
     }
 }
 
-// The list's entries that can take the keyboard, in reading order.
-QList<QWidget*> entriesOf(QWidget* column) {
+// The list's entries under root that can take the keyboard, in reading order.
+QList<QWidget*> entriesUnder(QWidget* column, QWidget* root) {
     const bool rightToLeft = column->layoutDirection() == Qt::RightToLeft;
     // Each entry with where it stands: its top, then its start edge in the reading direction.
     QList<std::pair<QPoint, QWidget*>> placed;
-    for (QWidget* widget : column->findChildren<QWidget*>()) {
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    if (root != column) {
+        widgets.prepend(root);
+    }
+    for (QWidget* widget : std::as_const(widgets)) {
         if (isEntry(widget) && widget->isEnabled() && widget->isVisibleTo(column) &&
             membershipOf(widget).column == column) {
-            const QPoint at = widget->mapTo(column, QPoint(0, 0));
+            const QPoint at = widget->mapTo(root, QPoint(0, 0));
             placed.append({QPoint(rightToLeft ? -(at.x() + widget->width()) : at.x(), at.y()), widget});
         }
     }
@@ -263,17 +279,26 @@ QList<QWidget*> entriesOf(QWidget* column) {
     return entries;
 }
 
+QList<QWidget*> entriesOf(QWidget* column) {
+    return entriesUnder(column, column);
+}
+
 void ListState::chooseEntry() {
     if (m_entry && !m_entry->isHidden() && m_entry->isEnabled()) {
         return;
     }
-    const QList<QWidget*> entries = entriesOf(m_column);
-    if (!entries.isEmpty()) {
+    QWidget* first = nullptr;
+    if (m_entries) {
+        first = m_entries->restingEntry();
+    } else if (const QList<QWidget*> entries = entriesOf(m_column); !entries.isEmpty()) {
+        first = entries.first();
+    }
+    if (first) {
         if (m_entry) {
             rest(m_entry);
         }
-        wake(entries.first());
-        setEntry(entries.first());
+        wake(first);
+        setEntry(first);
     }
 }
 
@@ -390,10 +415,25 @@ void placeByTree(QWidget* widget) {
     g_unplaced.append(widget);
 }
 
-void markList(QWidget* column) {
+void markList(QWidget* column, ListEntries* entries) {
     if (!listState(column)) {
-        column->setProperty(kList, QVariant::fromValue<QObject*>(new ListState(column)));
+        column->setProperty(kList, QVariant::fromValue<QObject*>(new ListState(column, entries)));
     }
+}
+
+QList<QWidget*> listEntriesUnder(QWidget* column, QWidget* root) {
+    return entriesUnder(column, root);
+}
+
+void forgetListTabEntry(QWidget* column) {
+    if (ListState* state = listState(column)) {
+        state->forgetEntry();
+    }
+}
+
+QWidget* listTabEntry(const QWidget* column) {
+    const ListState* state = listState(column);
+    return state ? state->entry() : nullptr;
 }
 
 void markListEntry(QWidget* entry) {
@@ -406,11 +446,34 @@ void markListEntry(QWidget* entry) {
 
 namespace {
 
+// The height a page step goes: the view of the area that scrolls widget (not a list's own), else
+// its window's.
+int pageHeightOf(const QWidget* widget) {
+    for (const QWidget* node = widget->parentWidget(); node; node = node->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(node);
+        if (area && !qobject_cast<const QAbstractItemView*>(area)) {
+            return area->viewport()->height();
+        }
+        if (node->isWindow()) {
+            return node->height();
+        }
+    }
+    return widget->height();
+}
+
 // The row step leads to in rows, from its current one; -1 past its ends.
 int rowAt(const QAbstractItemView* rows, ListStep step) {
     const int count = rows->model() ? rows->model()->rowCount(rows->rootIndex()) : 0;
     const int current = rows->currentIndex().isValid() ? rows->currentIndex().row() : -1;
+    const auto rowsAPage = [rows] {
+        const int row = rows->visualRect(rows->currentIndex()).height();
+        return std::max(1, row > 0 ? pageHeightOf(rows) / row : 1);
+    };
     switch (step) {
+        case ListStep::PagePrevious:
+            return current > 0 ? std::max(0, current - rowsAPage()) : -1;
+        case ListStep::PageNext:
+            return current + 1 < count ? std::min(count - 1, current + rowsAPage()) : -1;
         case ListStep::Previous:
             return current - 1;
         case ListStep::Next:
@@ -425,6 +488,29 @@ int rowAt(const QAbstractItemView* rows, ListStep step) {
 
 }  // namespace
 
+namespace {
+
+// The entry about a view's height from the one at index at, in reading order: the furthest one
+// within that height, else the next one; null at the list's end.
+QWidget* pageStep(QWidget* column, const QList<QWidget*>& entries, qsizetype at, bool down) {
+    const qsizetype next = down ? at + 1 : at - 1;
+    if (next < 0 || next >= entries.size()) {
+        return nullptr;
+    }
+    const int page = pageHeightOf(entries.at(at));
+    const int from = entries.at(at)->mapTo(column, QPoint(0, 0)).y();
+    qsizetype found = next;
+    for (qsizetype i = next; i >= 0 && i < entries.size(); i += down ? 1 : -1) {
+        if (std::abs(entries.at(i)->mapTo(column, QPoint(0, 0)).y() - from) > page) {
+            break;
+        }
+        found = i;
+    }
+    return entries.at(found);
+}
+
+}  // namespace
+
 QWidget* entryAt(const QWidget* entry, ListStep step) {
     const Membership member = membershipOf(entry);
     if (!member.column || member.entry != entry) {
@@ -433,6 +519,9 @@ QWidget* entryAt(const QWidget* entry, ListStep step) {
     // An entry with rows of its own moves among them first.
     if (const auto* rows = qobject_cast<const QAbstractItemView*>(entry); rows && rowAt(rows, step) >= 0) {
         return nullptr;
+    }
+    if (ListEntries* entries = member.state->entries()) {
+        return entries->entryAt(member.entry, step);
     }
     const QList<QWidget*> entries = entriesOf(member.column);
     const qsizetype at = entries.indexOf(member.entry);
@@ -448,8 +537,22 @@ QWidget* entryAt(const QWidget* entry, ListStep step) {
             return entries.first();
         case ListStep::Last:
             return entries.last();
+        case ListStep::PagePrevious:
+        case ListStep::PageNext:
+            return pageStep(member.column, entries, at, step == ListStep::PageNext);
     }
     return nullptr;
+}
+
+bool stepWithinRows(QAbstractItemView* rows, ListStep step) {
+    if (step != ListStep::PagePrevious && step != ListStep::PageNext) {
+        return false;
+    }
+    const int row = rowAt(rows, step);
+    if (row >= 0) {
+        rows->setCurrentIndex(rows->model()->index(row, 0, rows->rootIndex()));
+    }
+    return true;
 }
 
 bool isListEntry(const QWidget* widget) {
@@ -475,7 +578,8 @@ void enterEntry(QWidget* entry, ListStep step) {
     auto* rows = qobject_cast<QAbstractItemView*>(entry);
     const int count = rows && rows->model() ? rows->model()->rowCount(rows->rootIndex()) : 0;
     if (count > 0) {
-        const bool fromAbove = step == ListStep::Next || step == ListStep::First;
+        const bool fromAbove =
+            step == ListStep::Next || step == ListStep::First || step == ListStep::PageNext;
         rows->setCurrentIndex(rows->model()->index(fromAbove ? 0 : count - 1, 0, rows->rootIndex()));
     }
 }

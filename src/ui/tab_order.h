@@ -3,6 +3,7 @@
 #include <QList>
 #include <functional>
 
+class QAbstractItemView;
 class QWidget;
 
 // Where Tab goes, as the keyboard policy keeps it for every screen.
@@ -36,26 +37,48 @@ void flushTabPlacement();
 // place in the tree.
 void keepOwnTabOrder(QWidget* holder);
 
+// Where the keys take the keyboard from an entry of a list: Up and Down, Home and End, Page Up and
+// Page Down.
+enum class ListStep { Previous, Next, First, Last, PagePrevious, PageNext };
+
+// A list whose entries are not all made (a long column makes its rows as the view nears them): it
+// answers the keys itself, making the entry they lead to.
+class ListEntries {
+public:
+    virtual ~ListEntries() = default;
+    // The entry step leads to from entry, made now where it was not; null past the list's ends.
+    virtual QWidget* entryAt(QWidget* entry, ListStep step) = 0;
+    // The entry Tab enters the list at once the one it did is gone: the first one in view.
+    virtual QWidget* restingEntry() = 0;
+};
+
 // The entries under column are one list: Tab stops at one of them, the last one the keyboard was
 // on, and leaves with the next press (after that entry's own buttons); Up and Down move between
-// them in reading order (at the list's ends the keyboard stays), Home and End to the first and the
-// last (the keyboard policy's keys). An
+// them in reading order (at the list's ends the keyboard stays), Home and End (Ctrl or not) to the
+// first and the last, Page Up and Page Down about a view's height (the keyboard policy's keys). An
 // entry is a card (ListTile) that acts, or a widget marked with markListEntry (which takes the
 // keyboard from then on). An entry with rows of its own (a day's list under its heading) keeps the
 // arrows while it has a row that way, and is entered at its first row going down, its last going
 // up. An input field is no entry, nor rests with its card: each field of a list takes Tab in its
-// turn, and Up and Down there belong to its value. CardList marks its columns itself; a screen marks
-// a list it lays out on its own.
-void markList(QWidget* column);
+// turn, and Up and Down there belong to its value. A long column marks its rows itself, with
+// entries that answers for the rows not made; a screen marks a list it lays out on its own.
+void markList(QWidget* column, ListEntries* entries = nullptr);
 void markListEntry(QWidget* entry);
+// The entries of column's list that stand under root (a card of it), in reading order.
+QList<QWidget*> listEntriesUnder(QWidget* column, QWidget* root);
+// The entry Tab stops at in column's list; null when none is chosen.
+QWidget* listTabEntry(const QWidget* column);
+// The list's entries are going: the first one made from now on is where Tab stops.
+void forgetListTabEntry(QWidget* column);
 
-// Where the arrows take the keyboard from an entry of a list.
-enum class ListStep { Previous, Next, First, Last };
 // The entry step leads to from entry, in reading order; null past the list's ends, for a widget
 // that is no entry of a list, or while entry's own rows go further that way.
 QWidget* entryAt(const QWidget* entry, ListStep step);
 // Whether widget is an entry of a list.
 bool isListEntry(const QWidget* widget);
+// Moves the current row of rows, an entry of a list with rows of its own, by a page step (about a
+// view's height of its page); false for another step, which the rows take as lists do.
+bool stepWithinRows(QAbstractItemView* rows, ListStep step);
 // Tab into entry's list stops at entry from now on (the part of the list a screen opens at), unless
 // the keyboard is in the list.
 void setListTabEntry(QWidget* entry);

@@ -16,6 +16,7 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/long_page.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -64,8 +65,8 @@ bool isOpenDayOf(const QWidget* widget, QDate day) {
     return isHeadingOf(widget, day) && headingOf(widget)->isChecked();
 }
 
-QScrollArea* daysArea(QWidget* screen) {
-    return screen->findChild<CardList*>("calendarList")->findChild<QScrollArea*>();
+LongPage* daysArea(QWidget* screen) {
+    return screen->findChild<CardList*>("calendarList")->page();
 }
 
 // Where part of widget stands in the days' scrolling view.

@@ -117,8 +117,11 @@ private:
     // Whether widget shows whole in the form's scroll.
     static bool inView(const QWidget* widget) {
         const QWidget* viewport = widget->window();
-        for (const QWidget* node = widget; node && !node->isWindow(); node = node->parentWidget()) {
-            if (const auto* scroll = qobject_cast<const QScrollArea*>(node)) {
+        for (const QWidget* node = widget->parentWidget(); node && !node->isWindow();
+             node = node->parentWidget()) {
+            if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(node);
+                scroll && !qobject_cast<const QAbstractItemView*>(scroll) &&
+                scroll->viewport()->isAncestorOf(widget)) {
                 viewport = scroll->viewport();
                 break;
             }

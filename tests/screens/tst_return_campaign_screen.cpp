@@ -16,9 +16,11 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "support/url_recorder.h"
+#include "ui/card_rows.h"
 #include "ui/dialogs.h"
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
+#include "ui/long_page.h"
 #include "ui/snack_bar.h"
 
 namespace {
@@ -41,7 +43,8 @@ private:
         QVERIFY(m_salon->show(m_screen, 1000));
         QTRY_VERIFY(!m_screen->isLoading());
     }
-    QList<QWidget*> dueCards() { return m_screen->findChildren<QWidget*>("dueCustomer"); }
+    // The due customers' cards made now, in the list's order.
+    QList<QWidget*> dueCards() { return m_screen->findChild<CardRows*>()->madeCards(); }
     // Opens the preview of the first due customer and answers it.
     void previewAndAnswer(const QString& answer) {
         QTRY_VERIFY(!dueCards().isEmpty());
@@ -63,9 +66,10 @@ private slots:
     }
     void cleanup() { m_salon.reset(); }
 
-    // Thousands may be due: the cards come a batch at a time as the page is scrolled to its end,
-    // in the list's order, while the count tells them all.
-    void manyDueCustomersComeAsThePageScrolls() {
+    // Thousands may be due: the page is one whole list from the start, the bar's end showing the
+    // last card (in the list's order) while only the cards near the view are made; the count tells
+    // them all.
+    void manyDueCustomersMakeOneWholeList() {
         MoneySeed& seed = m_salon->seed();
         const qint64 mina = seed.staff("Mina");
         for (int i = 1; i < 100; ++i) {
@@ -77,13 +81,17 @@ private slots:
         QCOMPARE(m_screen->findChild<QLabel*>("dueCount")->text(), QString("100 مشتری برای پیگیری"));
         QTRY_VERIFY(!dueCards().isEmpty());
         QVERIFY(dueCards().size() < 100);
-        auto* scroll = m_screen->findChild<QScrollArea*>();
-        QTRY_VERIFY([&] {
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            return dueCards().size() == 100;
-        }());
-        const QList<QWidget*> cards = dueCards();
-        QVERIFY(cards.last()->findChild<QLabel*>("customerName")->text().contains("Sara"));
+        auto* page = m_screen->findChild<LongPage*>();
+        QScrollBar* bar = page->verticalScrollBar();
+        const int maximum = bar->maximum();
+        bar->setValue(maximum);
+        QTRY_VERIFY(!dueCards().isEmpty() &&
+                    dueCards().last()->findChild<QLabel*>("customerName")->text().contains("Sara"));
+        const QWidget* last = dueCards().last();
+        QVERIFY(page->viewport()->rect().contains(
+            QRect(last->mapTo(page->viewport(), QPoint(0, 0)), last->size())));
+        QCOMPARE(bar->maximum(), maximum);
+        QVERIFY(dueCards().size() < 100);
     }
 
     // Saved from the keyboard: the settings dialog closes, the page is read again, and the keyboard

@@ -266,7 +266,7 @@ private slots:
                          100000);
         anotherDeviceChanged();
         QVERIFY(!campaign->isLoading());
-        QCOMPARE(dueCards(), 1);
+        QTRY_COMPARE(dueCards(), 1);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/snack_bar.h"
 
 // The materials screen, its dialogs and history, and the purchases screen.
@@ -291,7 +292,7 @@ private slots:
         QTRY_VERIFY(cardOf(far) && !cardOf(far)->findChild<QWidget*>("payPurchaseButton") &&
                     keyboardHolder(window) == cardOf(far));
         QVERIFY(keyboardMarkShown(keyboardHolder(window)));
-        auto* area = purchases->findChild<QScrollArea*>();
+        auto* area = purchases->findChild<LongPage*>();
         const QWidget* card = cardOf(far);
         QTRY_VERIFY(area->viewport()->rect().contains(
             QRect(card->mapTo(area->viewport(), QPoint(0, 0)), card->size())));
@@ -312,9 +313,9 @@ private slots:
         QTRY_VERIFY(qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage()));
         auto* purchases = qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage());
         QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 60,000 تومان"));
-        QCOMPARE(purchaseLines(purchases),
-                 (QStringList{"Gel • 3.0 گرم", "1403/12/20 • فروشنده: Pars",
-                              "مبلغ خرید: 60,000 تومان • پرداخت: 0 تومان", "مانده: 60,000 تومان"}));
+        QTRY_COMPARE(purchaseLines(purchases),
+                     (QStringList{"Gel • 3.0 گرم", "1403/12/20 • فروشنده: Pars",
+                                  "مبلغ خرید: 60,000 تومان • پرداخت: 0 تومان", "مانده: 60,000 تومان"}));
         const auto pay = [&](const QString& amount) {
             purchases->findChild<QPushButton*>("payPurchaseButton")->click();
             FormDialog* payment = waitForDialog(purchases);

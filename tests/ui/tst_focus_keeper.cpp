@@ -26,6 +26,7 @@
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 #include "ui/tab_order.h"
@@ -479,18 +480,12 @@ private slots:
         window.resize(600, 700);
         window.show();
         QVERIFY(waitUntilActive(&window));
-        auto* scroll = list->findChild<QScrollArea*>();
-        QScrollBar* bar = scroll->verticalScrollBar();
-        // Scrolled down to the row as a user would, until it shows.
+        LongPage* scroll = list->page();
+        // The bar dragged down to the row, as a user would, until it shows.
+        scroll->verticalScrollBar()->setValue(list->rows()->rowTop(depth));
         QPointer<QWidget> acting;
-        QTRY_VERIFY([&] {
-            for (int turn = 0; turn < 50 && !(acting && acting->isVisible()); ++turn) {
-                bar->setValue(bar->maximum());
-                QCoreApplication::processEvents();
-                acting = list->findChild<QWidget*>(QString("done %1").arg(depth));
-            }
-            return acting && acting->isVisible();
-        }());
+        QTRY_VERIFY((acting = list->findChild<QWidget*>(QString("done %1").arg(depth))) &&
+                    acting->isVisible());
         moveKeyboardTo(acting);
         // Pressed once the column stands still around it, as the user sees it.
         const auto inView = [scroll](const QWidget* widget) {

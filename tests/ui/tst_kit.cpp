@@ -1,4 +1,5 @@
 #include <qcoro/qcorotask.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -14,12 +15,33 @@
 
 #include "core/app_error.h"
 #include "support/test_main.h"
-#include "ui/card_batch.h"
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/latest_request.h"
+#include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
+#include "ui/tab_order.h"
+
+namespace {
+
+// A card that takes the keyboard in its list, titled with its row.
+QWidget* entryCard(int row) {
+    auto* tile = new ListTile;
+    tile->setTitle(QString::number(row));
+    markListEntry(tile);
+    return tile;
+}
+
+[[nodiscard]] bool showActive(CardList& list) {
+    list.resize(400, 600);
+    list.show();
+    return waitUntilActive(&list);
+}
+
+}  // namespace
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -248,9 +270,9 @@ private slots:
         QCOMPARE(view->message(), QString("failed"));
     }
 
-    // New cards take the place of the shown ones at once: a search by name finds the new ones, and
-    // the replaced ones are hidden, then gone on a later turn. The scroll position holds where the
-    // new column is as long, and comes within it where it is shorter.
+    // New cards take the place of the shown ones at once, and the replaced ones are hidden, then
+    // gone on a later turn. The scroll position holds where the new column is as long, and comes
+    // within it where it is shorter.
     void newCardsReplaceTheShown() {
         CardList list;
         list.resize(400, 600);
@@ -267,95 +289,133 @@ private slots:
             return made;
         };
         list.setCards(column("old", 20), "none");
-        QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
+        QScrollBar* bar = list.page()->verticalScrollBar();
         bar->setValue(700);
-        const QPointer<QLabel> old = list.findChild<QLabel*>("card");
+        const QPointer<QWidget> old = list.rows()->madeCard(0);
         list.setCards(column("new", 20), "none");
-        QCOMPARE(list.findChild<QLabel*>("card")->text(), QString("new"));
+        QCOMPARE(static_cast<QLabel*>(list.rows()->madeCard(0))->text(), QString("new"));
         QVERIFY(!old->isVisible());
         QCOMPARE(bar->value(), 700);
         QTRY_VERIFY(old.isNull());
-        QCOMPARE(list.findChildren<QLabel*>("card").size(), 20);
+        QCOMPARE(list.rows()->madeCards().size(), 20);
         list.setCards(column("short", 6), "none");
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(bar->maximum() < 700);
-    }
-
-    // A long column makes its cards as the view nears them, in order and all of them by its end; a
-    // new set makes as many as were shown, a batch a turn rather than all at once, and takes the
-    // scroll position back, while the column it replaces goes out of sight and is deleted.
-    void cardsMadeAsTheViewNearsThem() {
-        CardList list;
-        list.resize(400, 600);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list, kWaitMs));
-        const auto make = [](int row) {
-            auto* card = new QLabel(QString::number(row));
-            card->setObjectName("card");
-            card->setFixedHeight(100);
-            return card;
-        };
-        // The cards of the column shown (the one replaced goes on a later turn).
-        const auto cards = [&list] {
-            return list.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>("card");
-        };
-        list.setCards(200, make, "none");
-        // Not scrolled, it stops near the view: turns enough to make the column a card a turn, the
-        // window's and not the machine's pace, leave it unfinished.
-        for (int turn = 0; turn < 200; ++turn) {
-            QCoreApplication::processEvents();
-        }
-        QVERIFY(!cards().isEmpty());
-        QVERIFY(cards().size() < 200);
-        QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
-        QTRY_VERIFY([&] {
-            bar->setValue(bar->maximum());
-            return cards().size() == 200;
-        }());
-        QList<QLabel*> made = cards();
-        QCOMPARE(made.size(), 200);
-        // In layout order: by batch in the column, then within the batch.
-        const auto place = [](QWidget* card) {
-            auto* batch = static_cast<CardBatch*>(card->parentWidget());
-            return std::pair{batch->parentWidget()->layout()->indexOf(batch), batch->cards().indexOf(card)};
-        };
-        std::sort(made.begin(), made.end(), [&](QLabel* a, QLabel* b) { return place(a) < place(b); });
-        for (int row = 0; row < made.size(); ++row) {
-            QCOMPARE(made.at(row)->text(), QString::number(row));
-        }
-
-        const int scrolled = bar->value();
-        const QPointer<QLabel> old = made.last();
-        list.setCards(200, make, "none");
-        QVERIFY(!list.allMade());
-        // The long column replaced is out of sight at once and gone a few batches a turn.
-        QVERIFY(old->visibleRegion().isEmpty());
-        QTRY_VERIFY(old.isNull());
-        QTRY_COMPARE(cards().size(), 200);
-        QTRY_COMPARE(bar->value(), scrolled);
-
-        list.setCards(0, make, "none");
+        list.setCards(QList<QWidget*>{}, "none");
         QCOMPARE(list.message(), QString("none"));
     }
 
-    // Cards short enough that a batch leaves the view unfilled: more are made until it is full.
-    void shortCardsFillTheView() {
+    // A long column is one whole list from its first frame: its bar stands for every card (of each
+    // shape, one made and measured early, whatever the view shows first) and does not grow as it is
+    // scrolled; the bar taken to its end shows the last card; only the cards near the view are made,
+    // the far ones let go; a list read again keeps the row at the view's top.
+    void longColumnIsWholeFromTheStart() {
         CardList list;
         list.resize(400, 600);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list, kWaitMs));
+        constexpr int kCards = 3000;
+        // Every tenth card is tall: the first of them stands far below the first view.
+        const auto tall = [](int row) { return row % 10 == 9 && row > 100; };
+        const auto make = [tall](int row) {
+            auto* card = new QLabel(QString::number(row));
+            card->setFixedHeight(tall(row) ? 150 : 50);
+            return card;
+        };
+        list.setCards(kCards, make, "none", CardList::Place::Kept,
+                      [tall](int row) { return int(tall(row)); });
+        LongPage* page = list.page();
+        QScrollBar* bar = page->verticalScrollBar();
+        const int tallCards = (kCards - 100) / 10;
+        const int whole = 16 + tallCards * 150 + (kCards - tallCards) * 50 + (kCards - 1) * 8 + 88;
+        QTRY_COMPARE(page->contentHeight(), whole);
+        QCOMPARE(bar->maximum(), whole - page->viewport()->height());
+        QVERIFY(list.rows()->madeCards().size() < 40);
+
+        bar->setValue(bar->maximum());
+        QWidget* last = list.rows()->madeCard(kCards - 1);
+        QVERIFY(last);
+        QCOMPARE(last->mapTo(page->viewport(), QPoint(0, last->height())).y(),
+                 page->viewport()->height() - 88);
+        QCOMPARE(page->contentHeight(), whole);
+        QTRY_VERIFY(!list.rows()->madeCard(0));
+        QVERIFY(list.rows()->madeCards().size() < 40);
+
+        bar->setValue(list.rows()->rowTop(1500) + 16);
+        QTRY_VERIFY(list.rows()->madeCard(1500));
+        list.setCards(kCards, make, "none", CardList::Place::Kept,
+                      [tall](int row) { return int(tall(row)); });
+        QCOMPARE(list.rows()->rowAt(bar->value() - 16), 1500);
+        QTRY_VERIFY(list.rows()->madeCard(1500));
+        QCOMPARE(list.rows()->madeCard(1500)->mapTo(page->viewport(), QPoint(0, 0)).y(), 0);
+    }
+
+    // The keys reach any card of a long list at once, as in a desktop list: the card is made where
+    // the keyboard goes, in view; Home shows the page's head with the first card.
+    void keysReachEveryCard_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("to");  // -1: the card a view's height that way
+        QTest::newRow("End") << 2 << int(Qt::Key_End) << 0 << 2001;
+        QTest::newRow("Ctrl+End") << 2 << int(Qt::Key_End) << int(Qt::ControlModifier) << 2001;
+        QTest::newRow("Home") << 1500 << int(Qt::Key_Home) << 0 << 2;
+        QTest::newRow("Ctrl+Home") << 2001 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 2;
+        QTest::newRow("Down past the cards made") << 2 << int(Qt::Key_Down) << 0 << 3;
+        QTest::newRow("Up from the end") << 2001 << int(Qt::Key_Up) << 0 << 2000;
+        QTest::newRow("Page Down") << 2 << int(Qt::Key_PageDown) << 0 << -1;
+        QTest::newRow("Page Up from the end") << 2001 << int(Qt::Key_PageUp) << 0 << -1;
+    }
+    void keysReachEveryCard() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, to);
+        CardList list;
+        QVERIFY(showActive(list));
+        // A head of two lines, then the cards, each 80 pixels with its gap.
         list.setCards(
-            200,
-            [](int row) {
-                auto* card = new QLabel(QString::number(row));
-                card->setObjectName("card");
-                card->setFixedHeight(20);
+            2002,
+            [](int row) -> QWidget* {
+                if (row < 2) {
+                    auto* head = new QLabel("head");
+                    head->setFixedHeight(40);
+                    return head;
+                }
+                QWidget* card = entryCard(row);
+                card->setFixedHeight(72);
                 return card;
             },
-            "none");
-        QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > bar->pageStep());
-        QVERIFY(list.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>("card").size() < 200);
+            "none", CardList::Place::Kept, [](int row) { return int(row < 2); });
+        QTRY_VERIFY(list.rows()->madeCard(2));
+        moveKeyboardTo(list.rows()->card(from));
+        QTRY_VERIFY(list.rows()->madeCard(from)->visibleRegion().boundingRect().height() == 72);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const int page = (key == Qt::Key_PageUp ? -1 : 1) * list.page()->viewport()->height();
+        const int expected = to >= 0 ? to : list.rows()->rowAt(list.rows()->rowTop(from) + page);
+        QCOMPARE(list.rows()->rowOf(QApplication::focusWidget()), expected);
+        QWidget* card = list.rows()->madeCard(expected);
+        QTRY_COMPARE(card->visibleRegion().boundingRect().height(), 72);
+        if (key == Qt::Key_Home) {
+            QCOMPARE(list.page()->verticalScrollBar()->value(), 0);
+        }
+    }
+
+    // Walking a long list a card at a time keeps only the cards near the view made, however many
+    // were seen: each step costs what the first did.
+    void walkingKeepsFewCardsMade() {
+        CardList list;
+        QVERIFY(showActive(list));
+        list.setCards(5000, entryCard, "none");
+        QTRY_VERIFY(list.rows()->madeCard(0));
+        moveKeyboardTo(list.rows()->madeCard(0));
+        for (int step = 0; step < 300; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+        QCOMPARE(list.rows()->rowOf(QApplication::focusWidget()), 300);
+        // Those of a few views about the keyboard's card.
+        QTRY_VERIFY(list.rows()->madeCards().size() < 80);
+        QVERIFY(!list.rows()->madeCard(200));
     }
 };
 

@@ -258,8 +258,10 @@ private slots:
         QTest::keyClick(rows, Qt::Key_End);
         QCOMPARE(rows->currentIndex().row(), 299);
         QCOMPARE(rowAt(*m_page, rows, m_page->viewport()->height() - 10), 299);
+        // Home shows the page's head with the first row.
         QTest::keyClick(rows, Qt::Key_Home);
-        QCOMPARE(rowAt(*m_page, rows, 20), 0);
+        QCOMPARE(bar()->value(), 0);
+        QCOMPARE(rowAt(*m_page, rows, rowsTop + 10), 0);
     }
 
     // A part the screen hides takes no room, and the page follows its rows' number.

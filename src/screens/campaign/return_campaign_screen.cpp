@@ -8,10 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -27,21 +27,19 @@
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
+#include "ui/long_page.h"
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The due customers' cards made at a time: a screenful and a little more, so that showing them
-// holds the window for no more than a frame or two.
-constexpr int kCustomerBatch = 12;
 
 QToolButton* barButton(AppIconName icon, const QString& tip, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -59,7 +57,8 @@ struct CampaignSettingsInput {
 };
 
 QCoro::Task<std::optional<CampaignSettingsInput>> askCampaignSettings(QWidget* screen, int stage,
-                                                                      const QString& message, qint64 discount) {
+                                                                      const QString& message,
+                                                                      qint64 discount) {
     auto* dialog = new FormDialog(u"تنظیم کمپین "_s + QString::number(stage) + u" روزه"_s, screen);
     dialog->setObjectName(u"campaignSettingsDialog"_s);
     QPlainTextEdit* text = makeNoteField(4, dialog);
@@ -67,8 +66,8 @@ QCoro::Task<std::optional<CampaignSettingsInput>> askCampaignSettings(QWidget* s
     text->setPlainText(message);
     dialog->addField(u"متن پیام"_s, text);
     dialog->body()->addWidget(textLabel(u"برای نام مشتری از {name} استفاده کنید"_s, dialog, "note"));
-    dialog->body()->addWidget(
-        textLabel(u"تخفیف با کد اختصاصی همان مشتری، یکبارمصرف و با اعتبار ۳۰ روز پس از ارسال اعمال میشود."_s, dialog));
+    dialog->body()->addWidget(textLabel(
+        u"تخفیف با کد اختصاصی همان مشتری، یکبارمصرف و با اعتبار ۳۰ روز پس از ارسال اعمال میشود."_s, dialog));
     auto* percent = new QLineEdit(QString::number(discount), dialog);
     percent->setObjectName(u"campaignDiscount"_s);
     percent->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -127,12 +126,9 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     connect(m_refresh, &QToolButton::clicked, this, [this] { startTask(this, load()); });
     connect(m_settings, &QToolButton::clicked, this, [this] { startTask(this, editSettings()); });
 
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = scrollingColumn(this, &column, 10);
-    QWidget* page = scroll->widget();
-    // Thousands may be due: their cards are made a batch at a time as the page nears its end.
-    m_customerCards = new BatchMaker(scroll, kCustomerBatch, this);
-    frame->addWidget(scroll, 1);
+    // Thousands may be due: the page makes their cards as the view nears them.
+    auto* page = new LongPage(this);
+    frame->addWidget(page, 1);
 
     QVBoxLayout* pendingBody = nullptr;
     auto* pendingCard = makeCard(page, &pendingBody);
@@ -154,12 +150,12 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     answers->addStretch(1);
     pendingBody->addLayout(answers);
     m_pendingCard->hide();
-    column->addWidget(m_pendingCard);
+    page->addPart(m_pendingCard);
 
     m_figures = textLabel({}, page);
     m_figures->setObjectName(u"campaignFigures"_s);
-    column->addWidget(m_figures);
-    column->addWidget(textLabel(
+    page->addPart(m_figures);
+    page->addPart(textLabel(
         u"بازهها حداقل روزهای عدم مراجعهاند. مشتری دارای نوبت آینده نمایش داده نمیشود. پیام هر مرحله در هر دوره عدم مراجعه فقط یکبار ثبت میشود."_s,
         page, "note"));
     m_stages = new ChoiceChips(page);
@@ -172,16 +168,16 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
         m_stage = key.toInt();
         startTask(this, load());
     });
-    column->addWidget(m_stages);
+    page->addPart(m_stages);
 
     m_view = new PlaceholderView(page);
-    auto* listPage = new QWidget;
-    m_list = new QVBoxLayout(listPage);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
-    m_view->setContent(listPage);
-    column->addWidget(m_view);
-    column->addStretch(1);
+    auto* listHead = new QWidget;
+    m_listHead = new QVBoxLayout(listHead);
+    m_listHead->setContentsMargins(0, 0, 0, 0);
+    m_listHead->setSpacing(8);
+    m_view->setContent(listHead);
+    page->addPart(m_view);
+    m_customerCards = page->addCards();
 
     showFigures();
     m_view->showProgress();
@@ -206,12 +202,14 @@ QCoro::Task<> ReturnCampaignScreen::load() {
     QPointer<ReturnCampaignScreen> self(this);
     AppDatabase& store = AppDatabase::instance();
     // Five reads at once; only the latest load's answers are shown.
-    QFuture<Row> settings = store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignSettings(stage); });
+    QFuture<Row> settings =
+        store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignSettings(stage); });
     QFuture<Rows> customers =
         store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignCustomers(stage); });
     QFuture<QMap<qint64, Row>> lastMessages =
         store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignLastMessages(); });
-    QFuture<Row> report = store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignReport(); });
+    QFuture<Row> report =
+        store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignReport(); });
     QFuture<std::optional<Row>> pending =
         store.run([](AppDatabase& db) { return ReturnCampaign(db).pendingReturnCampaignMessage(); });
     std::optional<QString> failure;
@@ -220,12 +218,24 @@ QCoro::Task<> ReturnCampaignScreen::load() {
     QMap<qint64, Row> messageRows;
     Row reportRow;
     std::optional<Row> pendingRow;
+    QList<int> shapes;
     try {
         settingsRow = co_await std::move(settings);
         customerRows = co_await std::move(customers);
         messageRows = co_await std::move(lastMessages);
         reportRow = co_await std::move(report);
         pendingRow = co_await std::move(pending);
+        // A card of a customer sent a message before shows a line more; worked out off the window's
+        // thread for thousands.
+        QFuture<QList<int>> shaping = QtConcurrent::run([customers = customerRows, messages = messageRows] {
+            QList<int> longer;
+            longer.reserve(customers.size());
+            for (const Row& customer : customers) {
+                longer.append(int(messages.contains(rowInt(customer, ReturnCampaignCustomerColumn::id))));
+            }
+            return longer;
+        });
+        shapes = co_await std::move(shaping);
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
@@ -240,6 +250,7 @@ QCoro::Task<> ReturnCampaignScreen::load() {
         m_discount = rowInt(settingsRow, ReturnCampaignSettingsColumn::discount);
         // Thousands may be due: the list shown before is freed off the window's thread.
         letGoElsewhere(std::exchange(m_customers, std::move(customerRows)));
+        m_cardShapes = std::move(shapes);
         m_lastMessages = messageRows;
         m_report = reportRow;
         m_pending.reset();
@@ -255,6 +266,8 @@ void ReturnCampaignScreen::show() {
     showFigures();
     showPendingCard();
     updateButtons();
+    // The cards shown stay hidden while the rows are read (the keyboard's row comes back to them).
+    m_customerCards->setVisible(!m_loading && !m_error && !m_customers.isEmpty());
     if (m_loading) {
         m_view->showProgress();
         return;
@@ -263,15 +276,15 @@ void ReturnCampaignScreen::show() {
         m_view->showError(u"دریافت اطلاعات انجام نشد: "_s + *m_error);
         return;
     }
-    clearLayout(m_list);
-    QWidget* parent = m_list->parentWidget();
+    clearLayout(m_listHead);
+    QWidget* parent = m_listHead->parentWidget();
     QVBoxLayout* body = nullptr;
     QFrame* stageCard = makeCard(parent, &body);
     stageCard->setObjectName(u"stageCard"_s);
     auto* header = new QHBoxLayout;
-    QLabel* discount = boldLabel(m_discount <= 0 ? u"بدون تخفیف"_s
-                                                 : u"تخفیف این کمپین: "_s + QString::number(m_discount) + u"٪"_s,
-                                 stageCard);
+    QLabel* discount = boldLabel(
+        m_discount <= 0 ? u"بدون تخفیف"_s : u"تخفیف این کمپین: "_s + QString::number(m_discount) + u"٪"_s,
+        stageCard);
     discount->setObjectName(u"stageDiscount"_s);
     header->addWidget(discount, 1);
     auto* edit = new QToolButton(stageCard);
@@ -284,24 +297,25 @@ void ReturnCampaignScreen::show() {
     header->addWidget(edit);
     body->addLayout(header);
     body->addWidget(textLabel(rightToLeftText(m_template), stageCard, "note"));
-    m_list->addWidget(stageCard);
+    m_listHead->addWidget(stageCard);
     QLabel* count = boldLabel(QString::number(m_customers.size()) + u" مشتری برای پیگیری"_s, parent);
     count->setObjectName(u"dueCount"_s);
-    m_list->addWidget(count);
+    m_listHead->addWidget(count);
     if (m_customers.isEmpty()) {
-        m_list->addWidget(textLabel(u"مشتری نیازمند پیگیری در این مرحله وجود ندارد."_s, parent, "note"));
+        m_listHead->addWidget(textLabel(u"مشتری نیازمند پیگیری در این مرحله وجود ندارد."_s, parent, "note"));
     }
-    m_customerCards->start(
-        int(m_customers.size()),
-        [this](int index) { m_list->addWidget(customerCard(m_customers.at(index))); }, kCustomerBatch);
     m_view->showContent();
+    m_customerCards->setRows(
+        int(m_customers.size()), [this](int index) { return customerCard(m_customers.at(index)); },
+        [this](int index) { return m_cardShapes.value(index); });
 }
 
 QWidget* ReturnCampaignScreen::customerCard(const Row& customer) {
-    QWidget* parent = m_list->parentWidget();
     QVBoxLayout* body = nullptr;
-    QFrame* card = makeCard(parent, &body);
+    QFrame* card = makeCard(nullptr, &body);
     card->setObjectName(u"dueCustomer"_s);
+    // The customers are one Tab stop; Tab from one reaches its preview button.
+    markListEntry(card);
     auto* row = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     QLabel* name = boldLabel(rightToLeftText(rowText(customer, ReturnCampaignCustomerColumn::name)), card);
@@ -335,9 +349,10 @@ QWidget* ReturnCampaignScreen::customerCard(const Row& customer) {
 }
 
 void ReturnCampaignScreen::showFigures() {
-    m_figures->setText(u"ارسال با تأیید شما: "_s + QString::number(rowInt(m_report, ReturnCampaignReportColumn::sent)) +
-                       u"\nمشتریان بازگشته: "_s + QString::number(rowInt(m_report, ReturnCampaignReportColumn::returned)) +
-                       u"\nدریافتی خدمات پس از پیام: "_s + toman(rowInt(m_report, ReturnCampaignReportColumn::revenue)));
+    m_figures->setText(
+        u"ارسال با تأیید شما: "_s + QString::number(rowInt(m_report, ReturnCampaignReportColumn::sent)) +
+        u"\nمشتریان بازگشته: "_s + QString::number(rowInt(m_report, ReturnCampaignReportColumn::returned)) +
+        u"\nدریافتی خدمات پس از پیام: "_s + toman(rowInt(m_report, ReturnCampaignReportColumn::revenue)));
 }
 
 void ReturnCampaignScreen::showPendingCard() {
@@ -356,8 +371,12 @@ void ReturnCampaignScreen::updateButtons() {
     for (QPushButton* chip : m_stages->findChildren<QPushButton*>()) {
         chip->setEnabled(!m_busy && !pending);
     }
-    for (QWidget* button : m_list->parentWidget()->findChildren<QWidget*>()) {
-        if (button->objectName() == u"previewMessage"_s || button->objectName() == u"editStage"_s) {
+    for (QWidget* button : m_view->findChildren<QWidget*>(u"editStage"_s)) {
+        button->setEnabled(!m_busy && !pending);
+    }
+    // The cards made later take it from the screen.
+    for (QWidget* card : m_customerCards->madeCards()) {
+        for (QWidget* button : card->findChildren<QWidget*>(u"previewMessage"_s)) {
             button->setEnabled(!m_busy && !pending);
         }
     }
@@ -374,8 +393,9 @@ QCoro::Task<> ReturnCampaignScreen::sms(Row customer) {
     const int stage = m_stage;
     std::optional<QString> failure;
     try {
-        QFuture<Row> preparing = AppDatabase::instance().run(
-            [customerId, stage](AppDatabase& db) { return ReturnCampaign(db).prepareReturnCampaignMessage(customerId, stage); });
+        QFuture<Row> preparing = AppDatabase::instance().run([customerId, stage](AppDatabase& db) {
+            return ReturnCampaign(db).prepareReturnCampaignMessage(customerId, stage);
+        });
         const Row draft = co_await std::move(preparing);
         const qint64 dispatchId = rowInt(draft, PreparedDispatchColumn::id);
         bool open = false;
@@ -385,13 +405,15 @@ QCoro::Task<> ReturnCampaignScreen::sms(Row customer) {
         }
         if (!open) {
             // The draft goes, and its code never becomes usable.
-            QFuture<void> cancelling = AppDatabase::instance().run(
-                [dispatchId](AppDatabase& db) { ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, false); });
+            QFuture<void> cancelling = AppDatabase::instance().run([dispatchId](AppDatabase& db) {
+                ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, false);
+            });
             co_await std::move(cancelling);
         } else {
             const QDateTime now = Clock::now();
-            QFuture<void> opening = AppDatabase::instance().run(
-                [dispatchId, now](AppDatabase& db) { ReturnCampaign(db).openReturnCampaignMessage(dispatchId, now); });
+            QFuture<void> opening = AppDatabase::instance().run([dispatchId, now](AppDatabase& db) {
+                ReturnCampaign(db).openReturnCampaignMessage(dispatchId, now);
+            });
             co_await std::move(opening);
             if (self) {
                 m_pending = Pending{dispatchId, rowText(draft, PreparedDispatchColumn::name)};
@@ -401,8 +423,9 @@ QCoro::Task<> ReturnCampaignScreen::sms(Row customer) {
             const QUrl link(smsMessageUri(rowText(draft, PreparedDispatchColumn::phone),
                                           rowText(draft, PreparedDispatchColumn::messageText)));
             if (!QDesktopServices::openUrl(link)) {
-                QFuture<void> cancelling = AppDatabase::instance().run(
-                    [dispatchId](AppDatabase& db) { ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, false); });
+                QFuture<void> cancelling = AppDatabase::instance().run([dispatchId](AppDatabase& db) {
+                    ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, false);
+                });
                 co_await std::move(cancelling);
                 if (self) {
                     m_pending.reset();
@@ -434,8 +457,9 @@ QCoro::Task<> ReturnCampaignScreen::confirm(bool sent) {
     const qint64 dispatchId = m_pending->id;
     std::optional<QString> failure;
     try {
-        QFuture<void> finishing = AppDatabase::instance().run(
-            [dispatchId, sent](AppDatabase& db) { ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, sent); });
+        QFuture<void> finishing = AppDatabase::instance().run([dispatchId, sent](AppDatabase& db) {
+            ReturnCampaign(db).finishReturnCampaignMessage(dispatchId, sent);
+        });
         co_await std::move(finishing);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -460,7 +484,8 @@ QCoro::Task<> ReturnCampaignScreen::editSettings() {
     }
     const int stage = m_stage;
     QPointer<ReturnCampaignScreen> self(this);
-    QCoro::Task<std::optional<CampaignSettingsInput>> asking = askCampaignSettings(this, stage, m_template, m_discount);
+    QCoro::Task<std::optional<CampaignSettingsInput>> asking =
+        askCampaignSettings(this, stage, m_template, m_discount);
     const std::optional<CampaignSettingsInput> input = co_await std::move(asking);
     if (!input || !self) {
         co_return;

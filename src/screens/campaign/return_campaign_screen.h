@@ -7,7 +7,7 @@
 
 #include "core/row.h"
 
-class BatchMaker;
+class CardRows;
 class ChoiceChips;
 class PlaceholderView;
 class QLabel;
@@ -56,6 +56,7 @@ private:
     std::optional<QString> m_error;
     Rows m_customers;
     QMap<qint64, Row> m_lastMessages;
+    QList<int> m_cardShapes;  // of each due customer's card
     Row m_report;
     std::optional<Pending> m_pending;
 
@@ -68,6 +69,6 @@ private:
     QLabel* m_figures;
     ChoiceChips* m_stages;
     PlaceholderView* m_view;
-    QVBoxLayout* m_list;
-    BatchMaker* m_customerCards;  // the due customers' cards
+    QVBoxLayout* m_listHead;    // the stage's card and the number due, over the cards
+    CardRows* m_customerCards;  // the due customers' cards
 };

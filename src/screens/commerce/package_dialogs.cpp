@@ -3,15 +3,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/formatters.h"
 #include "data/catalogue.h"
-#include "ui/card_list.h"
+#include "ui/card_rows.h"
 #include "ui/dialog_write.h"
+#include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/number_fields.h"
 
 using namespace Qt::StringLiterals;
@@ -21,8 +22,8 @@ namespace {
 constexpr qint64 kDefaultValidityDays = 30;
 // A century: beyond it the expiry of a sale no longer makes a date.
 constexpr qint64 kLongestValidityDays = 36500;
-// Service rows made at a time as the contents dialog's body nears the end of the made ones.
-constexpr int kServiceRowBatch = 8;
+// The contents dialog's list: as wide as a service's row was, and from it the room its rows have.
+constexpr int kServiceListWidth = 420;
 
 QLineEdit* numberField(const QString& text, const char* name, QWidget* parent) {
     auto* field = new QLineEdit(text, parent);
@@ -30,6 +31,18 @@ QLineEdit* numberField(const QString& text, const char* name, QWidget* parent) {
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return field;
 }
+
+// The services of a package: as tall as all its rows where the dialog has room, else as tall as the
+// dialog lets it be, scrolling its rows itself.
+class ServiceRowsPage : public LongPage {
+public:
+    explicit ServiceRowsPage(QWidget* parent) : LongPage(parent) {
+        setInsets(0, 0, 0);
+        connect(this, &LongPage::contentHeightChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override { return {kServiceListWidth, contentHeight()}; }
+    QSize minimumSizeHint() const override { return {kServiceListWidth, 0}; }
+};
 
 }  // namespace
 
@@ -97,19 +110,22 @@ PackageContentsDialog::PackageContentsDialog(qint64 packageId, const QString& pa
                                              const Rows& services, QWidget* parent)
     : FormDialog(u"خدمات • "_s + packageTitle, parent), m_packageId(packageId), m_services(services) {
     setObjectName(u"packageContentsDialog"_s);
-    auto* list = new QWidget(this);
-    list->setFixedWidth(420);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
-    body()->addWidget(list);
+    auto* page = new ServiceRowsPage(this);
+    page->setFixedWidth(kServiceListWidth);
+    body()->addWidget(page);
     setButtons(u"ذخیره"_s, QString());
     setSubmit([this] { return submit(); });
-    // The salon's whole catalogue: each service's row is made as the body scrolls near it.
-    m_quantities.resize(m_services.size());
-    auto* rowsMade = new BatchMaker(bodyArea(), kServiceRowBatch, this);
-    rowsMade->start(
-        int(m_services.size()), [this](int index) { return serviceRow(index); }, rows, kServiceRowBatch);
+    // The salon's whole catalogue: each service's row is made as the list nears it; what is typed
+    // is kept by service, whether its row is made or not.
+    m_typed.resize(m_services.size());
+    m_rows = page->addCards();
+    m_rows->setRows(int(m_services.size()), [this](int index) { return serviceRow(index); });
+}
+
+QString PackageContentsDialog::quantityText(int index) const {
+    const QString& typed = m_typed.at(index);
+    return typed.isNull() ? QString::number(rowInt(m_services.at(index), PackageServiceColumn::quantity))
+                          : typed;
 }
 
 QWidget* PackageContentsDialog::serviceRow(int index) {
@@ -124,13 +140,13 @@ QWidget* PackageContentsDialog::serviceRow(int index) {
     column->setSpacing(2);
     auto* caption = new QLabel(u"تعداد"_s, quantity);
     caption->setProperty("role", u"fieldLabel"_s);
-    QLineEdit* field = numberField(QString::number(rowInt(service, PackageServiceColumn::quantity)),
-                                   "packageQuantity", quantity);
+    QLineEdit* field = numberField(quantityText(index), "packageQuantity", quantity);
     field->setFixedWidth(70);
+    connect(field, &QLineEdit::textEdited, this,
+            [this, index](const QString& text) { m_typed[index] = text; });
     column->addWidget(caption);
     column->addWidget(field);
     tile->setTrailing(quantity);
-    m_quantities[index] = field;
     return tile;
 }
 
@@ -142,13 +158,12 @@ QCoro::Task<bool> PackageContentsDialog::submit() {
     // Every field is read before the first write, so a typo never leaves the package half saved.
     QList<std::pair<qint64, qint64>> lines;
     for (int i = 0; i < m_services.size(); ++i) {
-        // A row not made yet was never scrolled to: its quantity stands as stored.
-        QLineEdit* field = m_quantities.at(i);
-        const std::optional<qint64> quantity = field
-                                                   ? readTypedAmountOr(field->text(), 0)
-                                                   : rowInt(m_services.at(i), PackageServiceColumn::quantity);
+        // A row never typed into stands as stored.
+        const std::optional<qint64> quantity = readTypedAmountOr(quantityText(i), 0);
         if (!quantity || *quantity < 0) {
-            field->setFocus();
+            if (auto* field = m_rows->card(i)->findChild<QLineEdit*>(u"packageQuantity"_s)) {
+                moveKeyboardTo(field);
+            }
             setError(badQuantitySentence());
             co_return false;
         }

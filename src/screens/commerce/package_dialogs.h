@@ -2,12 +2,12 @@
 
 #include <qcoro/qcorotask.h>
 #include <QList>
-#include <QPointer>
 #include <optional>
 
 #include "core/row.h"
 #include "ui/dialogs.h"
 
+class CardRows;
 class QLineEdit;
 
 // A new package's title, price and validity in days. Amounts may be typed in Persian digits with
@@ -51,8 +51,11 @@ private:
     QCoro::Task<bool> submit();
     // The row of service index, with its quantity field.
     QWidget* serviceRow(int index);
+    // The quantity of service index as typed, else as stored.
+    QString quantityText(int index) const;
 
     qint64 m_packageId;
     Rows m_services;
-    QList<QPointer<QLineEdit>> m_quantities;  // by service; null until its row is made
+    QList<QString> m_typed;  // by service; null until typed into
+    CardRows* m_rows;
 };

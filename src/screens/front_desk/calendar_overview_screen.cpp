@@ -255,28 +255,18 @@ void CalendarOverviewScreen::showDays(const QList<CalendarDay>& days) {
             target = target > 0 ? target : -1;
         }
     }
-    // Today's heading goes to the view's top once the days under it are made too, so that it can.
-    const qsizetype reach = !spot && target >= 0 ? days.size() - 1 : target;
-    auto targetSection = std::make_shared<QPointer<QWidget>>();
-    // A busy month's days each hold hundreds of lines: a day is made as the view nears it.
+    // A busy month's days each hold hundreds of lines: a day is made as the view nears it. A day is
+    // as tall as its lines, when open.
     m_list->setCards(
-        int(days.size()),
-        [this, days, target, reach, spot, targetSection](int index) {
-            QWidget* section = daySection(days.at(index));
-            if (index == target) {
-                *targetSection = section;
-            }
-            if (index == reach) {
-                // Once it stands in the list.
-                QTimer::singleShot(0, section, [this, spot, targetSection] {
-                    if (QWidget* day = *targetSection) {
-                        reachDay(day, spot);
-                    }
-                });
-            }
-            return section;
-        },
-        emptySentence(), newRange ? CardList::Place::Top : CardList::Place::Kept, int(reach));
+        int(days.size()), [this, days](int index) { return daySection(days.at(index)); }, emptySentence(),
+        newRange ? CardList::Place::Top : CardList::Place::Kept,
+        [this, days](int index) {
+            const CalendarDay& day = days.at(index);
+            return isOpen(day.date) ? 1 + int(day.lines.size()) : 0;
+        });
+    if (target >= 0) {
+        reachDay(int(target), spot);
+    }
 }
 
 QWidget* CalendarOverviewScreen::daySection(const CalendarDay& day) {
@@ -339,14 +329,12 @@ void CalendarOverviewScreen::addLines(QWidget* section, const CalendarDay& day) 
     markListEntry(lines);
 }
 
-void CalendarOverviewScreen::reachDay(QWidget* section, const std::optional<DaySpot>& spot) {
-    // Laid out first, so that the section stands where it shows.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+void CalendarOverviewScreen::reachDay(int index, const std::optional<DaySpot>& spot) {
+    QWidget* section = m_list->rows()->card(index);
     auto* heading = section->findChild<QToolButton*>(u"dayHeader"_s, Qt::FindDirectChildrenOnly);
     if (!spot) {
         // Today's heading at the top of the view; Tab into the list lands there.
-        revealPart(section,
-                   QRect(0, 0, section->width(), std::max(section->height(), window()->height()) + 1));
+        m_list->showRowAtTop(index);
         setListTabEntry(heading);
         return;
     }

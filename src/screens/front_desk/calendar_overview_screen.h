@@ -71,9 +71,8 @@ private:
     // Makes the view of the day's lines under its heading.
     void addLines(QWidget* section, const CalendarDay& day);
     std::optional<DaySpot> keyboardSpot() const;
-    // The section of the day the list shows once made: the keyboard's spot, else today's, at the
-    // view's top.
-    void reachDay(QWidget* section, const std::optional<DaySpot>& spot);
+    // Shows the day at index: the keyboard back at its spot, else today's heading at the view's top.
+    void reachDay(int index, const std::optional<DaySpot>& spot);
     QCoro::Task<> openDay(QDate day, std::optional<DaySpot> spot);
 
     QDateTime m_focus;

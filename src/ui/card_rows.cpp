@@ -1,0 +1,524 @@
+#include "ui/card_rows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
+#include "ui/long_page.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSpacing = 8;  // between cards
+constexpr int kGuess = 120;  // a row's height before any row is measured
+// Shapes measured apart; the rows of further ones are taken at the mean of those measured.
+constexpr int kShapes = 32;
+// Rows looked through for the next entry: a list's rows without one (a head's figures) are few.
+constexpr int kSearch = 64;
+// Views beyond which a card kept made waits just outside the holder: a place millions of pixels
+// down would pass Qt's bounds.
+constexpr int kParkedBeyond = 2;
+
+int cardHeight(const QWidget* card, int width) {
+    const int height = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+    return std::clamp(height, card->minimumHeight(), card->maximumHeight());
+}
+
+// Lets a card go on a later turn (it may be what an event on the stack is about), out of sight at
+// once. The keyboard leaves with it to nowhere, not on along the Tab order: whoever keeps it brings
+// it back where it belongs.
+void letGoCard(QWidget* card) {
+    if (QWidget* focus = card->window()->focusWidget(); focus && card->isAncestorOf(focus)) {
+        focus->clearFocus();
+    }
+    card->hide();
+    card->deleteLater();
+}
+
+}  // namespace
+
+CardRows::~CardRows() {
+    // The cards go with the holder, after what it keeps of them.
+    for (QWidget* card : std::as_const(m_cards)) {
+        disconnect(card, &QObject::destroyed, this, &CardRows::forget);
+    }
+}
+
+CardRows::CardRows(LongPage* page) : QWidget(page->viewport()), m_page(page) {
+    setObjectName(u"cardRows"_s);
+    // Its cards are one Tab stop, the keys moving between them; the rows not made are answered for.
+    markList(this, this);
+    // The rows on either side of the keyboard's are made, so that Tab and Shift+Tab from a stop of
+    // its card go on into the list, whether the view has come near them or not.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (const int row = now ? rowOf(now) : -1; row >= 0) {
+            card(row - 1);
+            card(row + 1);
+        }
+    });
+}
+
+void CardRows::setRows(int count, Make make, Shape shape, bool again) {
+    const LongPage::Place kept = again ? m_page->place() : LongPage::Place{};
+    m_keyboardBack = again ? keyboardRow() : KeyboardRow{};
+    for (QWidget* card : std::as_const(m_cards)) {
+        disconnect(card, &QObject::destroyed, this, &CardRows::forget);
+        letGoCard(card);
+    }
+    m_cards.clear();
+    m_rowOf.clear();
+    m_pinned.clear();
+    forgetListTabEntry(this);
+    m_firstEntryRow = -1;
+    m_make = std::move(make);
+    count = m_make ? std::max(0, count) : 0;
+    m_shapes.clear();
+    m_shapeOf.clear();
+    if (shape && count > 0) {
+        m_shapeOf.resize(size_t(count));
+        for (int row = 0; row < count; ++row) {
+            const int key = shape(row);
+            auto found = std::find_if(m_shapes.begin(), m_shapes.end(),
+                                      [key](const ShapeHeight& known) { return known.shape == key; });
+            if (found == m_shapes.end() && m_shapes.size() < size_t(kShapes)) {
+                m_shapes.push_back({key, row, -1});
+                found = m_shapes.end() - 1;
+            }
+            m_shapeOf[size_t(row)] = found == m_shapes.end() ? -1 : int(found - m_shapes.begin());
+        }
+    } else if (count > 0) {
+        m_shapes.push_back({0, 0, -1});
+    }
+    m_own.assign(size_t(count), 0);
+    estimateAll();
+    // Without rows it shows nothing, and so takes no Tab stop either.
+    setVisible(count > 0);
+    m_page->setPlace(kept);
+}
+
+QWidget* CardRows::card(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return nullptr;
+    }
+    if (QWidget* made = m_cards.value(row)) {
+        return made;
+    }
+    QWidget* made = makeCard(row);
+    // Made out of the page's turn (for the keyboard, which goes to it now): in its Tab place now, and
+    // laid out with the page on its next turn.
+    m_page->orderTabs();
+    m_page->relayOutLater();
+    return made;
+}
+
+QList<QWidget*> CardRows::madeCards() const {
+    QList<int> rows = m_cards.keys();
+    std::sort(rows.begin(), rows.end());
+    QList<QWidget*> cards;
+    cards.reserve(rows.size());
+    for (const int row : std::as_const(rows)) {
+        cards.append(m_cards.value(row));
+    }
+    return cards;
+}
+
+int CardRows::rowOf(const QWidget* widget) const {
+    for (const QWidget* node = widget; node && node != this; node = node->parentWidget()) {
+        if (node->parentWidget() == this) {
+            return m_rowOf.value(node, -1);
+        }
+    }
+    return -1;
+}
+
+void CardRows::pin(int row) {
+    m_pinned.insert(row);
+}
+
+bool CardRows::event(QEvent* event) {
+    // Read again while hidden (a progress indicator in their place): the keyboard comes back as they
+    // show, once laid out.
+    if (event->type() == QEvent::Show && m_keyboardBack.row >= 0) {
+        QTimer::singleShot(0, this, &CardRows::giveKeyboardBack);
+    }
+    // A card's size changed (its first styling, a day's lines opened): measured again. What changed in
+    // it may be new Tab stops, which take their place in the page's order.
+    if (event->type() == QEvent::LayoutRequest) {
+        bool changed = false;
+        for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+            changed = measure(it.key()) || changed;
+        }
+        if (changed) {
+            m_page->relayOutLater();
+        }
+        m_page->orderTabs();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// The page's side ----------------------------------------------------------------------------------
+
+void CardRows::setWidth(int width) {
+    if (width == m_width) {
+        return;
+    }
+    m_width = width;
+    std::fill(m_own.begin(), m_own.end(), 0);
+    for (ShapeHeight& shape : m_shapes) {
+        shape.height = -1;
+    }
+    estimateAll();
+    const QList<int> rows = m_cards.keys();
+    for (const int row : rows) {
+        measure(row);
+    }
+}
+
+int CardRows::contentHeight() const {
+    return m_heights.total();
+}
+
+bool CardRows::makeNear(int from, int to, int viewFrom, int viewTo, const QDeadlineTimer& deadline) {
+    const int count = rowCount();
+    if (count == 0 || m_width < 0) {
+        return false;
+    }
+    bool made = false;
+    // Makes row where it is not made; true once the turn's time is spent.
+    const auto make = [&](int row) {
+        if (!m_cards.contains(row)) {
+            makeCard(row);
+            made = true;
+            return deadline.hasExpired();
+        }
+        return false;
+    };
+    // The rows in view first, top down: their heights, once measured, move those under them.
+    for (int row = std::max(0, rowAt(viewFrom)); row < count && rowTop(row) < viewTo; ++row) {
+        if (make(row)) {
+            return true;
+        }
+    }
+    // One of each shape, so that the rows of every shape have their height.
+    for (size_t shape = 0; shape < m_shapes.size(); ++shape) {
+        if (m_shapes[shape].height < 0 && make(m_shapes[shape].firstRow)) {
+            return true;
+        }
+    }
+    // Then those the view nears, below and above.
+    for (int row = std::max(0, rowAt(viewTo)); row < count && rowTop(row) < to; ++row) {
+        if (make(row)) {
+            return true;
+        }
+    }
+    for (int row = std::min(count - 1, rowAt(viewFrom)); row >= 0 && rowTop(row) + rowHeight(row) > from;
+         --row) {
+        if (make(row)) {
+            return true;
+        }
+    }
+    return made;
+}
+
+bool CardRows::makingNear(int from, int to) const {
+    const int count = rowCount();
+    if (count == 0) {
+        return false;
+    }
+    if (std::any_of(m_shapes.cbegin(), m_shapes.cend(),
+                    [](const ShapeHeight& shape) { return shape.height < 0; })) {
+        return true;
+    }
+    for (int row = std::max(0, rowAt(from)); row < count && rowTop(row) < to; ++row) {
+        if (!m_cards.contains(row)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CardRows::letGoOutside(int from, int to) {
+    QList<int> going;
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        const int top = rowTop(it.key());
+        if ((top + rowHeight(it.key()) <= from || top >= to) && !keeps(it.key())) {
+            going.append(it.key());
+        }
+    }
+    for (const int row : std::as_const(going)) {
+        QWidget* card = m_cards.take(row);
+        m_rowOf.remove(card);
+        disconnect(card, &QObject::destroyed, this, &CardRows::forget);
+        letGoCard(card);
+    }
+}
+
+void CardRows::place(int shownTop) {
+    m_shownTop = shownTop;
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        placeCard(it.key(), it.value());
+    }
+}
+
+void CardRows::placeCard(int row, QWidget* card) {
+    const int view = m_page->viewport()->height();
+    const int height = rowHeight(row);
+    int y = rowTop(row) - m_shownTop;
+    if (y + height < -kParkedBeyond * view) {
+        y = -height - kSpacing;
+    } else if (y > this->height() + kParkedBeyond * view) {
+        y = this->height() + kSpacing;
+    }
+    card->setGeometry(0, y, std::max(0, m_width), height);
+}
+
+QList<QWidget*> CardRows::inRowOrder(const QList<QWidget*>& widgets) const {
+    QList<QWidget*> ordered = widgets;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [this](const QWidget* a, const QWidget* b) { return rowOf(a) < rowOf(b); });
+    return ordered;
+}
+
+bool CardRows::isFirstEntry(const QWidget* widget) {
+    const int row = rowOf(widget);
+    if (row < 0 || row >= kSearch) {
+        return false;
+    }
+    if (m_firstEntryRow < 0) {
+        const QWidget* first = entryFrom(0, 1);
+        m_firstEntryRow = first ? rowOf(first) : rowCount();
+    }
+    if (row != m_firstEntryRow) {
+        return false;
+    }
+    const QList<QWidget*> entries = listEntriesUnder(this, card(row));
+    return !entries.isEmpty() && (entries.first() == widget || entries.first()->isAncestorOf(widget));
+}
+
+// Where the keyboard goes ---------------------------------------------------------------------------
+
+QWidget* CardRows::entryFrom(int row, int direction) {
+    for (int looked = 0; row >= 0 && row < rowCount() && looked < kSearch; row += direction, ++looked) {
+        const QList<QWidget*> entries = listEntriesUnder(this, card(row));
+        if (!entries.isEmpty()) {
+            return direction > 0 ? entries.first() : entries.last();
+        }
+    }
+    return nullptr;
+}
+
+QWidget* CardRows::entryAt(QWidget* entry, ListStep step) {
+    const int row = rowOf(entry);
+    if (row < 0) {
+        return nullptr;
+    }
+    const bool down = step == ListStep::Next || step == ListStep::PageNext || step == ListStep::Last;
+    const int direction = down ? 1 : -1;
+    switch (step) {
+        case ListStep::First:
+            return entryFrom(0, 1);
+        case ListStep::Last:
+            return entryFrom(rowCount() - 1, -1);
+        case ListStep::PagePrevious:
+        case ListStep::PageNext: {
+            // The row a view's height away, or the nearest on the way to it with an entry.
+            const int y = rowTop(row) + entry->mapTo(card(row), QPoint(0, 0)).y() +
+                          direction * m_page->viewport()->height();
+            for (int target = rowAt(y); target != row; target -= direction) {
+                const QList<QWidget*> entries = listEntriesUnder(this, card(target));
+                if (!entries.isEmpty()) {
+                    return down ? entries.first() : entries.last();
+                }
+            }
+            [[fallthrough]];
+        }
+        case ListStep::Previous:
+        case ListStep::Next: {
+            const QList<QWidget*> own = listEntriesUnder(this, card(row));
+            const qsizetype at = own.indexOf(entry);
+            if (at >= 0 && at + direction >= 0 && at + direction < own.size()) {
+                return own.at(at + direction);
+            }
+            return entryFrom(row + direction, direction);
+        }
+    }
+    return nullptr;
+}
+
+QWidget* CardRows::restingEntry() {
+    // The first made in view, else the first made.
+    const int inView = rowAt(std::max(0, m_shownTop));
+    QWidget* first = nullptr;
+    for (QWidget* card : madeCards()) {
+        const QList<QWidget*> entries = listEntriesUnder(this, card);
+        if (entries.isEmpty()) {
+            continue;
+        }
+        if (rowOf(card) >= inView) {
+            return entries.first();
+        }
+        first = first ? first : entries.first();
+    }
+    return first;
+}
+
+// The keyboard through a reload ------------------------------------------------------------------------
+
+namespace {
+
+// What in card takes the keyboard, the card first: its entry, its own buttons, its fields.
+QList<QWidget*> stopsOf(QWidget* card) {
+    QList<QWidget*> stops;
+    QList<QWidget*> widgets = card->findChildren<QWidget*>();
+    widgets.prepend(card);
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (widget->focusPolicy() != Qt::NoFocus && !widget->focusProxy() && widget->isEnabled() &&
+            (widget == card || widget->isVisibleTo(card))) {
+            stops.append(widget);
+        }
+    }
+    return stops;
+}
+
+}  // namespace
+
+CardRows::KeyboardRow CardRows::keyboardRow() const {
+    // Lost while the list was hidden to be read again, or standing in for a button whose work runs:
+    // where the keeper is to bring it back is where it belongs, in a card or not.
+    if (const std::optional<QRect> lost = keyboardLostAt(this)) {
+        return rowStandingAt(*lost);
+    }
+    QWidget* waited = buttonKeyboardWaitsFor(this);
+    QWidget* widget = waited ? waited : window()->focusWidget();
+    const int row = widget ? rowOf(widget) : -1;
+    if (row < 0) {
+        return {};
+    }
+    return {row, int(stopsOf(m_cards.value(row)).indexOf(widget)), keyboardMarkShown(widget)};
+}
+
+CardRows::KeyboardRow CardRows::rowStandingAt(const QRect& spot) const {
+    const auto placeOf = [this](const QWidget* widget) {
+        return QRect(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    };
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        if (!placeOf(it.value()).contains(spot.center())) {
+            continue;
+        }
+        // The card's stop that stood there.
+        const QList<QWidget*> stops = stopsOf(it.value());
+        int stop = 0;
+        for (int i = 0; i < stops.size(); ++i) {
+            if (placeOf(stops.at(i)).contains(spot.center())) {
+                stop = i;
+            }
+        }
+        return {it.key(), stop, true};
+    }
+    return {};
+}
+
+void CardRows::giveKeyboardBack() {
+    // Once the rows show.
+    if (m_keyboardBack.row < 0 || !isVisible()) {
+        return;
+    }
+    const KeyboardRow back = std::exchange(m_keyboardBack, {});
+    QWidget* focus = window()->focusWidget();
+    // Unless the user has put it elsewhere meanwhile.
+    if (rowCount() == 0 || (focus && focus->isVisible() && !keyboardLostAt(this) &&
+                            !buttonKeyboardWaitsFor(this) && rowOf(focus) < 0)) {
+        return;
+    }
+    QWidget* card = this->card(std::min(back.row, rowCount() - 1));
+    const QList<QWidget*> stops = stopsOf(card);
+    QWidget* target = back.stop > 0 && back.stop < stops.size() ? stops.at(back.stop) : nullptr;
+    if (!target) {
+        const QList<QWidget*> entries = listEntriesUnder(this, card);
+        target = entries.isEmpty() ? firstTabStop(card) : entries.first();
+    }
+    if (target) {
+        moveKeyboardTo(target, back.marked);
+    }
+}
+
+// Heights -------------------------------------------------------------------------------------------
+
+QWidget* CardRows::makeCard(int row) {
+    QWidget* card = m_make(row);
+    // Styled where it stands, before its height is asked: a card not yet styled is taller than it
+    // shows.
+    card->setParent(this);
+    card->ensurePolished();
+    m_cards.insert(row, card);
+    m_rowOf.insert(card, row);
+    connect(card, &QObject::destroyed, this, &CardRows::forget);
+    measure(row);
+    placeCard(row, card);
+    card->show();
+    return card;
+}
+
+bool CardRows::measure(int row) {
+    const QWidget* card = m_cards.value(row);
+    if (!card || m_width < 0) {
+        return false;
+    }
+    const int height = cardHeight(card, m_width);
+    const bool changed = !m_own[size_t(row)] || rowHeight(row) != height;
+    m_own[size_t(row)] = 1;
+    m_heights.set(row, height);
+    // The first of a shape measured gives its height to the rows of its shape not measured.
+    const int shape = m_shapeOf.empty() ? 0 : m_shapeOf[size_t(row)];
+    if (shape >= 0 && m_shapes[size_t(shape)].height < 0) {
+        m_shapes[size_t(shape)].height = height;
+        estimateAll();
+    }
+    return changed;
+}
+
+int CardRows::estimate(int row, int mean) const {
+    const int shape = m_shapeOf.empty() ? 0 : m_shapeOf[size_t(row)];
+    return shape >= 0 && m_shapes[size_t(shape)].height >= 0 ? m_shapes[size_t(shape)].height : mean;
+}
+
+void CardRows::estimateAll() {
+    int measured = 0;
+    int sum = 0;
+    for (const ShapeHeight& shape : m_shapes) {
+        if (shape.height >= 0) {
+            sum += shape.height;
+            ++measured;
+        }
+    }
+    const int mean = measured > 0 ? sum / measured : kGuess;
+    const size_t count = m_own.size();
+    std::vector<int> heights(count);
+    for (size_t row = 0; row < count; ++row) {
+        heights[row] = m_own[row] ? m_heights.height(int(row)) : estimate(int(row), mean);
+    }
+    m_heights.reset(std::move(heights), kSpacing);
+}
+
+bool CardRows::keeps(int row) const {
+    const QWidget* card = m_cards.value(row);
+    const QWidget* entry = listTabEntry(this);
+    // The keyboard's row and those on either side of it, for Tab to go on into the list.
+    const int keyboard = rowOf(window()->focusWidget());
+    return m_pinned.contains(row) || (keyboard >= 0 && std::abs(row - keyboard) <= 1) ||
+           (entry && (entry == card || card->isAncestorOf(entry)));
+}
+
+void CardRows::forget(QObject* card) {
+    const int row = m_rowOf.take(card);
+    if (m_cards.value(row) == card) {
+        m_cards.remove(row);
+    }
+}
