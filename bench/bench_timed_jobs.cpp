@@ -7,7 +7,10 @@
 //   at every run, as on every visit to the home screen;
 // - the automatic backup (this salon is over the backup service's limit: the snapshot is made, read
 //   and refused), and the sealing of a salon just under the limit;
-// - the release check.
+// - the release check;
+// - a question to the AI advisor, which the owner sends rather than a timer, but which gathers as much:
+//   the last 30 days' figures and the coming 46 days' schedule (the endpoint is a closed port, so the
+//   question ends at the connection).
 // Each figure is the median of a few runs, after one that warms the caches.
 //   bench_timed_jobs [part of a job's label]
 #include <qcoro/qcorofuture.h>
@@ -34,6 +37,8 @@
 #include "opening_stall.h"
 #include "salon_generator.h"
 #include "screens/settings/app_updates.h"
+#include "services/ai_advisor_service.h"
+#include "services/analysis_period.h"
 #include "services/appointment_notification_service.h"
 #include "services/automatic_booking_sync_service.h"
 #include "services/backup_service.h"
@@ -125,6 +130,8 @@ int main(int argc, char** argv) {
                      {"sha256", std::string(64, 'a')},
                      {"bytes", 73400320}}}}}}));
     services.channel.setWindowReady(false);
+    // Nothing listens there: the advisor's question fails at the connection.
+    services.settings.set(InstallationSettings::aiEndpointKey, QStringLiteral("https://127.0.0.1:9/"));
 
     ModeContext context(AppMode::Local, salon);
     ModeContext::install(context);
@@ -171,6 +178,14 @@ int main(int argc, char** argv) {
              QFile::remove(ReleaseCheck::throttleFilePath());
              QCoro::Task<> checking = AppUpdates::check(nullptr);
              co_await std::move(checking);
+         }},
+        {QStringLiteral("a question to the AI advisor (the last 30 days; the endpoint a closed port)"),
+         [&]() -> QCoro::Task<> {
+             AiAdvisorService advisor(context.store(), services.channel, services.client);
+             const AnalysisPeriod period = analysisPeriod(AnalysisPeriodKey::lastThirtyDays, Clock::now());
+             QCoro::Task<AiAdvisorReply> asking =
+                 advisor.ask(period.from, period.to, QStringLiteral("برنامه هفته بعد چطور است؟"), {});
+             co_await std::move(asking);
          }},
     };
 

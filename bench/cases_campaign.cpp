@@ -21,11 +21,20 @@ qint64 campaignReportFloor(PlainSqlite& plain, const QByteArray& now) {
 std::vector<StoreCase> campaignCases(StoreBench& bench) {
     AppDatabase& store = bench.store;
     PlainSqlite& plain = bench.plain;
+    PlainSqlite& writable = bench.writable;
     const QDateTime moment(bench.today, QTime(10, 0));
     const QByteArray now = storedText(moment);
     // Due at the first stage: the last visit 30 days or more before today.
     const QByteArray cutoff = storedText(bench.today.addDays(-29).startOfDay());
     const auto campaign = [&store] { return ReturnCampaign(store); };
+    // The message previewed: for the customer first in the stage's list. The drafts it leaves are taken
+    // out once timed, as are those of earlier runs that stopped half way.
+    const qint64 previewed =
+        ReturnCampaign(store).returnCampaignCustomers(30).first().value(u"id").toLongLong();
+    const auto takeOutDrafts = [&writable, now] {
+        writable.query("DELETE FROM return_campaign_dispatches WHERE status='draft' AND created_at=?", {now});
+    };
+    takeOutDrafts();
 
     return {
         // The campaign page opens on its first stage's customers, each one's latest message, the
@@ -70,6 +79,30 @@ std::vector<StoreCase> campaignCases(StoreBench& bench) {
              return qint64(1);
          },
          [&plain, now] { return campaignReportFloor(plain, now); }, 400},
+        {"prepareReturnCampaignMessage (one due customer)",
+         [campaign, previewed] {
+             campaign().prepareReturnCampaignMessage(previewed, 30);
+             return qint64(1);
+         },
+         [&writable, previewed, now, cutoff] {
+             writable.query("BEGIN IMMEDIATE");
+             const qint64 rows = writable.query(
+                 "SELECT c.name, c.phone FROM (SELECT MAX(start_at) AS last_visit FROM appointments "
+                 "WHERE customer_id=?1 AND status='done' AND start_at<=?2) d JOIN customers c ON c.id=?1 "
+                 "WHERE d.last_visit<?3 AND NOT EXISTS (SELECT 1 FROM appointments b WHERE "
+                 "b.customer_id=?1 AND b.status='reserved' AND b.end_at>?2) AND NOT EXISTS (SELECT 1 FROM "
+                 "return_campaign_messages m WHERE m.customer_id=?1 AND m.inactive_days=30 AND "
+                 "m.sent_at>=d.last_visit AND m.sent_at<=?2)",
+                 {previewed, now, cutoff});
+             writable.query("SELECT 1 FROM return_campaign_dispatches WHERE status='opened' LIMIT 1");
+             writable.query(
+                 "INSERT INTO return_campaign_dispatches(customer_id, inactive_days, discount_percent, "
+                 "phone, message_text, created_at) VALUES (?, 30, 0, '09120000000', 'متن', ?)",
+                 {previewed, now});
+             writable.query("COMMIT");
+             return rows;
+         },
+         0, takeOutDrafts},
         // The discount codes' tab: every code, a campaign's with its customer.
         {"discountCodes (all)", [&store] { return qint64(PaymentLedger(store).discountCodes().size()); },
          [&plain] {

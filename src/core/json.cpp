@@ -1,5 +1,8 @@
 #include "core/json.h"
 
+#include <string_view>
+#include <type_traits>
+
 #include "core/app_error.h"
 
 Json jsonFromValue(const QVariant& value) {
@@ -78,6 +81,42 @@ Json jsonFromRows(const Rows& rows) {
         list.push_back(jsonFromRow(row));
     }
     return list;
+}
+
+namespace {
+
+// Valid UTF-8 as it is; anything else as a QString writes it, bad bytes mended and a leading
+// byte-order mark dropped as reading them into one does.
+std::string utf8Of(QAnyStringView text) {
+    return text.visit([](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
+            const std::string_view bytes(reinterpret_cast<const char*>(view.data()), size_t(view.size()));
+            if (!bytes.starts_with("\xEF\xBB\xBF") && view.isValidUtf8()) {
+                return std::string(bytes);
+            }
+        }
+        return toStd(view.toString());
+    });
+}
+
+}  // namespace
+
+Json jsonFromColumn(const RowCursor& row, QStringView key) {
+    const int column = row.column(key);
+    switch (row.kind(column)) {
+        case RowCursor::Kind::Integer:
+            return row.integer(column);
+        case RowCursor::Kind::Text:
+            return utf8Of(row.textView(column));
+        default:
+            return jsonFromValue(row.value(column));
+    }
+}
+
+std::string textFromColumn(const RowCursor& row, QStringView key, const QString& fallback) {
+    const int column = row.column(key);
+    return row.kind(column) == RowCursor::Kind::Text ? utf8Of(row.textView(column))
+                                                     : toStd(rowText(row, key, fallback));
 }
 
 std::optional<QString> jsonMemberText(const Json& object, const char* key) {

@@ -32,3 +32,9 @@ std::optional<QString> jsonMemberText(const Json& object, const char* key);
 // A row as a JSON object with its columns in order, and rows as a list of such objects.
 Json jsonFromRow(const Row& row);
 Json jsonFromRows(const Rows& rows);
+
+// A column of a result as it comes, as jsonFromValue and rowText give the value its Row would hold,
+// with a text copied as UTF-8 without a QString between: for long lists written straight from the
+// statement.
+Json jsonFromColumn(const RowCursor& row, QStringView key);
+std::string textFromColumn(const RowCursor& row, QStringView key, const QString& fallback = {});

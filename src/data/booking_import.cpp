@@ -271,23 +271,25 @@ void BookingImport::applyOnlineBookingRemoteUpdates(const Json& updates) {
 }
 
 Json BookingImport::onlineBookingStatusUpdates() {
-    const Rows rows = database()->rawQuery(
+    // Every finished import (tens of thousands on a large salon), each written as it comes.
+    Json updates = Json::array();
+    database()->rawQueryCursor(
         u"SELECT i.remote_id, a.status, a.total_amount, s.name AS staff_name, a.start_at, "
         "(SELECT title_snapshot FROM appointment_services WHERE appointment_id=a.id ORDER BY id LIMIT 1) "
         "AS service_name "
         "FROM online_booking_imports i JOIN appointments a ON a.id=i.appointment_id "
-        "JOIN staff s ON s.id=a.staff_id WHERE a.status IN ('done','cancelled','no_show')"_s);
-    Json updates = Json::array();
-    for (const Row& row : rows) {
-        Json entry = Json::object();
-        entry["remote_id"] = toStd(rowText(row, u"remote_id"));
-        entry["status"] = toStd(rowText(row, u"status"));
-        entry["amount"] = jsonFromValue(row.value(u"total_amount"));
-        entry["service_name"] = toStd(rowText(row, u"service_name", u"خدمت"_s));
-        entry["staff_name"] = jsonFromValue(row.value(u"staff_name"));
-        entry["performed_at"] = jsonFromValue(row.value(u"start_at"));
-        updates.push_back(std::move(entry));
-    }
+        "JOIN staff s ON s.id=a.staff_id WHERE a.status IN ('done','cancelled','no_show')"_s,
+        {}, [&updates](const RowCursor& row) {
+            Json entry = Json::object();
+            entry.get_ref<Json::object_t&>().reserve(6);  // its six members in one allocation
+            entry["remote_id"] = textFromColumn(row, u"remote_id");
+            entry["status"] = textFromColumn(row, u"status");
+            entry["amount"] = jsonFromColumn(row, u"total_amount");
+            entry["service_name"] = textFromColumn(row, u"service_name", u"خدمت"_s);
+            entry["staff_name"] = jsonFromColumn(row, u"staff_name");
+            entry["performed_at"] = jsonFromColumn(row, u"start_at");
+            updates.push_back(std::move(entry));
+        });
     return updates;
 }
 

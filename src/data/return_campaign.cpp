@@ -154,11 +154,20 @@ void ReturnCampaign::saveReturnCampaignSettings(int stage, const QString& messag
 
 namespace {
 
+// Whom a due list is read for: the salon's every customer, or one.
+enum class Reach { Salon, OneCustomer };
+
 // Due customers who have not booked again and were not sent this stage's message since their last
 // visit, from `done`: their visits up to now, one row per customer (customer_id, last_visit, visits,
 // total_value, kept, last_service). A row not kept looks up its last visit's service (of visits at
-// the same moment, the later made one). Bound: the cutoff, now, the stage, now.
-QString dueCustomersSql(const QString& done) {
+// the same moment, the later made one). Bound: the cutoff, now, the stage, now. The salon's list
+// reads the coming reservations once; one customer looks up only their own.
+QString dueCustomersSql(const QString& done, Reach reach = Reach::Salon) {
+    const QString notBooked =
+        reach == Reach::Salon
+            ? u"c.id NOT IN (SELECT customer_id FROM appointments WHERE status = 'reserved' AND end_at > ?)"_s
+            : u"NOT EXISTS (SELECT 1 FROM appointments b "
+              u"WHERE b.customer_id = c.id AND b.status = 'reserved' AND b.end_at > ?)"_s;
     return uR"sql(
 WITH done AS (%1)
 SELECT c.id, c.name, c.phone, d.last_visit, d.visits, d.total_value,
@@ -172,11 +181,11 @@ SELECT c.id, c.name, c.phone, d.last_visit, d.visits, d.total_value,
 FROM done d
 JOIN customers c ON c.id = d.customer_id
 WHERE d.last_visit < ?
-  AND c.id NOT IN (SELECT customer_id FROM appointments WHERE status = 'reserved' AND end_at > ?)
+  AND %2
   AND NOT EXISTS (
       SELECT 1 FROM return_campaign_messages m
       WHERE m.customer_id = c.id AND m.inactive_days = ? AND m.sent_at >= d.last_visit AND m.sent_at <= ?)
-ORDER BY d.last_visit, d.customer_id)sql"_s.arg(done);
+ORDER BY d.last_visit, d.customer_id)sql"_s.arg(done, notBooked);
 }
 
 // Customers' visits up to now, summed afresh, of those `customers` (a condition on customer_id) lets
@@ -197,14 +206,32 @@ bool dueBefore(const Row& a, const Row& b) {
     return visitA != visitB ? visitA < visitB : rowInt(a, u"id") < rowInt(b, u"id");
 }
 
+// Now and the stage's cutoff as stored text: due when the last completed visit lies at least `stage`
+// calendar days before today.
+struct DueBounds {
+    DueBounds(int stage, const QDateTime& moment)
+        : now(isoLocalText(moment)),
+          cutoff(isoLocalText(startOfLocalDay(moment.date().addDays(-(stage - 1))))) {}
+    QString now;
+    QString cutoff;
+};
+
+// The customer's row of the stage's due list, read for that customer alone; nothing when not due.
+std::optional<Row> dueCustomer(SqlExecutor& db, qint64 customerId, int stage) {
+    const DueBounds bounds(stage, Clock::now());
+    const Rows rows =
+        db.rawQuery(dueCustomersSql(visitsUpToNow(u" AND customer_id = ?"_s), Reach::OneCustomer),
+                    {bounds.now, customerId, bounds.cutoff, bounds.now, stage, bounds.now});
+    return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
 }  // namespace
 
 Rows ReturnCampaign::returnCampaignCustomers(int stage) {
     validateStage(stage);
-    const QDateTime now = Clock::now();
-    const QString nowText = isoLocalText(now);
-    // Due when the last completed visit lies at least `stage` calendar days before today.
-    const QString cutoff = isoLocalText(startOfLocalDay(now.date().addDays(-(stage - 1))));
+    const DueBounds bounds(stage, Clock::now());
+    const QString& nowText = bounds.now;
+    const QString& cutoff = bounds.cutoff;
     const QVariantList bound{cutoff, nowText, stage, nowText};
     if (mode() != AppMode::Local) {
         return database()->rawQuery(dueCustomersSql(visitsUpToNow(QString())), QVariantList{nowText} + bound);
@@ -257,11 +284,11 @@ Row ReturnCampaign::returnCampaignReport() {
     // earliest one, so the figures start from each messaged customer's first message and read only
     // that customer's visits (and their payments) since. Salon money leaves out the payments of
     // chair-rent staff's appointments, as the salon_payments view does. The "+" keeps the payments
-    // coming from the appointment's index rather than from all of the customer's.
-    return database()->transaction([&](SqlExecutor& txn) {
-        return txn
-            .rawQuery(
-                uR"sql(
+    // coming from the appointment's index rather than from all of the customer's. One statement reads
+    // all three figures at one moment of the file, so no transaction is needed, and none holds the
+    // file for writing while it runs.
+    const QString sql =
+        uR"sql(
 WITH firsts AS (
     SELECT customer_id, MIN(sent_at) AS first FROM return_campaign_messages GROUP BY customer_id)
 SELECT
@@ -274,29 +301,23 @@ SELECT
      JOIN appointments a ON a.customer_id = f.customer_id AND a.start_at > f.first AND a.start_at <= ?
      JOIN payments p ON p.appointment_id = a.id AND +p.customer_id = a.customer_id
      WHERE a.status = 'done' AND p.source_type = 'service' AND p.paid_at >= f.first AND p.paid_at <= ?
-       AND )sql"_s + period_sql::kNotRentStaff +
-                    uR"sql() AS revenue)sql"_s,
-                {now, now, now, now})
-            .first();
-    });
+       AND )sql"_s +
+        period_sql::kNotRentStaff + uR"sql() AS revenue)sql"_s;
+    return database()->rawQuery(sql, {now, now, now, now}).first();
 }
 
 Row ReturnCampaign::prepareReturnCampaignMessage(qint64 customerId, int stage) {
-    std::optional<Row> customer;
-    for (const Row& row : returnCampaignCustomers(stage)) {
-        if (rowInt(row, u"id") == customerId) {
-            customer = row;
-        }
-    }
-    if (!customer) {
-        throw AppError::state(u"مشتری دیگر نیازمند پیگیری این مرحله نیست."_s);
-    }
+    validateStage(stage);
     const Row settings = returnCampaignSettings(stage);
-    const QString phone = smsPhone(rowText(*customer, u"phone"));
-    const QString name = rowText(*customer, u"name");
     const qint64 discount = rowInt(settings, u"discount");
 
     return database()->transaction([&](SqlExecutor& txn) {
+        const std::optional<Row> customer = dueCustomer(txn, customerId, stage);
+        if (!customer) {
+            throw AppError::state(u"مشتری دیگر نیازمند پیگیری این مرحله نیست."_s);
+        }
+        const QString phone = smsPhone(rowText(*customer, u"phone"));
+        const QString name = rowText(*customer, u"name");
         if (!txn.rawQueryValue(u"SELECT 1 FROM return_campaign_dispatches WHERE status = 'opened' LIMIT 1"_s)
                  .isNull()) {
             throw AppError::state(u"ابتدا نتیجه پیام قبلی را ثبت کنید."_s);

@@ -108,10 +108,11 @@ public:
     QMap<qint64, Row> returnCampaignLastMessages();
     // The opened dispatch of lowest id with the customer's name, or nothing.
     std::optional<Row> pendingReturnCampaignMessage();
-    // sent, returned and revenue as of now, read in one transaction.
+    // sent, returned and revenue as of now, read in one statement.
     Row returnCampaignReport();
-    // A new draft dispatch for the due customer, with its coupon when the stage has a discount
-    // (columns: see PreparedDispatchColumn).
+    // A new draft dispatch for the due customer (checked by the rule of returnCampaignCustomers, for
+    // that customer alone), with its coupon when the stage has a discount (columns: see
+    // PreparedDispatchColumn).
     Row prepareReturnCampaignMessage(qint64 customerId, int stage);
     // Marks a draft opened at the moment; any other state is left as it is.
     void openReturnCampaignMessage(qint64 dispatchId, const QDateTime& moment);

@@ -6,10 +6,12 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
+#include "core/let_go.h"
 #include "data/analytics.h"
 #include "data/app_database.h"
 #include "data/appointments.h"
 #include "data/dashboard.h"
+#include "data/run_on_pool.h"
 #include "data/settings.h"
 #include "data/staff_records.h"
 #include "net/http_client.h"
@@ -51,7 +53,8 @@ AdvisorReads readContext(AppDatabase& db, const QDateTime& from, const QDateTime
     reads.activeStaff = StaffRoster(db).staff(true);
     reads.businessHours = SalonSettings(db).businessHours();
     for (const Row& member : reads.activeStaff) {
-        reads.timeOff.append(StaffRoster(db).staffTimeOff(rowInt(member, StaffColumn::id), today, horizonEnd));
+        reads.timeOff.append(
+            StaffRoster(db).staffTimeOff(rowInt(member, StaffColumn::id), today, horizonEnd));
     }
     return reads;
 }
@@ -123,7 +126,8 @@ Json scheduleContext(const AdvisorReads& reads) {
     return schedule;
 }
 
-Json buildContext(const AdvisorReads& reads, const QDateTime& from, const QDateTime& to, const QDateTime& now) {
+Json buildContext(const AdvisorReads& reads, const QDateTime& from, const QDateTime& to,
+                  const QDateTime& now) {
     Json context = Json::object();
     Json period = Json::object();
     period["from_jalali"] = text(jalaliDate(from));
@@ -134,9 +138,10 @@ Json buildContext(const AdvisorReads& reads, const QDateTime& from, const QDateT
     context["relative_dates"] = relativeDates(startOfLocalDay(now.date()));
     context["financial"] = jsonFromRow(reads.dashboard);
     context["accounting_basis"] =
-        "financial: جریان وجه، profit آن مانده نقدی است. real_profit: درآمد خدمات انجامشده پس از تخفیف با "
-        "هزینه مواد زمان مصرف، پورسانت و حقوق؛ خرید مواد فقط خروج وجه است. دریافت پکیج و اجاره بر مبنای دریافت "
-        "واقعی است. inventory_value و inventory_debt مانده فعلی هستند، نه مانده پایان بازه.";
+        "financial: جریان وجه، profit آن مانده نقدی است. real_profit: درآمد خدمات انجامشده پس از "
+        "تخفیف با هزینه مواد زمان مصرف، پورسانت و حقوق؛ خرید مواد فقط خروج وجه است. دریافت پکیج "
+        "و اجاره بر مبنای دریافت واقعی است. inventory_value و inventory_debt مانده فعلی هستند، "
+        "نه مانده پایان بازه.";
     context["real_profit"] = jsonFromRow(reads.realProfit);
     context["average_visit_value"] = reads.averageVisitValue;
     Json mix = Json::object();
@@ -174,6 +179,57 @@ Json buildContext(const AdvisorReads& reads, const QDateTime& from, const QDateT
     return context;
 }
 
+// The reads of the context at now, on the store's thread. The schedule of the coming weeks is
+// thousands of appointments on a busy salon: the reads pass through the window's thread as a parcel,
+// and are built into the context and freed on a worker.
+QFuture<Parcel<AdvisorReads>> readingContext(AppDatabase& store, const QDateTime& from, const QDateTime& to,
+                                             const QDateTime& now) {
+    const QDateTime today = startOfLocalDay(now.date());
+    const QDateTime horizonEnd = daysAfter(today, AiAdvisorService::scheduleDays);
+    return store.run([from, to, today, horizonEnd](AppDatabase& db) {
+        return Parcel(readContext(db, from, to, today, horizonEnd));
+    });
+}
+
+// The request's body as sent: the prompt (the question, the conversation so far and the context) as
+// text, with the application and the device.
+QByteArray requestBody(Json context, const QString& question, const QList<AdvisorMessage>& history,
+                       const QString& deviceId) {
+    Json conversation = Json::array();
+    for (const AdvisorMessage& message : history) {
+        Json entry = Json::object();
+        entry["role"] = text(message.role);
+        entry["content"] = text(message.content);
+        conversation.push_back(std::move(entry));
+    }
+    Json prompt = Json::object();
+    prompt["question"] = text(question);
+    prompt["conversation_history"] = conversation;
+    prompt["conversation_instruction"] =
+        "سؤال فعلی را با توجه به سابقه گفتگو و context پاسخ بده. برای سؤالهای زمانی مثل امروز، "
+        "فردا، هفت روز آینده و هفته بعد حتماً از current_datetime_jalali و relative_dates "
+        "استفاده کن. تمام تاریخهای context شمسی هستند. در پاسخ به کاربر تاریخ را فقط به تقویم "
+        "شمسی و با قالب سال/ماه/روز بنویس؛ هرگز تاریخ میلادی، نام ماه میلادی یا تبدیل حدسی تاریخ "
+        "ننویس. عدد ماه در تاریخ میلادی را به نام ماه شمسی تفسیر نکن. برای سؤال درباره نوبتها، "
+        "برنامه کاری، شلوغی، ظرفیت یا مرخصی پرسنل فقط از schedule_context استفاده کن. اگر برای "
+        "یک تاریخ نوبت یا مرخصی ثبت نشده، آن را با نبودن برنامه کاری اشتباه نگیر. اگر کاربر "
+        "پرسید برنامه یک پرسنل در تاریخ مشخص پر است، بازه ساعات کاری، نوبتهای ثبتشده و مرخصی "
+        "همان فرد را کنار هم بررسی کن و فقط اگر دادهها واقعاً تمام زمان کاری را پوشاندهاند بگو "
+        "برنامه پر است؛ در غیر این صورت زمانهای خالی قابل تشخیص را بگو یا اعلام کن برای قضاوت "
+        "قطعی درباره ظرفیت، مدت خدمت موردنظر لازم است. سؤالهای ادامهای مثل «چرا؟»، «به او چه "
+        "بگویم؟» و «دوستانهترش کن» را با رجوع به پیامهای قبلی بفهم و مستقیم پاسخ بده. گزارش کلی "
+        "سالن را بیدلیل تکرار نکن. چیزی خارج از دادهها و سابقه گفتگو نساز.";
+    prompt["context"] = std::move(context);
+    prompt["privacy_note"] =
+        "نام و شماره تماس مشتریان ارسال نشده است. نام پرسنل فقط برای تحلیل عملکرد پرسنل ارسال میشود.";
+
+    Json body = Json::object();
+    body["prompt"] = prompt.dump();
+    body["app_key"] = "beauty_salon";
+    body["device_id"] = text(deviceId);
+    return QByteArray::fromStdString(body.dump());
+}
+
 AppError failure(const QString& sentence) {
     return AppError::state(sentence);
 }
@@ -198,52 +254,32 @@ QString AiAdvisorService::noAnswerSentence() {
 
 QCoro::Task<Json> AiAdvisorService::metrics(QDateTime from, QDateTime to) {
     const QDateTime now = Clock::now();
-    const QDateTime today = startOfLocalDay(now.date());
-    const QDateTime horizonEnd = daysAfter(today, scheduleDays);
-    QFuture<AdvisorReads> reading = m_database.run(
-        [from, to, today, horizonEnd](AppDatabase& db) { return readContext(db, from, to, today, horizonEnd); });
-    const AdvisorReads reads = co_await std::move(reading);
-    co_return buildContext(reads, from, to, now);
+    QFuture<Parcel<AdvisorReads>> reading = readingContext(m_database, from, to, now);
+    Parcel<AdvisorReads> reads = co_await std::move(reading);
+    QFuture<Json> building =
+        runOnPool(*QThreadPool::globalInstance(), [reads = std::move(reads), from, to, now]() mutable {
+            return buildContext(reads.take(), from, to, now);
+        });
+    co_return co_await std::move(building);
 }
 
 QCoro::Task<AiAdvisorReply> AiAdvisorService::ask(QDateTime from, QDateTime to, QString question,
                                                   QList<AdvisorMessage> history) {
-    QCoro::Task<Json> gathering = metrics(from, to);
-    Json context = co_await std::move(gathering);
+    const QDateTime now = Clock::now();
+    QFuture<Parcel<AdvisorReads>> reading = readingContext(m_database, from, to, now);
+    Parcel<AdvisorReads> reads = co_await std::move(reading);
     if (history.size() > historyLimit) {
         history = history.mid(history.size() - historyLimit);
     }
-    Json conversation = Json::array();
-    for (const AdvisorMessage& message : history) {
-        Json entry = Json::object();
-        entry["role"] = text(message.role);
-        entry["content"] = text(message.content);
-        conversation.push_back(std::move(entry));
-    }
-    Json prompt = Json::object();
-    prompt["question"] = text(question);
-    prompt["conversation_history"] = conversation;
-    prompt["conversation_instruction"] =
-        "سؤال فعلی را با توجه به سابقه گفتگو و context پاسخ بده. برای سؤالهای زمانی مثل امروز، فردا، هفت روز آینده و "
-        "هفته بعد حتماً از current_datetime_jalali و relative_dates استفاده کن. تمام تاریخهای context شمسی هستند. در "
-        "پاسخ به کاربر تاریخ را فقط به تقویم شمسی و با قالب سال/ماه/روز بنویس؛ هرگز تاریخ میلادی، نام ماه میلادی یا "
-        "تبدیل حدسی تاریخ ننویس. عدد ماه در تاریخ میلادی را به نام ماه شمسی تفسیر نکن. برای سؤال درباره نوبتها، "
-        "برنامه کاری، شلوغی، ظرفیت یا مرخصی پرسنل فقط از schedule_context استفاده کن. اگر برای یک تاریخ نوبت یا "
-        "مرخصی ثبت نشده، آن را با نبودن برنامه کاری اشتباه نگیر. اگر کاربر پرسید برنامه یک پرسنل در تاریخ مشخص پر "
-        "است، بازه ساعات کاری، نوبتهای ثبتشده و مرخصی همان فرد را کنار هم بررسی کن و فقط اگر دادهها واقعاً تمام "
-        "زمان کاری را پوشاندهاند بگو برنامه پر است؛ در غیر این صورت زمانهای خالی قابل تشخیص را بگو یا اعلام کن برای "
-        "قضاوت قطعی درباره ظرفیت، مدت خدمت موردنظر لازم است. سؤالهای ادامهای مثل «چرا؟»، «به او چه بگویم؟» و "
-        "«دوستانهترش کن» را با رجوع به پیامهای قبلی بفهم و مستقیم پاسخ بده. گزارش کلی سالن را بیدلیل تکرار نکن. "
-        "چیزی خارج از دادهها و سابقه گفتگو نساز.";
-    prompt["context"] = std::move(context);
-    prompt["privacy_note"] = "نام و شماره تماس مشتریان ارسال نشده است. نام پرسنل فقط برای تحلیل عملکرد پرسنل ارسال میشود.";
-
     QCoro::Task<QString> identifying = DeviceIdentity(m_channel).deviceId();
     const QString deviceId = co_await std::move(identifying);
-    Json body = Json::object();
-    body["prompt"] = prompt.dump();
-    body["app_key"] = "beauty_salon";
-    body["device_id"] = text(deviceId);
+    // Built and written out on a worker: the window's thread only passes the text on.
+    QFuture<QByteArray> writing =
+        runOnPool(*QThreadPool::globalInstance(), [reads = std::move(reads), from, to, now, question,
+                                                   history = std::move(history), deviceId]() mutable {
+            return requestBody(buildContext(reads.take(), from, to, now), question, history, deviceId);
+        });
+    QByteArray body = co_await std::move(writing);
 
     QUrl address = InstallationSettings::aiEndpoint();
     // The application key travels in a header: never over plain HTTP.
@@ -255,7 +291,7 @@ QCoro::Task<AiAdvisorReply> AiAdvisorService::ask(QDateTime from, QDateTime to, 
         path.chop(1);
     }
     address.setPath(path + u"/analyze"_s);
-    HttpRequest request = HttpRequest::post(address, QByteArray::fromStdString(body.dump()), m_timeLimit);
+    HttpRequest request = HttpRequest::post(address, std::move(body), m_timeLimit);
     request.addHeader("Content-Type", "application/json");
     request.addHeader("X-App-Secret", InstallationSettings::applicationKey().toUtf8());
 
@@ -280,8 +316,8 @@ AiAdvisorReply AiAdvisorService::replyFrom(const HttpResponse& response) {
     if (response.status == 401) {
         throw failure(notAuthorisedSentence());
     }
-    Json reply = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr,
-                             false);
+    Json reply = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
+                             nullptr, false);
     if (!reply.is_object()) {
         reply = Json::object();
     }
@@ -298,7 +334,8 @@ AiAdvisorReply AiAdvisorService::replyFrom(const HttpResponse& response) {
     }
     const auto message = reply.find("message");
     if (message != reply.end() && !message->is_null()) {
-        throw failure(message->is_string() ? toQString(message->get<std::string>()) : toQString(message->dump()));
+        throw failure(message->is_string() ? toQString(message->get<std::string>())
+                                           : toQString(message->dump()));
     }
     throw failure(u"سرویس هوشمند موقتاً در دسترس نیست ("_s + QString::number(response.status) + u")."_s);
 }

@@ -1,6 +1,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -106,7 +107,7 @@ private slots:
         const qint64 staff = f.staff("Mina");
         const auto visited = [&](const QString& name, const QString& at,
                                  const QStringList& lines = {"کوتاهی مو"}) {
-            const qint64 id = f.customer(name, "0912");
+            const qint64 id = f.customer(name, "09121234567");
             f.appointment(id, staff, at, "done", 100000, lines);
             return id;
         };
@@ -139,6 +140,20 @@ private slots:
                                     "OldMessage|" + dueVisit + "|1|100000|کوتاهی مو",
                                     "DoneLater|" + dueVisit + "|1|100000|کوتاهی مو",
                                     "Tied|" + dueVisit + "|2|150000|Brows"}));
+
+        // A message is prepared for one customer by the same rule: for each listed, for no other.
+        ReturnCampaign campaign(f.store());
+        const Rows customers = f.db().rawQuery("SELECT id, name FROM customers UNION SELECT 999, 'Unknown'");
+        for (const Row& customer : customers) {
+            const QString name = rowText(customer, u"name");
+            const bool listed = std::any_of(rows.cbegin(), rows.cend(),
+                                            [&](const QString& row) { return row.startsWith(name + "|"); });
+            const QString refused =
+                refusal([&] { campaign.prepareReturnCampaignMessage(rowInt(customer, u"id"), stage); });
+            QCOMPARE(
+                name + ": " + refused,
+                name + ": " + (listed ? QString() : "Bad state: مشتری دیگر نیازمند پیگیری این مرحله نیست."));
+        }
     }
 
     void settingsAreRead_data() {

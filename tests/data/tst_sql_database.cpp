@@ -284,6 +284,40 @@ private slots:
         db->close();
     }
 
+    // A long list writes its JSON straight from the statement: each column as its row's value would be
+    // written, through the straight reading and the JSON answer alike.
+    void columnsWrittenStraightMatchTheirRows_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("integer") << "30";
+        QTest::newRow("whole real") << "30.0";
+        QTest::newRow("text") << "'زهرا'";
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("text after a byte-order mark") << "CAST(x'EFBBBF61' AS TEXT)";
+        QTest::newRow("text of bad bytes") << "CAST(x'61FF62' AS TEXT)";
+        QTest::newRow("bytes") << "x'0001'";
+        QTest::newRow("null") << "NULL";
+    }
+
+    void columnsWrittenStraightMatchTheirRows() {
+        QFETCH(QString, value);
+        const QString path = m_dir.filePath(QStringLiteral("columns.db"));
+        const QString sql = QStringLiteral("SELECT %1 AS v").arg(value);
+        const auto straight = m_sqlite->openDatabase(path);
+        const auto viaJson = std::make_shared<JsonOnlyFactory>(m_sqlite)->openDatabase(path);
+        for (const auto& db : {straight, viaJson}) {
+            const Row row = db->rawQuery(sql).first();
+            db->rawQueryCursor(sql, {}, [&row](const RowCursor& cursor) {
+                for (const QStringView column : {u"v", u"missing"}) {
+                    QCOMPARE(toQString(jsonFromColumn(cursor, column).dump()),
+                             toQString(jsonFromValue(row.value(column)).dump()));
+                    QCOMPARE(toQString(textFromColumn(cursor, column, QStringLiteral("-"))),
+                             rowText(row, column, QStringLiteral("-")));
+                }
+            });
+        }
+        straight->close();
+    }
+
     void storedKindsStayApart() {
         auto db = m_sqlite->openDatabase(m_dir.filePath(QStringLiteral("kinds.db")));
         const Row row = db->rawQuery(QStringLiteral("SELECT 30.0 AS whole, 30 AS integer, '' AS empty, "
@@ -319,7 +353,8 @@ private slots:
         db->execute("CREATE TABLE t (x)");
         QCOMPARE(db->rawQueryValue("PRAGMA trusted_schema").toInt(), 0);
         db->execute("PRAGMA writable_schema = ON");
-        QVERIFY_THROWS_EXCEPTION(AppError, db->execute("UPDATE sqlite_master SET sql = 'CREATE TABLE t (y)'"));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 db->execute("UPDATE sqlite_master SET sql = 'CREATE TABLE t (y)'"));
         QCOMPARE(db->rawQueryValue("SELECT sql FROM sqlite_master WHERE name = 't'").toString(),
                  QString("CREATE TABLE t (x)"));
     }

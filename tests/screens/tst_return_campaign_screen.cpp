@@ -10,7 +10,9 @@
 #include <QUrl>
 
 #include "data/sql/sql_database.h"
+#include "data/sql/sqlite_database_factory.h"
 #include "screens/campaign/return_campaign_screen.h"
+#include "support/failing_database_factory.h"
 #include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
@@ -216,6 +218,25 @@ private slots:
         QTRY_COMPARE(m_screen->findChild<QLabel*>("stageDiscount")->text(), QString("تخفیف این کمپین: 20٪"));
         QCOMPARE(value("SELECT value FROM app_settings WHERE key = 'return_campaign_discount_30'"),
                  QString("20"));
+    }
+
+    // The campaign's result is the same at every stage, yet a stage chosen after the page could not be
+    // read reads it too: the figures are not left at what was never read.
+    void aStageChosenAfterAFailedReadingShowsTheResult() {
+        auto failing = std::make_shared<FailingDatabaseFactory>(std::make_shared<SqliteDatabaseFactory>());
+        m_salon.reset();
+        m_salon = std::make_unique<SeededScreen>(kNow, failing);
+        const qint64 sara = m_salon->seed().customer("Sara", "09121234567");
+        db().rawInsert(
+            "INSERT INTO return_campaign_messages(customer_id, inactive_days, sent_at) VALUES (?, 30, ?)",
+            {sara, "2025-03-10T10:00:00.000"});
+        failing->failMethod("query", "پایگاه داده در دسترس نیست.");
+        openScreen();
+        QVERIFY(m_screen->findChild<QLabel*>("campaignFigures")->text().startsWith("ارسال با تأیید شما: 0"));
+        failing->passMethod("query");
+        QVERIFY(clickButton(m_screen, "۶۰ روز"));
+        QTRY_VERIFY(!m_screen->isLoading());
+        QVERIFY(m_screen->findChild<QLabel*>("campaignFigures")->text().startsWith("ارسال با تأیید شما: 1"));
     }
 
     void latestStageWins() {

@@ -18,6 +18,12 @@ public:
         m_failing.insert(method, message);
     }
 
+    // Lets the method through again.
+    void passMethod(const QString& method) {
+        std::lock_guard lock(m_mutex);
+        m_failing.remove(method);
+    }
+
     Json invokeMethod(const QString& method, const Json& arguments) override {
         failIfTold(method);
         return m_inner->invokeMethod(method, arguments);

@@ -166,7 +166,7 @@ ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
     m_stages->setSelected(u"30"_s);
     connect(m_stages, &ChoiceChips::chosen, this, [this](const QString& key) {
         m_stage = key.toInt();
-        startTask(this, load());
+        startTask(this, load(true));
     });
     page->addPart(m_stages);
 
@@ -192,24 +192,29 @@ std::optional<qint64> ReturnCampaignScreen::pendingDispatch() const {
     return m_pending ? std::optional<qint64>(m_pending->id) : std::nullopt;
 }
 
-QCoro::Task<> ReturnCampaignScreen::load() {
+QCoro::Task<> ReturnCampaignScreen::load(bool stageChosen) {
     const quint64 ticket = ++m_requests;
     const int stage = m_stage;
+    // The campaign's result is the same at every stage: a stage chosen reads it again only when the
+    // one shown is not current (its reading failed, or another load's is still under way).
+    m_reportCurrent = m_reportCurrent && stageChosen;
     m_loading = true;
     m_error.reset();
     m_view->showProgress();
     updateButtons();
     QPointer<ReturnCampaignScreen> self(this);
     AppDatabase& store = AppDatabase::instance();
-    // Five reads at once; only the latest load's answers are shown.
+    // Up to five reads at once; only the latest load's answers are shown.
     QFuture<Row> settings =
         store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignSettings(stage); });
     QFuture<Rows> customers =
         store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignCustomers(stage); });
     QFuture<QMap<qint64, Row>> lastMessages =
         store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignLastMessages(); });
-    QFuture<Row> report =
-        store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignReport(); });
+    std::optional<QFuture<Row>> report;
+    if (!m_reportCurrent) {
+        report = store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignReport(); });
+    }
     QFuture<std::optional<Row>> pending =
         store.run([](AppDatabase& db) { return ReturnCampaign(db).pendingReturnCampaignMessage(); });
     std::optional<QString> failure;
@@ -223,7 +228,9 @@ QCoro::Task<> ReturnCampaignScreen::load() {
         settingsRow = co_await std::move(settings);
         customerRows = co_await std::move(customers);
         messageRows = co_await std::move(lastMessages);
-        reportRow = co_await std::move(report);
+        if (report) {
+            reportRow = co_await std::move(*report);
+        }
         pendingRow = co_await std::move(pending);
         // A card of a customer sent a message before shows a line more; worked out off the window's
         // thread for thousands.
@@ -252,7 +259,10 @@ QCoro::Task<> ReturnCampaignScreen::load() {
         letGoElsewhere(std::exchange(m_customers, std::move(customerRows)));
         m_cardShapes = std::move(shapes);
         m_lastMessages = messageRows;
-        m_report = reportRow;
+        if (report) {
+            m_report = reportRow;
+            m_reportCurrent = true;
+        }
         m_pending.reset();
         if (pendingRow) {
             m_pending = Pending{rowInt(*pendingRow, PendingDispatchColumn::id),

@@ -36,7 +36,9 @@ private:
         QString name;
     };
 
-    QCoro::Task<> load();
+    // stageChosen: only the stage changed since the last load, which leaves the campaign's result as
+    // it was.
+    QCoro::Task<> load(bool stageChosen = false);
     QCoro::Task<> sms(Row customer);
     QCoro::Task<> confirm(bool sent);
     QCoro::Task<> editSettings();
@@ -58,6 +60,7 @@ private:
     QMap<qint64, Row> m_lastMessages;
     QList<int> m_cardShapes;  // of each due customer's card
     Row m_report;
+    bool m_reportCurrent = false;  // m_report was read since the last load that was not a stage's
     std::optional<Pending> m_pending;
 
     QToolButton* m_refresh;
