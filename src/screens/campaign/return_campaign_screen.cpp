@@ -17,7 +17,6 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
-#include "core/let_go.h"
 #include "core/sms_message.h"
 #include "data/return_campaign.h"
 #include "ui/app_bar.h"
@@ -27,6 +26,7 @@
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
+#include "ui/latest_request.h"
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
 #include "ui/right_to_left.h"
@@ -216,14 +216,18 @@ QCoro::Task<> ReturnCampaignScreen::load() {
         store.run([](AppDatabase& db) { return ReturnCampaign(db).pendingReturnCampaignMessage(); });
     std::optional<QString> failure;
     Row settingsRow;
-    Rows customerRows;
-    QMap<qint64, Row> messageRows;
+    // Taken out of their futures, so that a stale or failed load frees them off the window's thread
+    // too.
+    FreedElsewhere<Rows> customerRows;
+    FreedElsewhere<QMap<qint64, Row>> messageRows;
     Row reportRow;
     std::optional<Row> pendingRow;
     try {
         settingsRow = co_await std::move(settings);
-        customerRows = co_await std::move(customers);
-        messageRows = co_await std::move(lastMessages);
+        QCoro::Task<Rows> takingCustomers = takeResult(std::move(customers));
+        customerRows = co_await std::move(takingCustomers);
+        QCoro::Task<QMap<qint64, Row>> takingMessages = takeResult(std::move(lastMessages));
+        messageRows = co_await std::move(takingMessages);
         reportRow = co_await std::move(report);
         pendingRow = co_await std::move(pending);
     } catch (const std::exception& error) {
@@ -238,9 +242,8 @@ QCoro::Task<> ReturnCampaignScreen::load() {
     } else {
         m_template = rowText(settingsRow, ReturnCampaignSettingsColumn::message);
         m_discount = rowInt(settingsRow, ReturnCampaignSettingsColumn::discount);
-        // Thousands may be due: the list shown before is freed off the window's thread.
-        letGoElsewhere(std::exchange(m_customers, std::move(customerRows)));
-        m_lastMessages = messageRows;
+        m_customers = std::move(customerRows);
+        m_lastMessages = std::move(messageRows);
         m_report = reportRow;
         m_pending.reset();
         if (pendingRow) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/let_go.h"
 #include "core/row.h"
 
 class BatchMaker;
@@ -54,8 +55,8 @@ private:
     bool m_loading = true;
     bool m_busy = false;
     std::optional<QString> m_error;
-    Rows m_customers;
-    QMap<qint64, Row> m_lastMessages;
+    FreedElsewhere<Rows> m_customers;                  // all due in the stage: thousands
+    FreedElsewhere<QMap<qint64, Row>> m_lastMessages;  // by customer
     Row m_report;
     std::optional<Pending> m_pending;
 
