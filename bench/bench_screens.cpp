@@ -44,18 +44,6 @@ namespace {
 constexpr double kFirstRowsGoalMs = 100.0;
 constexpr double kLastRowGoalMs = 1000.0;
 
-// Notes when its object is painted.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        painted = painted || event->type() == QEvent::Paint;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +68,7 @@ int main(int argc, char** argv) {
             }
         };
         for (const ShellDestination& destination : shellDestinations()) {
-            add(destination.label, destination.build);
+            add(destination.label, [build = destination.build] { return build(nullptr); });
         }
         for (const HomeModule& module : homeModules()) {
             add(module.title, module.build);
@@ -147,7 +135,7 @@ int main(int argc, char** argv) {
             navigator.replaceAll(screen);
             auto* placeholder = screen->findChild<PlaceholderView*>(QStringLiteral("customerPlaceholder"));
             auto* table = screen->findChild<QAbstractItemView*>(QStringLiteral("customerTable"));
-            PaintWatch painted;
+            bench::PaintWatch painted;
             const auto firstRowsPainted = [&] {
                 if (placeholder->state() != PlaceholderView::State::Content ||
                     table->model()->rowCount() == 0) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
@@ -79,6 +80,11 @@ void prepareProcess() {
 void row(const QByteArray& name, double value, const char* goal, bool met) {
     std::printf("| %s | %.1f | %s | %s |\n", name.constData(), value, goal, met ? "ok" : "MISSED");
     std::fflush(stdout);
+}
+
+bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
+    painted = painted || event->type() == QEvent::Paint;
+    return QObject::eventFilter(watched, event);
 }
 
 StallWatch::StallWatch() {

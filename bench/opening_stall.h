@@ -7,6 +7,7 @@
 // The figures are medians of several openings, after one that warms the caches.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -28,6 +29,15 @@ void prepareProcess();
 
 // One row of a results table: what was measured, the figure, its goal and whether it was met.
 void row(const QByteArray& name, double value, const char* goal, bool met);
+
+// Notes when the object it filters is painted (painted may be set back to wait for the next).
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // Runs the event loop until ready() or a limit; a 1 ms timer notes the longest gap between its
 // ticks, counted from start, which is how long the UI thread was kept from the loop at most.
