@@ -1,8 +1,8 @@
 // The pages that screens open (pushed over them), on the five-year salon, on the offscreen platform:
 // for each, the longest stretch the UI thread was busy from the page's construction until its loads
-// have ended (goal: one frame, 16 ms at most), the page opened for the entity with the most history,
-// found with a plain query. The screens that open without an argument (the side panel's, the home
-// grid's, the booking form and its customer search) are bench_screens' rows.
+// have ended, and while it is left (goal: one frame, 16 ms at most), the page opened for the entity with the
+// most history, found with a plain query. The screens that open without an argument (the side panel's, the
+// home grid's, the booking form and its customer search) are bench_screens' rows.
 //   bench_pages [part of a page's label]
 #include <QApplication>
 #include <QCoreApplication>
@@ -214,8 +214,9 @@ int main(int argc, char** argv) {
         PlainSqlite sqlite(salon.path());
         bool allMet = true;
         std::printf(
-            "\n| page (worst UI-thread stall while opening) | opened for | median (ms) | goal | check |\n"
-            "|---|---|---:|---|---|\n");
+            "\n| page (worst UI-thread stall, median) | opened for | opening (ms) | leaving (ms) | goal | "
+            "check |\n"
+            "|---|---|---:|---:|---|---|\n");
         // An argument picks the pages whose label contains it.
         const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
         for (const Page& page : pages()) {

@@ -1,7 +1,9 @@
 // The screens on the five-year salon, on the offscreen platform:
 // - for each screen of the side panel, the booking form and its customer search, the longest
-//   stretch the UI thread was busy from the screen's construction until its loads have ended (goal:
-//   one frame, 16 ms at most);
+//   stretch the UI thread was busy from the screen's construction until its loads have ended, and
+//   while it is left (goal: one frame, 16 ms at most);
+// - the same for a step on a screen whose rows grow with the salon (a stage chip of the return
+//   campaign, the club tab of the packages screen), and the leaving after it;
 // - the customers list's time to its first painted rows after opening and after clearing a search
 //   (goal: under 100 ms), and End in its table: the time until the last customer is current, the
 //   rest of the list read (goal: under a second), and the longest UI-thread stall meanwhile (one
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
+#include <QTabWidget>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -23,11 +27,15 @@
 #include "median.h"
 #include "opening_stall.h"
 #include "salon_generator.h"
+#include "screens/campaign/return_campaign_screen.h"
+#include "screens/commerce/commercial_management_screen.h"
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/front_desk/calendar_overview_screen.h"
 #include "screens/front_desk/customer_search_page.h"
 #include "screens/front_desk/new_appointment_screen.h"
 #include "screens/home/home_modules.h"
+#include "ui/choice_chips.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
 
@@ -35,18 +43,6 @@ namespace {
 
 constexpr double kFirstRowsGoalMs = 100.0;
 constexpr double kLastRowGoalMs = 1000.0;
-
-// Notes when its object is painted.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        painted = painted || event->type() == QEvent::Paint;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 }  // namespace
 
@@ -58,8 +54,8 @@ int main(int argc, char** argv) {
         bool allMet = true;
 
         std::printf(
-            "\n| screen (worst UI-thread stall while opening) | median (ms) | goal | check |\n"
-            "|---|---:|---|---|\n");
+            "\n| screen (worst UI-thread stall, median) | opening (ms) | leaving (ms) | goal | check |\n"
+            "|---|---:|---:|---|---|\n");
         // The side panel's sections, and the booking form the appointments open.
         QList<std::pair<QString, std::function<QWidget*()>>> screens;
         // Then the home grid's screens that no section opens; each screen once.
@@ -72,7 +68,7 @@ int main(int argc, char** argv) {
             }
         };
         for (const ShellDestination& destination : shellDestinations()) {
-            add(destination.label, destination.build);
+            add(destination.label, [build = destination.build] { return build(nullptr); });
         }
         for (const HomeModule& module : homeModules()) {
             add(module.title, module.build);
@@ -91,6 +87,38 @@ int main(int argc, char** argv) {
             allMet = salon.timeOpening(label.toUtf8(), build) && allMet;
         }
 
+        std::printf(
+            "\n| step on a screen (worst UI-thread stall, median) | the step (ms) | leaving after (ms) | "
+            "goal | "
+            "check |\n|---|---:|---:|---|---|\n");
+        struct Step {
+            QByteArray name;
+            std::function<QWidget*()> build;
+            std::function<void(QWidget*)> act;
+        };
+        const Step steps[] = {
+            // The 30-day stage's thousands let go for the 60-day stage's.
+            {"return campaign: the 60-day stage chip", [] { return new ReturnCampaignScreen; },
+             [](QWidget* screen) {
+                 screen->findChild<ChoiceChips*>(QStringLiteral("campaignStages"))
+                     ->chip(QStringLiteral("60"))
+                     ->click();
+             }},
+            // A busy month's thousands of appointments in place of the week's.
+            {"calendar: the month view", [] { return new CalendarOverviewScreen; },
+             [](QWidget* screen) { screen->findChild<QPushButton*>(QStringLiteral("monthView"))->click(); }},
+            // The club's every member, read as its tab is chosen, let go with the screen.
+            {"packages: the club tab", [] { return new CommercialManagementScreen; },
+             [](QWidget* screen) {
+                 screen->findChild<QTabWidget*>(QStringLiteral("commerceTabs"))->setCurrentIndex(2);
+             }},
+        };
+        for (const Step& step : steps) {
+            if (QString::fromUtf8(step.name).contains(only)) {
+                allMet = salon.timeStep(step.name, step.build, step.act) && allMet;
+            }
+        }
+
         std::printf("\n| customers list | median (ms) | goal | check |\n|---|---:|---|---|\n");
         std::vector<double> opening;
         std::vector<double> clearing;
@@ -107,7 +135,7 @@ int main(int argc, char** argv) {
             navigator.replaceAll(screen);
             auto* placeholder = screen->findChild<PlaceholderView*>(QStringLiteral("customerPlaceholder"));
             auto* table = screen->findChild<QAbstractItemView*>(QStringLiteral("customerTable"));
-            PaintWatch painted;
+            bench::PaintWatch painted;
             const auto firstRowsPainted = [&] {
                 if (placeholder->state() != PlaceholderView::State::Content ||
                     table->model()->rowCount() == 0) {

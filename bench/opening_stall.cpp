@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -79,6 +82,11 @@ void row(const QByteArray& name, double value, const char* goal, bool met) {
     std::fflush(stdout);
 }
 
+bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
+    painted = painted || event->type() == QEvent::Paint;
+    return QObject::eventFilter(watched, event);
+}
+
 StallWatch::StallWatch() {
     m_ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
@@ -152,24 +160,58 @@ void ScreenSalon::settle() {
 }
 
 bool ScreenSalon::timeOpening(const QByteArray& name, const std::function<QWidget*()>& build) {
-    std::vector<double> stalls;
-    bool opened = true;
-    for (int run = 0; run <= kRuns && opened; ++run) {
+    return timeRuns(name, build, {});
+}
+
+bool ScreenSalon::timeStep(const QByteArray& name, const std::function<QWidget*()>& build,
+                           const std::function<void(QWidget*)>& act) {
+    return timeRuns(name, build, act);
+}
+
+bool ScreenSalon::timeRuns(const QByteArray& name, const std::function<QWidget*()>& build,
+                           const std::function<void(QWidget*)>& act) {
+    std::vector<double> steps;
+    std::vector<double> leavings;
+    bool ended = true;
+    for (int run = 0; run <= kRuns && ended; ++run) {
         Navigator navigator;
         navigator.resize(1180, 700);
         navigator.show();
         QCoreApplication::processEvents();
         StallWatch watch;
+        const auto loaded = [&] { return watch.elapsedMs() > kQuietMs && settled(); };
         watch.start();
-        navigator.replaceAll(build());
-        opened = watch.runUntil([&] { return watch.elapsedMs() > kQuietMs && settled(); }, kOpenLimitMs);
-        if (run > 0 || !opened) {
-            stalls.push_back(watch.longestMs());
+        const QPointer<QWidget> page = build();
+        navigator.replaceAll(page);
+        ended = watch.runUntil(loaded, kOpenLimitMs);
+        if (act && ended) {
+            watch.start();
+            act(page);
+            ended = watch.runUntil(loaded, kOpenLimitMs);
+        }
+        const double step = watch.longestMs();
+        // Left as a shell section is: another page in its place, the old one deleted later.
+        double leaving = 0;
+        if (ended) {
+            watch.start();
+            navigator.replaceAll(new QWidget);
+            ended = watch.runUntil(
+                [&] { return !page && QThreadPool::globalInstance()->waitForDone(0) && settled(); },
+                kOpenLimitMs);
+            leaving = watch.longestMs();
+        }
+        if (run > 0 || !ended) {
+            steps.push_back(step);
+            leavings.push_back(leaving);
         }
     }
-    const double stall = median(stalls);
-    const bool met = opened && stall <= kStallGoalMs;
-    row(name + (opened ? "" : " (loads still running after 30 s)"), stall, "<= 16 ms", met);
+    const double step = median(steps);
+    const double leaving = median(leavings);
+    const bool met = ended && step <= kStallGoalMs && leaving <= kStallGoalMs;
+    std::printf("| %s | %.1f | %.1f | <= 16 ms | %s |\n",
+                (name + (ended ? "" : " (loads still running after 30 s)")).constData(), step, leaving,
+                met ? "ok" : "MISSED");
+    std::fflush(stdout);
     return met;
 }
 

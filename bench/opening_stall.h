@@ -2,10 +2,12 @@
 
 // How long the window's thread stands still while a screen or page opens on the five-year salon,
 // offscreen at 1180 x 700: the longest stretch it was kept from its event loop from the widget's
-// construction until its loads have ended and their answers are shown (goal: one frame, 16 ms at
-// most). The figure is the median of several openings, after one that warms the caches.
+// construction until its loads have ended and their answers are shown, and as it is left: from its
+// replacement until it is deleted and what it let go of is freed (goal: one frame, 16 ms at most).
+// The figures are medians of several openings, after one that warms the caches.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -27,6 +29,15 @@ void prepareProcess();
 
 // One row of a results table: what was measured, the figure, its goal and whether it was met.
 void row(const QByteArray& name, double value, const char* goal, bool met);
+
+// Notes when the object it filters is painted (painted may be set back to wait for the next).
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // Runs the event loop until ready() or a limit; a 1 ms timer notes the longest gap between its
 // ticks, counted from start, which is how long the UI thread was kept from the loop at most.
@@ -70,11 +81,18 @@ public:
     // Lets the loads under way finish: no database call has run for a while and the store is idle.
     void settle();
     // Opens what build makes as the only page of a window, kRuns times after a warm one, and prints
-    // the row of name with the median stall; whether the goal was met and the loads ended in time.
+    // the row of name with the median stalls of the opening and of the leaving (the page replaced,
+    // deleted and what it let go of freed); whether both goals were met and the loads ended in time.
     bool timeOpening(const QByteArray& name, const std::function<QWidget*()>& build);
+    // As timeOpening, the first figure act's on the opened page once its loads have ended (a chip
+    // pressed, a tab chosen) until its own loads have, and the leaving after it.
+    bool timeStep(const QByteArray& name, const std::function<QWidget*()>& build,
+                  const std::function<void(QWidget*)>& act);
 
 private:
     bool settled() const;
+    bool timeRuns(const QByteArray& name, const std::function<QWidget*()>& build,
+                  const std::function<void(QWidget*)>& act);
 
     std::unique_ptr<PinnedClock> m_clock;
     std::shared_ptr<WatchedFactory> m_factory;

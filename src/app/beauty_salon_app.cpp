@@ -33,6 +33,8 @@ BeautySalonApp::BeautySalonApp(AppMode mode, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
-    m_navigator->replaceAll(mode == AppMode::Local ? static_cast<QWidget*>(new DesktopShell) : new WebAccountGate);
+    // Made where the navigator keeps it, so that it is not styled afresh once moved there.
+    m_navigator->replaceAll(mode == AppMode::Local ? static_cast<QWidget*>(new DesktopShell(m_navigator))
+                                                   : new WebAccountGate(m_navigator));
 }
 

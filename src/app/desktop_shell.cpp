@@ -138,7 +138,7 @@ DesktopShell::DesktopShell(QWidget* parent) : QWidget(parent) {
     row->addWidget(content, 1);
 
     // The inner navigator starts on the home page.
-    m_navigator->replaceAll(shellDestination(ShellSection::Home).build());
+    m_navigator->replaceAll(shellDestination(ShellSection::Home).build(m_navigator));
     m_entries.constFirst()->setSelected(true);
     setCompact(false);
 
@@ -260,8 +260,10 @@ void DesktopShell::select(ShellSection section) {
     }
     // On a short window the list scrolls: the chosen entry is brought into view.
     m_entryScroll->ensureWidgetVisible(m_entries.at(int(section)), 0, 8);
-    // A fresh screen, alone on the navigator: whatever was pushed above the old one goes.
-    m_navigator->replaceAll(shellDestination(section).build());
+    // A fresh screen, alone on the navigator: whatever was pushed above the old one goes. It is made
+    // where the navigator keeps it: moved there from elsewhere, each of its widgets would be styled
+    // afresh.
+    m_navigator->replaceAll(shellDestination(section).build(m_navigator));
 }
 
 QCoro::Task<> DesktopShell::refreshInbox() {

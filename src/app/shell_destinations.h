@@ -27,12 +27,12 @@ enum class ShellSection {
 };
 
 // One entry of the shell's side panel: its section, its label (also its tooltip), its icon and the
-// function that builds a fresh screen for it.
+// function that builds a fresh screen for it, as a child of parent (null: a window of its own).
 struct ShellDestination {
     ShellSection section;
     QString label;
     AppIconName icon;
-    std::function<QWidget*()> build;
+    std::function<QWidget*(QWidget* parent)> build;
 };
 
 // The fourteen destinations in panel order, one per section.

@@ -90,6 +90,8 @@ QWidget* VyrModeLauncher::buildChoiceScreen() {
     m_progress = new BusyIndicator(column);
     m_progress->hide();
     items->addWidget(m_progress, 0, Qt::AlignHCenter);
+    // While the choice waits for the user: the first screen after it finds the fonts ready.
+    warmFontsWhileIdle(scroll);
     return scroll;
 }
 
@@ -143,14 +145,23 @@ void VyrModeLauncher::setBusy(bool busy) {
 void VyrModeLauncher::setMode(AppMode mode, bool marked) {
     m_mode = mode;
     ModeContext::run(mode);
-    // The choice screen is gone for the rest of the run (later: its button may be the caller).
-    QWidget* screen = std::exchange(m_choiceScreen, nullptr);
-    screen->hide();
-    screen->deleteLater();
+    // The app root is made while the choice still shows and takes its place on the next turn, so that
+    // showing it is a stall of its own rather than part of the longest one.
+    QPointer<QWidget> screen = std::exchange(m_choiceScreen, nullptr);
     m_app = new BeautySalonApp(mode, this);
-    layout()->addWidget(m_app);
-    m_app->show();
-    // The keyboard that chose goes on to the first screen's first stop (the home page's first
-    // quick action), not to whatever stood nearest the choice.
-    moveKeyboardToFirstStop(Navigator::currentScreen(m_app), marked);
+    QMetaObject::invokeMethod(
+        this,
+        [this, screen, marked] {
+            // The choice screen is gone for the rest of the run (later: its button may be the caller).
+            if (screen) {
+                screen->hide();
+                screen->deleteLater();
+            }
+            layout()->addWidget(m_app);
+            m_app->show();
+            // The keyboard that chose goes on to the first screen's first stop (the home page's first
+            // quick action), not to whatever stood nearest the choice.
+            moveKeyboardToFirstStop(Navigator::currentScreen(m_app), marked);
+        },
+        Qt::QueuedConnection);
 }

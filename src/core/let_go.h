@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QThreadPool>
+#include <concepts>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -30,4 +31,39 @@ public:
 
 private:
     std::shared_ptr<T> m_value;
+};
+
+// A member that holds what grows with the salon (rows, a map of them, a model's list): what it held
+// is freed on the thread pool when it is given a new value and when it is destroyed, so that a screen
+// leaving, or a chip pressed, does not hold the window up. It is the value it derives from, so its
+// readers stay as they are. Emptying it in place (clear(), reset()) still frees here: assign an empty
+// value instead.
+template <class T>
+class FreedElsewhere : public T {
+public:
+    FreedElsewhere() = default;
+    FreedElsewhere(T value) : T(std::move(value)) {}
+    FreedElsewhere(const FreedElsewhere&) = default;
+    FreedElsewhere(FreedElsewhere&&) = default;
+    ~FreedElsewhere() { letGo(std::move(held())); }
+
+    FreedElsewhere& operator=(T value) {
+        letGo(std::exchange(held(), std::move(value)));
+        return *this;
+    }
+    FreedElsewhere& operator=(const FreedElsewhere& other) { return *this = static_cast<const T&>(other); }
+    FreedElsewhere& operator=(FreedElsewhere&& other) { return *this = static_cast<T&&>(other); }
+
+private:
+    T& held() { return *this; }
+    static void letGo(T&& value) {
+        if constexpr (requires(const T& v) {
+                          { v.empty() } -> std::convertible_to<bool>;
+                      }) {
+            if (value.empty()) {
+                return;
+            }
+        }
+        letGoElsewhere(T(std::move(value)));
+    }
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "core/let_go.h"
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 #include "ui/long_page.h"
@@ -48,6 +49,7 @@ CardRows::~CardRows() {
     for (QWidget* card : std::as_const(m_cards)) {
         disconnect(card, &QObject::destroyed, this, &CardRows::forget);
     }
+    letGoElsewhere(std::move(m_make));
 }
 
 CardRows::CardRows(LongPage* page) : QWidget(page->viewport()), m_page(page) {
@@ -76,7 +78,8 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again) {
     m_pinned.clear();
     forgetListTabEntry(this);
     m_firstEntryRow = -1;
-    m_make = std::move(make);
+    // What the cards were made of may be thousands of rows: freed off the window's thread.
+    letGoElsewhere(std::exchange(m_make, std::move(make)));
     count = m_make ? std::max(0, count) : 0;
     m_shapes.clear();
     m_shapeOf.clear();

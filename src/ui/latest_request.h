@@ -11,6 +11,16 @@
 
 #include "core/let_go.h"
 
+// Awaits future and moves its value out (an empty one when it was cancelled before it had one), so
+// that the future, whose last copy the awaiting leaves to be freed later on this thread, does not
+// hold a large answer to the last. Its error passes to the caller.
+template <class T>
+QCoro::Task<T> takeResult(QFuture<T> future) {
+    QFuture<void> finished(future);
+    co_await std::move(finished);
+    co_return future.resultCount() > 0 ? future.takeResult() : T();
+}
+
 // Where several loads of one screen can race (searches, chips, drop-downs), only the answer of the
 // latest request is used. Make it a child of the screen: once the screen is gone, or a newer
 // request has started, load() answers nothing (and swallows the stale request's error).
@@ -29,13 +39,8 @@ public:
         std::exception_ptr failure;
         try {
             if constexpr (std::is_same_v<Work<T>, QFuture<T>>) {
-                // The value is taken out of the future rather than copied, so that the future,
-                // deleted later on this thread, does not hold a large answer to the last.
-                QFuture<void> finished(work);
-                co_await std::move(finished);
-                if (work.resultCount() > 0) {
-                    value.emplace(work.takeResult());
-                }
+                QCoro::Task<T> taking = takeResult(std::move(work));
+                value.emplace(co_await std::move(taking));
             } else {
                 value.emplace(co_await std::move(work));
             }

@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
+#include <iterator>
+#include <memory>
 
 #include "ui/keyboard_policy.h"
 #include "ui/right_to_left.h"
@@ -316,6 +321,37 @@ void loadBundledFonts() {
         return true;
     }();
     Q_UNUSED(loaded);
+}
+
+void warmFontsWhileIdle(QObject* context) {
+    // Each letter alone and joined (its four forms), both kinds of digit, Latin letters and the signs
+    // the texts use.
+    static const QString sample =
+        u"ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیآئؤءأۀ ا ب پ ت ث ج چ ح خ د ذ ر ز ژ س ش ص ض ط "
+        u"ظ ع غ ف ق ک گ ل م ن و ه ی ۰۱۲۳۴۵۶۷۸۹ 0123456789 ABCXYZabcxyz ،؛٪•—:()/+-"_s;
+    // The weights and pixel sizes the style sheet and the screens set.
+    static constexpr QFont::Weight weights[] = {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold,
+                                                QFont::ExtraBold};
+    static constexpr int sizes[] = {11, 12, 13, 14, 15, 16, 18, 19, 20, 22, 24};
+    constexpr int steps = int(std::size(weights) * std::size(sizes));
+    auto* timer = new QTimer(context);
+    auto next = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, next] {
+        const int step = (*next)++;
+        if (step >= steps) {
+            timer->deleteLater();
+            return;
+        }
+        QFont font = AppTheme::current().font();
+        font.setWeight(weights[step / int(std::size(sizes))]);
+        font.setPixelSize(sizes[step % int(std::size(sizes))]);
+        // Drawn, so that the glyphs are rasterised as well as shaped.
+        QImage image(1200, 40, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, sample);
+    });
+    timer->start(0);
 }
 
 void repolish(QWidget* widget) {

@@ -72,6 +72,13 @@ struct AppTheme {
 // Loads the bundled Vazirmatn faces into the font database (once).
 void loadBundledFonts();
 
+// Shapes and draws a line of every letter and digit in the theme's font at each weight and size the
+// screens use, one a turn of the event loop until all are done or context goes: the first screen
+// then finds the faces loaded and their glyphs made, a cost of milliseconds a face it would pay at
+// once.
+class QObject;
+void warmFontsWhileIdle(QObject* context);
+
 // Asks the style to re-read the style sheet after a dynamic property of the widget changed.
 class QWidget;
 void repolish(QWidget* widget);

@@ -11,7 +11,6 @@
 #include <QToolTip>
 #include <utility>
 
-#include "core/let_go.h"
 #include "ui/delegate_layout.h"
 #include "ui/focus_ring.h"
 #include "ui/into_view.h"
@@ -396,25 +395,12 @@ public:
     }
 };
 
-// Freeing many thousands of cards holds the window up: a long list is let go on the thread pool.
-void letGo(QList<TileRow>&& rows) {
-    constexpr qsizetype kLongList = 2000;
-    if (rows.size() >= kLongList) {
-        letGoElsewhere(std::move(rows));
-    }
-}
-
 }  // namespace
-
-TileListModel::~TileListModel() {
-    letGo(std::move(m_rows));
-}
 
 void TileListModel::setRows(QList<TileRow> rows) {
     beginResetModel();
-    QList<TileRow> shown = std::exchange(m_rows, std::move(rows));
+    m_rows = std::move(rows);
     endResetModel();
-    letGo(std::move(shown));
 }
 
 int TileListModel::rowCount(const QModelIndex& parent) const {

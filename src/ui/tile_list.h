@@ -6,6 +6,7 @@
 #include <QPersistentModelIndex>
 #include <optional>
 
+#include "core/let_go.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"
 
@@ -67,7 +68,6 @@ public:
     static constexpr int TrailingNoteAlertRole = Qt::UserRole + 16;
 
     using QAbstractListModel::QAbstractListModel;
-    ~TileListModel() override;
 
     void setRows(QList<TileRow> rows);
     const TileRow& rowAt(int row) const { return m_rows.at(row); }
@@ -77,7 +77,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<TileRow> m_rows;
+    FreedElsewhere<QList<TileRow>> m_rows;  // many thousands in a long list
 };
 
 // The cards as one list view drawn by a delegate: a page of hundreds of rows costs what the shown

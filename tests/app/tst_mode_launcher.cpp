@@ -80,8 +80,7 @@ private slots:
                      qPrintable(call.text()));
         }
         // The choice screen is gone for good.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!button(&launcher, "localModeButton"));
+        QTRY_VERIFY(!button(&launcher, "localModeButton"));
         QVERIFY(!button(&launcher, "sharedModeButton"));
     }
 

@@ -50,6 +50,31 @@ private slots:
         QTRY_VERIFY(freed->load() != nullptr);
         QVERIFY(freed->load() != QThread::currentThread());
     }
+
+    // A held value is freed on another thread when the holder goes and when it is given a new
+    // value; the new one stays held.
+    void heldValueIsFreedOffTheWindowThread_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("holder destroyed") << false;
+        QTest::newRow("given a new value") << true;
+    }
+    void heldValueIsFreedOffTheWindowThread() {
+        QFETCH(bool, replaced);
+        auto freed = std::make_shared<std::atomic<QThread*>>(nullptr);
+        auto next = std::make_shared<std::atomic<QThread*>>(nullptr);
+        {
+            FreedElsewhere<Tracked> held{Tracked(freed)};
+            if (replaced) {
+                held = Tracked(next);
+                QTRY_VERIFY(freed->load() != nullptr);
+                QVERIFY(held.freedOn == next);
+                QCOMPARE(next->load(), nullptr);
+                next.reset();
+            }
+        }
+        QTRY_VERIFY(freed->load() != nullptr);
+        QVERIFY(freed->load() != QThread::currentThread());
+    }
 };
 
 VYR_TEST_MAIN(TestLetGo)

@@ -12,6 +12,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/module_grid.h"
 #include "services/automatic_booking_sync_service.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
@@ -147,6 +148,25 @@ private slots:
         QVERIFY(tiles.at(columns)->y() > tiles.first()->y());
         QCOMPARE(qRound(tiles.first()->width() / 1.7), tiles.first()->height());
         QCOMPARE(qAbs(tiles.at(1)->x() - tiles.first()->x()), tiles.first()->width() + ModuleGrid::kGap);
+    }
+
+    // The grid opened from the keyboard: its tiles, made as it first opens, come after its header in
+    // reading order, Tab from the header reaching the first.
+    void gridOpenedFromTheKeyboard_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1180") << 1180;
+        QTest::newRow("760") << 760;
+    }
+    void gridOpenedFromTheKeyboard() {
+        QFETCH(int, width);
+        openHome(width);
+        auto* header = m_home->findChild<ListTile*>("moduleHeader");
+        header->setFocus(Qt::TabFocusReason);
+        pressInWindow(header, Qt::Key_Return);
+        QTRY_VERIFY(m_home->moduleGrid()->isVisible());
+        pressInWindow(header, Qt::Key_Tab);
+        QTRY_COMPARE(keyboardHolder(m_home), m_home->moduleGrid()->tiles().constFirst());
+        QCOMPARE(tabOrderMismatch(m_home->window()), QString());
     }
 
     // In local mode the shell keeps the periodic booking sync when another destination is chosen.

@@ -154,7 +154,7 @@ private slots:
 
     void isTheSettingsSectionAndHomeTile() {
         for (QWidget* page :
-             {shellDestination(ShellSection::Settings).build(), homeModuleTitled("تنظیمات").build()}) {
+             {shellDestination(ShellSection::Settings).build(nullptr), homeModuleTitled("تنظیمات").build()}) {
             QVERIFY(qobject_cast<SettingsScreen*>(page));
             delete page;
         }

@@ -247,9 +247,9 @@ QCoro::Task<> BackupScreen::restore() {
     setBusy(false);
 }
 
-QWidget* makeBackupPage() {
+QWidget* makeBackupPage(QWidget* parent) {
     if (AppDatabase::instance().mode() == AppMode::SharedAccount) {
-        return new SharedBackupScreen;
+        return new SharedBackupScreen(parent);
     }
-    return new BackupScreen;
+    return new BackupScreen(parent);
 }

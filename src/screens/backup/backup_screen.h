@@ -48,4 +48,4 @@ private:
 
 // The backup page of the running mode: this one in local mode, SharedBackupScreen in shared-account
 // mode.
-QWidget* makeBackupPage();
+QWidget* makeBackupPage(QWidget* parent = nullptr);

@@ -17,7 +17,6 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
-#include "core/let_go.h"
 #include "core/sms_message.h"
 #include "data/return_campaign.h"
 #include "ui/app_bar.h"
@@ -27,6 +26,7 @@
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
+#include "ui/latest_request.h"
 #include "ui/long_page.h"
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
@@ -219,29 +219,34 @@ QCoro::Task<> ReturnCampaignScreen::load(bool stageChosen) {
         store.run([](AppDatabase& db) { return ReturnCampaign(db).pendingReturnCampaignMessage(); });
     std::optional<QString> failure;
     Row settingsRow;
-    Rows customerRows;
-    QMap<qint64, Row> messageRows;
+    // Taken out of their futures, so that a stale or failed load frees them off the window's thread
+    // too.
+    FreedElsewhere<Rows> customerRows;
+    FreedElsewhere<QMap<qint64, Row>> messageRows;
     Row reportRow;
     std::optional<Row> pendingRow;
     QList<int> shapes;
     try {
         settingsRow = co_await std::move(settings);
-        customerRows = co_await std::move(customers);
-        messageRows = co_await std::move(lastMessages);
+        QCoro::Task<Rows> takingCustomers = takeResult(std::move(customers));
+        customerRows = co_await std::move(takingCustomers);
+        QCoro::Task<QMap<qint64, Row>> takingMessages = takeResult(std::move(lastMessages));
+        messageRows = co_await std::move(takingMessages);
         if (report) {
             reportRow = co_await std::move(*report);
         }
         pendingRow = co_await std::move(pending);
         // A card of a customer sent a message before shows a line more; worked out off the window's
         // thread for thousands.
-        QFuture<QList<int>> shaping = QtConcurrent::run([customers = customerRows, messages = messageRows] {
-            QList<int> longer;
-            longer.reserve(customers.size());
-            for (const Row& customer : customers) {
-                longer.append(int(messages.contains(rowInt(customer, ReturnCampaignCustomerColumn::id))));
-            }
-            return longer;
-        });
+        QFuture<QList<int>> shaping =
+            QtConcurrent::run([customers = Rows(customerRows), messages = QMap<qint64, Row>(messageRows)] {
+                QList<int> longer;
+                longer.reserve(customers.size());
+                for (const Row& customer : customers) {
+                    longer.append(int(messages.contains(rowInt(customer, ReturnCampaignCustomerColumn::id))));
+                }
+                return longer;
+            });
         shapes = co_await std::move(shaping);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -255,10 +260,9 @@ QCoro::Task<> ReturnCampaignScreen::load(bool stageChosen) {
     } else {
         m_template = rowText(settingsRow, ReturnCampaignSettingsColumn::message);
         m_discount = rowInt(settingsRow, ReturnCampaignSettingsColumn::discount);
-        // Thousands may be due: the list shown before is freed off the window's thread.
-        letGoElsewhere(std::exchange(m_customers, std::move(customerRows)));
+        m_customers = std::move(customerRows);
         m_cardShapes = std::move(shapes);
-        m_lastMessages = messageRows;
+        m_lastMessages = std::move(messageRows);
         if (report) {
             m_report = reportRow;
             m_reportCurrent = true;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/let_go.h"
 #include "core/row.h"
 
 class CardRows;
@@ -56,9 +57,9 @@ private:
     bool m_loading = true;
     bool m_busy = false;
     std::optional<QString> m_error;
-    Rows m_customers;
-    QMap<qint64, Row> m_lastMessages;
-    QList<int> m_cardShapes;  // of each due customer's card
+    FreedElsewhere<Rows> m_customers;                  // all due in the stage: thousands
+    FreedElsewhere<QMap<qint64, Row>> m_lastMessages;  // by customer
+    QList<int> m_cardShapes;                           // of each due customer's card
     Row m_report;
     bool m_reportCurrent = false;  // m_report was read since the last load that was not a stage's
     std::optional<Pending> m_pending;

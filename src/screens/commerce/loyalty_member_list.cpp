@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/let_go.h"
 #include "ui/delegate_layout.h"
 #include "ui/focus_ring.h"
 #include "ui/keyboard_policy.h"
@@ -29,10 +28,8 @@ Qt::Alignment edgeAlignment(const QStyleOptionViewItem& option, bool start) {
 
 void LoyaltyMemberModel::setMembers(QList<LoyaltyMember> members) {
     beginResetModel();
-    // The whole club, read again on every showing.
-    QList<LoyaltyMember> shown = std::exchange(m_members, std::move(members));
+    m_members = std::move(members);
     endResetModel();
-    letGoElsewhere(std::move(shown));
 }
 
 int LoyaltyMemberModel::rowCount(const QModelIndex& parent) const {

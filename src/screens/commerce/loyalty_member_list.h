@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
+#include "core/let_go.h"
 #include "data/payments.h"
 
 // The club's members of one answer: the name as the display text, the phone and the points beside.
@@ -21,7 +22,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<LoyaltyMember> m_members;
+    FreedElsewhere<QList<LoyaltyMember>> m_members;  // the whole club
 };
 
 // One member: a person badge, the name over the phone, and the points at the end of the row.

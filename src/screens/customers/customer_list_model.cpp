@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/let_go.h"
 #include "data/app_database.h"
 #include "data/customers.h"
 #include "ui/screen_tasks.h"
@@ -31,10 +30,8 @@ void CustomerListModel::show(const QString& query, QList<Customer> customers, bo
     m_readingRest = false;
     m_query = query;
     m_complete = complete;
-    // A list scrolled through may hold the whole salon.
-    QList<Customer> shown = std::exchange(m_customers, std::move(customers));
+    m_customers = std::move(customers);
     endResetModel();
-    letGoElsewhere(std::move(shown));
 }
 
 bool CustomerListModel::canFetchMore(const QModelIndex& parent) const {

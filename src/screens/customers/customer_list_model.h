@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include "core/let_go.h"
 #include "core/records.h"
 #include "data/customers.h"
 #include "ui/list_ends.h"
@@ -57,8 +58,8 @@ private:
     int m_pageSize;
     CustomerMatch m_match;
     QString m_query;
-    QList<Customer> m_customers;
-    bool m_complete = true;  // the last page read was short: there is no more
+    FreedElsewhere<QList<Customer>> m_customers;  // a list scrolled through may hold the whole salon
+    bool m_complete = true;                       // the last page read was short: there is no more
     bool m_fetching = false;
     bool m_readingRest = false;  // the pages read go on to the list's end
     quint64 m_generation = 0;    // which showFirstPage() the page being read continues

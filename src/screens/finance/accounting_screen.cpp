@@ -10,7 +10,6 @@
 
 #include "core/clock.h"
 #include "core/formatters.h"
-#include "core/let_go.h"
 #include "data/customers.h"
 #include "data/dashboard.h"
 #include "screens/finance/add_expense_dialog.h"
@@ -193,8 +192,8 @@ void AccountingScreen::showMonth(const Row& figures) {
 }
 
 void AccountingScreen::showDebts(Rows rows, QList<TileRow> cards) {
-    // Thousands of debts are freed off the window's thread. The page keeps its place.
-    letGoElsewhere(std::exchange(m_debtRows, std::move(rows)));
+    // The page keeps its place.
+    m_debtRows = std::move(rows);
     m_noDebts->setVisible(cards.isEmpty());
     m_debts->tileModel()->setRows(std::move(cards));
 }

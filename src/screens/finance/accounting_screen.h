@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/calendar_periods.h"
+#include "core/let_go.h"
 #include "core/row.h"
 #include "ui/tile_list.h"
 
@@ -54,5 +55,5 @@ private:
     LatestRequest* m_paymentRequest;
     LatestRequest* m_expenseRequest;
     LongPage* m_page;
-    Rows m_debtRows;  // the debts shown, one a card
+    FreedElsewhere<Rows> m_debtRows;  // the debts shown, one a card
 };

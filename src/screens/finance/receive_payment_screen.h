@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
+#include "core/let_go.h"
 #include "core/row.h"
 
 class LatestRequest;
@@ -27,5 +28,5 @@ private:
     QWidget* m_heading;
     TileList* m_list;
     LatestRequest* m_request;
-    Rows m_rows;  // the receivables shown, one a card
+    FreedElsewhere<Rows> m_rows;  // the receivables shown, one a card
 };

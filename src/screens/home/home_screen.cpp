@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -86,13 +87,20 @@ QPixmap gridArrow(bool open, qreal ratio) {
     return forward.transformed(QTransform().rotate(open ? 90 : -90));
 }
 
-// A quick action's icon: drawn in its accent colour on a square lightly tinted with it.
+// A quick action's icon: drawn in its accent colour on a square lightly tinted with it, once (the
+// page is made anew each time it is chosen).
 QIcon accentIcon(AppIconName icon, const QColor& accent) {
     constexpr int kSquare = 48;
     constexpr int kIcon = 28;
     QIcon drawn;
     for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap square(QSize(kSquare, kSquare) * ratio);
+        const QString key = u"vyr-accent-%1-%2-%3"_s.arg(int(icon)).arg(accent.rgba()).arg(ratio);
+        QPixmap square;
+        if (QPixmapCache::find(key, &square)) {
+            drawn.addPixmap(square);
+            continue;
+        }
+        square = QPixmap(QSize(kSquare, kSquare) * ratio);
         square.setDevicePixelRatio(ratio);
         square.fill(Qt::transparent);
         QPainter painter(&square);
@@ -105,6 +113,7 @@ QIcon accentIcon(AppIconName icon, const QColor& accent) {
         const int inset = (kSquare - kIcon) / 2;
         painter.drawPixmap(inset, inset, appIconPixmap(icon, accent, kIcon, ratio));
         painter.end();
+        QPixmapCache::insert(key, square);
         drawn.addPixmap(square);
     }
     return drawn;
@@ -347,13 +356,6 @@ QWidget* HomeScreen::buildModuleCard() {
 
     m_grid = new ModuleGrid(frame);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    for (const HomeModule& module : homeModules()) {
-        auto* button = new ModuleTile(module.title, appIcon(module.icon, AppTheme::current().primary, 28));
-        button->setObjectName(u"moduleTile"_s);
-        const auto build = module.build;
-        connect(button, &QToolButton::clicked, this, [this, build] { openLater(build()); });
-        m_grid->addTile(button);
-    }
     m_grid->hide();
     auto* gridRow = new QHBoxLayout;
     gridRow->setContentsMargins(12, 12, 12, 0);
@@ -364,6 +366,18 @@ QWidget* HomeScreen::buildModuleCard() {
 
 void HomeScreen::toggleModuleGrid() {
     m_gridOpen = !m_gridOpen;
+    // The tiles, each with an icon drawn at two sizes, are made once the grid is first opened: the
+    // page, made anew each time it is chosen, opens without them.
+    if (m_gridOpen && m_grid->tiles().isEmpty()) {
+        for (const HomeModule& module : homeModules()) {
+            auto* button =
+                new ModuleTile(module.title, appIcon(module.icon, AppTheme::current().primary, 28));
+            button->setObjectName(u"moduleTile"_s);
+            const auto build = module.build;
+            connect(button, &QToolButton::clicked, this, [this, build] { openLater(build()); });
+            m_grid->addTile(button);
+        }
+    }
     m_gridArrow->setPixmap(gridArrow(m_gridOpen, devicePixelRatioF()));
     findChild<QFrame*>(u"moduleDivider"_s)->setVisible(m_gridOpen);
     m_grid->setVisible(m_gridOpen);

@@ -10,7 +10,6 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
-#include "core/let_go.h"
 #include "data/analytics.h"
 #include "data/customers.h"
 #include "screens/customers/customer_profile_screen.h"
@@ -199,8 +198,8 @@ QCoro::Task<> ReportsScreen::reload(Place place) {
 
 void ReportsScreen::showReport(FinancialReport report, Place place) {
     const LongPage::Place kept = place == Place::Kept ? m_page->place() : LongPage::Place{};
-    // The report shown before may hold many thousands of payments: freed off the window's thread.
-    letGoElsewhere(std::exchange(m_report, std::move(report)));
+    // The report shown before may hold many thousands of payments.
+    m_report = std::move(report);
     m_page->clear();
     addSummary();
     addDetails();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/calendar_periods.h"
+#include "core/let_go.h"
 #include "core/row.h"
 #include "data/dashboard.h"
 #include "ui/tile_list.h"
@@ -69,5 +70,5 @@ private:
     LongPage* m_page;
     LatestRequest* m_request;
     // The report shown; its parts are made from it as the page nears them.
-    FinancialReport m_report;
+    FreedElsewhere<FinancialReport> m_report;
 };

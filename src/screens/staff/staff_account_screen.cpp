@@ -11,7 +11,6 @@
 #include "core/clock.h"
 #include "core/formatters.h"
 #include "core/iso_time.h"
-#include "core/let_go.h"
 #include "core/staff_contract.h"
 #include "screens/staff/staff_account_dialogs.h"
 #include "ui/app_bar.h"
@@ -159,8 +158,7 @@ QCoro::Task<> StaffAccountScreen::reload() {
             return account;
         },
         [this](Account account) {
-            // The statement shown before may hold years of entries: freed off the window's thread.
-            letGoElsewhere(std::exchange(m_account, std::move(account)));
+            m_account = std::move(account);
             showAccount(*m_account);
         },
         [this](const QString& failure) { m_placeholder->showError(u"خطا در دریافت حساب: "_s + failure); });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/let_go.h"
 #include "data/staff_accounting.h"
 #include "ui/tile_list.h"
 
@@ -59,6 +60,6 @@ private:
     TileListView* m_settlements;
     LatestRequest* m_request;
     QList<QPushButton*> m_actions;
-    std::optional<Account> m_account;  // the one shown
+    FreedElsewhere<std::optional<Account>> m_account;  // the one shown: years of entries
     bool m_busy = false;
 };
