@@ -194,6 +194,21 @@ void revealFromTop(QWidget* widget) {
     }
 }
 
+void revealToEnd(QWidget* widget) {
+    for (QAbstractScrollArea* area : areasOf(widget)) {
+        if (auto* page = qobject_cast<LongPage*>(area)) {
+            page->revealToEnd(widget);
+            continue;
+        }
+        QScrollBar* bar = area->verticalScrollBar();
+        // From widget's top to the content's end, in the content.
+        const int top = widget->mapTo(area->viewport(), QPoint(0, 0)).y() + bar->value();
+        if (bar->maximum() + area->viewport()->height() - top + kMargin <= area->viewport()->height()) {
+            bar->setValue(bar->maximum());
+        }
+    }
+}
+
 void markFloating(QWidget* widget) {
     widget->setProperty(kFloating, true);
 }

@@ -25,6 +25,7 @@
 #include "ui/focus_keeper.h"
 #include "ui/into_view.h"
 #include "ui/list_ends.h"
+#include "ui/number_fields.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
 
@@ -256,6 +257,27 @@ private:
         tab_order_detail::entryPolished(widget);
     }
 
+    // Up and Down in a number field belong to its value, not to the list or page it stands in: a
+    // whole number goes one up or down (never below zero), as typed, so the field's own handlers
+    // hear of it.
+    static bool stepNumber(QWidget* widget, const QKeyEvent* event) {
+        auto* field = qobject_cast<QLineEdit*>(widget);
+        const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+        if (!field || !step || (event->modifiers() & ~Qt::KeypadModifier) || field->isReadOnly() ||
+            !(field->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly))) {
+            return false;
+        }
+        if (const std::optional<qint64> value = readTypedAmountOr(field->text(), 0)) {
+            const QString stepped =
+                QString::number(std::max<qint64>(0, *value + (event->key() == Qt::Key_Up ? 1 : -1)));
+            if (stepped != field->text()) {
+                field->selectAll();
+                field->insert(stepped);
+            }
+        }
+        return true;
+    }
+
     // A menu opened from the keyboard shows its first entry highlighted, as desktop menus do: Enter
     // takes it, the arrows go on from it.
     static void highlightFirstEntry(QMenu* menu) {
@@ -304,22 +326,33 @@ private:
             if (QWidget* entry = entryAt(widget, *step)) {
                 enterEntry(entry, *step);
                 moveKeyboardTo(entry);
+                // What heads the list's page shows with its first entry, what trails it with its last.
                 if (*step == ListStep::First) {
-                    // What heads the list's page shows with its first entry.
                     revealFromTop(entry);
+                } else if (*step == ListStep::Last) {
+                    revealToEnd(entry);
                 }
                 return true;
             }
             // At the list's end the keyboard stays (a heading's button would pass it on as Tab
-            // does, a number field change its value); an entry with rows moves among them.
+            // does, a number field change its value), and a page's step shows the page's end;
+            // an entry with rows moves among them.
             if (isListEntry(widget)) {
                 auto* rows = qobject_cast<QAbstractItemView*>(widget);
+                if (!rows && *step == ListStep::PageNext) {
+                    revealToEnd(widget);
+                } else if (!rows && *step == ListStep::PagePrevious) {
+                    revealFromTop(widget);
+                }
                 if (!rows || stepWithinRows(rows, *step)) {
                     return true;
                 }
             }
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && goToListEnd(view, event)) {
+            return true;
+        }
+        if (stepNumber(widget, event)) {
             return true;
         }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -11,12 +11,14 @@
 // - A drop-down's open list stays within its window (see drop_down_list.h).
 // - The wheel changes a drop-down or a number field (and so a date or a time) only while it has
 //   the keyboard; over one that has not, it scrolls what lies under it.
-// - A list or a table is one Tab stop (its arrows, Home and End move inside it, Home and End to
-//   its first and last row, reading the rest of a list read in pages (see list_ends.h), and Tab
+// - A list or a table is one Tab stop (its arrows, Home and End, Page Up and Page Down move inside
+//   it, Home and End to its first and last row, reading the rest of a list read in pages (see
+//   list_ends.h), a long column making the row it goes to (see card_rows.h), and Tab
 //   from its row reaches the row's own buttons first), but each input field in it is a stop of its
 //   own, which keeps its keys; a scroll area is no stop, and every widget takes its Tab place where
 //   its layout shows it, once its screen is put together (see tab_order.h; an order set with
 //   setTabOrder beforehand does not stand, keepOwnTabOrder does).
+// - Up and Down in a number field step its whole value by one, never below zero, as if typed.
 // - A menu opened from the keyboard shows its first entry highlighted.
 // - A widget that came to the keyboard by the keyboard (not a click) carries the property
 //   "keyFocus", which the theme's focus marks follow, and is brought wholly into view (see

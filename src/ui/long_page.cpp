@@ -531,6 +531,19 @@ void LongPage::revealFromTop(QWidget* widget) {
     }
 }
 
+void LongPage::revealToEnd(QWidget* widget) {
+    const Spot spot = spotOf(widget, {});
+    if (spot.height < 0) {
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    if (m_contentHeight - spot.top + kRevealMargin <= viewport()->height()) {
+        bar->setValue(bar->maximum());
+    } else {
+        reveal(spot.top, spot.height);
+    }
+}
+
 void LongPage::showRowAtTop(const CardRows* rows, int row) {
     layOut();
     const int index = indexOfPart(rows);

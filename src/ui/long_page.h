@@ -65,6 +65,8 @@ public:
     void ensureVisible(QWidget* widget, const QRect& rect = {});
     // Shows the page from its top where widget then shows whole; else as ensureVisible().
     void revealFromTop(QWidget* widget);
+    // Shows the page's end where widget then shows whole; else as ensureVisible().
+    void revealToEnd(QWidget* widget);
     // Stands with row of rows at the view's top, as far as the page goes.
     void showRowAtTop(const CardRows* rows, int row);
 

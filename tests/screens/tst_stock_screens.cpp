@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 #include "data/inventory_accounting.h"
 #include "data/sql/sql_database.h"
@@ -138,6 +138,14 @@ private slots:
         auto* history = qobject_cast<InventoryHistoryScreen*>(m_salon->navigator()->currentPage());
         QTRY_COMPARE(tileTitles(history), QStringList{"موجودی اولیه • 10.0 عدد"});
         QCOMPARE(history->findChild<QLabel*>("moveWorth")->text(), QString("بهای کل\n50,000 تومان"));
+        // The moves are a Tab stop, with its ring, after the page's back arrow.
+        QWidget* window = m_salon->navigator();
+        window->activateWindow();
+        QVERIFY(waitUntilActive(window));
+        moveKeyboardTo(history->findChild<QToolButton*>("backButton"));
+        pressInWindow(window, Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(window)->objectName(), QString("moveTile"));
+        QVERIFY(keyboardMarkShown(keyboardHolder(window)));
     }
 
     void unreadableNumberIsNotSaved() {

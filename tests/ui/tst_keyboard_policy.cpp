@@ -407,6 +407,51 @@ private slots:
         QCOMPARE(bar->value(), 200);
     }
 
+    // Up and Down in a number field (a list's quantity) step its whole value, as typed, and never
+    // scroll what it stands in.
+    void upAndDownStepANumberField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stepped");
+        QTest::newRow("up") << "7" << int(Qt::Key_Up) << "8";
+        QTest::newRow("down") << "7" << int(Qt::Key_Down) << "6";
+        QTest::newRow("never below zero") << "0" << int(Qt::Key_Down) << "0";
+        QTest::newRow("Persian digits") << "۱۲" << int(Qt::Key_Up) << "13";
+        QTest::newRow("empty as zero") << "" << int(Qt::Key_Up) << "1";
+        QTest::newRow("no number: kept") << "abc" << int(Qt::Key_Up) << "abc";
+    }
+    void upAndDownStepANumberField() {
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        QFETCH(QString, stepped);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        layout->addWidget(scroll);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addSpacing(300);
+        auto* field = new QLineEdit(text);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(field);
+        column->addSpacing(1500);
+        scroll->setWidget(page);
+        window.resize(400, 400);
+        window.show();
+        QVERIFY(waitUntilActive(&window));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(200);
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QStringList edited;
+        connect(field, &QLineEdit::textEdited, [&edited](const QString& typed) { edited << typed; });
+        QTest::keyClick(field, Qt::Key(key));
+        QCOMPARE(field->text(), stepped);
+        QCOMPARE(bar->value(), 200);
+        QCOMPARE(edited, stepped == text ? QStringList() : QStringList{stepped});
+    }
+
     // A drop-down's open list stays within its window: above its field where there is no room under
     // it, and in a window too short for it, as tall as the room on its side.
     void dropDownListStaysInItsWindow_data() {

@@ -104,7 +104,15 @@ void ServiceMaterialsScreen::showMaterials(const Rows& materials) {
             note->setContentsMargins(0, 0, 0, 8);
             return note;
         },
-        emptySentence());
+        emptySentence(), CardList::Place::Kept,
+        // The note, then a material's card: a longer line where it is used.
+        [materials](int index) {
+            if (index == 0) {
+                return -1;
+            }
+            const std::optional<double> quantity = quantityOf(materials.at(index - 1));
+            return int(quantity && *quantity > 0);
+        });
 }
 
 QWidget* ServiceMaterialsScreen::materialTile(const Row& material) {

@@ -13,10 +13,12 @@
 #include "ui/card_list.h"
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
-DiscountCodesTab::DiscountCodesTab(QWidget* parent) : ListTab(u"کد تخفیف جدید"_s, u"discountCodeList"_s, parent) {
+DiscountCodesTab::DiscountCodesTab(QWidget* parent)
+    : ListTab(u"کد تخفیف جدید"_s, u"discountCodeList"_s, parent) {
     button()->setObjectName(u"newDiscountCodeButton"_s);
     connect(button(), &QPushButton::clicked, this, [this] { startTask(this, add()); });
     list()->showEmpty(emptySentence());
@@ -66,12 +68,18 @@ void DiscountCodesTab::showCodes(const Rows& codes) {
             const Row& code = codes.at(index);
             auto* tile = new ListTile;
             tile->setObjectName(u"discountCodeTile"_s);
+            // The codes are one Tab stop, the arrows walking them.
+            markListEntry(tile);
             tile->setLeading(new Avatar(AppIconName::Sparkles));
             tile->setTitle(rowText(code, DiscountCodeColumn::code));
             tile->setSubtitle(codeSubtitle(code));
             return tile;
         },
-        emptySentence());
+        emptySentence(), CardList::Place::Kept,
+        // A campaign's code tells its customer and state: a longer line.
+        [codes](int index) {
+            return int(!codes.at(index).value(DiscountCodeColumn::campaignCustomerId).isNull());
+        });
 }
 
 QCoro::Task<> DiscountCodesTab::add() {

@@ -15,6 +15,7 @@
 #include "ui/screen_tasks.h"
 #include "ui/segmented_choice.h"
 #include "ui/shared_refresh.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -111,5 +112,15 @@ void RealProfitScreen::showReport(const Row& figures) {
             u"فرمول سود: درآمد خدمات انجامشده پس از تخفیف + دریافتی پکیج و اجاره − هزینه عمومی (بدون خرید مواد و تسویه پرسنل) − پورسانت پرسنل پورسانتی − حقوق ثابت − بهای مواد مصرفشده. وصول بدهی خدمت در روز دیگر، دوباره درآمد نیست. خرید مواد فقط خروج وجه است و هنگام مصرف از سود کم میشود."_s,
             u"note"_s);
     };
-    m_view->setCards(int(cards.size()), [cards](int index) { return cards.at(index)(); }, {});
+    // Few and unlike: each is measured, and the figures are one Tab stop, the arrows walking them.
+    m_view->setCards(
+        int(cards.size()),
+        [cards](int index) {
+            QWidget* card = cards.at(index)();
+            if (qobject_cast<ListTile*>(card) || card->objectName() == u"unpricedWarning"_s) {
+                markListEntry(card);
+            }
+            return card;
+        },
+        {}, CardList::Place::Kept, [](int index) { return index; });
 }

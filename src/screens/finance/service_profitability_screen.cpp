@@ -14,6 +14,7 @@
 #include "ui/screen_tasks.h"
 #include "ui/segmented_choice.h"
 #include "ui/shared_refresh.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +119,20 @@ void ServiceProfitabilityScreen::showServices(const Rows& rows) {
         materials += rowReal(row, ServiceProfitColumn::materialCost);
         commission += rowReal(row, ServiceProfitColumn::commission);
     }
+    // A salon with hundreds of services: each service's card is made as the view nears it, as is the
+    // summary over them; they are one Tab stop, the arrows walking them.
+    m_list->setCards(
+        int(rows.size()) + 1,
+        [revenue, materials, commission, rows](int index) {
+            QFrame* card =
+                index == 0 ? summaryCard(revenue, materials, commission) : serviceCard(rows.at(index - 1));
+            markListEntry(card);
+            return card;
+        },
+        emptySentence(), CardList::Place::Kept, [](int index) { return int(index == 0); });
+}
+
+QFrame* ServiceProfitabilityScreen::summaryCard(double revenue, double materials, double commission) {
     QVBoxLayout* column = nullptr;
     QFrame* summary = columnCard(u"servicesSummary"_s, &column);
     QLabel* heading = textLine(u"خلاصه خدمات"_s);
@@ -132,11 +147,7 @@ void ServiceProfitabilityScreen::showServices(const Rows& rows) {
     column->addWidget(textLine(
         u"بهای مواد با تغییر خرید یا دستور مصرف جدید، تغییر نمیکند. حقوق ثابت، اجاره، آبوبرق و سایر هزینههای عمومی در این عدد تقسیم نشدهاند."_s,
         u"smallNote"_s));
-    // A salon with hundreds of services: each service's card is made as the view nears it.
-    m_list->setCards(
-        int(rows.size()) + 1,
-        [summary, rows](int index) { return index == 0 ? summary : serviceCard(rows.at(index - 1)); },
-        emptySentence());
+    return summary;
 }
 
 QFrame* ServiceProfitabilityScreen::serviceCard(const Row& row) {

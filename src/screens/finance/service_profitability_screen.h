@@ -28,6 +28,8 @@ private:
     QCoro::Task<> reload();
     void showServices(const Rows& rows);
     static QFrame* serviceCard(const Row& row);
+    // The figures of all the services listed, over their cards.
+    static QFrame* summaryCard(double revenue, double materials, double commission);
 
     QString m_key = QStringLiteral("month");
     CardList* m_list;

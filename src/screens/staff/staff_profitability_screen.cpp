@@ -15,6 +15,7 @@
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,7 +74,9 @@ void StaffProfitabilityScreen::showFigures(const Rows& staff) {
             const MemberCard card = memberCard(staff.at(index - 1));
             ListTile* tile = figureTile(card.title, card.subtitle, u"سود\n"_s + card.profit);
             tile->setObjectName(u"memberCard"_s);
+            // The members are one Tab stop, the arrows walking them.
+            markListEntry(tile);
             return tile;
         },
-        QString());
+        QString(), CardList::Place::Kept, [](int index) { return int(index == 0); });
 }

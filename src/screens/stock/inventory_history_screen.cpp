@@ -11,6 +11,7 @@
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
+#include "ui/tab_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +65,8 @@ QWidget* InventoryHistoryScreen::moveTile(const Row& move) const {
     const QString type = rowText(move, InventoryMoveColumn::type);
     auto* tile = new ListTile;
     tile->setObjectName(u"moveTile"_s);
+    // The moves are one Tab stop, the arrows walking them.
+    markListEntry(tile);
     tile->setLeading(
         new Avatar(type == InventoryMoveType::out ? AppIconName::MinusCircle : AppIconName::PlusCircle));
     tile->setTitle(reasonLabel(rowText(move, InventoryMoveColumn::reason), type) + u" • "_s +

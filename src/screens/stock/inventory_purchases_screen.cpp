@@ -88,7 +88,17 @@ void InventoryPurchasesScreen::showPurchases(const Rows& rows, qint64 debt) {
             }
             return purchaseCard(rows.at(index - kHead));
         },
-        {});
+        {}, CardList::Place::Kept,
+        // The head's lines, then a purchase's card: a line more for its note, its pay button while
+        // it is owed.
+        [rows](int index) {
+            if (index < kHead || rows.isEmpty()) {
+                return index - kHead;
+            }
+            const Row& purchase = rows.at(index - kHead);
+            return 2 * int(!rowText(purchase, InventoryPurchaseColumn::note).isEmpty()) +
+                   int(remainingOf(purchase) > 0);
+        });
 }
 
 QWidget* InventoryPurchasesScreen::purchaseCard(const Row& purchase) {
