@@ -180,31 +180,20 @@ void revealPart(QWidget* widget, const QRect& part) {
     }
 }
 
-void revealFromTop(QWidget* widget) {
+void revealWithEdge(QWidget* widget, PageEdge edge) {
     for (QAbstractScrollArea* area : areasOf(widget)) {
         if (auto* page = qobject_cast<LongPage*>(area)) {
-            page->revealFromTop(widget);
+            page->revealWithEdge(widget, edge);
             continue;
         }
         QScrollBar* bar = area->verticalScrollBar();
-        const int bottom = widget->mapTo(area->viewport(), QPoint(0, widget->height())).y() + bar->value();
-        if (bottom + kMargin <= area->viewport()->height()) {
-            bar->setValue(0);
-        }
-    }
-}
-
-void revealToEnd(QWidget* widget) {
-    for (QAbstractScrollArea* area : areasOf(widget)) {
-        if (auto* page = qobject_cast<LongPage*>(area)) {
-            page->revealToEnd(widget);
-            continue;
-        }
-        QScrollBar* bar = area->verticalScrollBar();
-        // From widget's top to the content's end, in the content.
+        const int view = area->viewport()->height();
+        // Where widget stands in the content, and whether the view holds it with the edge.
         const int top = widget->mapTo(area->viewport(), QPoint(0, 0)).y() + bar->value();
-        if (bar->maximum() + area->viewport()->height() - top + kMargin <= area->viewport()->height()) {
-            bar->setValue(bar->maximum());
+        const bool fits = edge == PageEdge::Top ? top + widget->height() + kMargin <= view
+                                                : bar->maximum() + view - top + kMargin <= view;
+        if (fits) {
+            bar->setValue(edge == PageEdge::Top ? 0 : bar->maximum());
         }
     }
 }

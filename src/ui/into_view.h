@@ -23,11 +23,10 @@ void bringIntoView(QWidget* widget, bool now = true);
 // whole: a row of a list that its page scrolls.
 void revealPart(QWidget* widget, const QRect& part);
 
-// Scrolls every area widget stands in to its top where widget then shows whole: a list's first entry
-// shows with what heads its page.
-void revealFromTop(QWidget* widget);
-// The same to its end: a list's last entry shows with what trails it (a note under the list).
-void revealToEnd(QWidget* widget);
+// Scrolls every area widget stands in to its top (or its end) where widget then shows whole: a list's
+// first entry shows with what heads its page, its last with what trails it (a note under the list).
+enum class PageEdge { Top, End };
+void revealWithEdge(QWidget* widget, PageEdge edge);
 
 // Scrolls area as little as it takes to show rect (in its viewport's coordinates) whole and clear of
 // what floats over it; its top when it is taller than the room.

@@ -327,10 +327,8 @@ private:
                 enterEntry(entry, *step);
                 moveKeyboardTo(entry);
                 // What heads the list's page shows with its first entry, what trails it with its last.
-                if (*step == ListStep::First) {
-                    revealFromTop(entry);
-                } else if (*step == ListStep::Last) {
-                    revealToEnd(entry);
+                if (*step == ListStep::First || *step == ListStep::Last) {
+                    revealWithEdge(entry, *step == ListStep::First ? PageEdge::Top : PageEdge::End);
                 }
                 return true;
             }
@@ -339,10 +337,8 @@ private:
             // an entry with rows moves among them.
             if (isListEntry(widget)) {
                 auto* rows = qobject_cast<QAbstractItemView*>(widget);
-                if (!rows && *step == ListStep::PageNext) {
-                    revealToEnd(widget);
-                } else if (!rows && *step == ListStep::PagePrevious) {
-                    revealFromTop(widget);
+                if (!rows && (*step == ListStep::PageNext || *step == ListStep::PagePrevious)) {
+                    revealWithEdge(widget, *step == ListStep::PagePrevious ? PageEdge::Top : PageEdge::End);
                 }
                 if (!rows || stepWithinRows(rows, *step)) {
                     return true;

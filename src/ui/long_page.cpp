@@ -525,20 +525,15 @@ void LongPage::ensureVisible(QWidget* widget, const QRect& rect) {
     }
 }
 
-void LongPage::revealFromTop(QWidget* widget) {
-    if (const Spot spot = spotOf(widget, {}); spot.height >= 0) {
-        revealWithHead(spot.top, spot.height);
-    }
-}
-
-void LongPage::revealToEnd(QWidget* widget) {
+void LongPage::revealWithEdge(QWidget* widget, PageEdge edge) {
     const Spot spot = spotOf(widget, {});
     if (spot.height < 0) {
         return;
     }
-    QScrollBar* bar = verticalScrollBar();
-    if (m_contentHeight - spot.top + kRevealMargin <= viewport()->height()) {
-        bar->setValue(bar->maximum());
+    if (edge == PageEdge::Top) {
+        revealWithHead(spot.top, spot.height);
+    } else if (m_contentHeight - spot.top + kRevealMargin <= viewport()->height()) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     } else {
         reveal(spot.top, spot.height);
     }

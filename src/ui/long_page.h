@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <functional>
 
+#include "ui/into_view.h"
+
 class CardRows;
 class TileListView;
 
@@ -63,10 +65,9 @@ public:
     // it is taller than the view), or of widget only rect (in its coordinates) where one is given.
     // A list's first entry shows with what stands above it, where the view has room for both.
     void ensureVisible(QWidget* widget, const QRect& rect = {});
-    // Shows the page from its top where widget then shows whole; else as ensureVisible().
-    void revealFromTop(QWidget* widget);
-    // Shows the page's end where widget then shows whole; else as ensureVisible().
-    void revealToEnd(QWidget* widget);
+    // Shows the page from its top (or to its end) where widget then shows whole; else as
+    // ensureVisible().
+    void revealWithEdge(QWidget* widget, PageEdge edge);
     // Stands with row of rows at the view's top, as far as the page goes.
     void showRowAtTop(const CardRows* rows, int row);
 

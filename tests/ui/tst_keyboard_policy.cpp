@@ -55,6 +55,28 @@ QString valueOf(QWidget* field) {
     return static_cast<QAbstractSpinBox*>(field)->text();
 }
 
+// A field down a long scrolling page, under a line field, in a shown window.
+struct FieldDownAPage {
+    QWidget window;
+    QScrollArea* scroll = new QScrollArea;
+    QLineEdit* before = new QLineEdit;
+
+    explicit FieldDownAPage(QWidget* field) {
+        auto* layout = new QVBoxLayout(&window);
+        scroll->setWidgetResizable(true);
+        layout->addWidget(scroll);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(before);
+        column->addSpacing(300);
+        column->addWidget(field);
+        column->addSpacing(1500);
+        scroll->setWidget(page);
+        window.resize(400, 400);
+        window.show();
+    }
+};
+
 }  // namespace
 
 // The keys and the wheel as every screen has them without asking: Enter presses the button that has
@@ -358,16 +380,6 @@ private slots:
     }
     void wheelChangesOnlyTheFocusedField() {
         QFETCH(QString, kind);
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        layout->addWidget(scroll);
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        auto* before = new QLineEdit;
-        column->addWidget(before);
-        column->addSpacing(300);
         QWidget* field = nullptr;
         if (kind == "drop-down") {
             auto* box = new QComboBox;
@@ -381,15 +393,11 @@ private slots:
         } else {
             field = new QDateEdit(QDate(2025, 3, 21));
         }
-        column->addWidget(field);
-        column->addSpacing(1500);
-        scroll->setWidget(page);
-        window.resize(400, 400);
-        window.show();
-        QVERIFY(waitUntilActive(&window));
-        QScrollBar* bar = scroll->verticalScrollBar();
+        FieldDownAPage page(field);
+        QVERIFY(waitUntilActive(&page.window));
+        QScrollBar* bar = page.scroll->verticalScrollBar();
         bar->setValue(200);
-        before->setFocus();
+        page.before->setFocus();
         QTRY_VERIFY(field->visibleRegion().boundingRect().height() > 0);
         QVERIFY2((field->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus, "the wheel gives no keyboard");
 
@@ -424,23 +432,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, key);
         QFETCH(QString, stepped);
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        layout->addWidget(scroll);
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        column->addSpacing(300);
         auto* field = new QLineEdit(text);
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        column->addWidget(field);
-        column->addSpacing(1500);
-        scroll->setWidget(page);
-        window.resize(400, 400);
-        window.show();
-        QVERIFY(waitUntilActive(&window));
-        QScrollBar* bar = scroll->verticalScrollBar();
+        FieldDownAPage page(field);
+        QVERIFY(waitUntilActive(&page.window));
+        QScrollBar* bar = page.scroll->verticalScrollBar();
         bar->setValue(200);
         field->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(field->hasFocus());
