@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ui/long_page.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -53,37 +54,42 @@ Cover floatingCover(QWidget* viewport, const QRect& rect) {
 }
 
 // Room under a scroll area's content, by which what has the keyboard at its end scrolls clear of
-// what floats over it (a form's last button under a snack bar), kept while that floats there. The
-// content takes it as a bottom margin and is as much taller: what it lays out stays where it was.
+// what floats over it (a form's last button, a list's last row under a snack bar), kept while that
+// floats there. A scroll area's content takes it as a bottom margin and is as much taller, so what it
+// lays out stays where it was; a long page or a list of cards takes it under its end.
 class RoomUnder : public QObject {
 public:
     static constexpr char kName[] = "roomUnder";
 
-    explicit RoomUnder(QScrollArea* area) : QObject(area), m_area(area) {
+    explicit RoomUnder(QAbstractScrollArea* area) : QObject(area), m_area(area) {
         setObjectName(QString::fromLatin1(kName));
     }
 
-    static RoomUnder* of(QScrollArea* area) {
+    static RoomUnder* of(QAbstractScrollArea* area) {
         // Only this kind carries the name.
         auto* room = static_cast<RoomUnder*>(
             area->findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
         return room ? room : new RoomUnder(area);
     }
 
+    // Whether area can take room under its end.
+    static bool canGrow(const QAbstractScrollArea* area) {
+        if (const auto* scroll = qobject_cast<const QScrollArea*>(area)) {
+            return scroll->widget() && scroll->widgetResizable();
+        }
+        return qobject_cast<const LongPage*>(area) || qobject_cast<const TileListView*>(area);
+    }
+
     // Lets the scroll go further by further pixels, for as long as one of floating stands.
     void grow(int further, const QList<QWidget*>& floating) {
-        QWidget* content = m_area->widget();
-        if (m_content != content) {
-            m_content = content;
-            m_ownMargins = content->contentsMargins();
-            m_ownMinimum = content->minimumHeight();
+        if (auto* scroll = qobject_cast<QScrollArea*>(m_area); scroll && m_content != scroll->widget()) {
+            m_content = scroll->widget();
+            m_ownMargins = m_content->contentsMargins();
+            m_ownMinimum = m_content->minimumHeight();
             m_extra = 0;
         }
         m_extra += further;
-        QMargins margins = m_ownMargins;
-        margins.setBottom(margins.bottom() + m_extra);
-        content->setContentsMargins(margins);
-        content->setMinimumHeight(std::max(m_ownMinimum, content->height() + further));
+        apply(further);
         for (QWidget* widget : floating) {
             if (!m_floating.contains(widget)) {
                 m_floating.append(widget);
@@ -91,7 +97,6 @@ public:
                 connect(widget, &QObject::destroyed, this, &RoomUnder::checkLater);
             }
         }
-        settle();
     }
 
 protected:
@@ -107,22 +112,32 @@ private:
         QTimer::singleShot(0, this, [this] {
             m_floating.removeIf(
                 [](const QPointer<QWidget>& widget) { return !widget || !widget->isVisible(); });
-            if (m_floating.isEmpty() && m_content && m_extra > 0) {
-                m_content->setContentsMargins(m_ownMargins);
-                m_content->setMinimumHeight(m_ownMinimum);
+            if (m_floating.isEmpty() && m_extra > 0) {
                 m_extra = 0;
-                settle();
+                apply(0);
             }
         });
     }
-    // The area takes its content's new height at once, so that its range follows.
-    void settle() {
-        QEvent request(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(m_area, &request);
+
+    // The area takes its new room at once, so that its range follows.
+    void apply(int further) {
+        if (auto* page = qobject_cast<LongPage*>(m_area)) {
+            page->setRoomUnder(m_extra);
+        } else if (auto* list = qobject_cast<TileListView*>(m_area)) {
+            list->setRoomUnder(m_extra);
+        } else if (m_content) {
+            QMargins margins = m_ownMargins;
+            margins.setBottom(margins.bottom() + m_extra);
+            m_content->setContentsMargins(margins);
+            m_content->setMinimumHeight(m_extra > 0 ? std::max(m_ownMinimum, m_content->height() + further)
+                                                    : m_ownMinimum);
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(m_area, &request);
+        }
     }
 
-    QScrollArea* m_area;
-    QPointer<QWidget> m_content;  // the content given the room
+    QAbstractScrollArea* m_area;
+    QPointer<QWidget> m_content;  // the scroll area's content given the room
     QMargins m_ownMargins;
     int m_ownMinimum = 0;
     int m_extra = 0;
@@ -221,12 +236,10 @@ void revealInArea(QAbstractScrollArea* area, const QRect& rect) {
         return;
     }
     QScrollBar* bar = area->verticalScrollBar();
-    // At the content's end under what floats there, the content takes room to scroll further.
-    auto* scroll = qobject_cast<QScrollArea*>(area);
+    // At the content's end under what floats there, the area takes room to scroll further.
     if (const int further = bar->value() + by - bar->maximum();
-        further > 0 && by > 0 && !cover.floating.isEmpty() && scroll && scroll->widget() &&
-        scroll->widgetResizable()) {
-        RoomUnder::of(scroll)->grow(further, cover.floating);
+        further > 0 && by > 0 && !cover.floating.isEmpty() && RoomUnder::canGrow(area)) {
+        RoomUnder::of(area)->grow(further, cover.floating);
     }
     bar->setValue(bar->value() + by);
 }

@@ -92,6 +92,11 @@ void LongPage::setInsets(int side, int top, int bottom) {
     relayOutLater();
 }
 
+void LongPage::setRoomUnder(int room) {
+    m_roomUnder = room;
+    layOut();
+}
+
 void LongPage::add(Part part) {
     m_parts.append(std::move(part));
     relayOutLater();
@@ -200,7 +205,7 @@ int LongPage::stack() {
             first = false;
         }
     }
-    return y + m_bottom;
+    return y + m_bottom + m_roomUnder;
 }
 
 int LongPage::partAt(int y) const {

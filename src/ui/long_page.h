@@ -37,6 +37,8 @@ public:
     // The room from the view's sides to the parts, above the first and under the last (by default
     // 16, 16 and 88, the floating button's room).
     void setInsets(int side, int top, int bottom);
+    // Room under the end besides, while a snack bar floats over it (see into_view.h).
+    void setRoomUnder(int room);
 
     // Puts part under the others; the page takes it. A part the screen hides takes no room.
     void addPart(QWidget* part);
@@ -147,6 +149,7 @@ private:
     int m_side = 16;
     int m_top = 16;
     int m_bottom = 88;
+    int m_roomUnder = 0;
     int m_width = -1;
     int m_contentHeight = 0;
     int m_stacked = 0;  // the parts that had their place when the page was last laid out

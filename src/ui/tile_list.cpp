@@ -636,6 +636,11 @@ void TileListView::setBarShown(bool shown) {
     updateGeometries();
 }
 
+void TileListView::setRoomUnder(int room) {
+    m_roomUnder = room;
+    updateGeometries();
+}
+
 void TileListView::setSubtitleLines(int lines) {
     m_subtitleLines = std::max(1, lines);
     scheduleDelayedItemsLayout();
@@ -656,7 +661,7 @@ void TileListView::updateGeometries() {
     // would show it again, and each turn, changing the viewport's width, would lay the view out anew
     // without end. It shows as our range needs: that depends on the viewport's height alone, which
     // the bar leaves alone.
-    const int room = m_inColumn ? 0 : kBottomRoom;
+    const int room = (m_inColumn ? 0 : kBottomRoom) + m_roomUnder;
     const int maximum =
         std::max(0, heightInColumn(m_model->rowCount(), m_subtitleLines) + room - viewport()->height());
     const Qt::ScrollBarPolicy policy =

@@ -109,6 +109,8 @@ public:
     // Whether the list shows its scroll bar when its rows pass its height (by default); a list whose
     // page scrolls it shows none.
     void setBarShown(bool shown);
+    // Room under the last card besides, while a snack bar floats over it (see into_view.h).
+    void setRoomUnder(int room);
     // Every card has room for lines of its subtitle (split at its line breaks); one by default.
     void setSubtitleLines(int lines);
     int subtitleLines() const { return m_subtitleLines; }
@@ -144,6 +146,7 @@ private:
     bool m_inColumn = false;
     bool m_barShown = true;
     int m_subtitleLines = 1;
+    int m_roomUnder = 0;
 };
 
 // A page's scrolling list of cards (TileListView) or, in its place, the placeholder's progress

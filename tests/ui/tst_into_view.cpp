@@ -5,9 +5,12 @@
 #include <QVBoxLayout>
 
 #include "support/test_main.h"
+#include "ui/card_list.h"
 #include "ui/floating_action_button.h"
 #include "ui/focus_keeper.h"
+#include "ui/list_tile.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 #include "ui/tile_list.h"
 
@@ -118,30 +121,71 @@ private slots:
         QTRY_COMPARE(page.floating->geometry(), corner);
     }
 
-    // End in a list of cards under a floating button: the last card stands above the button, its
-    // "more" button clear of it.
-    void lastCardClearsTheFloatingButton() {
+    // End in a list under a floating button: the last card stands above the button, its "more"
+    // button clear of it; and clear of a snack bar that comes up over it meanwhile (a payment written
+    // from the last row's menu), the list's end making room under it while the bar shows.
+    void lastCardClearsWhatFloats_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("snackBar");
+        QTest::newRow("cards drawn") << "tiles" << false;
+        QTest::newRow("cards drawn, a snack bar over them") << "tiles" << true;
+        QTest::newRow("a long column, a snack bar over it") << "cards" << true;
+    }
+    void lastCardClearsWhatFloats() {
+        QFETCH(QString, kind);
+        QFETCH(bool, snackBar);
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* list = new TileList;
-        layout->addWidget(list);
+        auto* tiles = new TileList;
+        auto* cards = new CardList;
         QList<TileRow> rows;
         for (int i = 0; i < 40; ++i) {
             rows.append(TileRow{.title = QString::number(i), .menu = {{"edit", "ویرایش"}}});
         }
-        list->setRows(rows, "none");
+        tiles->setRows(rows, "none");
+        cards->setCards(
+            40,
+            [](int row) -> QWidget* {
+                auto* tile = new ListTile;
+                tile->setTitle(QString::number(row));
+                markListEntry(tile);
+                return tile;
+            },
+            "none");
+        layout->addWidget(kind == "tiles" ? static_cast<QWidget*>(tiles) : cards);
+        (kind == "tiles" ? static_cast<QWidget*>(cards) : tiles)->hide();
         auto* floating = new FloatingActionButton(AppIconName::Add, "جدید", &window);
         window.resize(400, 500);
         window.show();
         QVERIFY(waitUntilActive(&window));
-        moveKeyboardTo(list->view());
-        QTest::keyClick(window.windowHandle(), Qt::Key_End);
-        QTRY_COMPARE(list->view()->currentIndex().row(), 39);
-        const QRect row = list->view()->visualRect(list->view()->currentIndex());
-        const QRect place(list->view()->viewport()->mapTo(&window, row.topLeft()), row.size());
-        QVERIFY(list->view()->viewport()->rect().contains(row));
-        QVERIFY(!place.intersects(floating->geometry()));
+        QWidget* last = nullptr;
+        // Where the last card stands in the window.
+        const auto place = [&]() -> QRect {
+            if (kind == "tiles") {
+                const QRect row = tiles->view()->visualRect(tiles->view()->currentIndex());
+                return {tiles->view()->viewport()->mapTo(&window, row.topLeft()), row.size()};
+            }
+            return {last->mapTo(&window, QPoint(0, 0)), last->size()};
+        };
+        if (kind == "tiles") {
+            moveKeyboardTo(tiles->view());
+            QTest::keyClick(window.windowHandle(), Qt::Key_End);
+            QTRY_COMPARE(tiles->view()->currentIndex().row(), 39);
+        } else {
+            QTRY_VERIFY(cards->rows()->madeCard(0));
+            moveKeyboardTo(cards->rows()->madeCard(0));
+            QTest::keyClick(window.windowHandle(), Qt::Key_End);
+            QTRY_VERIFY((last = cards->rows()->madeCard(39)) && window.focusWidget() == last);
+        }
+        if (snackBar) {
+            // Shown for as long as the test waits.
+            showSnackBar(&window, "پرداخت ثبت شد", 2 * kWaitMs);
+        }
+        const QWidget* bar = window.findChild<QWidget*>("snackBar");
+        QCOMPARE(bar != nullptr, snackBar);
+        QTRY_VERIFY(!place().intersects(floating->geometry()) &&
+                    (!bar || !place().intersects(bar->geometry())) && window.rect().contains(place()));
     }
 };
 
