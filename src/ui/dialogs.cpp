@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -168,9 +169,33 @@ QLabel* FormDialog::addField(const QString& caption, QWidget* field) {
 
 bool FormDialog::event(QEvent* event) {
     const bool handled = QDialog::event(event);
-    // The dialog follows its content's height, up to its window's (where its body scrolls).
-    if (event->type() == QEvent::LayoutRequest && isVisible()) {
-        fitHeight();
+    switch (event->type()) {
+        case QEvent::LayoutRequest:
+            // The dialog follows its content's height, up to its window's (where its body scrolls).
+            if (isVisible()) {
+                fitHeight();
+            }
+            break;
+        case QEvent::Move:
+            // Put somewhere else as it first shows (a window manager's own placement of a new
+            // window, at the screen's corner): placed over what opened it again.
+            if (m_placing && !m_moving) {
+                fitHeight();
+            }
+            break;
+        case QEvent::Paint:
+            // Its first painting shows it where it stands, placed by then: once more on the turn
+            // after, and the user's from then on.
+            if (m_placing && !m_placed) {
+                m_placed = true;
+                QTimer::singleShot(0, this, [this] {
+                    fitHeight();
+                    m_placing = false;
+                });
+            }
+            break;
+        default:
+            break;
     }
     return handled;
 }
@@ -207,9 +232,10 @@ void FormDialog::fitHeight() {
     const QRect frame = frameGeometry();
     QRect placed = frame;
     // Its first layouts (lines wrapped at its width) set the size Qt did not know as it placed the
-    // dialog: placed again over the middle of what opened it, within its window. Not before it
-    // shows: moved then, it would not be placed over its window (a picker opened from a dialog stood
-    // at the window's corner).
+    // dialog, and a window manager may put a new window where it likes: until it first shows where
+    // it stands, it is placed again over the middle of what opened it, within its window. Not before
+    // it shows: moved then, it would not be placed over its window (a picker opened from a dialog
+    // stood at the window's corner).
     if (m_placing) {
         placed.moveCenter(parentWidget()->window()->frameGeometry().center());
         placed.moveLeft(
@@ -218,6 +244,7 @@ void FormDialog::fitHeight() {
     // Grown where it stands (a field shown): moved up as far as it takes to stay on its window.
     placed.moveTop(std::max(window.top(), std::min(placed.top(), window.bottom() + 1 - placed.height())));
     if (placed.topLeft() != frame.topLeft()) {
+        const QScopedValueRollback moving(m_moving, true);
         move(pos() + (placed.topLeft() - frame.topLeft()));
     }
 }
@@ -257,7 +284,6 @@ void FormDialog::showEvent(QShowEvent* event) {
     }
     m_shown = true;
     m_placing = true;
-    QTimer::singleShot(0, this, [this] { m_placing = false; });
     // The buttons were made before the caller's fields, so they lead the focus chain, and QDialog
     // would give a button the keyboard: typing at once would then press it.
     const QList<QWidget*> buttons = buttonsInReadingOrder();

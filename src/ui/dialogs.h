@@ -102,7 +102,9 @@ private:
     Consequence m_consequence = Consequence::Undoable;
     bool m_busy = false;
     bool m_shown = false;
-    bool m_placing = false;  // its first turn shown: its size settles, and it is placed again
+    bool m_placing = false;  // shown, not yet painted where it stands: placed again as it settles
+    bool m_placed = false;   // painted once
+    bool m_moving = false;   // moved by its own placing
 };
 
 // A multi-line text field as tall as lines lines; Tab moves the focus on instead of typing a tab.
