@@ -1,10 +1,13 @@
 #include "ui/card_rows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 
 #include "core/let_go.h"
@@ -56,6 +59,7 @@ CardRows::CardRows(LongPage* page) : QWidget(page->viewport()), m_page(page) {
     setObjectName(u"cardRows"_s);
     // Its cards are one Tab stop, the keys moving between them; the rows not made are answered for.
     markList(this, this);
+    card_rows_detail::installAccessible();
     // The rows on either side of the keyboard's are made, so that Tab and Shift+Tab from a stop of
     // its card go on into the list, whether the view has come near them or not.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -76,6 +80,7 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again) {
     m_cards.clear();
     m_rowOf.clear();
     m_pinned.clear();
+    m_texts.clear();
     forgetListTabEntry(this);
     m_firstEntryRow = -1;
     // What the cards were made of may be thousands of rows: freed off the window's thread.
@@ -164,6 +169,43 @@ bool CardRows::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+QString CardRows::rowText(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return {};
+    }
+    // What a card reads: its own name, else its texts in the order they were made.
+    const auto textOf = [](QWidget* card) {
+        if (!card->accessibleName().isEmpty()) {
+            return card->accessibleName();
+        }
+        QStringList texts;
+        QList<QWidget*> widgets = card->findChildren<QWidget*>();
+        widgets.prepend(card);
+        for (const QWidget* widget : std::as_const(widgets)) {
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            const QString text = label ? label->text() : button ? button->text() : QString();
+            if (!text.isEmpty() && (widget == card || widget->isVisibleTo(card))) {
+                texts << text;
+            }
+        }
+        return texts.join(u'\n');
+    };
+    if (QWidget* made = madeCard(row)) {
+        return textOf(made);
+    }
+    if (const auto read = m_texts.constFind(row); read != m_texts.cend()) {
+        return *read;
+    }
+    // A card not made is made to be read, and goes at once.
+    const std::unique_ptr<QWidget> card(m_make(row));
+    constexpr qsizetype kTextsKept = 2000;
+    if (m_texts.size() >= kTextsKept) {
+        m_texts.clear();
+    }
+    return *m_texts.insert(row, textOf(card.get()));
 }
 
 // The page's side ----------------------------------------------------------------------------------

@@ -13,6 +13,11 @@
 
 class LongPage;
 
+namespace card_rows_detail {
+// Reads every row of a long list of cards to screen readers (once).
+void installAccessible();
+}  // namespace card_rows_detail
+
 // The rows of a long list of cards on a LongPage (see LongPage::addCards()): count rows, each a card
 // that make makes once the view nears it and that goes again once the view is far from it, unless it
 // holds the keyboard, is the one Tab enters the list at, or is pinned. Every row's height is known
@@ -53,6 +58,8 @@ public:
     int rowHeight(int row) const { return m_heights.height(row); }
     // The row standing at y within the rows.
     int rowAt(int y) const { return m_heights.rowAt(y); }
+    // What the row's card reads, as a screen reader reads it, whether it is made or not.
+    QString rowText(int row);
 
 protected:
     bool event(QEvent* event) override;
@@ -123,6 +130,7 @@ private:
     QHash<int, QWidget*> m_cards;        // made, by row
     QHash<const QObject*, int> m_rowOf;  // the row of each card made
     QSet<int> m_pinned;
+    QHash<int, QString> m_texts;  // of rows not made, read
     int m_width = -1;
     int m_shownTop = 0;
     int m_firstEntryRow = -1;  // once known

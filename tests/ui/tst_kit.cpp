@@ -1,4 +1,5 @@
 #include <qcoro/qcorotask.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -331,6 +332,15 @@ private slots:
         QTRY_COMPARE(page->contentHeight(), whole);
         QCOMPARE(bar->maximum(), whole - page->viewport()->height());
         QVERIFY(list.rows()->madeCards().size() < 40);
+        // A screen reader reads every card, made or not.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list.rows());
+        QCOMPARE(read->role(), QAccessible::List);
+        QCOMPARE(read->childCount(), kCards);
+        QCOMPARE(read->child(0)->object(), list.rows()->madeCard(0));
+        QAccessibleInterface* far = read->child(kCards - 1);
+        QCOMPARE(far->text(QAccessible::Name), QString::number(kCards - 1));
+        QCOMPARE(read->indexOfChild(far), kCards - 1);
+        QVERIFY(!list.rows()->madeCard(kCards - 1));
 
         bar->setValue(bar->maximum());
         QWidget* last = list.rows()->madeCard(kCards - 1);
