@@ -27,7 +27,7 @@ public:
     // of the part before it, or for a part of card rows, past the top of its row at the view's top.
     // The default place is the page's top.
     struct Place {
-        int part = 0;
+        int part = -1;  // none: the page's top
         int offset = 0;
         int row = -1;
     };

@@ -330,6 +330,7 @@ private slots:
         const int tallCards = (kCards - 100) / 10;
         const int whole = 16 + tallCards * 150 + (kCards - tallCards) * 50 + (kCards - 1) * 8 + 88;
         QTRY_COMPARE(page->contentHeight(), whole);
+        QCOMPARE(bar->value(), 0);
         QCOMPARE(bar->maximum(), whole - page->viewport()->height());
         QVERIFY(list.rows()->madeCards().size() < 40);
         // A screen reader reads every card, made or not.
