@@ -45,6 +45,20 @@ void letGoCard(QWidget* card) {
     card->deleteLater();
 }
 
+// What in card takes the keyboard, the card first: its entry, its own buttons, its fields.
+QList<QWidget*> stopsOf(QWidget* card) {
+    QList<QWidget*> stops;
+    QList<QWidget*> widgets = card->findChildren<QWidget*>();
+    widgets.prepend(card);
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (widget->focusPolicy() != Qt::NoFocus && !widget->focusProxy() && widget->isEnabled() &&
+            (widget == card || widget->isVisibleTo(card))) {
+            stops.append(widget);
+        }
+    }
+    return stops;
+}
+
 }  // namespace
 
 CardRows::~CardRows() {
@@ -374,9 +388,7 @@ QWidget* CardRows::entryAt(QWidget* entry, ListStep step) {
         case ListStep::PagePrevious:
         case ListStep::PageNext: {
             // The row a view's height away, or the nearest on the way to it with an entry.
-            const int y = rowTop(row) + entry->mapTo(card(row), QPoint(0, 0)).y() +
-                          direction * m_page->viewport()->height();
-            for (int target = rowAt(y); target != row; target -= direction) {
+            for (int target = rowAPageAway(row, direction); target != row; target -= direction) {
                 const QList<QWidget*> entries = listEntriesUnder(this, card(target));
                 if (!entries.isEmpty()) {
                     return down ? entries.first() : entries.last();
@@ -392,6 +404,35 @@ QWidget* CardRows::entryAt(QWidget* entry, ListStep step) {
                 return own.at(at + direction);
             }
             return entryFrom(row + direction, direction);
+        }
+    }
+    return nullptr;
+}
+
+int CardRows::rowAPageAway(int row, int direction) const {
+    return rowAt(rowTop(row) + direction * m_page->viewport()->height());
+}
+
+QWidget* CardRows::fieldAt(QWidget* field, ListStep step) {
+    const int row = rowOf(field);
+    if (row < 0) {
+        return nullptr;
+    }
+    const qsizetype stop = stopsOf(card(row)).indexOf(field);
+    const bool down = step == ListStep::Next || step == ListStep::PageNext || step == ListStep::Last;
+    const int direction = down ? 1 : -1;
+    int target = row + direction;
+    if (step == ListStep::First || step == ListStep::Last) {
+        target = down ? rowCount() - 1 : 0;
+    } else if (step == ListStep::PagePrevious || step == ListStep::PageNext) {
+        target = rowAPageAway(row, direction);
+    }
+    // The same field of the row there, or of the nearest on the way back with one.
+    for (int looked = 0; target != row && target >= 0 && target < rowCount() && looked < kSearch;
+         target -= direction, ++looked) {
+        const QList<QWidget*> stops = stopsOf(card(target));
+        if (stop >= 0 && stop < stops.size() && isInputField(stops.at(stop))) {
+            return stops.at(stop);
         }
     }
     return nullptr;
@@ -415,24 +456,6 @@ QWidget* CardRows::restingEntry() {
 }
 
 // The keyboard through a reload ------------------------------------------------------------------------
-
-namespace {
-
-// What in card takes the keyboard, the card first: its entry, its own buttons, its fields.
-QList<QWidget*> stopsOf(QWidget* card) {
-    QList<QWidget*> stops;
-    QList<QWidget*> widgets = card->findChildren<QWidget*>();
-    widgets.prepend(card);
-    for (QWidget* widget : std::as_const(widgets)) {
-        if (widget->focusPolicy() != Qt::NoFocus && !widget->focusProxy() && widget->isEnabled() &&
-            (widget == card || widget->isVisibleTo(card))) {
-            stops.append(widget);
-        }
-    }
-    return stops;
-}
-
-}  // namespace
 
 CardRows::KeyboardRow CardRows::keyboardRow() const {
     // Lost while the list was hidden to be read again, or standing in for a button whose work runs:

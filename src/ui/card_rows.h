@@ -87,6 +87,9 @@ private:
 
     QWidget* entryAt(QWidget* entry, ListStep step) override;
     QWidget* restingEntry() override;
+    QWidget* fieldAt(QWidget* field, ListStep step) override;
+    // The row a page step leads to from row: a view's height that way.
+    int rowAPageAway(int row, int direction) const;
 
     // The row the keyboard was in, and which of the card's stops had it (the card's own first).
     struct KeyboardRow {

@@ -106,6 +106,25 @@ std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event
     }
 }
 
+// Where Ctrl+Home or Ctrl+End, Page Up or Page Down takes the keyboard from an input field in a
+// column of such fields (a quantity a row); Home, End and the arrows are the field's own.
+std::optional<ListStep> fieldStepOf(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home) {
+        return ListStep::First;
+    }
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_End) {
+        return ListStep::Last;
+    }
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_PageUp) {
+        return ListStep::PagePrevious;
+    }
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_PageDown) {
+        return ListStep::PageNext;
+    }
+    return std::nullopt;
+}
+
 // A key that acts where it falls: presses a button, opens a card or a row, submits a field, closes a
 // dialog or leaves a page.
 bool actsOnce(int key) {
@@ -350,6 +369,12 @@ private:
         }
         if (stepNumber(widget, event)) {
             return true;
+        }
+        if (const std::optional<ListStep> step = fieldStepOf(event)) {
+            if (QWidget* field = fieldAt(widget, *step)) {
+                moveKeyboardTo(field);
+                return true;
+            }
         }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         auto* button = qobject_cast<QAbstractButton*>(widget);

@@ -544,6 +544,19 @@ QWidget* entryAt(const QWidget* entry, ListStep step) {
     return nullptr;
 }
 
+QWidget* fieldAt(const QWidget* field, ListStep step) {
+    if (!isInputField(field)) {
+        return nullptr;
+    }
+    for (const QWidget* node = field->parentWidget(); node && !node->isWindow();
+         node = node->parentWidget()) {
+        if (const ListState* state = listState(node)) {
+            return state->entries() ? state->entries()->fieldAt(const_cast<QWidget*>(field), step) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 bool stepWithinRows(QAbstractItemView* rows, ListStep step) {
     if (step != ListStep::PagePrevious && step != ListStep::PageNext) {
         return false;

@@ -50,6 +50,9 @@ public:
     virtual QWidget* entryAt(QWidget* entry, ListStep step) = 0;
     // The entry Tab enters the list at once the one it did is gone: the first one in view.
     virtual QWidget* restingEntry() = 0;
+    // The field step leads to from field, an input field of a row (a column of quantities): the
+    // same field of the row it leads to, made now where it was not; null where there is none.
+    virtual QWidget* fieldAt(QWidget* field, ListStep step) = 0;
 };
 
 // The entries under column are one list: Tab stops at one of them, the last one the keyboard was
@@ -76,6 +79,9 @@ void forgetListTabEntry(QWidget* column);
 QWidget* entryAt(const QWidget* entry, ListStep step);
 // Whether widget is an entry of a list.
 bool isListEntry(const QWidget* widget);
+// The field step leads to from field, an input field in a long column's row, in a column of such
+// fields (Ctrl+Home and Ctrl+End, Page Up and Page Down); null for another widget or past the ends.
+QWidget* fieldAt(const QWidget* field, ListStep step);
 // Moves the current row of rows, an entry of a list with rows of its own, by a page step (about a
 // view's height of its page); false for another step, which the rows take as lists do.
 bool stepWithinRows(QAbstractItemView* rows, ListStep step);

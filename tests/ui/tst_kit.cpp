@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -410,6 +411,48 @@ private slots:
         if (key == Qt::Key_Home) {
             QCOMPARE(list.page()->verticalScrollBar()->value(), 0);
         }
+    }
+
+    // In a column of fields (a quantity a row), Ctrl+Home and Ctrl+End, Page Up and Page Down take
+    // the keyboard to the same field of the row they lead to, made there; Home, End and the arrows
+    // are the field's own.
+    void keysReachEveryField_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("to");  // -1: the row a view's height that way
+        QTest::newRow("Ctrl+End") << 0 << int(Qt::Key_End) << int(Qt::ControlModifier) << 499;
+        QTest::newRow("Ctrl+Home") << 499 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Page Down") << 0 << int(Qt::Key_PageDown) << 0 << -1;
+        QTest::newRow("Page Up") << 499 << int(Qt::Key_PageUp) << 0 << -1;
+        QTest::newRow("End stays in the field") << 0 << int(Qt::Key_End) << 0 << 0;
+    }
+    void keysReachEveryField() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, to);
+        CardList list;
+        QVERIFY(showActive(list));
+        list.setCards(
+            500,
+            [](int row) -> QWidget* {
+                auto* card = new QWidget;
+                auto* line = new QHBoxLayout(card);
+                line->addWidget(new QLabel(QString::number(row)));
+                line->addWidget(new QLineEdit(QString::number(row)));
+                card->setFixedHeight(60);
+                return card;
+            },
+            "none");
+        const auto fieldOf = [&list](int row) { return list.rows()->card(row)->findChild<QLineEdit*>(); };
+        QTRY_VERIFY(list.rows()->madeCard(0));
+        moveKeyboardTo(fieldOf(from));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const int page = (key == Qt::Key_PageUp ? -1 : 1) * list.page()->viewport()->height();
+        const int expected = to >= 0 ? to : list.rows()->rowAt(list.rows()->rowTop(from) + page);
+        QCOMPARE(QApplication::focusWidget(), fieldOf(expected));
+        QTRY_COMPARE(fieldOf(expected)->visibleRegion().boundingRect().height(), fieldOf(expected)->height());
     }
 
     // Walking a long list a card at a time keeps only the cards near the view made, however many
