@@ -53,41 +53,10 @@ const char* const kSteps[] = {"the launcher waiting for the choice (the fonts wa
                               "reminders opened over the home page",
                               "back from the reminders to the home page"};
 
-// Lists every event that held the window's thread long, the inner ones first, when asked to.
-class TracingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    const int tracedMs = qEnvironmentVariableIntValue("VYR_BENCH_TRACE");
-    const bool tracing = tracedMs > 0;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (!tracing) {
-            return QApplication::notify(receiver, event);
-        }
-        // Noted before: the event may delete its receiver.
-        const QEvent::Type type = event->type();
-        const char* const kind = receiver->metaObject()->className();
-        const QString name = receiver->objectName();
-        QElapsedTimer clock;
-        clock.start();
-        ++m_depth;
-        const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
-        if (const qint64 ms = clock.elapsed(); ms >= tracedMs) {
-            std::fprintf(stderr, "%*s%lld ms: event %d to %s \"%s\"\n", 2 * m_depth, "", ms, int(type), kind,
-                         qPrintable(name));
-        }
-        return handled;
-    }
-
-private:
-    int m_depth = 0;
-};
-
 int startOnce(int argc, char** argv) {
     keepFreedMemoryForReuse();
     qputenv("TZ", "Asia/Tehran");
-    TracingApplication application(argc, argv);
+    bench::TracingApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Domvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Vyr"));
     const PinnedClock clock(QDateTime(bench::today(), QTime(10, 0)));

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "busiest.h"
 #include "core/app_error.h"
 #include "core/records.h"
 #include "data/app_database.h"
@@ -35,6 +36,10 @@
 #include "screens/stock/inventory_purchases_screen.h"
 #include "services/salon_sms.h"
 
+using bench::busiestDay;
+using bench::firstRow;
+using bench::text;
+
 namespace {
 
 // A page as the bench opens it: whom for, and how to make it.
@@ -50,50 +55,12 @@ struct Page {
     std::function<Opening(PlainSqlite&)> prepare;
 };
 
-// The first row of a plain query, each column as text; the salon always has one.
-std::vector<QByteArray> firstRow(PlainSqlite& sqlite, const char* sql,
-                                 const std::vector<PlainSqlite::Value>& values = {}) {
-    std::vector<std::vector<QByteArray>> rows = sqlite.texts(sql, values);
-    if (rows.empty()) {
-        qFatal("The benchmark salon has no row for: %s", sql);
-    }
-    return rows.front();
-}
-
-QString text(const QByteArray& column) {
-    return QString::fromUtf8(column);
-}
-
-QByteArray isoDate(const QDate& date) {
-    return date.toString(Qt::ISODate).toUtf8();
-}
-
 // A staff member's page, for the commission-paid member with the most done visits from the day from
 // (a null date: from the first) up to today.
 template <class Screen>
 Opening busiestMemberPage(PlainSqlite& sqlite, const QDate& from) {
-    const auto found = firstRow(
-        sqlite,
-        "SELECT a.staff_id, s.name, COUNT(*) AS visits FROM appointments a "
-        "JOIN staff s ON s.id = a.staff_id WHERE s.work_type = 'percent' AND a.status = 'done' "
-        "AND a.start_at >= ? AND a.start_at < ? GROUP BY a.staff_id ORDER BY visits DESC, a.staff_id "
-        "LIMIT 1",
-        {from.isNull() ? QByteArray("") : isoDate(from), isoDate(bench::today().addDays(1))});
-    const qint64 id = found[0].toLongLong();
-    const QString name = text(found[1]);
-    const QString since =
-        from.isNull() ? QStringLiteral("ever") : QStringLiteral("since ") + from.toString(Qt::ISODate);
-    return {QStringLiteral("the commission member with the most visits %1: #%2, %3 visits")
-                .arg(since, text(found[0]), text(found[2])),
-            [id, name] { return new Screen(id, name); }};
-}
-
-// The day with the most appointments before the day until: the date and the count.
-std::vector<QByteArray> busiestDay(PlainSqlite& sqlite, const QDate& until) {
-    return firstRow(sqlite,
-                    "SELECT substr(start_at, 1, 10) AS day, COUNT(*) AS booked FROM appointments "
-                    "WHERE start_at < ? GROUP BY day ORDER BY booked DESC, day DESC LIMIT 1",
-                    {isoDate(until)});
+    const bench::Busiest member = bench::busiestMember(sqlite, from);
+    return {member.told, [id = member.id, name = member.name] { return new Screen(id, name); }};
 }
 
 // The panel's owner account not linked: the panel says so at once and asks no keyring or server.
@@ -183,16 +150,10 @@ QList<Page> pages() {
          }},
         {QStringLiteral("service materials"),
          [](PlainSqlite& sqlite) {
-             const auto found =
-                 firstRow(sqlite,
-                          "SELECT l.service_id, s.title, COUNT(*) AS lines FROM appointment_services l "
-                          "JOIN services s ON s.id = l.service_id "
-                          "GROUP BY l.service_id ORDER BY lines DESC, l.service_id LIMIT 1");
-             const qint64 id = found[0].toLongLong();
-             const QString title = text(found[1]);
-             return Opening{
-                 QStringLiteral("the most used service: #%1, %2 lines").arg(text(found[0]), text(found[2])),
-                 [id, title] { return new ServiceMaterialsScreen(id, title); }};
+             const bench::Busiest service = bench::busiestService(sqlite);
+             return Opening{service.told, [id = service.id, title = service.name] {
+                                return new ServiceMaterialsScreen(id, title);
+                            }};
          }},
         {QStringLiteral("salon SMS panel"),
          [](PlainSqlite&) {

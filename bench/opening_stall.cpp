@@ -77,6 +77,26 @@ void prepareProcess() {
     }
 }
 
+bool TracingApplication::notify(QObject* receiver, QEvent* event) {
+    if (!tracing) {
+        return QApplication::notify(receiver, event);
+    }
+    // Noted before: the event may delete its receiver.
+    const QEvent::Type type = event->type();
+    const char* const kind = receiver->metaObject()->className();
+    const QString name = receiver->objectName();
+    QElapsedTimer clock;
+    clock.start();
+    ++m_depth;
+    const bool handled = QApplication::notify(receiver, event);
+    --m_depth;
+    if (const qint64 ms = clock.elapsed(); ms >= tracedMs) {
+        std::fprintf(stderr, "%*s%lld ms: event %d to %s \"%s\"\n", 2 * m_depth, "", ms, int(type), kind,
+                     qPrintable(name));
+    }
+    return handled;
+}
+
 void row(const QByteArray& name, double value, const char* goal, bool met) {
     std::printf("| %s | %.1f | %s | %s |\n", name.constData(), value, goal, met ? "ok" : "MISSED");
     std::fflush(stdout);
@@ -104,12 +124,16 @@ bool StallWatch::runUntil(const std::function<bool()>& ready, qint64 limitMs) {
         if (m_clock.elapsed() > limitMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // As the application's own loop does on each turn; processEvents() alone leaves them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        tick();
+        turn();
     }
     return true;
+}
+
+void StallWatch::turn() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // As the application's own loop does on each turn; processEvents() alone leaves them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tick();
 }
 
 double StallWatch::longestMs() {

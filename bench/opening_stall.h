@@ -5,6 +5,7 @@
 // construction until its loads have ended and their answers are shown, and as it is left: from its
 // replacement until it is deleted and what it let go of is freed (goal: one frame, 16 ms at most).
 // The figures are medians of several openings, after one that warms the caches.
+#include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -27,6 +28,20 @@ inline constexpr int kRuns = 5;
 // the offscreen platform unless another is asked for.
 void prepareProcess();
 
+// The application, listing on stderr every event that kept the window's thread VYR_BENCH_TRACE ms
+// or more (the inner ones first) when that is set.
+class TracingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    const int tracedMs = qEnvironmentVariableIntValue("VYR_BENCH_TRACE");
+    const bool tracing = tracedMs > 0;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    int m_depth = 0;
+};
+
 // One row of a results table: what was measured, the figure, its goal and whether it was met.
 void row(const QByteArray& name, double value, const char* goal, bool met);
 
@@ -47,6 +62,8 @@ public:
     void start();
     // Whether ready() came within limitMs.
     bool runUntil(const std::function<bool()>& ready, qint64 limitMs = 30'000);
+    // One turn of the event loop, as the application's own loop runs it, noted.
+    void turn();
     double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     double longestMs();
 
