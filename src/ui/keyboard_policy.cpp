@@ -373,6 +373,9 @@ private:
         if (const std::optional<ListStep> step = fieldStepOf(event)) {
             if (QWidget* field = fieldAt(widget, *step)) {
                 moveKeyboardTo(field);
+                if (*step == ListStep::First || *step == ListStep::Last) {
+                    revealWithEdge(field, *step == ListStep::First ? PageEdge::Top : PageEdge::End);
+                }
                 return true;
             }
         }

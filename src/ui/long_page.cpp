@@ -511,9 +511,13 @@ LongPage::Spot LongPage::spotOf(QWidget* widget, const QRect& rect) const {
         if (row < 0) {
             break;
         }
+        // A widget of a card shows with its card (its title beside a field) where the view has room.
+        const int rowTop = part.top + part.cards->rowTop(row);
+        if (rect.isNull() && part.cards->rowHeight(row) <= viewport()->height() - 2 * kRevealMargin) {
+            return {rowTop, part.cards->rowHeight(row), part.cards};
+        }
         const QWidget* card = part.cards->madeCard(row);
-        return {part.top + part.cards->rowTop(row) + widget->mapTo(card, shown.topLeft()).y(), shown.height(),
-                part.cards};
+        return {rowTop + widget->mapTo(card, shown.topLeft()).y(), shown.height(), part.cards};
     }
     return {};
 }

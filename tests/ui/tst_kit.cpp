@@ -363,96 +363,74 @@ private slots:
     }
 
     // The keys reach any card of a long list at once, as in a desktop list: the card is made where
-    // the keyboard goes, in view; Home shows the page's head with the first card.
-    void keysReachEveryCard_data() {
+    // the keyboard goes, in view; Home shows the page's head with the first card. In a column of
+    // fields (a quantity a row), Ctrl+Home and Ctrl+End, Page Up and Page Down take the keyboard to
+    // the same field of the row they lead to; Home, End and the arrows are the field's own.
+    void keysReachEveryRow_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("to");  // -1: the card a view's height that way
-        QTest::newRow("End") << 2 << int(Qt::Key_End) << 0 << 2001;
-        QTest::newRow("Ctrl+End") << 2 << int(Qt::Key_End) << int(Qt::ControlModifier) << 2001;
-        QTest::newRow("Home") << 1500 << int(Qt::Key_Home) << 0 << 2;
-        QTest::newRow("Ctrl+Home") << 2001 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 2;
-        QTest::newRow("Down past the cards made") << 2 << int(Qt::Key_Down) << 0 << 3;
-        QTest::newRow("Up from the end") << 2001 << int(Qt::Key_Up) << 0 << 2000;
-        QTest::newRow("Page Down") << 2 << int(Qt::Key_PageDown) << 0 << -1;
-        QTest::newRow("Page Up from the end") << 2001 << int(Qt::Key_PageUp) << 0 << -1;
+        QTest::addColumn<int>("to");  // -1: the row a view's height that way
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("End") << "cards" << 2 << int(Qt::Key_End) << 0 << 2001;
+        QTest::newRow("Ctrl+End") << "cards" << 2 << int(Qt::Key_End) << ctrl << 2001;
+        QTest::newRow("Home") << "cards" << 1500 << int(Qt::Key_Home) << 0 << 2;
+        QTest::newRow("Ctrl+Home") << "cards" << 2001 << int(Qt::Key_Home) << ctrl << 2;
+        QTest::newRow("Down past the cards made") << "cards" << 2 << int(Qt::Key_Down) << 0 << 3;
+        QTest::newRow("Up from the end") << "cards" << 2001 << int(Qt::Key_Up) << 0 << 2000;
+        QTest::newRow("Page Down") << "cards" << 2 << int(Qt::Key_PageDown) << 0 << -1;
+        QTest::newRow("Page Up from the end") << "cards" << 2001 << int(Qt::Key_PageUp) << 0 << -1;
+        QTest::newRow("a field, Ctrl+End") << "fields" << 2 << int(Qt::Key_End) << ctrl << 2001;
+        QTest::newRow("a field, Ctrl+Home") << "fields" << 2001 << int(Qt::Key_Home) << ctrl << 2;
+        QTest::newRow("a field, Page Down") << "fields" << 2 << int(Qt::Key_PageDown) << 0 << -1;
+        QTest::newRow("a field, Page Up") << "fields" << 2001 << int(Qt::Key_PageUp) << 0 << -1;
+        QTest::newRow("a field keeps End") << "fields" << 2 << int(Qt::Key_End) << 0 << 2;
     }
-    void keysReachEveryCard() {
+    void keysReachEveryRow() {
+        QFETCH(QString, kind);
         QFETCH(int, from);
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(int, to);
         CardList list;
         QVERIFY(showActive(list));
-        // A head of two lines, then the cards, each 80 pixels with its gap.
+        // A head of two lines, then the rows, each 80 pixels with its gap: a card that takes the
+        // keyboard, or a line with its field.
         list.setCards(
             2002,
-            [](int row) -> QWidget* {
+            [kind](int row) -> QWidget* {
                 if (row < 2) {
                     auto* head = new QLabel("head");
                     head->setFixedHeight(40);
                     return head;
                 }
-                QWidget* card = entryCard(row);
+                QWidget* card = kind == "cards" ? entryCard(row) : new QWidget;
+                if (kind == "fields") {
+                    auto* line = new QHBoxLayout(card);
+                    line->addWidget(new QLabel(QString::number(row)));
+                    line->addWidget(new QLineEdit(QString::number(row)));
+                }
                 card->setFixedHeight(72);
                 return card;
             },
             "none", CardList::Place::Kept, [](int row) { return int(row < 2); });
+        // What takes the keyboard in a row.
+        const auto stopOf = [&list, kind](int row) -> QWidget* {
+            QWidget* card = list.rows()->card(row);
+            return kind == "cards" ? card : card->findChild<QLineEdit*>();
+        };
         QTRY_VERIFY(list.rows()->madeCard(2));
-        moveKeyboardTo(list.rows()->card(from));
+        moveKeyboardTo(stopOf(from));
         QTRY_VERIFY(list.rows()->madeCard(from)->visibleRegion().boundingRect().height() == 72);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         const int page = (key == Qt::Key_PageUp ? -1 : 1) * list.page()->viewport()->height();
         const int expected = to >= 0 ? to : list.rows()->rowAt(list.rows()->rowTop(from) + page);
-        QCOMPARE(list.rows()->rowOf(QApplication::focusWidget()), expected);
-        QWidget* card = list.rows()->madeCard(expected);
-        QTRY_COMPARE(card->visibleRegion().boundingRect().height(), 72);
+        QCOMPARE(QApplication::focusWidget(), stopOf(expected));
+        QTRY_COMPARE(list.rows()->madeCard(expected)->visibleRegion().boundingRect().height(), 72);
         if (key == Qt::Key_Home) {
             QCOMPARE(list.page()->verticalScrollBar()->value(), 0);
         }
-    }
-
-    // In a column of fields (a quantity a row), Ctrl+Home and Ctrl+End, Page Up and Page Down take
-    // the keyboard to the same field of the row they lead to, made there; Home, End and the arrows
-    // are the field's own.
-    void keysReachEveryField_data() {
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("to");  // -1: the row a view's height that way
-        QTest::newRow("Ctrl+End") << 0 << int(Qt::Key_End) << int(Qt::ControlModifier) << 499;
-        QTest::newRow("Ctrl+Home") << 499 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
-        QTest::newRow("Page Down") << 0 << int(Qt::Key_PageDown) << 0 << -1;
-        QTest::newRow("Page Up") << 499 << int(Qt::Key_PageUp) << 0 << -1;
-        QTest::newRow("End stays in the field") << 0 << int(Qt::Key_End) << 0 << 0;
-    }
-    void keysReachEveryField() {
-        QFETCH(int, from);
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        QFETCH(int, to);
-        CardList list;
-        QVERIFY(showActive(list));
-        list.setCards(
-            500,
-            [](int row) -> QWidget* {
-                auto* card = new QWidget;
-                auto* line = new QHBoxLayout(card);
-                line->addWidget(new QLabel(QString::number(row)));
-                line->addWidget(new QLineEdit(QString::number(row)));
-                card->setFixedHeight(60);
-                return card;
-            },
-            "none");
-        const auto fieldOf = [&list](int row) { return list.rows()->card(row)->findChild<QLineEdit*>(); };
-        QTRY_VERIFY(list.rows()->madeCard(0));
-        moveKeyboardTo(fieldOf(from));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        const int page = (key == Qt::Key_PageUp ? -1 : 1) * list.page()->viewport()->height();
-        const int expected = to >= 0 ? to : list.rows()->rowAt(list.rows()->rowTop(from) + page);
-        QCOMPARE(QApplication::focusWidget(), fieldOf(expected));
-        QTRY_COMPARE(fieldOf(expected)->visibleRegion().boundingRect().height(), fieldOf(expected)->height());
     }
 
     // Walking a long list a card at a time keeps only the cards near the view made, however many
