@@ -109,18 +109,28 @@ bool lastRowShown(CardRows* rows) {
 }
 
 // The list's first card that takes the keyboard (its entry); null where no card does.
+// The first card that takes the keyboard as the list's entry, else the first field of a column of
+// fields (a quantity a row), which Ctrl+End and Ctrl+Home move in.
 QWidget* firstEntry(CardRows* rows) {
     for (int row = 0; row < rows->rowCount() && row < kFirstCardsLooked; ++row) {
         const QList<QWidget*> entries = listEntriesUnder(rows, rows->card(row));
         if (!entries.isEmpty()) {
             return entries.first();
         }
+        for (QWidget* widget : rows->card(row)->findChildren<QWidget*>()) {
+            if (isInputField(widget)) {
+                return widget;
+            }
+        }
     }
     return nullptr;
 }
 
 void press(QWidget* window, int key) {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    // A field keeps Home and End for its text: its column's ends are Ctrl's.
+    const Qt::KeyboardModifiers modifiers =
+        isInputField(window->focusWidget()) ? Qt::ControlModifier : Qt::NoModifier;
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(window->focusWidget(), &event);
 }
 
@@ -339,10 +349,10 @@ bool measure(bench::ScreenSalon& salon, const QString& label, const Opening& ope
         met = met && timeMet && stallMet;
     };
     if (last.end) {
-        lastRow(u"End on the first card"_s, [](const Run& run) { return *run.end; });
+        lastRow(u"End on the first card (Ctrl+End in a column of fields)"_s,
+                [](const Run& run) { return *run.end; });
     } else {
-        printRow(list, u"End: no card takes the keyboard as the list's entry (its stops are input fields)"_s,
-                 u"-"_s, "", std::nullopt);
+        printRow(list, u"End: nothing in the list takes the keyboard"_s, u"-"_s, "", std::nullopt);
     }
     lastRow(u"the bar taken to its end"_s, [](const Run& run) { return run.drag; });
     if (last.held) {
