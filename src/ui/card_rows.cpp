@@ -37,7 +37,7 @@ int cardHeight(const QWidget* card, int width) {
 // Lets a card go on a later turn (it may be what an event on the stack is about), out of sight at
 // once. The keyboard leaves with it to nowhere, not on along the Tab order: whoever keeps it brings
 // it back where it belongs.
-void letGoCard(QWidget* card) {
+void hideAndDelete(QWidget* card) {
     if (QWidget* focus = card->window()->focusWidget(); focus && card->isAncestorOf(focus)) {
         focus->clearFocus();
     }
@@ -88,7 +88,6 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again) {
     const LongPage::Place kept = again ? m_page->place() : LongPage::Place{};
     m_keyboardBack = again ? keyboardRow() : KeyboardRow{};
     for (QWidget* card : std::as_const(m_cards)) {
-        disconnect(card, &QObject::destroyed, this, &CardRows::forget);
         letGoCard(card);
     }
     m_cards.clear();
@@ -314,7 +313,6 @@ void CardRows::letGoOutside(int from, int to) {
     for (const int row : std::as_const(going)) {
         QWidget* card = m_cards.take(row);
         m_rowOf.remove(card);
-        disconnect(card, &QObject::destroyed, this, &CardRows::forget);
         letGoCard(card);
     }
 }
@@ -582,6 +580,12 @@ bool CardRows::keeps(int row) const {
     const int keyboard = rowOf(window()->focusWidget());
     return m_pinned.contains(row) || (keyboard >= 0 && std::abs(row - keyboard) <= 1) ||
            (entry && (entry == card || card->isAncestorOf(entry)));
+}
+
+void CardRows::letGoCard(QWidget* card) {
+    // The caller forgets it now: its deletion, a turn later, has nothing more to tell.
+    disconnect(card, &QObject::destroyed, this, &CardRows::forget);
+    hideAndDelete(card);
 }
 
 void CardRows::forget(QObject* card) {

@@ -122,6 +122,8 @@ private:
     QWidget* entryFrom(int row, int direction);
     // Whether row's card is kept made wherever the view is.
     bool keeps(int row) const;
+    // Lets a card go, which the caller drops from the cards it keeps.
+    void letGoCard(QWidget* card);
     void forget(QObject* card);
 
     LongPage* m_page;

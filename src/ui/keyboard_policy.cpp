@@ -80,15 +80,9 @@ void markArrival(QWidget* widget, Qt::FocusReason reason) {
     setKeyboardMarkShown(widget, shown);
 }
 
-// Where an arrow, Home or End (Ctrl or not), Page Up or Page Down takes the keyboard in a list, from
-// widget; an input field keeps them for its value and its text.
-std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool end = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
-    if ((modifiers && !(end && modifiers == Qt::ControlModifier)) || isInputField(widget)) {
-        return std::nullopt;
-    }
-    switch (event->key()) {
+// The list step a key stands for, whatever the modifiers.
+std::optional<ListStep> stepOfKey(int key) {
+    switch (key) {
         case Qt::Key_Up:
             return ListStep::Previous;
         case Qt::Key_Down:
@@ -106,23 +100,39 @@ std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event
     }
 }
 
+bool isEndStep(ListStep step) {
+    return step == ListStep::First || step == ListStep::Last;
+}
+
+// Where an arrow, Home or End (Ctrl or not), Page Up or Page Down takes the keyboard in a list, from
+// widget; an input field keeps them for its value and its text.
+std::optional<ListStep> listStepOf(const QWidget* widget, const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const std::optional<ListStep> step = stepOfKey(event->key());
+    if (!step || isInputField(widget) ||
+        (modifiers && !(isEndStep(*step) && modifiers == Qt::ControlModifier))) {
+        return std::nullopt;
+    }
+    return step;
+}
+
 // Where Ctrl+Home or Ctrl+End, Page Up or Page Down takes the keyboard from an input field in a
 // column of such fields (a quantity a row); Home, End and the arrows are the field's own.
 std::optional<ListStep> fieldStepOf(const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home) {
-        return ListStep::First;
-    }
-    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_End) {
-        return ListStep::Last;
-    }
-    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_PageUp) {
-        return ListStep::PagePrevious;
-    }
-    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_PageDown) {
-        return ListStep::PageNext;
+    const std::optional<ListStep> step = stepOfKey(event->key());
+    const bool page = step == ListStep::PagePrevious || step == ListStep::PageNext;
+    if (step && ((isEndStep(*step) && modifiers == Qt::ControlModifier) || (page && !modifiers))) {
+        return step;
     }
     return std::nullopt;
+}
+
+// What heads a list's page shows with its first entry, what trails it with its last.
+void revealEdgeOfStep(QWidget* widget, ListStep step) {
+    if (isEndStep(step)) {
+        revealWithEdge(widget, step == ListStep::First ? PageEdge::Top : PageEdge::End);
+    }
 }
 
 // A key that acts where it falls: presses a button, opens a card or a row, submits a field, closes a
@@ -345,10 +355,7 @@ private:
             if (QWidget* entry = entryAt(widget, *step)) {
                 enterEntry(entry, *step);
                 moveKeyboardTo(entry);
-                // What heads the list's page shows with its first entry, what trails it with its last.
-                if (*step == ListStep::First || *step == ListStep::Last) {
-                    revealWithEdge(entry, *step == ListStep::First ? PageEdge::Top : PageEdge::End);
-                }
+                revealEdgeOfStep(entry, *step);
                 return true;
             }
             // At the list's end the keyboard stays (a heading's button would pass it on as Tab
@@ -373,9 +380,7 @@ private:
         if (const std::optional<ListStep> step = fieldStepOf(event)) {
             if (QWidget* field = fieldAt(widget, *step)) {
                 moveKeyboardTo(field);
-                if (*step == ListStep::First || *step == ListStep::Last) {
-                    revealWithEdge(field, *step == ListStep::First ? PageEdge::Top : PageEdge::End);
-                }
+                revealEdgeOfStep(field, *step);
                 return true;
             }
         }

@@ -176,10 +176,6 @@ QWidget* LongPage::part(int index) const {
     return index >= 0 && index < m_parts.size() ? m_parts.at(index).widget.data() : nullptr;
 }
 
-int LongPage::indexOfRows(const TileListView* rows) const {
-    return indexOfPart(rows);
-}
-
 int LongPage::indexOfPart(const QWidget* widget) const {
     for (int i = 0; i < m_parts.size(); ++i) {
         if (m_parts.at(i).widget == widget) {
@@ -333,10 +329,17 @@ bool LongPage::makingNearView() const {
         if (part.make && (i >= m_stacked || nearView(part))) {
             return true;
         }
-        if (part.cards && part.cards->rowCount() > 0 &&
-            (i >= m_stacked || part.cards->m_width < 0 ||
-             (nearView(part) && part.cards->makingNear(bandOf(part).from, bandOf(part).to)))) {
+        if (!part.cards || part.cards->rowCount() == 0) {
+            continue;
+        }
+        if (i >= m_stacked || part.cards->m_width < 0) {
             return true;
+        }
+        if (nearView(part)) {
+            const Band band = bandOf(part);
+            if (part.cards->makingNear(band.from, band.to)) {
+                return true;
+            }
         }
     }
     return false;
@@ -422,12 +425,8 @@ void LongPage::placeParts() {
         if (!part.widget) {
             continue;
         }
-        if (part.rows) {
-            placeRows(part, viewTop);
-            continue;
-        }
-        if (part.cards) {
-            placeCards(part, viewTop);
+        if (part.rows || part.cards) {
+            placeList(part, viewTop);
             continue;
         }
         if (part.widget->isHidden()) {
@@ -440,36 +439,22 @@ void LongPage::placeParts() {
     }
 }
 
-void LongPage::placeRows(Part& part, int viewTop) {
+void LongPage::placeList(Part& part, int viewTop) {
     const int view = viewport()->height();
     const int top = part.top - viewTop;
     const int shownTop = std::max(top, 0);
     const int shownBottom = std::min(top + part.height, view);
-    auto* rows = static_cast<PageRows*>(part.rows);
-    if (shownBottom > shownTop) {
-        // As tall as its rows in view, scrolled to the first of them.
-        rows->setGeometry(m_side, shownTop, m_width, shownBottom - shownTop);
-        rows->showFrom(shownTop - top);
+    const bool inView = shownBottom > shownTop;
+    // As tall as its rows in view, else a line just outside the view, so that the list still takes
+    // the keyboard in its turn; from holds how far down the list the widget's top stands.
+    const int holderTop = inView ? shownTop : (top + part.height <= 0 ? -1 : view);
+    const int from = holderTop - top;
+    part.widget->setGeometry(m_side, holderTop, m_width, inView ? shownBottom - shownTop : 1);
+    if (part.cards) {
+        part.cards->place(from);
     } else {
-        // Out of view: a line just outside it, so the list still takes the keyboard in its turn.
-        rows->setGeometry(m_side, top + part.height <= 0 ? -1 : view, m_width, 1);
-        rows->showFrom(0);
-    }
-}
-
-void LongPage::placeCards(Part& part, int viewTop) {
-    const int view = viewport()->height();
-    const int top = part.top - viewTop;
-    const int shownTop = std::max(top, 0);
-    const int shownBottom = std::min(top + part.height, view);
-    if (shownBottom > shownTop) {
-        part.cards->setGeometry(m_side, shownTop, m_width, shownBottom - shownTop);
-        part.cards->place(shownTop - top);
-    } else {
-        // Out of view: a line just outside it, so the list still takes the keyboard in its turn.
-        const int line = top + part.height <= 0 ? -1 : view;
-        part.cards->setGeometry(m_side, line, m_width, 1);
-        part.cards->place(line - top);
+        // Scrolled to the first of its rows in view; out of view, to its top.
+        static_cast<PageRows*>(part.rows)->showFrom(inView ? from : 0);
     }
 }
 
@@ -486,7 +471,7 @@ void LongPage::revealWithHead(int top, int height) {
 
 void LongPage::revealRow(const TileListView* rows, int row) {
     layOut();
-    const int index = indexOfRows(rows);
+    const int index = indexOfPart(rows);
     if (index < 0) {
         return;
     }

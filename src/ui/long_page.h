@@ -105,8 +105,8 @@ private:
     void placeParts();
     // Lets the lists' cards far from the view go.
     void letGoFar();
-    void placeRows(Part& part, int viewTop);
-    void placeCards(Part& part, int viewTop);
+    // Places a list's part over its rows in view: its rows' view or the holder of its cards.
+    void placeList(Part& part, int viewTop);
     // The band of the view, within part: [top, bottom) of the view, as far as it may reach for making.
     struct Band {
         int from;
@@ -141,7 +141,6 @@ private:
     void revealRow(const TileListView* rows, int row);
     // Tab walks the parts in the page's order, whenever they or the stops in them were made.
     void orderTabs();
-    int indexOfRows(const TileListView* rows) const;
     int indexOfPart(const QWidget* widget) const;
     void relayOutLater();
 
