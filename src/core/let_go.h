@@ -57,10 +57,17 @@ public:
 private:
     T& held() { return *this; }
     static void letGo(T&& value) {
+        // Nothing held, nothing to hand over.
         if constexpr (requires(const T& v) {
                           { v.empty() } -> std::convertible_to<bool>;
                       }) {
             if (value.empty()) {
+                return;
+            }
+        } else if constexpr (requires(const T& v) {
+                                 { v.has_value() } -> std::convertible_to<bool>;
+                             }) {
+            if (!value.has_value()) {
                 return;
             }
         }

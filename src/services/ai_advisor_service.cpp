@@ -256,29 +256,31 @@ QCoro::Task<Json> AiAdvisorService::metrics(QDateTime from, QDateTime to) {
     const QDateTime now = Clock::now();
     QFuture<Parcel<AdvisorReads>> reading = readingContext(m_database, from, to, now);
     Parcel<AdvisorReads> reads = co_await std::move(reading);
-    QFuture<Json> building =
+    // Built on a worker and moved out of its future: the window's thread never copies or frees it.
+    QFuture<Parcel<Json>> building =
         runOnPool(*QThreadPool::globalInstance(), [reads = std::move(reads), from, to, now]() mutable {
-            return buildContext(reads.take(), from, to, now);
+            return Parcel<Json>(buildContext(reads.take(), from, to, now));
         });
-    co_return co_await std::move(building);
+    Parcel<Json> context = co_await std::move(building);
+    co_return context.take();
 }
 
 QCoro::Task<AiAdvisorReply> AiAdvisorService::ask(QDateTime from, QDateTime to, QString question,
                                                   QList<AdvisorMessage> history) {
-    const QDateTime now = Clock::now();
-    QFuture<Parcel<AdvisorReads>> reading = readingContext(m_database, from, to, now);
-    Parcel<AdvisorReads> reads = co_await std::move(reading);
+    QCoro::Task<Json> gathering = metrics(from, to);
+    Json context = co_await std::move(gathering);
     if (history.size() > historyLimit) {
         history = history.mid(history.size() - historyLimit);
     }
     QCoro::Task<QString> identifying = DeviceIdentity(m_channel).deviceId();
     const QString deviceId = co_await std::move(identifying);
-    // Built and written out on a worker: the window's thread only passes the text on.
+    // Written out on a worker, which frees the context too: the window's thread only passes the text
+    // on.
     QFuture<QByteArray> writing =
-        runOnPool(*QThreadPool::globalInstance(), [reads = std::move(reads), from, to, now, question,
-                                                   history = std::move(history), deviceId]() mutable {
-            return requestBody(buildContext(reads.take(), from, to, now), question, history, deviceId);
-        });
+        runOnPool(*QThreadPool::globalInstance(),
+                  [context = std::move(context), question, history = std::move(history), deviceId]() mutable {
+                      return requestBody(std::move(context), question, history, deviceId);
+                  });
     QByteArray body = co_await std::move(writing);
 
     QUrl address = InstallationSettings::aiEndpoint();

@@ -122,7 +122,6 @@ FormDialog::FormDialog(const QString& title, QWidget* parent) : QDialog(parent) 
     layout->addWidget(m_title);
 
     auto* area = new FittingScrollArea(this);
-    m_bodyArea = area;
     auto* content = new QWidget(area);
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 0, 0, 0);

@@ -11,7 +11,6 @@ class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 // Opens dialog with open() (no nested event loop) and completes with its result code once it
@@ -45,8 +44,6 @@ public:
 
     // Where the caller puts its content; it scrolls where the dialog's window has no room for it.
     QVBoxLayout* body() const { return m_body; }
-    // The area the body scrolls in (a long list in the body makes its rows as it nears them).
-    QScrollArea* bodyArea() const { return m_bodyArea; }
     // A caption above field, added to the body; returns the caption.
     QLabel* addField(const QString& caption, QWidget* field);
     // Button texts; an empty reject text leaves that button out.
@@ -93,7 +90,6 @@ private:
 
     QLabel* m_title;
     QVBoxLayout* m_body;
-    QScrollArea* m_bodyArea;
     MessageLabel* m_error;
     QPushButton* m_accept;
     QPushButton* m_reject;

@@ -5,12 +5,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
-#include <memory>
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -21,7 +19,6 @@
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
 #include "ui/focus_keeper.h"
-#include "ui/into_view.h"
 #include "ui/keyboard_policy.h"
 #include "ui/label_tables.h"
 #include "ui/latest_request.h"
