@@ -13,24 +13,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/desktop_shell.h"
 #include "app/run_app.h"
 #include "app/shell_destinations.h"
 #include "core/clock.h"
-#include "core/memory_reuse.h"
 #include "data/app_database.h"
+#include "fresh_starts.h"
+#include "median.h"
 #include "opening_stall.h"
 #include "platform/fake_native_channel.h"
 #include "salon_generator.h"
@@ -54,8 +54,7 @@ const char* const kSteps[] = {"the launcher waiting for the choice (the fonts wa
                               "back from the reminders to the home page"};
 
 int startOnce(int argc, char** argv) {
-    keepFreedMemoryForReuse();
-    qputenv("TZ", "Asia/Tehran");
+    bench::prepareProcess();
     bench::TracingApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Domvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Vyr"));
@@ -66,7 +65,6 @@ int startOnce(int argc, char** argv) {
     runApp({}, channel, &window);
     window.show();
 
-    bench::StallWatch watch;
     QElapsedTimer idle;
     idle.start();
     const auto settled = [&] {
@@ -75,25 +73,20 @@ int startOnce(int argc, char** argv) {
         }
         return idle.elapsed() >= kIdleMs;
     };
-    // Runs act on the loop's first turn, then the loop until ready() and a settled store; the
+    // Runs act on the loop's first turn, then the loop until ready() and a settled store; prints the
     // step's longest stall.
     const auto step = [&](const std::function<void()>& act, const std::function<bool()>& ready) {
-        watch.start();
         idle.restart();
-        QTimer::singleShot(0, act);
-        watch.runUntil([&] { return ready() && settled(); }, 60'000);
-        const double stall = watch.longestMs();
+        const double stall = bench::longestStallMs([&] { return ready() && settled(); }, act, 60'000);
         std::printf("%.1f ", stall);
         if (application.tracing) {
             std::fprintf(stderr, "-- the step above: %.1f ms\n", stall);
         }
-        return stall;
     };
     // The launcher's first painting is the first window's cost, not a step's.
     QPointer<QPushButton> local;
     bench::PaintWatch launcherPainted;
-    watch.start();
-    watch.runUntil(
+    bench::StallWatch().runUntil(
         [&] {
             if (!local && (local = window.findChild<QPushButton*>(QStringLiteral("localModeButton")))) {
                 local->installEventFilter(&launcherPainted);
@@ -150,49 +143,31 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QString salon = QDir(QStringLiteral(VYR_BENCH_DATA_DIR)).filePath(QStringLiteral("salon_bench.db"));
     bench::ensureSalon(salon, bench::kFiveYears);
-    std::vector<std::vector<double>> stalls(std::size(kSteps));
-    for (int i = 0; i < kStarts; ++i) {
-        // A first start's per-user folders, the salon's database copied in.
-        QTemporaryDir home;
-        const QString data = home.filePath(QStringLiteral("data"));
-        const QString database = data + QStringLiteral("/Domvar/Vyr/database");
-        QDir().mkpath(database);
-        if (!QFile::copy(salon, database + QStringLiteral("/beauty_salon.db"))) {
-            std::fprintf(stderr, "the salon could not be copied to %s\n", qPrintable(database));
-            return 1;
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        }
-        QProcess start;
-        start.setProcessEnvironment(environment);
-        start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once")});
-        if (!start.waitForFinished(300'000) || start.exitCode() != 0) {
-            std::fprintf(stderr, "a start failed\n");
-            return 1;
-        }
-        const QList<QByteArray> ms = start.readAllStandardOutput().simplified().split(' ');
-        for (size_t s = 0; s < stalls.size(); ++s) {
-            stalls[s].push_back(ms.value(qsizetype(s)).toDouble());
-        }
+    // A first start's folders, the salon's database copied in.
+    const std::optional<std::vector<std::vector<double>>> stalls =
+        bench::runFreshStarts(kStarts, int(std::size(kSteps)), [&](const QTemporaryDir& home) {
+            const QString database = home.filePath(QStringLiteral("data/Domvar/Vyr/database"));
+            QDir().mkpath(database);
+            if (!QFile::copy(salon, database + QStringLiteral("/beauty_salon.db"))) {
+                std::fprintf(stderr, "the salon could not be copied to %s\n", qPrintable(database));
+                return false;
+            }
+            return true;
+        });
+    if (!stalls) {
+        return 1;
     }
     std::printf(
         "\n| step (worst UI-thread stall) | median (ms) | slowest | goal | check "
         "|\n|---|---:|---:|---|---|\n");
     bool allMet = true;
-    for (size_t s = 0; s < stalls.size(); ++s) {
-        std::sort(stalls[s].begin(), stalls[s].end());
-        const double median = stalls[s][stalls[s].size() / 2];
-        const bool met = median <= bench::kStallGoalMs;
+    for (size_t s = 0; s < stalls->size(); ++s) {
+        const std::vector<double>& times = stalls->at(s);
+        const double middle = median(times);
+        const bool met = middle <= bench::kStallGoalMs;
         allMet = allMet && met;
-        std::printf("| %s | %.1f | %.1f | <= 16 ms | %s |\n", kSteps[s], median, stalls[s].back(),
-                    met ? "ok" : "MISSED");
+        std::printf("| %s | %.1f | %.1f | <= 16 ms | %s |\n", kSteps[s], middle,
+                    *std::max_element(times.begin(), times.end()), met ? "ok" : "MISSED");
     }
     return allMet ? 0 : 1;
 }

@@ -6,16 +6,17 @@
 //   bench_first_window --once     one start, its two times in ms on stdout
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/run_app.h"
 #include "core/memory_reuse.h"
+#include "fresh_starts.h"
+#include "median.h"
 #include "platform/fake_native_channel.h"
 #include "screens/home/home_screen.h"
 
@@ -88,11 +89,11 @@ int startOnce(int argc, char** argv) {
 }
 
 // Prints the median of times beside the goal; whether it is met.
-bool report(const char* name, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const bool met = median < kGoalMs;
-    std::printf("| %s | %.1f | %.1f | %.1f | < %.0f ms | %s |\n", name, median, times.front(), times.back(),
+bool report(const char* name, const std::vector<double>& times) {
+    const double middle = median(times);
+    const bool met = middle < kGoalMs;
+    std::printf("| %s | %.1f | %.1f | %.1f | < %.0f ms | %s |\n", name, middle,
+                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
                 kGoalMs, met ? "ok" : "MISSED");
     return met;
 }
@@ -104,32 +105,14 @@ int main(int argc, char** argv) {
         return startOnce(argc, argv);
     }
     QCoreApplication application(argc, argv);
-    std::vector<double> windows;
-    std::vector<double> homes;
-    for (int i = 0; i < kStarts; ++i) {
-        // Per-user folders of a first start: nothing left by the one before.
-        QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Tehran"));
-        QProcess start;
-        start.setProcessEnvironment(environment);
-        start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once")});
-        if (!start.waitForFinished(60'000) || start.exitCode() != 0) {
-            std::fprintf(stderr, "a start failed: %s\n", start.readAllStandardError().constData());
-            return 1;
-        }
-        const QList<QByteArray> ms = start.readAllStandardOutput().trimmed().split(' ');
-        windows.push_back(ms.value(0).toDouble());
-        homes.push_back(ms.value(1).toDouble());
+    // A first start's folders: nothing left by the one before, so the database is made too.
+    const std::optional<std::vector<std::vector<double>>> times = bench::runFreshStarts(kStarts, 2);
+    if (!times) {
+        return 1;
     }
     std::printf(
         "\n| measurement | median (ms) | fastest | slowest | goal | check |\n|---|---:|---:|---:|---|---|\n");
-    const bool windowMet = report("runApp to the first painted window", windows);
-    const bool homeMet = report("local mode chosen to the painted home page", homes);
+    const bool windowMet = report("runApp to the first painted window", times->at(0));
+    const bool homeMet = report("local mode chosen to the painted home page", times->at(1));
     return windowMet && homeMet ? 0 : 1;
 }

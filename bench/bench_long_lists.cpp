@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -108,7 +107,6 @@ bool lastRowShown(CardRows* rows) {
     return !shown.isEmpty() && shown.height() >= std::min(placed.height(), viewport->height());
 }
 
-// The list's first card that takes the keyboard (its entry); null where no card does.
 // The first card that takes the keyboard as the list's entry, else the first field of a column of
 // fields (a quantity a row), which Ctrl+End and Ctrl+Home move in.
 QWidget* firstEntry(CardRows* rows) {
@@ -307,11 +305,7 @@ Run openOnce(bench::ScreenSalon& salon, const QString& label, const Opening& ope
         run.wholeMaximum = maximumOnceAllSeen(salon, rows);
     }
 
-    // Left as a shell section is: another page in its place, the old one deleted later.
-    navigator.replaceAll(new QWidget);
-    waiting.start();
-    waiting.runUntil([&] { return !page && QThreadPool::globalInstance()->waitForDone(0); });
-    salon.settle();
+    salon.leave(navigator, page, waiting);
     return run;
 }
 

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         };
         for (const Step& step : steps) {
             if (QString::fromUtf8(step.name).contains(only)) {
-                allMet = salon.timeStep(step.name, step.build, step.act) && allMet;
+                allMet = salon.timeOpening(step.name, step.build, step.act) && allMet;
             }
         }
 

@@ -183,17 +183,15 @@ void ScreenSalon::settle() {
     StallWatch().runUntil([this] { return settled(); }, kOpenLimitMs);
 }
 
-bool ScreenSalon::timeOpening(const QByteArray& name, const std::function<QWidget*()>& build) {
-    return timeRuns(name, build, {});
+bool ScreenSalon::leave(Navigator& navigator, const QPointer<QWidget>& page, StallWatch& watch) {
+    watch.start();
+    navigator.replaceAll(new QWidget);
+    return watch.runUntil([&] { return !page && QThreadPool::globalInstance()->waitForDone(0) && settled(); },
+                          kOpenLimitMs);
 }
 
-bool ScreenSalon::timeStep(const QByteArray& name, const std::function<QWidget*()>& build,
-                           const std::function<void(QWidget*)>& act) {
-    return timeRuns(name, build, act);
-}
-
-bool ScreenSalon::timeRuns(const QByteArray& name, const std::function<QWidget*()>& build,
-                           const std::function<void(QWidget*)>& act) {
+bool ScreenSalon::timeOpening(const QByteArray& name, const std::function<QWidget*()>& build,
+                              const std::function<void(QWidget*)>& act) {
     std::vector<double> steps;
     std::vector<double> leavings;
     bool ended = true;
@@ -214,14 +212,9 @@ bool ScreenSalon::timeRuns(const QByteArray& name, const std::function<QWidget*(
             ended = watch.runUntil(loaded, kOpenLimitMs);
         }
         const double step = watch.longestMs();
-        // Left as a shell section is: another page in its place, the old one deleted later.
         double leaving = 0;
         if (ended) {
-            watch.start();
-            navigator.replaceAll(new QWidget);
-            ended = watch.runUntil(
-                [&] { return !page && QThreadPool::globalInstance()->waitForDone(0) && settled(); },
-                kOpenLimitMs);
+            ended = leave(navigator, page, watch);
             leaving = watch.longestMs();
         }
         if (run > 0 || !ended) {

@@ -9,12 +9,14 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 class ModeContext;
+class Navigator;
 class PinnedClock;
 class QWidget;
 
@@ -98,18 +100,18 @@ public:
     // Lets the loads under way finish: no database call has run for a while and the store is idle.
     void settle();
     // Opens what build makes as the only page of a window, kRuns times after a warm one, and prints
-    // the row of name with the median stalls of the opening and of the leaving (the page replaced,
-    // deleted and what it let go of freed); whether both goals were met and the loads ended in time.
-    bool timeOpening(const QByteArray& name, const std::function<QWidget*()>& build);
-    // As timeOpening, the first figure act's on the opened page once its loads have ended (a chip
-    // pressed, a tab chosen) until its own loads have, and the leaving after it.
-    bool timeStep(const QByteArray& name, const std::function<QWidget*()>& build,
-                  const std::function<void(QWidget*)>& act);
+    // the row of name with the median stalls of the opening and of the leaving; whether both goals
+    // were met and the loads ended in time. With act, the first figure is act's on the opened page
+    // once its loads have ended (a chip pressed, a tab chosen) until its own loads have.
+    bool timeOpening(const QByteArray& name, const std::function<QWidget*()>& build,
+                     const std::function<void(QWidget*)>& act = {});
+    // Leaves page, navigator's only one, as a shell section is left: another page in its place, the
+    // old one deleted on a later turn. Runs watch, started anew, until page is deleted, what it let go
+    // of is freed and the loads have ended; whether they did in time.
+    bool leave(Navigator& navigator, const QPointer<QWidget>& page, StallWatch& watch);
 
 private:
     bool settled() const;
-    bool timeRuns(const QByteArray& name, const std::function<QWidget*()>& build,
-                  const std::function<void(QWidget*)>& act);
 
     std::unique_ptr<PinnedClock> m_clock;
     std::shared_ptr<WatchedFactory> m_factory;

@@ -52,7 +52,7 @@ private slots:
     }
 
     // A held value is freed on another thread when the holder goes and when it is given a new
-    // value; the new one stays held.
+    // value; the new one stays held, and goes off the window's thread with the holder.
     void heldValueIsFreedOffTheWindowThread_data() {
         QTest::addColumn<bool>("replaced");
         QTest::newRow("holder destroyed") << false;
@@ -69,11 +69,15 @@ private slots:
                 QTRY_VERIFY(freed->load() != nullptr);
                 QVERIFY(held.freedOn == next);
                 QCOMPARE(next->load(), nullptr);
-                next.reset();
             }
         }
         QTRY_VERIFY(freed->load() != nullptr);
         QVERIFY(freed->load() != QThread::currentThread());
+        // The new value goes with the holder, off the window's thread as well.
+        if (replaced) {
+            QTRY_VERIFY(next->load() != nullptr);
+            QVERIFY(next->load() != QThread::currentThread());
+        }
     }
 };
 

@@ -137,24 +137,30 @@ private slots:
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* tiles = new TileList;
-        auto* cards = new CardList;
-        QList<TileRow> rows;
-        for (int i = 0; i < 40; ++i) {
-            rows.append(TileRow{.title = QString::number(i), .menu = {{"edit", "ویرایش"}}});
+        // The list of the row's kind, 40 cards long.
+        TileList* tiles = nullptr;
+        CardList* cards = nullptr;
+        if (kind == "tiles") {
+            tiles = new TileList;
+            QList<TileRow> rows;
+            for (int i = 0; i < 40; ++i) {
+                rows.append(TileRow{.title = QString::number(i), .menu = {{"edit", "ویرایش"}}});
+            }
+            tiles->setRows(rows, "none");
+            layout->addWidget(tiles);
+        } else {
+            cards = new CardList;
+            cards->setCards(
+                40,
+                [](int row) -> QWidget* {
+                    auto* tile = new ListTile;
+                    tile->setTitle(QString::number(row));
+                    markListEntry(tile);
+                    return tile;
+                },
+                "none");
+            layout->addWidget(cards);
         }
-        tiles->setRows(rows, "none");
-        cards->setCards(
-            40,
-            [](int row) -> QWidget* {
-                auto* tile = new ListTile;
-                tile->setTitle(QString::number(row));
-                markListEntry(tile);
-                return tile;
-            },
-            "none");
-        layout->addWidget(kind == "tiles" ? static_cast<QWidget*>(tiles) : cards);
-        (kind == "tiles" ? static_cast<QWidget*>(cards) : tiles)->hide();
         auto* floating = new FloatingActionButton(AppIconName::Add, "جدید", &window);
         window.resize(400, 500);
         window.show();
@@ -162,13 +168,13 @@ private slots:
         QWidget* last = nullptr;
         // Where the last card stands in the window.
         const auto place = [&]() -> QRect {
-            if (kind == "tiles") {
+            if (tiles) {
                 const QRect row = tiles->view()->visualRect(tiles->view()->currentIndex());
                 return {tiles->view()->viewport()->mapTo(&window, row.topLeft()), row.size()};
             }
             return {last->mapTo(&window, QPoint(0, 0)), last->size()};
         };
-        if (kind == "tiles") {
+        if (tiles) {
             moveKeyboardTo(tiles->view());
             QTest::keyClick(window.windowHandle(), Qt::Key_End);
             QTRY_COMPARE(tiles->view()->currentIndex().row(), 39);
