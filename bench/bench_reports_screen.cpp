@@ -3,7 +3,8 @@
 // dragging the page's bar to its end until the cash-outs under the year's payments show, and the
 // longest the window's event loop is held up meanwhile (and while the report scrolls through its
 // payments, and while it gives way to the month's), in a few turns. Goals: shown within 1.5x the
-// floor, and the window never held up for more than a frame (16 ms).
+// floor, and the window never held up for more than a frame (16 ms). Then the day's report chosen
+// right after the year's, which that makes stale, beside the day's alone: within 1.5x plus 150 ms.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,9 @@ namespace {
 constexpr double kStallGoalMs = 16.0;
 constexpr double kShownRatio = 1.5;
 constexpr int kTurns = 3;
+// A request after a stale one: shown within this much of its time alone.
+constexpr double kStaleRatio = 1.5;
+constexpr double kStaleAllowanceMs = 150.0;
 
 }  // namespace
 
@@ -152,6 +156,45 @@ int main(int argc, char** argv) {
                 [&] { return !periodTitle().startsWith(QStringLiteral("سال")) && !yearPayments; },
                 [&] { screen.findChild<QAbstractButton*>(QStringLiteral("segment_month"))->click(); }));
     }
+    // A request made right after a stale one: the day's report chosen right after the year's, beside
+    // the day's report chosen alone; each from the month's report with the store idle. The year's
+    // reads, stale at once, must not hold the day's up.
+    const auto choose = [&](const char* mode) {
+        screen.findChild<QAbstractButton*>(QString::fromLatin1(mode))->click();
+    };
+    const auto dayShown = [&] { return periodTitle().contains(QLatin1Char('/')); };
+    const auto fromTheMonth = [&] {
+        choose("segment_month");
+        bench::longestStallMs(
+            [&] { return !dayShown() && !periodTitle().startsWith(QStringLiteral("سال")); });
+        bench::longestStallMs([&] { return store.idle(); });
+    };
+    std::vector<double> dayAlone;
+    std::vector<double> dayAfterStale;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        fromTheMonth();
+        QElapsedTimer timer;
+        timer.start();
+        choose("segment_day");
+        bench::longestStallMs(dayShown);
+        dayAlone.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        fromTheMonth();
+        timer.restart();
+        choose("segment_year");
+        choose("segment_day");
+        bench::longestStallMs(dayShown);
+        dayAfterStale.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const double aloneMs = median(dayAlone);
+    const double afterStaleMs = median(dayAfterStale);
+    const double staleGoalMs = kStaleRatio * aloneMs + kStaleAllowanceMs;
+    const bool staleMet = afterStaleMs <= staleGoalMs;
+    std::printf(
+        "\n| stale request | ours (ms) | alone (ms) | goal | check |\n|---|---:|---:|---|---|\n"
+        "| the day's report right after the year's (stale) | %.1f | %.1f | <= %.1fx alone + %.0f ms | %s |\n",
+        afterStaleMs, aloneMs, kStaleRatio, kStaleAllowanceMs, staleMet ? "ok" : "MISSED");
+
     const double floorMs = median(floors);
     const double shownMs = median(shown);
     const double toCashOutsMs = median(toCashOuts);
@@ -169,5 +212,5 @@ int main(int argc, char** argv) {
         details, shownMs, floorMs, toCashOutsMs, loadStall, endStall, scrollStall, leaveStall, kShownRatio,
         kStallGoalMs, met ? "ok" : "MISSED");
     AppDatabase::setInstance(nullptr);
-    return met ? 0 : 1;
+    return met && staleMet ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/app_mode.h"
+#include "core/request_stop.h"
 #include "data/operation_gate.h"
 #include "data/run_on_pool.h"
 
@@ -55,6 +56,8 @@ public:
     SharedServer& sharedServer() const;
 
     // Runs work(AppDatabase&) on the database pool; its result or exception arrives in the future.
+    // Called under a RequestStop::Scope, the work belongs to that request: stopped before it begins,
+    // it never begins (the future holds RequestStopped), and a read of it under way stops.
     template <class Work>
     auto run(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>>;
     // As run(), but alone: work starts once every running operation has ended, and the operations
@@ -101,10 +104,15 @@ private:
 
 template <class Work>
 auto AppDatabase::run(Work&& work) -> QFuture<std::invoke_result_t<Work&, AppDatabase&>> {
-    return runOnPool(m_pool, [this, work = std::forward<Work>(work)]() mutable {
-        OperationGate::Shared gate(m_gate);
-        return work(*this);
-    });
+    return runOnPool(m_pool,
+                     [this, stop = RequestStop::current(), work = std::forward<Work>(work)]() mutable {
+                         const RequestStop::Scope request(std::move(stop));
+                         RequestStop::throwIfStopped();
+                         OperationGate::Shared gate(m_gate);
+                         // Made stale while it waited for its turn (a backup held the store).
+                         RequestStop::throwIfStopped();
+                         return work(*this);
+                     });
 }
 
 template <class Work>

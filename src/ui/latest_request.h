@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <exception>
 #include <optional>
+#include <stop_token>
 #include <type_traits>
 
 #include "core/let_go.h"
+#include "core/request_stop.h"
 
 // Awaits future and moves its value out (an empty one when it was cancelled before it had one), so
 // that the future, whose last copy the awaiting leaves to be freed later on this thread, does not
@@ -21,19 +23,63 @@ QCoro::Task<T> takeResult(QFuture<T> future) {
     co_return future.resultCount() > 0 ? future.takeResult() : T();
 }
 
+// The value of a piece of work: of a QFuture<T> or a QCoro::Task<T>, T.
+template <class Work>
+struct WorkValue;
+template <class T>
+struct WorkValue<QFuture<T>> {
+    using Type = T;
+};
+template <class T>
+struct WorkValue<QCoro::Task<T>> {
+    using Type = T;
+};
+
 // Where several loads of one screen can race (searches, chips, drop-downs), only the answer of the
-// latest request is used. Make it a child of the screen: once the screen is gone, or a newer
-// request has started, load() answers nothing (and swallows the stale request's error).
+// latest request is used, and the requests it made stale cost nothing more: their store work that has
+// not begun never begins, and a read of theirs under way stops (a write never does). Make it a child
+// of the screen: once the screen is gone, or a newer request has started, load() answers nothing (and
+// swallows the stale request's error).
 class LatestRequest : public QObject {
     Q_OBJECT
 public:
     explicit LatestRequest(QObject* parent) : QObject(parent) {}
+    // The screen goes: its request under way stops.
+    ~LatestRequest() override { m_stop.request_stop(); }
 
-    // Awaits work (a QFuture<T> or a QCoro::Task<T>); the value, or nothing when it is stale.
-    // An error of the latest request passes to the caller.
+    // Starts a request whose work make() makes (a QFuture<T> or a QCoro::Task<T>); every request
+    // before it is stale from now on. The store work that make starts (AppDatabase::run, a task's
+    // before its first co_await) belongs to the request. Awaits the work: its value, or nothing when
+    // it is stale. An error of the latest request passes to the caller.
+    template <class Make, class T = typename WorkValue<std::invoke_result_t<Make&>>::Type>
+    QCoro::Task<std::optional<T>> load(Make make) {
+        const quint64 ticket = startRequest();
+        std::invoke_result_t<Make&> work = [&] {
+            const RequestStop::Scope request(m_stop.get_token());
+            return make();
+        }();
+        return awaitLatest(ticket, std::move(work));
+    }
+
+    // As load(), with an empty value in place of an error of the latest request.
+    template <class Make, class T = typename WorkValue<std::invoke_result_t<Make&>>::Type>
+    QCoro::Task<std::optional<T>> loadOrEmpty(Make make) {
+        return emptyOnError(load(std::move(make)));
+    }
+
+    // Makes every request under way stale.
+    void invalidate() { startRequest(); }
+
+private:
+    // Stops the request under way; the next one's ticket.
+    quint64 startRequest() {
+        m_stop.request_stop();
+        m_stop = std::stop_source();
+        return ++m_latest;
+    }
+
     template <class T, template <class> class Work>
-    QCoro::Task<std::optional<T>> load(Work<T> work) {
-        const quint64 ticket = ++m_latest;
+    QCoro::Task<std::optional<T>> awaitLatest(quint64 ticket, Work<T> work) {
         QPointer<LatestRequest> self(this);
         std::optional<T> value;
         std::exception_ptr failure;
@@ -60,13 +106,12 @@ public:
         co_return value;
     }
 
-    // As load(), with an empty value in place of an error of the latest request.
-    template <class T, template <class> class Work>
-    QCoro::Task<std::optional<T>> loadOrEmpty(Work<T> work) {
+    template <class T>
+    static QCoro::Task<std::optional<T>> emptyOnError(QCoro::Task<std::optional<T>> loading) {
         std::optional<T> value;
         bool failed = false;
         try {
-            value = co_await load(std::move(work));
+            value = co_await std::move(loading);
         } catch (...) {
             failed = true;
         }
@@ -76,9 +121,6 @@ public:
         co_return value;
     }
 
-    // Makes every request under way stale.
-    void invalidate() { ++m_latest; }
-
-private:
     quint64 m_latest = 0;
+    std::stop_source m_stop;
 };

@@ -30,8 +30,9 @@ void startTask(QWidget* screen, QCoro::Task<> task);
 // the event loop.
 QCoro::Task<bool> accepted(QWidget* screen, QDialog* dialog);
 
-// The load of a screen: runs work(AppDatabase&) on the running mode's store; when the answer comes
-// and request is still the latest (its screen still shown, no newer load started), show(value).
+// The load of a screen: runs work(AppDatabase&) on the running mode's store as request's latest
+// request; when the answer comes and request is still the latest (its screen still shown, no newer
+// load started), show(value).
 // A failure of the latest load calls fail(text) instead (text as errorText() gives it).
 template <class Work, class Show, class Fail>
 QCoro::Task<> loadLatest(LatestRequest* request, Work work, Show show, Fail fail) {
@@ -40,7 +41,7 @@ QCoro::Task<> loadLatest(LatestRequest* request, Work work, Show show, Fail fail
     std::optional<QString> failure;
     try {
         QCoro::Task<std::optional<Value>> loading =
-            request->load(AppDatabase::instance().run(std::move(work)));
+            request->load([&work] { return AppDatabase::instance().run(std::move(work)); });
         value = co_await std::move(loading);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -56,7 +57,7 @@ QCoro::Task<> loadLatest(LatestRequest* request, Work work, Show show, Fail fail
 template <class Work, class Show>
 QCoro::Task<> loadLatestOrEmpty(LatestRequest* request, Work work, Show show) {
     QCoro::Task<std::optional<std::invoke_result_t<Work&, AppDatabase&>>> loading =
-        request->loadOrEmpty(AppDatabase::instance().run(std::move(work)));
+        request->loadOrEmpty([&work] { return AppDatabase::instance().run(std::move(work)); });
     auto value = co_await std::move(loading);
     if (value) {
         show(std::move(*value));

@@ -1,8 +1,10 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <stop_token>
 #include <thread>
 
 #include "core/app_error.h"
+#include "core/request_stop.h"
 #include "data/sql/sql_database.h"
 #include "data/sql/sqlite_database_factory.h"
 #include "support/recording_database_factory.h"
@@ -22,6 +24,11 @@ public:
 private:
     std::shared_ptr<DatabaseFactory> m_inner;
 };
+
+// Rows enough that a stop comes while they are read.
+const QString kManyRows = QStringLiteral(
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) SELECT x FROM n");
+constexpr qint64 kManyRowCount = 100000;
 
 }  // namespace
 
@@ -177,6 +184,91 @@ private slots:
         writer.join();
         reader.join();
         QCOMPARE(seenByReader, 2);
+        db->close();
+    }
+
+    // A read of a request stopped before it begins never reaches the database, and one stopped
+    // while it runs ends there; neither leaves rows behind, and the next read works.
+    void stoppedReadEndsAndTheNextReadWorks_data() {
+        QTest::addColumn<bool>("underWay");
+        QTest::addColumn<bool>("asCursors");
+        QTest::newRow("under way") << true << true;
+        QTest::newRow("not begun, as rows") << false << false;
+        QTest::newRow("not begun, as cursors") << false << true;
+    }
+    void stoppedReadEndsAndTheNextReadWorks() {
+        QFETCH(bool, underWay);
+        QFETCH(bool, asCursors);
+        auto recorder = std::make_shared<RecordingDatabaseFactory>(m_sqlite);
+        auto db = recorder->openDatabase(m_dir.filePath(QStringLiteral("stopped.db")));
+        std::stop_source request;
+        if (!underWay) {
+            request.request_stop();
+        }
+        recorder->clear();
+        qint64 read = 0;
+        bool stopped = false;
+        {
+            const RequestStop::Scope scope(request.get_token());
+            try {
+                if (asCursors) {
+                    db->rawQueryCursor(kManyRows, {}, [&](const RowCursor&) {
+                        // The stop comes while the statement runs.
+                        request.request_stop();
+                        ++read;
+                    });
+                } else {
+                    read = db->rawQuery(kManyRows).size();
+                }
+            } catch (const RequestStopped&) {
+                stopped = true;
+            }
+        }
+        QVERIFY(stopped);
+        QCOMPARE(recorder->calls().size(), underWay ? 1 : 0);
+        QVERIFY(read < kManyRowCount);
+        QCOMPARE(db->rawQuery(kManyRows).size(), kManyRowCount);
+        db->close();
+    }
+
+    // A write is never stopped: what its work reads after it, in its transaction or after, is read
+    // whole although the request was stopped meanwhile.
+    void writeIsNeverStopped_data() {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("a statement") << false;
+        QTest::newRow("a transaction") << true;
+    }
+    void writeIsNeverStopped() {
+        QFETCH(bool, inTransaction);
+        auto db = openTable(inTransaction ? QStringLiteral("stop-txn.db") : QStringLiteral("stop-write.db"));
+        std::stop_source request;
+        qint64 readInside = 0;
+        qint64 readAfter = 0;
+        const auto readWhole = [](SqlExecutor& executor) {
+            qint64 rows = 0;
+            executor.rawQueryCursor(kManyRows, {}, [&rows](const RowCursor&) { ++rows; });
+            return rows;
+        };
+        {
+            const RequestStop::Scope scope(request.get_token());
+            const auto write = [&](SqlExecutor& executor) {
+                executor.insert(QStringLiteral("items"),
+                                Row::of({{QStringLiteral("code"), QStringLiteral("1")}}));
+                request.request_stop();
+                readInside = readWhole(executor);
+                executor.insert(QStringLiteral("items"),
+                                Row::of({{QStringLiteral("code"), QStringLiteral("2")}}));
+            };
+            if (inTransaction) {
+                db->transaction(write);
+            } else {
+                write(*db);
+            }
+            readAfter = readWhole(*db);
+        }
+        QCOMPARE(readInside, kManyRowCount);
+        QCOMPARE(readAfter, kManyRowCount);
+        QCOMPARE(count(*db), 2);
         db->close();
     }
 

@@ -209,9 +209,9 @@ private slots:
         auto load = [requests, orEmpty](QFuture<int> future,
                                         std::optional<std::optional<int>>* out) -> QCoro::Task<> {
             if (orEmpty) {
-                *out = co_await requests->loadOrEmpty(std::move(future));
+                *out = co_await requests->loadOrEmpty([&future] { return std::move(future); });
             } else {
-                *out = co_await requests->load(std::move(future));
+                *out = co_await requests->load([&future] { return std::move(future); });
             }
         };
         load(stale.future(), &staleAnswer);

@@ -8,6 +8,7 @@
 
 #include "core/app_error.h"
 #include "data/settings.h"
+#include "data/sql/sql_database.h"
 #include "support/scoped_app_database.h"
 #include "support/test_main.h"
 #include "ui/latest_request.h"
@@ -15,6 +16,11 @@
 #include "ui/snack_bar.h"
 
 namespace {
+
+// Rows enough that a stop comes while they are read.
+const QString kManyRows = QStringLiteral(
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) SELECT x FROM n");
+constexpr qint64 kManyRowCount = 100000;
 
 QCoro::Task<> failingTask(std::shared_ptr<bool> started) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
@@ -99,6 +105,81 @@ private slots:
         QCoro::Task<> last = loadLatest(request, read, show, fail);
         QTRY_COMPARE(shown, (QStringList{"v", "v"}));
         QCOMPARE(failures.size(), 1);
+    }
+
+    // A load made stale while its read runs (by a newer load, its screen going, or made stale at
+    // once) stops that read and shows nothing, neither rows nor an error, and the store answers the
+    // next load. A write under way is never stopped: it lands, and its work goes on to its end.
+    void staleLoadStopsItsRead_data() {
+        QTest::addColumn<QString>("staleBy");
+        QTest::addColumn<bool>("writesFirst");
+        QTest::newRow("a newer load") << "newer" << false;
+        QTest::newRow("its screen going") << "gone" << false;
+        QTest::newRow("made stale") << "invalidated" << false;
+        QTest::newRow("a newer load, after a write") << "newer" << true;
+    }
+    void staleLoadStopsItsRead() {
+        QFETCH(QString, staleBy);
+        QFETCH(bool, writesFirst);
+        ScopedAppDatabase db;
+        SalonSettings(db.store()).saveSetting(QStringLiteral("k"), QStringLiteral("v"));
+        auto* screen = new QWidget;
+        auto* request = new LatestRequest(screen);
+        QStringList shown;
+        QStringList failures;
+        const auto show = [&shown](const std::optional<QString>& value) { shown << value.value_or("-"); };
+        const auto fail = [&failures](const QString& text) { failures << text; };
+        const auto readK = [](AppDatabase& store) {
+            return SalonSettings(store).setting(QStringLiteral("k"));
+        };
+
+        std::promise<void> madeStale;
+        const std::shared_future<void> staleNow = madeStale.get_future().share();
+        auto reading = std::make_shared<std::atomic<bool>>(false);
+        auto rowsRead = std::make_shared<std::atomic<qint64>>(-1);
+        QCoro::Task<> stale = loadLatest(
+            request,
+            [=](AppDatabase& store) -> std::optional<QString> {
+                if (writesFirst) {
+                    SalonSettings(store).saveSetting(QStringLiteral("w"), QStringLiteral("1"));
+                }
+                qint64 rows = 0;
+                try {
+                    store.database()->rawQueryCursor(kManyRows, {}, [&](const RowCursor&) {
+                        if (rows++ == 0) {
+                            *reading = true;
+                            staleNow.wait();
+                        }
+                    });
+                } catch (...) {
+                    *rowsRead = rows;
+                    throw;
+                }
+                *rowsRead = rows;
+                return QString::number(rows);
+            },
+            show, fail);
+        QTRY_VERIFY(*reading);
+        std::optional<QCoro::Task<>> newer;
+        if (staleBy == "newer") {
+            newer.emplace(loadLatest(request, readK, show, fail));
+        } else if (staleBy == "gone") {
+            delete std::exchange(screen, new QWidget);
+            request = new LatestRequest(screen);
+        } else {
+            request->invalidate();
+        }
+        madeStale.set_value();
+        QTRY_VERIFY(*rowsRead >= 0);
+        QCOMPARE(*rowsRead < kManyRowCount, !writesFirst);
+        if (!newer) {
+            newer.emplace(loadLatest(request, readK, show, fail));
+        }
+        QTRY_COMPARE(shown, QStringList{"v"});
+        QVERIFY(failures.isEmpty());
+        QCOMPARE(SalonSettings(db.store()).setting(QStringLiteral("w")),
+                 writesFirst ? std::optional<QString>("1") : std::nullopt);
+        delete screen;
     }
 
     // The answer shown is the only holder of its rows: the future it came in, deleted later on the

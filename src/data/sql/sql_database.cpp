@@ -1,6 +1,7 @@
 #include "data/sql/sql_database.h"
 
 #include "core/app_error.h"
+#include "core/request_stop.h"
 #include "data/sql/database_factory.h"
 
 namespace {
@@ -102,12 +103,21 @@ std::unique_lock<std::mutex> SqlDatabase::outsideTransaction() {
 }
 
 Json SqlDatabase::call(const char* method, Json arguments) {
+    // A stopped request's statement that has not begun never begins; a write that begins ends, and
+    // so does the rest of its work.
+    RequestStop::throwIfStopped();
+    if (std::string_view(method) != "query") {
+        RequestStop::keepToEnd();
+    }
     const auto lock = outsideTransaction();
+    RequestStop::throwIfStopped();
     return send(method, std::move(arguments), nullptr);
 }
 
 void SqlDatabase::callQuery(Json arguments, const RowSink& onRow) {
+    RequestStop::throwIfStopped();
     const auto lock = outsideTransaction();
+    RequestStop::throwIfStopped();
     sendQuery(std::move(arguments), nullptr, onRow);
 }
 
@@ -115,6 +125,9 @@ void SqlDatabase::runTransaction(const QString& beginSql, const std::function<vo
     if (m_transactionOwner.load() == std::this_thread::get_id()) {
         throw AppError::state(QStringLiteral("تراکنش تودرتو پشتیبانی نمیشود؛ تراکنش باز را به کار ببرید."));
     }
+    // A transaction may write: once begun, nothing of it, nor of the work after it, stops.
+    RequestStop::throwIfStopped();
+    RequestStop::keepToEnd();
     std::lock_guard lock(m_transactionMutex);
     m_transactionOwner = std::this_thread::get_id();
     struct OwnerReset {

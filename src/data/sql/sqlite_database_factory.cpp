@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "core/app_error.h"
+#include "core/request_stop.h"
 
 namespace {
 
@@ -228,6 +230,37 @@ private:
     mutable QVarLengthArray<std::pair<QStringView, int>, kKnownNames> m_known;
 };
 
+// While it stands, a statement of a request that may be stopped asks every thousand of its steps
+// whether it has been, and ends there (SQLITE_INTERRUPT) once it has. The other statements run
+// without the question.
+class StopCheck {
+public:
+    StopCheck(sqlite3* db, std::stop_token token) : m_db(db), m_token(std::move(token)) {
+        if (m_token.stop_possible()) {
+            sqlite3_progress_handler(m_db, kStopCheckSteps, &StopCheck::stopAsked, this);
+        }
+    }
+    ~StopCheck() {
+        if (m_token.stop_possible()) {
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        }
+    }
+    StopCheck(const StopCheck&) = delete;
+    StopCheck& operator=(const StopCheck&) = delete;
+
+    bool stopped() const { return m_token.stop_requested(); }
+
+private:
+    // A step of SQLite's machine takes some nanoseconds: asked this often, a read stops within a
+    // fraction of a millisecond, and asking costs nothing that shows.
+    static constexpr int kStopCheckSteps = 1000;
+
+    static int stopAsked(void* check) { return static_cast<const StopCheck*>(check)->stopped() ? 1 : 0; }
+
+    sqlite3* m_db;
+    std::stop_token m_token;
+};
+
 }  // namespace
 
 // One open SQLite file with its prepared statements; calls on it run one at a time.
@@ -294,21 +327,27 @@ struct SqliteDatabaseFactory::Connection {
     }
 
     // Runs one statement to its end, handing each result row to onRow(statement); returns the
-    // statement, reset, which stays valid until the next prepare.
+    // statement, reset, which stays valid until the next prepare. A read of a request that may be
+    // stopped (stoppable) stops where its request is, outside a transaction only.
     template <class OnRow>
-    sqlite3_stmt* run(const QString& sql, const Json* parameters, OnRow&& onRow) {
+    sqlite3_stmt* run(const QString& sql, const Json* parameters, OnRow&& onRow, bool stoppable = false) {
         sqlite3_stmt* statement = prepare(sql.toUtf8());
         struct Reset {
             sqlite3_stmt* s;
             ~Reset() { sqlite3_reset(s); }
         } reset{statement};
         bindAll(db, statement, parameters);
+        const bool reading = stoppable && sqlite3_stmt_readonly(statement) && sqlite3_get_autocommit(db);
+        const StopCheck check(db, reading ? RequestStop::current() : std::stop_token());
         while (true) {
             const int rc = sqlite3_step(statement);
             if (rc == SQLITE_DONE) {
                 return statement;
             }
             if (rc != SQLITE_ROW) {
+                if (rc == SQLITE_INTERRUPT && check.stopped()) {
+                    throw RequestStopped();
+                }
                 throw sqliteError(db);
             }
             onRow(statement);
@@ -322,15 +361,18 @@ struct SqliteDatabaseFactory::Connection {
     // The rows as the JSON answer {columns, rows}.
     Json runForJson(const QString& sql, const Json* parameters) {
         Json rows = Json::array();
-        sqlite3_stmt* const statement = run(sql, parameters, [&](sqlite3_stmt* step) {
-            const int columnCount = sqlite3_column_count(step);
-            Json row = Json::array();
-            row.get_ref<Json::array_t&>().reserve(static_cast<size_t>(columnCount));
-            for (int c = 0; c < columnCount; ++c) {
-                row.push_back(columnValue(step, c));
-            }
-            rows.push_back(std::move(row));
-        });
+        sqlite3_stmt* const statement = run(
+            sql, parameters,
+            [&](sqlite3_stmt* step) {
+                const int columnCount = sqlite3_column_count(step);
+                Json row = Json::array();
+                row.get_ref<Json::array_t&>().reserve(static_cast<size_t>(columnCount));
+                for (int c = 0; c < columnCount; ++c) {
+                    row.push_back(columnValue(step, c));
+                }
+                rows.push_back(std::move(row));
+            },
+            true);
         Json columns = Json::array();
         for (int c = 0; c < sqlite3_column_count(statement); ++c) {
             columns.push_back(std::string(sqlite3_column_name(statement, c)));
@@ -344,13 +386,16 @@ struct SqliteDatabaseFactory::Connection {
     // The rows handed over as cursors on the statement itself.
     void runForRows(const QString& sql, const Json* parameters, const RowSink& onRow) {
         std::optional<StatementCursor> cursor;
-        run(sql, parameters, [&](sqlite3_stmt* statement) {
-            if (!cursor) {
-                cursor.emplace(statement);
-            }
-            cursor->atRow();
-            onRow(*cursor);
-        });
+        run(
+            sql, parameters,
+            [&](sqlite3_stmt* statement) {
+                if (!cursor) {
+                    cursor.emplace(statement);
+                }
+                cursor->atRow();
+                onRow(*cursor);
+            },
+            true);
     }
 
     // A script of several statements without parameters (schema steps).

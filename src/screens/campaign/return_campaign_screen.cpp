@@ -114,9 +114,62 @@ QCoro::Task<bool> askToOpenMessage(QWidget* screen, const Row& draft) {
     co_return co_await std::move(asking);
 }
 
+// What a load of the screen reads: the stage's settings and due customers, the last messages, the
+// campaign's result where it is asked for, and the pending dispatch. Held as taken out of their
+// futures, so that a stale or failed load frees them off the window's thread too.
+struct CampaignRead {
+    Row settings;
+    FreedElsewhere<Rows> customers;
+    FreedElsewhere<QMap<qint64, Row>> lastMessages;
+    std::optional<Row> report;
+    std::optional<Row> pending;
+    QList<int> shapes;  // of each due customer's card
+};
+
+// Up to five reads at once, all started before the first answer is awaited.
+QCoro::Task<CampaignRead> readCampaign(int stage, bool withReport) {
+    AppDatabase& store = AppDatabase::instance();
+    QFuture<Row> settings =
+        store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignSettings(stage); });
+    QFuture<Rows> customers =
+        store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignCustomers(stage); });
+    QFuture<QMap<qint64, Row>> lastMessages =
+        store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignLastMessages(); });
+    std::optional<QFuture<Row>> report;
+    if (withReport) {
+        report = store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignReport(); });
+    }
+    QFuture<std::optional<Row>> pending =
+        store.run([](AppDatabase& db) { return ReturnCampaign(db).pendingReturnCampaignMessage(); });
+    CampaignRead read;
+    read.settings = co_await std::move(settings);
+    QCoro::Task<Rows> takingCustomers = takeResult(std::move(customers));
+    read.customers = co_await std::move(takingCustomers);
+    QCoro::Task<QMap<qint64, Row>> takingMessages = takeResult(std::move(lastMessages));
+    read.lastMessages = co_await std::move(takingMessages);
+    if (report) {
+        read.report = co_await std::move(*report);
+    }
+    read.pending = co_await std::move(pending);
+    // A card of a customer sent a message before shows a line more; worked out off the window's
+    // thread for thousands.
+    QFuture<QList<int>> shaping = QtConcurrent::run(
+        [customers = Rows(read.customers), messages = QMap<qint64, Row>(read.lastMessages)] {
+            QList<int> longer;
+            longer.reserve(customers.size());
+            for (const Row& customer : customers) {
+                longer.append(int(messages.contains(rowInt(customer, ReturnCampaignCustomerColumn::id))));
+            }
+            return longer;
+        });
+    read.shapes = co_await std::move(shaping);
+    co_return read;
+}
+
 }  // namespace
 
 ReturnCampaignScreen::ReturnCampaignScreen(QWidget* parent) : QWidget(parent) {
+    m_request = new LatestRequest(this);
     QVBoxLayout* frame = addPageFrame(this, u"بازگشت مشتری"_s);
     auto* bar = findChild<AppBar*>();
     m_refresh = barButton(AppIconName::CloudDone, u"تازهسازی"_s, u"refreshCampaign"_s, this);
@@ -193,7 +246,6 @@ std::optional<qint64> ReturnCampaignScreen::pendingDispatch() const {
 }
 
 QCoro::Task<> ReturnCampaignScreen::load(bool stageChosen) {
-    const quint64 ticket = ++m_requests;
     const int stage = m_stage;
     // The campaign's result is the same at every stage: a stage chosen reads it again only when the
     // one shown is not current (its reading failed, or another load's is still under way).
@@ -202,75 +254,36 @@ QCoro::Task<> ReturnCampaignScreen::load(bool stageChosen) {
     m_error.reset();
     m_view->showProgress();
     updateButtons();
-    QPointer<ReturnCampaignScreen> self(this);
-    AppDatabase& store = AppDatabase::instance();
-    // Up to five reads at once; only the latest load's answers are shown.
-    QFuture<Row> settings =
-        store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignSettings(stage); });
-    QFuture<Rows> customers =
-        store.run([stage](AppDatabase& db) { return ReturnCampaign(db).returnCampaignCustomers(stage); });
-    QFuture<QMap<qint64, Row>> lastMessages =
-        store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignLastMessages(); });
-    std::optional<QFuture<Row>> report;
-    if (!m_reportCurrent) {
-        report = store.run([](AppDatabase& db) { return ReturnCampaign(db).returnCampaignReport(); });
-    }
-    QFuture<std::optional<Row>> pending =
-        store.run([](AppDatabase& db) { return ReturnCampaign(db).pendingReturnCampaignMessage(); });
+    QCoro::Task<std::optional<CampaignRead>> reading =
+        m_request->load([stage, withReport = !m_reportCurrent] { return readCampaign(stage, withReport); });
+    std::optional<CampaignRead> read;
     std::optional<QString> failure;
-    Row settingsRow;
-    // Taken out of their futures, so that a stale or failed load frees them off the window's thread
-    // too.
-    FreedElsewhere<Rows> customerRows;
-    FreedElsewhere<QMap<qint64, Row>> messageRows;
-    Row reportRow;
-    std::optional<Row> pendingRow;
-    QList<int> shapes;
     try {
-        settingsRow = co_await std::move(settings);
-        QCoro::Task<Rows> takingCustomers = takeResult(std::move(customers));
-        customerRows = co_await std::move(takingCustomers);
-        QCoro::Task<QMap<qint64, Row>> takingMessages = takeResult(std::move(lastMessages));
-        messageRows = co_await std::move(takingMessages);
-        if (report) {
-            reportRow = co_await std::move(*report);
-        }
-        pendingRow = co_await std::move(pending);
-        // A card of a customer sent a message before shows a line more; worked out off the window's
-        // thread for thousands.
-        QFuture<QList<int>> shaping =
-            QtConcurrent::run([customers = Rows(customerRows), messages = QMap<qint64, Row>(messageRows)] {
-                QList<int> longer;
-                longer.reserve(customers.size());
-                for (const Row& customer : customers) {
-                    longer.append(int(messages.contains(rowInt(customer, ReturnCampaignCustomerColumn::id))));
-                }
-                return longer;
-            });
-        shapes = co_await std::move(shaping);
+        read = co_await std::move(reading);
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
-    if (!self || m_requests != ticket) {
+    // A stale load, or one whose screen is gone, answers nothing.
+    if (!read && !failure) {
         co_return;
     }
     m_loading = false;
     if (failure) {
         m_error = failure;
     } else {
-        m_template = rowText(settingsRow, ReturnCampaignSettingsColumn::message);
-        m_discount = rowInt(settingsRow, ReturnCampaignSettingsColumn::discount);
-        m_customers = std::move(customerRows);
-        m_cardShapes = std::move(shapes);
-        m_lastMessages = std::move(messageRows);
-        if (report) {
-            m_report = reportRow;
+        m_template = rowText(read->settings, ReturnCampaignSettingsColumn::message);
+        m_discount = rowInt(read->settings, ReturnCampaignSettingsColumn::discount);
+        m_customers = std::move(read->customers);
+        m_cardShapes = std::move(read->shapes);
+        m_lastMessages = std::move(read->lastMessages);
+        if (read->report) {
+            m_report = *read->report;
             m_reportCurrent = true;
         }
         m_pending.reset();
-        if (pendingRow) {
-            m_pending = Pending{rowInt(*pendingRow, PendingDispatchColumn::id),
-                                rowText(*pendingRow, PendingDispatchColumn::name)};
+        if (read->pending) {
+            m_pending = Pending{rowInt(*read->pending, PendingDispatchColumn::id),
+                                rowText(*read->pending, PendingDispatchColumn::name)};
         }
     }
     show();

@@ -10,6 +10,7 @@
 
 class CardRows;
 class ChoiceChips;
+class LatestRequest;
 class PlaceholderView;
 class QLabel;
 class QPushButton;
@@ -53,7 +54,7 @@ private:
     int m_stage = 30;
     qint64 m_discount = 0;
     QString m_template;
-    quint64 m_requests = 0;
+    LatestRequest* m_request;
     bool m_loading = true;
     bool m_busy = false;
     std::optional<QString> m_error;

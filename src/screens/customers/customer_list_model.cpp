@@ -7,12 +7,17 @@
 
 #include "data/app_database.h"
 #include "data/customers.h"
+#include "ui/latest_request.h"
 #include "ui/screen_tasks.h"
 
 using namespace Qt::StringLiterals;
 
 CustomerListModel::CustomerListModel(QWidget* screen, int pageSize, CustomerMatch match)
-    : QAbstractTableModel(screen), m_screen(screen), m_pageSize(pageSize), m_match(match) {}
+    : QAbstractTableModel(screen),
+      m_screen(screen),
+      m_pageSize(pageSize),
+      m_match(match),
+      m_pages(new LatestRequest(this)) {}
 
 void CustomerListModel::setCustomers(QList<Customer> customers) {
     show({}, std::move(customers), true);
@@ -25,7 +30,7 @@ void CustomerListModel::showFirstPage(const QString& query, QList<Customer> firs
 
 void CustomerListModel::show(const QString& query, QList<Customer> customers, bool complete) {
     beginResetModel();
-    ++m_generation;  // a page under way belongs to the list shown before
+    m_pages->invalidate();  // a page under way belongs to the list shown before
     m_fetching = false;
     m_readingRest = false;
     m_query = query;
@@ -57,35 +62,37 @@ void CustomerListModel::readRest() {
 
 QCoro::Task<> CustomerListModel::fetchNextPage() {
     QPointer<CustomerListModel> self(this);
-    const quint64 generation = m_generation;
     m_fetching = true;
     const int limit = m_readingRest ? CustomerStore::kNoLimit : m_pageSize;
-    QFuture<QList<Customer>> reading = AppDatabase::instance().run(
-        [query = m_query, after = m_customers.constLast(), limit, match = m_match](AppDatabase& db) {
-            return CustomerStore(db).customerPage(query, after, limit, match);
+    QCoro::Task<std::optional<QList<Customer>>> reading =
+        m_pages->load([query = m_query, after = m_customers.constLast(), limit, match = m_match] {
+            return AppDatabase::instance().run([query, after, limit, match](AppDatabase& db) {
+                return CustomerStore(db).customerPage(query, after, limit, match);
+            });
         });
-    QList<Customer> page;
+    std::optional<QList<Customer>> page;
     std::exception_ptr failure;
     try {
         page = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || m_generation != generation) {
+    // Nothing for a page of the list shown before.
+    if (!self || (!failure && !page)) {
         co_return;
     }
     m_fetching = false;
     // A failed page ends the list where it is (the next search or reload starts it again).
-    m_complete = failure || limit == CustomerStore::kNoLimit || page.size() < limit;
+    m_complete = failure || limit == CustomerStore::kNoLimit || page->size() < limit;
     if (failure) {
         std::rethrow_exception(failure);
     }
-    if (!page.isEmpty()) {
-        beginInsertRows({}, int(m_customers.size()), int(m_customers.size() + page.size()) - 1);
-        m_customers.append(std::move(page));
+    if (!page->isEmpty()) {
+        beginInsertRows({}, int(m_customers.size()), int(m_customers.size() + page->size()) - 1);
+        m_customers.append(std::move(*page));
         endInsertRows();
     }
-    if (self && m_generation == generation && m_readingRest && !m_complete && !m_fetching) {
+    if (self && m_readingRest && !m_complete && !m_fetching) {
         startTask(m_screen, fetchNextPage());
     }
 }

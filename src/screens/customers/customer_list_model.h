@@ -9,6 +9,8 @@
 #include "data/customers.h"
 #include "ui/list_ends.h"
 
+class LatestRequest;
+
 // The customers list for one search, as the narrow list (column Name with the subtitle role) and
 // the wide table (all three columns) show them. It holds the pages read so far: the first comes
 // with showFirstPage(), the next ones as a view scrolls to the end of what is held, so the list
@@ -62,5 +64,5 @@ private:
     bool m_complete = true;                       // the last page read was short: there is no more
     bool m_fetching = false;
     bool m_readingRest = false;  // the pages read go on to the list's end
-    quint64 m_generation = 0;    // which showFirstPage() the page being read continues
+    LatestRequest* m_pages;      // the next page of the list shown
 };

@@ -131,15 +131,11 @@ void CustomersScreen::updateLayout() {
 QCoro::Task<> CustomersScreen::reload(bool keepPlace) {
     const QString query = m_search->text();
     const int limit = keepPlace ? std::max(m_model->pageSize(), m_model->rowCount()) : m_model->pageSize();
-    // Queries run one after another; one that a later keystroke made stale before it started is
-    // skipped (its answer would not be shown anyway), so the latest answer comes soon after typing.
-    const quint64 ticket = ++*m_latestSearch;
     // A failed query shows the empty-list sentence.
     return loadLatestOrEmpty(
         m_request,
-        [query, ticket, latest = m_latestSearch, limit](AppDatabase& db) {
-            return latest->load() == ticket ? CustomerStore(db).customerPage(query, std::nullopt, limit)
-                                            : QList<Customer>();
+        [query, limit](AppDatabase& db) {
+            return CustomerStore(db).customerPage(query, std::nullopt, limit);
         },
         [this, query, limit, keepPlace](QList<Customer> customers) {
             showCustomers(query, std::move(customers), limit, keepPlace);

@@ -3,8 +3,6 @@
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QWidget>
-#include <atomic>
-#include <memory>
 
 #include "core/records.h"
 
@@ -53,6 +51,4 @@ private:
     CustomerListModel* m_model;
     LatestRequest* m_request;
     bool m_profileOpen = false;
-    // The number of the latest search, shared with the queries on the database pool.
-    std::shared_ptr<std::atomic<quint64>> m_latestSearch = std::make_shared<std::atomic<quint64>>(0);
 };

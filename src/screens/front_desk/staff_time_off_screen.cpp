@@ -140,7 +140,7 @@ QCoro::Task<> StaffTimeOffScreen::reload() {
     QPointer<StaffTimeOffScreen> self(this);
     // No staff, a failed read and a read still running all show the sentence that asks for staff.
     QCoro::Task<std::optional<Rows>> readingStaff = m_staffRequest->loadOrEmpty(
-        AppDatabase::instance().run([](AppDatabase& db) { return StaffRoster(db).staff(); }));
+        [] { return AppDatabase::instance().run([](AppDatabase& db) { return StaffRoster(db).staff(); }); });
     const std::optional<Rows> staff = co_await std::move(readingStaff);
     if (!self || !staff) {
         co_return;

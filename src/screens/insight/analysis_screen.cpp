@@ -98,8 +98,8 @@ AnalysisScreen::AnalysisScreen(QWidget* parent)
 QCoro::Task<> AnalysisScreen::rebuild() {
     const AnalysisPeriod period = analysisPeriod(m_periodKey, Clock::now());
     BusinessAnalysisService service(AppDatabase::instance());
-    QCoro::Task<QList<BusinessInsight>> analysing = service.analyze(period.from, period.to);
-    QCoro::Task<std::optional<QList<BusinessInsight>>> latest = m_request->load(std::move(analysing));
+    QCoro::Task<std::optional<QList<BusinessInsight>>> latest =
+        m_request->load([&service, &period] { return service.analyze(period.from, period.to); });
     QString failure;
     try {
         const std::optional<QList<BusinessInsight>> insights = co_await std::move(latest);

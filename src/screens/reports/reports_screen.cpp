@@ -179,8 +179,8 @@ QString ReportsScreen::noExpenseSentence() {
 
 QCoro::Task<> ReportsScreen::reload(Place place) {
     // The report or error shown stays until the new answers come.
-    QCoro::Task<FinancialReport> loading = loadReport(reportPeriod(m_mode, m_selected), m_mode);
-    QCoro::Task<std::optional<FinancialReport>> latest = m_request->load(std::move(loading));
+    QCoro::Task<std::optional<FinancialReport>> latest = m_request->load(
+        [period = reportPeriod(m_mode, m_selected), mode = m_mode] { return loadReport(period, mode); });
     std::optional<FinancialReport> report;
     std::optional<QString> failure;
     try {
