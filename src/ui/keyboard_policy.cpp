@@ -286,23 +286,20 @@ private:
         tab_order_detail::entryPolished(widget);
     }
 
-    // Up and Down in a number field belong to its value, not to the list or page it stands in: a
-    // whole number goes one up or down (never below zero), as typed, so the field's own handlers
-    // hear of it.
+    // Up and Down in a number field belong to its value, not to the list or page it stands in: it
+    // goes one up or down (never below zero), as typed, so the field's own handlers hear of it.
     static bool stepNumber(QWidget* widget, const QKeyEvent* event) {
         auto* field = qobject_cast<QLineEdit*>(widget);
         const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-        if (!field || !step || (event->modifiers() & ~Qt::KeypadModifier) || field->isReadOnly() ||
-            !(field->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly))) {
+        if (!isNumberField(field) || !step || (event->modifiers() & ~Qt::KeypadModifier) ||
+            field->isReadOnly()) {
             return false;
         }
-        if (const std::optional<qint64> value = readTypedAmountOr(field->text(), 0)) {
-            const QString stepped =
-                QString::number(std::max<qint64>(0, *value + (event->key() == Qt::Key_Up ? 1 : -1)));
-            if (stepped != field->text()) {
-                field->selectAll();
-                field->insert(stepped);
-            }
+        const std::optional<QString> stepped =
+            steppedNumberText(field->text(), event->key() == Qt::Key_Up ? 1 : -1);
+        if (stepped && *stepped != field->text()) {
+            field->selectAll();
+            field->insert(*stepped);
         }
         return true;
     }

@@ -18,7 +18,8 @@
 //   own, which keeps its keys; a scroll area is no stop, and every widget takes its Tab place where
 //   its layout shows it, once its screen is put together (see tab_order.h; an order set with
 //   setTabOrder beforehand does not stand, keepOwnTabOrder does).
-// - Up and Down in a number field step its whole value by one, never below zero, as if typed.
+// - Up and Down in a number field (see markNumberField in number_fields.h) step its value by one,
+//   never below zero, as if typed (see steppedNumberText).
 // - A menu opened from the keyboard shows its first entry highlighted.
 // - A widget that came to the keyboard by the keyboard (not a click) carries the property
 //   "keyFocus", which the theme's focus marks follow, and is brought wholly into view (see
