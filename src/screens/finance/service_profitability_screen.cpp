@@ -172,7 +172,8 @@ QFrame* ServiceProfitabilityScreen::serviceCard(const Row& row) {
     column->addWidget(figureLine(u"پورسانت"_s, serviceCommission));
     column->addWidget(divider());
     column->addWidget(figureLine(u"سود مستقیم سالن"_s, profit, true));
-    QLabel* margin = textLine(u"حاشیه سود مستقیم: "_s + marginText(serviceRevenue, profit) + u"٪"_s);
+    QLabel* margin =
+        textLine(u"حاشیه سود مستقیم: "_s + signedNumberText(marginText(serviceRevenue, profit)) + u"٪"_s);
     margin->setObjectName(u"marginLine"_s);
     column->addWidget(margin);
     return service;
