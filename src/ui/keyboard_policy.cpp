@@ -278,9 +278,15 @@ private:
         } else if (qobject_cast<QScrollArea*>(widget)) {
             // What it holds takes Tab, and it scrolls to them; a stop of its own would show nothing.
             widget->setFocusPolicy(Qt::NoFocus);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(widget);
-                   button && button->text().isEmpty() && button->accessibleName().isEmpty()) {
-            button->setAccessibleName(button->toolTip());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->text().isEmpty() && button->accessibleName().isEmpty()) {
+                button->setAccessibleName(button->toolTip());
+            }
+            // A click gives it the keyboard, as it does a push button: the page or dialog the click
+            // opens gives the keyboard back to it (a tool button would leave it where it was).
+            if (button->focusPolicy() == Qt::TabFocus) {
+                button->setFocusPolicy(Qt::StrongFocus);
+            }
         }
         placeByTree(widget);
         tab_order_detail::entryPolished(widget);

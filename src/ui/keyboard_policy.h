@@ -26,6 +26,8 @@
 //   into_view.h).
 // - The keyboard stays in its screen as parts are rebuilt, and a list keeps its row as its rows are
 //   read again (see focus_keeper.h, current_row.h).
+// - A button takes the keyboard when clicked, a tool button too, so that what it opens gives the
+//   keyboard back to it.
 // - An icon-only button without a name of its own is named by its tool tip.
 void installKeyboardPolicy();
 
