@@ -107,6 +107,9 @@ QCoro::Task<> ServiceProfitabilityScreen::reload() {
 }
 
 void ServiceProfitabilityScreen::showServices(const Rows& rows) {
+    // The same period read again keeps its place; another period opens at its top.
+    const ListPlace place = m_listed == m_key ? ListPlace::Kept : ListPlace::Top;
+    m_listed = m_key;
     if (rows.isEmpty()) {
         m_list->setCards(0, {}, emptySentence());
         return;
@@ -129,7 +132,7 @@ void ServiceProfitabilityScreen::showServices(const Rows& rows) {
             markListEntry(card);
             return card;
         },
-        emptySentence(), CardList::Place::Kept, [](int index) { return int(index == 0); });
+        emptySentence(), place, [](int index) { return int(index == 0); });
 }
 
 QFrame* ServiceProfitabilityScreen::summaryCard(double revenue, double materials, double commission) {
