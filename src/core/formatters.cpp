@@ -18,11 +18,22 @@ QString toman(qint64 amount) {
     if (amount < 0) {
         digits.prepend(u'-');
     }
-    return digits + u" تومان"_s;
+    return signedNumberText(digits) + u" تومان"_s;
 }
 
 QString toman(double amount) {
     return toman(roundHalfAwayFromZero(amount));
+}
+
+QString signedNumberText(const QString& number) {
+    // A left-to-right isolate: a mark would be the line's first strong letter, turning a label
+    // that starts with the amount left to right.
+    constexpr QChar kLeftToRightIsolate(0x2066);
+    constexpr QChar kPopIsolate(0x2069);
+    if (number.startsWith(u'-') || number.startsWith(u'+')) {
+        return kLeftToRightIsolate + number + kPopIsolate;
+    }
+    return number;
 }
 
 QString jalaliMonthName(int month) {

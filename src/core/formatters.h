@@ -5,10 +5,17 @@
 
 // Display helpers of every screen. All digits are Latin; never format through a fa QLocale.
 
-// Money: "#,###" grouping, "0" for zero, minus kept, then " تومان". A real amount is first rounded
-// to whole toman, halves away from zero (so -0.4 shows as "0").
+// Money: "#,###" grouping, "0" for zero, minus kept (see signedNumberText), then " تومان". A real
+// amount is first rounded to whole toman, halves away from zero (so -0.4 shows as "0").
 QString toman(qint64 amount);
 QString toman(double amount);
+
+// A number with a leading sign ("-1,000", "+12.5٪") as a right-to-left line shows it: set apart
+// left to right (an isolate), the sign stays at the left of the digits, where a number's sign is
+// read, whatever stands around it on the line (the line's own direction would take it to their
+// right: "1,000-"), and the line keeps its direction. What follows the digits inside it stands at
+// their right. Text that does not start with a sign comes back as it is.
+QString signedNumberText(const QString& number);
 
 // The Jalali date of the moment's own date, "1404/01/01"; the time of day is ignored. Empty for an
 // invalid date-time.

@@ -5,6 +5,7 @@
 
 #include "ui/card_rows.h"
 #include "ui/placeholder_view.h"
+#include "ui/view_place.h"
 
 class LongPage;
 class QAbstractScrollArea;
@@ -24,9 +25,8 @@ public:
     // Makes the card of a row.
     using CardMaker = CardRows::Make;
     using Shape = CardRows::Shape;
-    // Where the view stands once new cards show: where it stood (at the same row), or at their top
-    // (new content, such as another day).
-    enum class Place { Kept, Top };
+    // Where the view stands once new cards show: where it stood (at the same row), or at their top.
+    using Place = ListPlace;
 
     explicit CardList(QWidget* parent = nullptr);
 

@@ -102,6 +102,11 @@ QString labelledValue(const QWidget* root, const QString& label) {
     return {};
 }
 
+void alignAtCardEnd(QLabel* figure) {
+    // The trailing edge: the left one in a right-to-left card.
+    figure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+}
+
 ListTile* figureTile(const QString& title, const QString& subtitle, const QString& value,
                      std::optional<AppIconName> icon) {
     auto* tile = new ListTile;
@@ -112,7 +117,7 @@ ListTile* figureTile(const QString& title, const QString& subtitle, const QStrin
     tile->setSubtitle(subtitle);
     QLabel* end = figureLabel(value, nullptr);
     end->setObjectName(u"tileValue"_s);
-    end->setAlignment(Qt::AlignCenter);
+    alignAtCardEnd(end);
     tile->setTrailing(end);
     return tile;
 }

@@ -32,8 +32,13 @@ QFrame* labelValueCard(const QList<std::pair<QString, QString>>& rows, QWidget* 
 // The value shown beside label in the labelValueCards under root (empty when there is none).
 QString labelledValue(const QWidget* root, const QString& label);
 
+// Stands the lines of a figure at a card's end (its value and a caption over or under it) at the
+// card's end edge, as a list's figures stand, so that a column of them of different widths reads
+// straight down the list.
+void alignAtCardEnd(QLabel* figure);
+
 // A card that is not a button: the title over the subtitle and, at its end, value (bold, named
-// "tileValue"); an optional leading icon.
+// "tileValue", its lines at the card's end edge); an optional leading icon.
 ListTile* figureTile(const QString& title, const QString& subtitle, const QString& value,
                      std::optional<AppIconName> icon = std::nullopt);
 // The value at the end of a figureTile (empty when it has none).

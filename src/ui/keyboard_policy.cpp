@@ -278,31 +278,34 @@ private:
         } else if (qobject_cast<QScrollArea*>(widget)) {
             // What it holds takes Tab, and it scrolls to them; a stop of its own would show nothing.
             widget->setFocusPolicy(Qt::NoFocus);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(widget);
-                   button && button->text().isEmpty() && button->accessibleName().isEmpty()) {
-            button->setAccessibleName(button->toolTip());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->text().isEmpty() && button->accessibleName().isEmpty()) {
+                button->setAccessibleName(button->toolTip());
+            }
+            // A click gives it the keyboard, as it does a push button: the page or dialog the click
+            // opens gives the keyboard back to it (a tool button would leave it where it was).
+            if (button->focusPolicy() == Qt::TabFocus) {
+                button->setFocusPolicy(Qt::StrongFocus);
+            }
         }
         placeByTree(widget);
         tab_order_detail::entryPolished(widget);
     }
 
-    // Up and Down in a number field belong to its value, not to the list or page it stands in: a
-    // whole number goes one up or down (never below zero), as typed, so the field's own handlers
-    // hear of it.
+    // Up and Down in a number field belong to its value, not to the list or page it stands in: it
+    // goes one up or down (never below zero), as typed, so the field's own handlers hear of it.
     static bool stepNumber(QWidget* widget, const QKeyEvent* event) {
         auto* field = qobject_cast<QLineEdit*>(widget);
         const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-        if (!field || !step || (event->modifiers() & ~Qt::KeypadModifier) || field->isReadOnly() ||
-            !(field->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly))) {
+        if (!isNumberField(field) || !step || (event->modifiers() & ~Qt::KeypadModifier) ||
+            field->isReadOnly()) {
             return false;
         }
-        if (const std::optional<qint64> value = readTypedAmountOr(field->text(), 0)) {
-            const QString stepped =
-                QString::number(std::max<qint64>(0, *value + (event->key() == Qt::Key_Up ? 1 : -1)));
-            if (stepped != field->text()) {
-                field->selectAll();
-                field->insert(stepped);
-            }
+        const std::optional<QString> stepped =
+            steppedNumberText(field->text(), event->key() == Qt::Key_Up ? 1 : -1);
+        if (stepped && *stepped != field->text()) {
+            field->selectAll();
+            field->insert(*stepped);
         }
         return true;
     }

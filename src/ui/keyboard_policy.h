@@ -18,13 +18,16 @@
 //   own, which keeps its keys; a scroll area is no stop, and every widget takes its Tab place where
 //   its layout shows it, once its screen is put together (see tab_order.h; an order set with
 //   setTabOrder beforehand does not stand, keepOwnTabOrder does).
-// - Up and Down in a number field step its whole value by one, never below zero, as if typed.
+// - Up and Down in a number field (see markNumberField in number_fields.h) step its value by one,
+//   never below zero, as if typed (see steppedNumberText).
 // - A menu opened from the keyboard shows its first entry highlighted.
 // - A widget that came to the keyboard by the keyboard (not a click) carries the property
 //   "keyFocus", which the theme's focus marks follow, and is brought wholly into view (see
 //   into_view.h).
 // - The keyboard stays in its screen as parts are rebuilt, and a list keeps its row as its rows are
 //   read again (see focus_keeper.h, current_row.h).
+// - A button takes the keyboard when clicked, a tool button too, so that what it opens gives the
+//   keyboard back to it.
 // - An icon-only button without a name of its own is named by its tool tip.
 void installKeyboardPolicy();
 

@@ -76,7 +76,7 @@ private:
 LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
     // Its parts take Tab, in the page's order; the page's keys reach it from them.
     setFocusPolicy(Qt::NoFocus);
-    keepOwnTabOrder(viewport());
+    keepOwnTabOrder(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showBarWhenLonger(this);

@@ -1,6 +1,8 @@
 #include "ui/number_fields.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "core/formatters.h"
@@ -53,4 +55,27 @@ std::optional<double> readStaffNumber(const QString& text) {
 
 std::optional<double> readStaffNumberOr(const QString& text, double fallback) {
     return typedOr(text, fallback, readRealNumber);
+}
+
+std::optional<QString> steppedNumberText(const QString& text, int step) {
+    if (const std::optional<qint64> whole = readTypedAmountOr(text, 0)) {
+        return QString::number(std::max<qint64>(0, *whole + step));
+    }
+    const std::optional<double> real = readStaffNumber(text);
+    if (!real) {
+        return std::nullopt;
+    }
+    const QString cleaned = normalizeStaffNumber(text);
+    const qsizetype point = cleaned.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(cleaned.size() - point - 1);
+    return QString::number(std::max(0.0, *real + step), 'f', decimals);
+}
+
+void markNumberField(QLineEdit* field) {
+    field->setInputMethodHints(field->inputMethodHints() | Qt::ImhFormattedNumbersOnly);
+}
+
+bool isNumberField(const QWidget* widget) {
+    const auto* field = qobject_cast<const QLineEdit*>(widget);
+    return field && (field->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly));
 }

@@ -53,6 +53,20 @@ void laidOut(const QLayout* layout, QList<QWidget*>& widgets) {
     }
 }
 
+// The last of the stops a holder orders itself, which follow it in the chain as it makes them (a long
+// page's cards); the holder itself while it has made none, so that what stands after it in the tree
+// comes after them whenever they are made.
+QWidget* lastOwnOrderedStop(QWidget* holder) {
+    QWidget* last = holder;
+    for (QWidget* widget = holder->nextInFocusChain(); widget != holder && holder->isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        if (holdsTabPlace(widget)) {
+            last = widget;
+        }
+    }
+    return last;
+}
+
 // The order the widgets of a window stand in, worked out once for a round of placing (the tree
 // does not change while the Tab order does).
 class StandingOrder {
@@ -113,7 +127,9 @@ private:
             return *known;
         }
         QWidget* found = nullptr;
-        if (!root->children().isEmpty()) {
+        if (root->property(kOwnOrder).toBool()) {
+            found = lastOwnOrderedStop(root);
+        } else if (!root->children().isEmpty()) {
             const QList<QWidget*> children = childrenOf(root);
             for (auto it = children.crbegin(); it != children.crend() && !found; ++it) {
                 found = lastStopIn(*it);
@@ -343,7 +359,8 @@ void placeUnplaced() {
         bool moved = false;
         for (const auto& [widget, anchor] : std::as_const(anchored)) {
             if (nextStop(anchor) != widget) {
-                QWidget::setTabOrder(anchor, widget);
+                // The anchor may be a holder that takes no Tab itself.
+                placeInTabOrder(anchor, {widget});
                 moved = true;
             }
         }

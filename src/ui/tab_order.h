@@ -33,8 +33,9 @@ void placeByTree(QWidget* widget);
 // Places at once the widgets still waiting for their Tab place (before the keyboard goes to a page's
 // first stop).
 void flushTabPlacement();
-// The Tab stops under holder keep the order holder gives them (placeInTabOrder), whatever their
-// place in the tree.
+// The Tab stops under holder keep the order holder gives them after itself (placeInTabOrder with
+// holder as the anchor), whatever their place in the tree; what stands after holder in the tree
+// comes after them.
 void keepOwnTabOrder(QWidget* holder);
 
 // Where the keys take the keyboard from an entry of a list: Up and Down, Home and End, Page Up and

@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <utility>
 
+#include "ui/current_row.h"
 #include "ui/delegate_layout.h"
 #include "ui/focus_ring.h"
 #include "ui/into_view.h"
@@ -681,7 +682,7 @@ TileList::TileList(QWidget* parent) : PlaceholderView(parent), m_view(new TileLi
     connect(m_view, &TileListView::buttonClicked, this, &TileList::buttonClicked);
 }
 
-void TileList::setRows(QList<TileRow> rows, const QString& emptySentence) {
+void TileList::setRows(QList<TileRow> rows, const QString& emptySentence, ListPlace place) {
     if (rows.isEmpty()) {
         m_view->tileModel()->setRows({});
         showEmpty(emptySentence);
@@ -690,9 +691,14 @@ void TileList::setRows(QList<TileRow> rows, const QString& emptySentence) {
     const int scrolled = m_view->verticalScrollBar()->value();
     m_view->tileModel()->setRows(std::move(rows));
     showContent();
-    // Laid out at once only to scroll back; else when first shown (a list of many thousands takes a
-    // while).
-    if (scrolled > 0) {
+    if (place == ListPlace::Top) {
+        // New content: at its top, Tab entering it at its first row (the bar keeps its value through
+        // the model's reset).
+        m_view->verticalScrollBar()->setValue(0);
+        makeCurrentAgain(m_view, RowMark{{}, 0, 0, {}});
+    } else if (scrolled > 0) {
+        // Laid out at once only to scroll back; else when first shown (a list of many thousands
+        // takes a while).
         m_view->doItemsLayout();
         m_view->verticalScrollBar()->setValue(scrolled);
     }

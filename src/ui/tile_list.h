@@ -9,6 +9,7 @@
 #include "core/let_go.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"
+#include "ui/view_place.h"
 
 class QMenu;
 
@@ -156,9 +157,9 @@ class TileList : public PlaceholderView {
 public:
     explicit TileList(QWidget* parent = nullptr);
 
-    // Shows rows in place of the ones shown (keeping the scroll position), or emptySentence when
-    // there is none.
-    void setRows(QList<TileRow> rows, const QString& emptySentence);
+    // Shows rows in place of the ones shown, standing where place says, or emptySentence when there
+    // is none.
+    void setRows(QList<TileRow> rows, const QString& emptySentence, ListPlace place = ListPlace::Kept);
     TileListView* view() const { return m_view; }
 
 signals:

@@ -5,6 +5,10 @@
 #include <QScrollBar>
 #include <utility>
 
+// Where a list stands once it shows new rows: where it stood (its rows read again), or at its top
+// (new content: another day, another period).
+enum class ListPlace { Kept, Top };
+
 // Runs reset (a model reset of views' rows) and puts each view back where it was scrolled: a list
 // read again must not send the desk back to its top.
 template <class Reset>

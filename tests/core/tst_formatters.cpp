@@ -33,9 +33,10 @@ void TestFormatters::tomanOfInteger_data() {
     QTest::newRow("four digits") << qint64(1000) << u"1,000 تومان"_s;
     QTest::newRow("six digits") << qint64(100000) << u"100,000 تومان"_s;
     QTest::newRow("seven digits") << qint64(1250000) << u"1,250,000 تومان"_s;
-    QTest::newRow("negative") << qint64(-1234567) << u"-1,234,567 تومان"_s;
-    QTest::newRow("negative short") << qint64(-500) << u"-500 تومان"_s;
-    QTest::newRow("minimum") << std::numeric_limits<qint64>::min() << u"-9,223,372,036,854,775,808 تومان"_s;
+    QTest::newRow("negative") << qint64(-1234567) << u"\u2066-1,234,567\u2069 تومان"_s;
+    QTest::newRow("negative short") << qint64(-500) << u"\u2066-500\u2069 تومان"_s;
+    QTest::newRow("minimum") << std::numeric_limits<qint64>::min()
+                             << u"\u2066-9,223,372,036,854,775,808\u2069 تومان"_s;
 }
 
 void TestFormatters::tomanOfInteger() {
@@ -49,7 +50,7 @@ void TestFormatters::tomanOfReal_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("whole") << 100000.0 << u"100,000 تومان"_s;
     QTest::newRow("half rounds up") << 1234.5 << u"1,235 تومان"_s;
-    QTest::newRow("negative half away") << -1234.5 << u"-1,235 تومان"_s;
+    QTest::newRow("negative half away") << -1234.5 << u"\u2066-1,235\u2069 تومان"_s;
     QTest::newRow("rounding adds a group") << 999999.5 << u"1,000,000 تومان"_s;
     QTest::newRow("small negative shows zero") << -0.4 << u"0 تومان"_s;
 }

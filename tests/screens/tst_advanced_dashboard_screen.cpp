@@ -50,8 +50,9 @@ void seedSalon(MoneySeed& seed) {
                         {"2025-03-30T12:00:00.000"});
 }
 
+// A change always carries its sign, set apart left to right with its percent sign.
 QString change(const char* percent) {
-    return QString::fromUtf8(percent) + "٪ نسبت به دوره قبل";
+    return QChar(0x2066) + QString::fromUtf8(percent) + "٪" + QChar(0x2069) + " نسبت به دوره قبل";
 }
 
 }  // namespace
@@ -115,35 +116,80 @@ private slots:
         QTest::addColumn<QStringList>("services");
         QTest::addColumn<QStringList>("staff");
         const QString inPeriod = "در بازه انتخابشده";
-        QTest::newRow("today")
-            << "today"
-            << QStringList{"500,000 تومان", change("+100.0"), "0 تومان", "هزینه ثبتشده در بازه",
-                           "500,000 تومان", change("+600.0"), "300,000 تومان", "1 مراجعه انجامشده",
-                           "0.0٪", "0 مورد", "1", inPeriod, "0", inPeriod}
-            << "10:00" << "دوشنبه" << QStringList{"کوتاهی مو"} << QStringList{"الهام"};
+        QTest::newRow("today") << "today"
+                               << QStringList{"500,000 تومان",
+                                              change("+100.0"),
+                                              "0 تومان",
+                                              "هزینه ثبتشده در بازه",
+                                              "500,000 تومان",
+                                              change("+600.0"),
+                                              "300,000 تومان",
+                                              "1 مراجعه انجامشده",
+                                              "0.0٪",
+                                              "0 مورد",
+                                              "1",
+                                              inPeriod,
+                                              "0",
+                                              inPeriod}
+                               << "10:00"
+                               << "دوشنبه" << QStringList{"کوتاهی مو"} << QStringList{"الهام"};
         // The hours and weekdays tie: the earlier hour, then the lower weekday number (Monday) leads.
-        QTest::newRow("7 days")
-            << "7"
-            << QStringList{"500,000 تومان", change("+25.0"), "100,000 تومان", "هزینه ثبتشده در بازه",
-                           "400,000 تومان", change("+0.0"), "250,000 تومان", "2 مراجعه انجامشده",
-                           "40.0٪", "2 مورد", "1", inPeriod, "1", inPeriod}
-            << "10:00" << "دوشنبه" << QStringList{"کوتاهی مو", "رنگ مو"} << QStringList{"الهام", "بهار"};
+        QTest::newRow("7 days") << "7"
+                                << QStringList{"500,000 تومان",
+                                               change("+25.0"),
+                                               "100,000 تومان",
+                                               "هزینه ثبتشده در بازه",
+                                               "400,000 تومان",
+                                               change("+0.0"),
+                                               "250,000 تومان",
+                                               "2 مراجعه انجامشده",
+                                               "40.0٪",
+                                               "2 مورد",
+                                               "1",
+                                               inPeriod,
+                                               "1",
+                                               inPeriod}
+                                << "10:00"
+                                << "دوشنبه" << QStringList{"کوتاهی مو", "رنگ مو"}
+                                << QStringList{"الهام", "بهار"};
         // The inactive member with a visit in the period is shown.
-        QTest::newRow("30 days")
-            << "30"
-            << QStringList{"900,000 تومان", change("+350.0"), "100,000 تومان", "هزینه ثبتشده در بازه",
-                           "800,000 تومان", change("+300.0"), "200,000 تومان", "3 مراجعه انجامشده",
-                           "33.3٪", "2 مورد", "1", inPeriod, "1", inPeriod}
-            << "14:00" << "سهشنبه" << QStringList{"رنگ مو", "کوتاهی مو"}
-            << QStringList{"الهام", "بهار", "ژاله"};
+        QTest::newRow("30 days") << "30"
+                                 << QStringList{"900,000 تومان",
+                                                change("+350.0"),
+                                                "100,000 تومان",
+                                                "هزینه ثبتشده در بازه",
+                                                "800,000 تومان",
+                                                change("+300.0"),
+                                                "200,000 تومان",
+                                                "3 مراجعه انجامشده",
+                                                "33.3٪",
+                                                "2 مورد",
+                                                "1",
+                                                inPeriod,
+                                                "1",
+                                                inPeriod}
+                                 << "14:00"
+                                 << "سهشنبه" << QStringList{"رنگ مو", "کوتاهی مو"}
+                                 << QStringList{"الهام", "بهار", "ژاله"};
         // The Gregorian month from 1 March; before it the same 31 days, from 29 January.
-        QTest::newRow("this month")
-            << "month"
-            << QStringList{"1,100,000 تومان", change("+266.7"), "100,000 تومان", "هزینه ثبتشده در بازه",
-                           "1,000,000 تومان", change("+233.3"), "200,000 تومان", "3 مراجعه انجامشده",
-                           "33.3٪", "2 مورد", "1", inPeriod, "1", inPeriod}
-            << "14:00" << "سهشنبه" << QStringList{"رنگ مو", "کوتاهی مو"}
-            << QStringList{"الهام", "بهار", "ژاله"};
+        QTest::newRow("this month") << "month"
+                                    << QStringList{"1,100,000 تومان",
+                                                   change("+266.7"),
+                                                   "100,000 تومان",
+                                                   "هزینه ثبتشده در بازه",
+                                                   "1,000,000 تومان",
+                                                   change("+233.3"),
+                                                   "200,000 تومان",
+                                                   "3 مراجعه انجامشده",
+                                                   "33.3٪",
+                                                   "2 مورد",
+                                                   "1",
+                                                   inPeriod,
+                                                   "1",
+                                                   inPeriod}
+                                    << "14:00"
+                                    << "سهشنبه" << QStringList{"رنگ مو", "کوتاهی مو"}
+                                    << QStringList{"الهام", "بهار", "ژاله"};
     }
     void periods() {
         QFETCH(QString, key);
@@ -192,7 +238,8 @@ private slots:
         // The services and the staff sections each say that the period has too little data.
         int emptyCards = 0;
         for (QFrame* card : shownFigures()->findChildren<QFrame*>("sentenceCard")) {
-            emptyCards += card->findChild<QLabel*>()->text() == AdvancedDashboardScreen::emptySectionSentence();
+            emptyCards +=
+                card->findChild<QLabel*>()->text() == AdvancedDashboardScreen::emptySectionSentence();
         }
         QCOMPARE(emptyCards, 2);
     }

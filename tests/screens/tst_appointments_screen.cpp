@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -255,6 +256,45 @@ private slots:
         clickOn(button("previousDayButton"));
         clickOn(button("previousDayButton"));
         QCOMPARE(m_screen->day(), start);
+    }
+
+    // Another day opens at its top, as a new calendar range does; the same day read again keeps the
+    // place the desk scrolled to.
+    void anotherDayOpensAtItsTop_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<bool>("top");
+        QTest::newRow("next day") << "next" << 14 << true;
+        QTest::newRow("previous day") << "previous" << 13 << true;
+        QTest::newRow("the same day read again") << "again" << 16 << false;
+    }
+    void anotherDayOpensAtItsTop() {
+        QFETCH(QString, step);
+        QFETCH(int, cards);
+        QFETCH(bool, top);
+        for (int hour = 8; hour < 23; ++hour) {
+            addRow(QDateTime(kToday, QTime(hour, 0)));
+        }
+        for (int hour = 8; hour < 22; ++hour) {
+            addRow(QDateTime(kToday.addDays(1), QTime(hour, 0)));
+        }
+        for (int hour = 8; hour < 21; ++hour) {
+            addRow(QDateTime(kToday.addDays(-1), QTime(hour, 0)), "done");
+        }
+        openScreen();
+        QTRY_COMPARE(cardCount(), 15);
+        QScrollBar* bar = view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        if (step == "again") {
+            addRow(on(kToday, "23:00"));
+            m_screen->refreshIfShown();
+        } else {
+            clickOn(button(step == "next" ? "nextDayButton" : "previousDayButton"));
+        }
+        QTRY_COMPARE(cardCount(), cards);
+        QCOMPARE(bar->value(), top ? 0 : scrolled);
     }
 
     void yesterdayLayout() {

@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/clock.h"
@@ -75,6 +76,21 @@ private slots:
         clickOn(m_screen->findChild<QPushButton*>("chip_" + segment));
         QCOMPARE(m_screen->segment(), segment);
         QTRY_COMPARE(this->names(), names);
+    }
+
+    // Another segment opens at its top; the first rows of a long one would hide above otherwise.
+    void anotherSegmentOpensAtItsTop() {
+        for (int i = 0; i < 20; ++i) {
+            m_seed->customer("New " + QString::number(i));
+        }
+        openScreen();
+        QTRY_COMPARE(names().size(), 24);
+        QScrollBar* bar = view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        clickOn(m_screen->findChild<QPushButton*>("chip_new"));
+        QTRY_COMPARE(names().size(), 23);
+        QCOMPARE(bar->value(), 0);
     }
 
     void subtitles() {

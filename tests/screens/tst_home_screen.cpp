@@ -17,6 +17,7 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/elided_label.h"
+#include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 
@@ -167,6 +168,35 @@ private slots:
         pressInWindow(header, Qt::Key_Tab);
         QTRY_COMPARE(keyboardHolder(m_home), m_home->moduleGrid()->tiles().constFirst());
         QCOMPARE(tabOrderMismatch(m_home->window()), QString());
+    }
+
+    // Esc on a screen a module tile opened gives the keyboard back to that tile, clicked or pressed
+    // from the keyboard, not to the header a click opened the grid with.
+    void escGivesTheKeyboardBackToTheTile_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("clicked");
+        QTest::newRow("1180, clicked") << 1180 << true;
+        QTest::newRow("760, clicked") << 760 << true;
+        QTest::newRow("760, from the keyboard") << 760 << false;
+    }
+    void escGivesTheKeyboardBackToTheTile() {
+        QFETCH(int, width);
+        QFETCH(bool, clicked);
+        openHome(width);
+        openGrid();
+        QToolButton* tile = moduleTile("مواد و موجودی");
+        if (clicked) {
+            clickOn(tile);
+        } else {
+            moveKeyboardTo(tile);
+            pressInWindow(tile, Qt::Key_Return);
+        }
+        QTRY_COMPARE(m_salon->navigator()->depth(), 2);
+        QWidget* window = m_home->window();
+        QTRY_VERIFY(m_salon->navigator()->currentPage()->isAncestorOf(keyboardHolder(window)));
+        pressInWindow(window, Qt::Key_Escape);
+        QTRY_COMPARE(m_salon->navigator()->depth(), 1);
+        QTRY_COMPARE(keyboardHolder(window), tile);
     }
 
     // In local mode the shell keeps the periodic booking sync when another destination is chosen.

@@ -21,7 +21,8 @@ namespace {
 // Tuesday 1404/01/05: the Jalali month began on 21 March; the last 30 days began on 24 February.
 const QDateTime kNow(QDate(2025, 3, 25), QTime(10, 0));
 
-QString card(const QString& title, int visits, const QString& income, const QString& cost, const QString& profit) {
+QString card(const QString& title, int visits, const QString& income, const QString& cost,
+             const QString& profit) {
     return title + " | مراجعه: " + QString::number(visits) + "\nدرآمد: " + income + "\nهزینه پرسنل: " + cost +
            " | سود\n" + profit;
 }
@@ -45,19 +46,22 @@ private:
         const qint64 mina = seed.customer("Mina Rezaei");
         const auto done = [&](qint64 staff, const QString& startAt, qint64 total, qint64 commission) {
             const qint64 id = seed.appointment(mina, staff, startAt, "done", total);
-            seed.db().rawUpdate("UPDATE appointment_services SET commission_amount = ? WHERE appointment_id = ?",
-                                {commission, id});
+            seed.db().rawUpdate(
+                "UPDATE appointment_services SET commission_amount = ? WHERE appointment_id = ?",
+                {commission, id});
         };
         done(elham, "2025-03-22T10:00:00.000", 300000, 90000);
         done(elham, "2025-03-01T10:00:00.000", 200000, 60000);
         done(paria, "2025-03-22T12:00:00.000", 300000, 0);
         seed.db().rawInsert(
-            "INSERT INTO staff_contracts(staff_id, kind, monthly_amount, start_at) VALUES (?, 'fixed', 3000000, ?)",
+            "INSERT INTO staff_contracts(staff_id, kind, monthly_amount, start_at) VALUES (?, 'fixed', "
+            "3000000, ?)",
             {bahar, "2025-01-01T00:00:00.000"});
-        for (const auto& [amount, paidAt] : {std::pair{2000000, "2025-03-22T09:00:00.000"},
-                                             std::pair{1000000, "2025-03-01T09:00:00.000"}}) {
+        for (const auto& [amount, paidAt] :
+             {std::pair{2000000, "2025-03-22T09:00:00.000"}, std::pair{1000000, "2025-03-01T09:00:00.000"}}) {
             seed.db().rawInsert(
-                "INSERT INTO staff_settlements(staff_id, kind, amount, paid_at, method) VALUES (?, 'rent', ?, ?, 'cash')",
+                "INSERT INTO staff_settlements(staff_id, kind, amount, paid_at, method) VALUES (?, 'rent', "
+                "?, ?, 'cash')",
                 {paria, amount, QString::fromLatin1(paidAt)});
         }
     }
@@ -79,23 +83,21 @@ private slots:
         QTest::addColumn<QString>("period");
         QTest::addColumn<QStringList>("cards");
         // A whole Jalali month of the salary is its monthly amount, shown as a loss.
-        QTest::newRow("month") << "month"
-                               << QStringList{card("الهام - پورسانتی", 1, "300,000 تومان", "90,000 تومان",
-                                                   "210,000 تومان"),
-                                              card("پریا - اجاره صندلی", 1, "2,000,000 تومان", "0 تومان",
-                                                   "2,000,000 تومان"),
-                                              card("بهار - حقوق ثابت", 0, "0 تومان", "3,000,000 تومان",
-                                                   "-3,000,000 تومان"),
-                                              card("ژاله - پورسانتی", 0, "0 تومان", "0 تومان", "0 تومان")};
+        QTest::newRow("month")
+            << "month"
+            << QStringList{
+                   card("الهام - پورسانتی", 1, "300,000 تومان", "90,000 تومان", "210,000 تومان"),
+                   card("پریا - اجاره صندلی", 1, "2,000,000 تومان", "0 تومان", "2,000,000 تومان"),
+                   card("بهار - حقوق ثابت", 0, "0 تومان", "3,000,000 تومان", "\u2066-3,000,000\u2069 تومان"),
+                   card("ژاله - پورسانتی", 0, "0 تومان", "0 تومان", "0 تومان")};
         // 25 of Esfand's 30 days and 5 of Farvardin's 31 of the salary.
-        QTest::newRow("30 days") << "30"
-                                 << QStringList{card("الهام - پورسانتی", 2, "500,000 تومان", "150,000 تومان",
-                                                     "350,000 تومان"),
-                                                card("پریا - اجاره صندلی", 1, "3,000,000 تومان", "0 تومان",
-                                                     "3,000,000 تومان"),
-                                                card("بهار - حقوق ثابت", 0, "0 تومان", "2,983,871 تومان",
-                                                     "-2,983,871 تومان"),
-                                                card("ژاله - پورسانتی", 0, "0 تومان", "0 تومان", "0 تومان")};
+        QTest::newRow("30 days")
+            << "30"
+            << QStringList{
+                   card("الهام - پورسانتی", 2, "500,000 تومان", "150,000 تومان", "350,000 تومان"),
+                   card("پریا - اجاره صندلی", 1, "3,000,000 تومان", "0 تومان", "3,000,000 تومان"),
+                   card("بهار - حقوق ثابت", 0, "0 تومان", "2,983,871 تومان", "\u2066-2,983,871\u2069 تومان"),
+                   card("ژاله - پورسانتی", 0, "0 تومان", "0 تومان", "0 تومان")};
     }
     void figures() {
         QFETCH(QString, period);

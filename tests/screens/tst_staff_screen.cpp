@@ -324,6 +324,45 @@ private slots:
         }
     }
 
+    // The amount of both staff dialogs steps with Up and Down, whatever it holds (a percent or toman),
+    // as every number field does.
+    void staffAmountStepsWithTheArrows_data() {
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stepped");
+        QTest::newRow("new, commission percent") << true << "percent" << int(Qt::Key_Up) << "1";
+        QTest::newRow("new, monthly salary") << true << "fixed" << int(Qt::Key_Up) << "1";
+        QTest::newRow("edited, commission percent as held")
+            << false << "percent" << int(Qt::Key_Down) << "19.0";
+        QTest::newRow("edited, chair rent") << false << "rent" << int(Qt::Key_Up) << "5000001";
+    }
+    void staffAmountStepsWithTheArrows() {
+        QFETCH(bool, fresh);
+        QFETCH(QString, type);
+        QFETCH(int, key);
+        QFETCH(QString, stepped);
+        QWidget parent;
+        parent.show();
+        FormDialog* dialog = nullptr;
+        if (fresh) {
+            auto* added = new NewStaffDialog(&parent);
+            auto* types = added->findChild<QComboBox*>("staffWorkType");
+            types->setCurrentIndex(types->findData(type));
+            dialog = added;
+        } else {
+            addStaff("بهار", type, type == "percent" ? 20 : 5000000);
+            dialog = new StaffEditDialog(staffRow("بهار"), &parent);
+        }
+        dialog->open();
+        QVERIFY(waitUntilActive(dialog));
+        auto* amount = dialog->findChild<QLineEdit*>("staffAmount");
+        amount->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(keyboardHolder(dialog), amount);
+        pressInWindow(amount, key);
+        QCOMPARE(amount->text(), stepped);
+    }
+
     void deactivation_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("asks");

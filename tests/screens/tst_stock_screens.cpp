@@ -1,6 +1,8 @@
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,6 +23,24 @@
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
 #include "ui/snack_bar.h"
+
+namespace {
+
+// The first inked column from the left in rows [top, bottom) of image, the background being the
+// colour of its bottom right corner (past the end of a right-to-left text's lines); -1 for none.
+int leftInk(const QImage& image, int top, int bottom) {
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = top; y < bottom; ++y) {
+            if (image.pixel(x, y) != background) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+}  // namespace
 
 // The materials screen, its dialogs and history, and the purchases screen.
 class StockScreensTest : public QObject {
@@ -146,6 +166,33 @@ private slots:
         pressInWindow(window, Qt::Key_Tab);
         QCOMPARE(keyboardHolder(window)->objectName(), QString("moveTile"));
         QVERIFY(keyboardMarkShown(keyboardHolder(window)));
+    }
+
+    // A move's worth stands at the card's end as the lists' figures do: its caption and its amount
+    // start at the same edge, so a column of amounts of different widths reads straight.
+    void moveWorthStandsAtTheCardsEnd() {
+        const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+        const auto restore = qScopeGuard([before] { QGuiApplication::setLayoutDirection(before); });
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const qint64 id = addMaterial("Color cream", 10, 5000);
+        InventoryAccounting(m_salon->store())
+            .addInventoryMove({.itemId = id,
+                               .type = "in",
+                               .quantity = 200,
+                               .unitPrice = 125000,
+                               .paidNow = 0,
+                               .supplier = "Pars",
+                               .note = {}});
+        openScreen();
+        QTRY_VERIFY(tileTitled(m_screen, "Color cream"));
+        clickOn(tileTitled(m_screen, "Color cream"));
+        QTRY_COMPARE(m_salon->navigator()->currentPage()->findChildren<QLabel*>("moveWorth").size(), 2);
+        for (QLabel* worth : m_salon->navigator()->currentPage()->findChildren<QLabel*>("moveWorth")) {
+            QVERIFY(laidOut(worth));
+            const QImage image = worth->grab().toImage();
+            const int middle = image.height() / 2;
+            QCOMPARE(leftInk(image, 0, middle), leftInk(image, middle, image.height()));
+        }
     }
 
     void unreadableNumberIsNotSaved() {

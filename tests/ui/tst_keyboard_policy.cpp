@@ -26,6 +26,7 @@
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
+#include "ui/number_fields.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 #include "ui/tile_list.h"
@@ -415,8 +416,8 @@ private slots:
         QCOMPARE(bar->value(), 200);
     }
 
-    // Up and Down in a number field (a list's quantity) step its whole value, as typed, and never
-    // scroll what it stands in.
+    // Up and Down in a number field (a list's quantity) step its value, as typed, and never scroll
+    // what it stands in.
     void upAndDownStepANumberField_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("key");
@@ -427,13 +428,17 @@ private slots:
         QTest::newRow("Persian digits") << "۱۲" << int(Qt::Key_Up) << "13";
         QTest::newRow("empty as zero") << "" << int(Qt::Key_Up) << "1";
         QTest::newRow("no number: kept") << "abc" << int(Qt::Key_Up) << "abc";
+        QTest::newRow("a real keeps its decimals") << "20.0" << int(Qt::Key_Up) << "21.0";
+        QTest::newRow("a real down") << "2.5" << int(Qt::Key_Down) << "1.5";
+        QTest::newRow("a real never below zero") << "0.5" << int(Qt::Key_Down) << "0.0";
+        QTest::newRow("a real in Persian digits") << "۲٫۵" << int(Qt::Key_Up) << "3.5";
     }
     void upAndDownStepANumberField() {
         QFETCH(QString, text);
         QFETCH(int, key);
         QFETCH(QString, stepped);
         auto* field = new QLineEdit(text);
-        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        markNumberField(field);
         FieldDownAPage page(field);
         QVERIFY(waitUntilActive(&page.window));
         QScrollBar* bar = page.scroll->verticalScrollBar();

@@ -1,19 +1,23 @@
 #include <qcoro/qcorotask.h>
 #include <QApplication>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/sign_in_page.h"
+#include "core/formatters.h"
 #include "support/screen_driver.h"
 #include "support/test_main.h"
 #include "ui/app_bar.h"
@@ -145,6 +149,39 @@ private slots:
         AppBar bar("Sara ملکی");
         QCOMPARE(bar.title(), QString("Sara ملکی"));
         QCOMPARE(bar.findChild<QLabel*>("appBarTitle")->text(), ::rightToLeftText(QString("Sara ملکی")));
+    }
+
+    // A signed amount reads with its sign at the left of its digits in a right-to-left line, alone,
+    // after a caption, or through the kit's right-to-left helper (left to Qt, the line's direction
+    // takes a leading sign to the digits' right: "1,000,000-"), and the line stays right to left.
+    void aSignStandsLeftOfItsDigits_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a debt alone") << toman(qint64(-1000000));
+        QTest::newRow("a debt after its caption") << "بدهی " + toman(qint64(-50000));
+        QTest::newRow("a debt through the helper") << ::rightToLeftText(toman(-50000.0));
+        QTest::newRow("a rise in percent") << signedNumberText("+12.5٪") + " نسبت به دوره قبل";
+        QTest::newRow("a fall after a caption") << "حاشیه سود مستقیم: " + signedNumberText("-12.5") + "٪";
+    }
+    void aSignStandsLeftOfItsDigits() {
+        QFETCH(QString, text);
+        // A label takes its line's direction from its first letter, which the sign's setting keeps.
+        QVERIFY(text.isRightToLeft());
+        QTextLayout layout(text, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(1000);
+        layout.endLayout();
+        const int sign = int(text.indexOf(QRegularExpression("[-+]")));
+        QVERIFY(sign >= 0);
+        // Where the sign's glyph and its first digit's stand.
+        const QList<QGlyphRun> signRuns = layout.glyphRuns(sign, 1);
+        const QList<QGlyphRun> digitRuns = layout.glyphRuns(sign + 1, 1);
+        QVERIFY(!signRuns.isEmpty() && !digitRuns.isEmpty());
+        QVERIFY2(signRuns.constFirst().positions().constFirst().x() <
+                     digitRuns.constFirst().positions().constFirst().x(),
+                 qPrintable(text));
     }
 
     // Messages often lead with Latin words ("Bad state: …"): every message widget of the kit shows

@@ -8,6 +8,8 @@
 
 #include "support/test_main.h"
 #include "ui/long_page.h"
+#include "ui/navigator.h"
+#include "ui/tab_order.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -194,6 +196,42 @@ private slots:
         }
         // The page itself is no stop: it would show nothing.
         QCOMPARE(walked, walk);
+    }
+
+    // A page opened in place of another, whose parts come once the rest of its screen took its Tab
+    // places (its list read), the old page's stops still in the Tab chain until it is deleted: what
+    // stands after the page (a floating button) still comes after its parts.
+    void stopsAfterALatePageComeAfterItsParts() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        column->addWidget(before);
+        auto* navigator = new Navigator;
+        column->addWidget(navigator);
+        auto* old = new QWidget;
+        (new QVBoxLayout(old))->addWidget(button("old"));
+        navigator->replaceAll(old);
+        window.resize(500, 500);
+        window.show();
+        QVERIFY(waitUntilActive(&window));
+
+        auto* screen = new QWidget(navigator);
+        auto* page = new LongPage;
+        (new QVBoxLayout(screen))->addWidget(page);
+        button("after")->setParent(screen);
+        navigator->replaceAll(screen);
+        flushTabPlacement();
+        page->addPart(button("first"));
+        page->addPart(button("second"));
+        QTRY_VERIFY(page->part(1) && page->part(1)->isVisible());
+
+        before->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, (QStringList{"first", "second", "after"}));
     }
 
     // A stop made in a part that stands in the page already (a card's buttons made anew with new

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/formatters.h"
 #include "data/analytics.h"
 #include "data/app_database.h"
 #include "data/customers.h"
@@ -48,7 +49,9 @@ DashboardFigures readDashboardFigures(AppDatabase& db, const Period& period,
 QString changeText(double current, double previous) {
     const double change =
         previous == 0 ? (current == 0 ? 0.0 : 100.0) : (current - previous) * 100 / std::abs(previous);
-    return (change >= 0 ? u"+"_s : QString()) + QString::number(change, 'f', 1) + u"٪ نسبت به دوره قبل"_s;
+    // The percent sign at the digits' right, where the line's start put it before the sign was set.
+    return signedNumberText((change >= 0 ? u"+"_s : QString()) + QString::number(change, 'f', 1) + u"٪"_s) +
+           u" نسبت به دوره قبل"_s;
 }
 
 QString cancellationShareText(qint64 cancelled, qint64 appointments) {

@@ -32,6 +32,7 @@
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
 #include "ui/message_label.h"
+#include "ui/number_fields.h"
 #include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
@@ -434,7 +435,7 @@ QWidget* OnlineBookingScreen::paymentCard(QWidget* parent) {
     QFrame* card = makeCard(parent, &body);
     body->addWidget(boldLabel(u"بیعانه و روشهای پرداخت"_s, card));
     m_fields[Deposit] = addLine(body, u"deposit"_s, u"مبلغ بیعانه (تومان)"_s, u"مثلاً 300000"_s);
-    m_fields[Deposit]->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(m_fields[Deposit]);
     const auto toggles = [this](QCheckBox* box, bool BookingSettingsForm::*flag) {
         connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
             if (m_filling) {

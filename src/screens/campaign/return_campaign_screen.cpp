@@ -70,7 +70,7 @@ QCoro::Task<std::optional<CampaignSettingsInput>> askCampaignSettings(QWidget* s
         u"تخفیف با کد اختصاصی همان مشتری، یکبارمصرف و با اعتبار ۳۰ روز پس از ارسال اعمال میشود."_s, dialog));
     auto* percent = new QLineEdit(QString::number(discount), dialog);
     percent->setObjectName(u"campaignDiscount"_s);
-    percent->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(percent);
     dialog->addField(u"درصد تخفیف بازگشت"_s, percent);
     dialog->setButtons(u"ذخیره"_s, u"انصراف"_s);
     auto input = std::make_shared<CampaignSettingsInput>();

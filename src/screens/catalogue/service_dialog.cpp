@@ -32,7 +32,7 @@ ServiceDialog::ServiceDialog(QWidget* parent, std::optional<SalonService> edited
     m_duration = new QLineEdit(this);
     m_duration->setObjectName(u"serviceDuration"_s);
     for (QLineEdit* number : {m_price, m_duration}) {
-        number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        markNumberField(number);
     }
     addField(u"عنوان خدمت"_s, m_title);
     addField(u"گروه خدمت (اختیاری)"_s, m_category);

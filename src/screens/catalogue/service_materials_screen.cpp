@@ -165,7 +165,7 @@ MaterialQuantityDialog::MaterialQuantityDialog(const Row& material, QWidget* par
     const std::optional<double> quantity = quantityOf(material);
     m_quantity = new QLineEdit(quantity ? realText(*quantity) : u"0"_s, this);
     m_quantity->setObjectName(u"quantityField"_s);
-    m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    markNumberField(m_quantity);
     addField(u"مصرف برای هر بار انجام خدمت ("_s + unit + u")"_s, m_quantity);
     auto* note = new QLabel(u"عدد صفر یعنی این ماده برای این خدمت مصرف نمیشود."_s, this);
     note->setProperty("role", u"note"_s);

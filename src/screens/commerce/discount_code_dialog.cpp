@@ -23,7 +23,7 @@ DiscountCodeDialog::DiscountCodeDialog(QWidget* parent) : FormDialog(u"کد تخ
     m_cap = new QLineEdit(u"0"_s, this);
     m_cap->setObjectName(u"discountCap"_s);
     for (QLineEdit* number : {m_value, m_cap}) {
-        number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        markNumberField(number);
     }
     addField(u"کد"_s, m_code);
     addField(u"نوع"_s, m_type);

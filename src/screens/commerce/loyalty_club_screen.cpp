@@ -85,7 +85,9 @@ QCoro::Task<> LoyaltyClubScreen::reload() {
             resetKeepingPlace({m_view}, [&] { m_model->setMembers(std::move(members)); });
             m_placeholder->showContent();
         },
-        [this](const QString& failure) { m_placeholder->showError(u"خطا در دریافت اعضای باشگاه: "_s + failure); });
+        [this](const QString& failure) {
+            m_placeholder->showError(u"خطا در دریافت اعضای باشگاه: "_s + failure);
+        });
 }
 
 QCoro::Task<> LoyaltyClubScreen::settings() {
@@ -93,7 +95,8 @@ QCoro::Task<> LoyaltyClubScreen::settings() {
     std::optional<Row> rules;
     std::optional<QString> failure;
     try {
-        auto reading = AppDatabase::instance().run([](AppDatabase& db) { return SalonSettings(db).loyaltySettings(); });
+        auto reading =
+            AppDatabase::instance().run([](AppDatabase& db) { return SalonSettings(db).loyaltySettings(); });
         rules = co_await std::move(reading);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -124,7 +127,7 @@ LoyaltyRulesDialog::LoyaltyRulesDialog(qint64 spendPerPoint, qint64 pointValue, 
     m_value = new QLineEdit(QString::number(pointValue), this);
     m_value->setObjectName(u"loyaltyValue"_s);
     for (QLineEdit* number : {m_spend, m_value}) {
-        number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        markNumberField(number);
     }
     addField(u"مبلغ پرداخت برای کسب ۱ امتیاز"_s, m_spend);
     addField(u"ارزش هر امتیاز (تومان)"_s, m_value);
@@ -147,7 +150,10 @@ QCoro::Task<bool> LoyaltyRulesDialog::submit() {
     QPointer<LoyaltyRulesDialog> self(this);
     // The store refuses a point worth nothing; a spend of 0 switches earning off.
     QCoro::Task<bool> written = writeInDialog(
-        this, [spend = *spend, value = *value](AppDatabase& db) { SalonSettings(db).saveLoyaltySettings(spend, value); },
+        this,
+        [spend = *spend, value = *value](AppDatabase& db) {
+            SalonSettings(db).saveLoyaltySettings(spend, value);
+        },
         true);
     const bool done = co_await std::move(written);
     if (self) {

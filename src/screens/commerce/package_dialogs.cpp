@@ -28,7 +28,7 @@ constexpr int kServiceListWidth = 420;
 QLineEdit* numberField(const QString& text, const char* name, QWidget* parent) {
     auto* field = new QLineEdit(text, parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    markNumberField(field);
     return field;
 }
 

@@ -27,7 +27,7 @@ CrmNotesDialog::CrmNotesDialog(qint64 customerId, const Row& profile, QWidget* p
     m_followup = new QLineEdit(
         QString::number(rowInt(profile, CustomerCrmColumn::followupDays, kDefaultFollowupDays)), this);
     m_followup->setObjectName(u"followupDays"_s);
-    m_followup->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(m_followup);
     addField(u"حساسیتها و موارد احتیاط"_s, m_allergy);
     addField(u"نکات خدمات"_s, m_service);
     addField(u"یادآوری مراجعه مجدد بعد از چند روز؟"_s, m_followup);

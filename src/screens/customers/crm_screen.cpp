@@ -34,8 +34,10 @@ CrmScreen::CrmScreen(QWidget* parent) : QWidget(parent) {
 
     auto* segments = new ChoiceChips(this);
     segments->setContentsMargins(16, 8, 16, 0);
-    for (const auto& [key, label] : QList<std::pair<QString, QString>>{
-             {u"all"_s, u"همه"_s}, {u"inactive"_s, u"نیازمند پیگیری"_s}, {u"loyal"_s, u"وفادار"_s}, {u"new"_s, u"جدید"_s}}) {
+    for (const auto& [key, label] : QList<std::pair<QString, QString>>{{u"all"_s, u"همه"_s},
+                                                                       {u"inactive"_s, u"نیازمند پیگیری"_s},
+                                                                       {u"loyal"_s, u"وفادار"_s},
+                                                                       {u"new"_s, u"جدید"_s}}) {
         segments->addChoice(key, label);
     }
     segments->setSelected(m_segment);
@@ -129,7 +131,10 @@ QCoro::Task<> CrmScreen::reload() {
 void CrmScreen::showCustomers(Cards cards) {
     m_ids = std::move(cards.ids);
     m_list->view()->setSubtitleLines(cards.subtitleLines);
-    m_list->setRows(std::move(cards.rows), emptySentence());
+    // The same segment read again keeps its place; another segment opens at its top.
+    const ListPlace place = m_listed == m_segment ? ListPlace::Kept : ListPlace::Top;
+    m_listed = m_segment;
+    m_list->setRows(std::move(cards.rows), emptySentence(), place);
 }
 
 QCoro::Task<> CrmScreen::openCustomer(qint64 id) {

@@ -29,6 +29,7 @@ private:
     QCoro::Task<> openCustomer(qint64 id);
 
     QString m_segment = QStringLiteral("all");
+    QString m_listed;  // the segment the list shows
     TileList* m_list;
     LatestRequest* m_request;
     QList<qint64> m_ids;  // the customer of each card shown

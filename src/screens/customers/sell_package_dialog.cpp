@@ -27,7 +27,7 @@ SellPackageDialog::SellPackageDialog(qint64 customerId, const Rows& activePackag
     addField(u"پکیج"_s, m_package);
     m_amount = new QLineEdit(u"0"_s, this);
     m_amount->setObjectName(u"paymentAmount"_s);
-    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(m_amount);
     addField(u"مبلغ پرداختی الآن"_s, m_amount);
     m_method = makePaymentMethodBox(this);
     m_method->setObjectName(u"paymentMethod"_s);

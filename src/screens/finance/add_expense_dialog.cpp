@@ -23,7 +23,7 @@ AddExpenseDialog::AddExpenseDialog(QWidget* parent) : FormDialog(u"ثبت هزی
     addField(u"عنوان هزینه"_s, m_title);
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(u"expenseAmount"_s);
-    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(m_amount);
     addField(u"مبلغ (تومان)"_s, m_amount);
     m_note = new QLineEdit(this);
     m_note->setObjectName(u"expenseNote"_s);

@@ -36,7 +36,7 @@ DebtPaymentDialog::DebtPaymentDialog(const DebtPaymentTexts& texts, qint64 remai
     body()->addWidget(line);
     m_amount = new QLineEdit(QString::number(remaining), this);
     m_amount->setObjectName(u"paymentAmount"_s);
-    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(m_amount);
     addField(texts.amountCaption, m_amount);
     m_method = makePaymentMethodBox(this);
     m_method->setObjectName(u"paymentMethod"_s);

@@ -107,6 +107,9 @@ QCoro::Task<> ServiceProfitabilityScreen::reload() {
 }
 
 void ServiceProfitabilityScreen::showServices(const Rows& rows) {
+    // The same period read again keeps its place; another period opens at its top.
+    const ListPlace place = m_listed == m_key ? ListPlace::Kept : ListPlace::Top;
+    m_listed = m_key;
     if (rows.isEmpty()) {
         m_list->setCards(0, {}, emptySentence());
         return;
@@ -129,7 +132,7 @@ void ServiceProfitabilityScreen::showServices(const Rows& rows) {
             markListEntry(card);
             return card;
         },
-        emptySentence(), CardList::Place::Kept, [](int index) { return int(index == 0); });
+        emptySentence(), place, [](int index) { return int(index == 0); });
 }
 
 QFrame* ServiceProfitabilityScreen::summaryCard(double revenue, double materials, double commission) {
@@ -172,7 +175,8 @@ QFrame* ServiceProfitabilityScreen::serviceCard(const Row& row) {
     column->addWidget(figureLine(u"پورسانت"_s, serviceCommission));
     column->addWidget(divider());
     column->addWidget(figureLine(u"سود مستقیم سالن"_s, profit, true));
-    QLabel* margin = textLine(u"حاشیه سود مستقیم: "_s + marginText(serviceRevenue, profit) + u"٪"_s);
+    QLabel* margin =
+        textLine(u"حاشیه سود مستقیم: "_s + signedNumberText(marginText(serviceRevenue, profit)) + u"٪"_s);
     margin->setObjectName(u"marginLine"_s);
     column->addWidget(margin);
     return service;

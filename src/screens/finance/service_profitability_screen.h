@@ -32,6 +32,7 @@ private:
     static QFrame* summaryCard(double revenue, double materials, double commission);
 
     QString m_key = QStringLiteral("month");
+    QString m_listed;  // the period the list shows
     CardList* m_list;
     LatestRequest* m_request;
 };

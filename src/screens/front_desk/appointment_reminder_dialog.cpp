@@ -41,7 +41,7 @@ AppointmentReminderDialog::AppointmentReminderDialog(bool enabled, qint64 hours,
     caption->setProperty("role", u"fieldLabel"_s);
     m_hours = new QLineEdit(QString::number(hours), m_hoursBox);
     m_hours->setObjectName(u"reminderHours"_s);
-    m_hours->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(m_hours);
     caption->setBuddy(m_hours);
     auto* note = new QLabel(u"این یادآوری داخل برنامه ثبت میشود و در بخش «یادآوری نوبتها» قابل پیگیری است."_s,
                             m_hoursBox);

@@ -232,7 +232,10 @@ QCoro::Task<> AppointmentsScreen::reload() {
 }
 
 void AppointmentsScreen::showCards() {
-    m_list->setRows(m_timeline ? m_timelineCards : m_plainCards, emptySentence());
+    // The same day read again keeps its place; another day opens at its top.
+    const ListPlace place = m_listed == m_day ? ListPlace::Kept : ListPlace::Top;
+    m_listed = m_day;
+    m_list->setRows(m_timeline ? m_timelineCards : m_plainCards, emptySentence(), place);
 }
 
 void AppointmentsScreen::stepDay(int days) {

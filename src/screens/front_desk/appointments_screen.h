@@ -46,6 +46,7 @@ private:
     QCoro::Task<> showFreeSlots();
 
     QDate m_day;
+    QDate m_listed;  // the day the list shows
     bool m_timeline = true;
     QPushButton* m_dayButton;
     QPushButton* m_freeTimes;

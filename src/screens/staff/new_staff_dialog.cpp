@@ -36,6 +36,7 @@ NewStaffDialog::NewStaffDialog(QWidget* parent)
     }
     m_amount = new QLineEdit(u"0"_s, this);
     m_amount->setObjectName(u"staffAmount"_s);
+    markNumberField(m_amount);
 
     addField(u"نام"_s, m_name);
     addField(u"شماره تماس"_s, m_phone);

@@ -13,6 +13,7 @@
 #include "ui/icons.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/label_tables.h"
+#include "ui/number_fields.h"
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 
@@ -30,7 +31,7 @@ QLabel* noteLine(const QString& text, QWidget* parent) {
 QLineEdit* amountField(qint64 amount, QWidget* parent) {
     auto* field = new QLineEdit(QString::number(amount), parent);
     field->setObjectName(u"accountAmount"_s);
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    markNumberField(field);
     return field;
 }
 

@@ -132,7 +132,7 @@ CommissionDialog::CommissionDialog(const Row& row, QWidget* parent)
         type.isNull() ? u"0"_s : numberAsHeld(row.value(StaffServiceCommissionColumn::commissionValue)),
         this);
     m_value->setObjectName(u"commissionValue"_s);
-    m_value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    markNumberField(m_value);
     addField(u"روش محاسبه پورسانت"_s, m_mode);
     m_typeCaption = addField(u"نوع پورسانت"_s, m_type);
     m_valueCaption = addField(QString(), m_value);

@@ -62,7 +62,7 @@ StaffEditDialog::StaffEditDialog(const Row& staff, QWidget* parent)
                                                                      : StaffColumn::commissionValue;
     m_amount = new QLineEdit(rowText(staff, amountColumn), this);
     m_amount->setObjectName(u"staffAmount"_s);
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    markNumberField(m_amount);
 
     addField(u"نام"_s, m_name);
     addField(u"شماره تماس"_s, m_phone);

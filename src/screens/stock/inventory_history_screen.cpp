@@ -8,6 +8,7 @@
 #include "screens/finance/money_cards.h"
 #include "ui/app_bar.h"
 #include "ui/card_list.h"
+#include "ui/figure_cards.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/screen_tasks.h"
@@ -77,6 +78,7 @@ QWidget* InventoryHistoryScreen::moveTile(const Row& move) const {
                                                     rowReal(move, InventoryMoveColumn::quantity)));
     worth->setObjectName(u"moveWorth"_s);
     worth->setWordWrap(false);
+    alignAtCardEnd(worth);
     tile->setTrailing(worth);
     return tile;
 }

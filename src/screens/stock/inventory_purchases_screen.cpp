@@ -17,6 +17,7 @@
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
 #include "ui/latest_request.h"
+#include "ui/number_fields.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
@@ -153,7 +154,7 @@ QCoro::Task<> InventoryPurchasesScreen::pay(Row purchase) {
     dialog->body()->addWidget(textLine(u"مانده: "_s + toman(remaining)));
     auto* amount = new QLineEdit(QString::number(remaining), dialog);
     amount->setObjectName(u"purchasePaymentAmount"_s);
-    amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    markNumberField(amount);
     dialog->addField(u"مبلغ پرداخت (تومان)"_s, amount);
     dialog->body()->addWidget(
         textLine(u"این پرداخت در خروج وجه ثبت میشود؛ موجودی و هزینه مصرف دوباره تغییر نمیکند."_s, u"note"_s));

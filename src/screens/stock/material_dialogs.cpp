@@ -18,7 +18,7 @@ namespace {
 QLineEdit* numberField(const QString& preset, const QString& name, QWidget* parent) {
     auto* field = new QLineEdit(preset, parent);
     field->setObjectName(name);
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    markNumberField(field);
     return field;
 }
 
