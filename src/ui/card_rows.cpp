@@ -348,15 +348,21 @@ bool CardRows::isFirstEntry(const QWidget* widget) {
     if (row < 0 || row >= kSearch) {
         return false;
     }
+    // Only what stands in an entry can be the first, and the rows above it are looked in up to it
+    // at the most: for a field of a column without entries (a quantity a row) the search would make
+    // every row it looked in.
+    const QList<QWidget*> own = listEntriesUnder(this, card(row));
+    const auto holds = [widget](const QWidget* entry) {
+        return entry == widget || entry->isAncestorOf(widget);
+    };
+    if (std::none_of(own.cbegin(), own.cend(), holds)) {
+        return false;
+    }
     if (m_firstEntryRow < 0) {
         const QWidget* first = entryFrom(0, 1);
         m_firstEntryRow = first ? rowOf(first) : rowCount();
     }
-    if (row != m_firstEntryRow) {
-        return false;
-    }
-    const QList<QWidget*> entries = listEntriesUnder(this, card(row));
-    return !entries.isEmpty() && (entries.first() == widget || entries.first()->isAncestorOf(widget));
+    return row == m_firstEntryRow && holds(own.first());
 }
 
 // Where the keyboard goes ---------------------------------------------------------------------------

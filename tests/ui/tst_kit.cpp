@@ -422,6 +422,9 @@ private slots:
         };
         QTRY_VERIFY(list.rows()->madeCard(2));
         moveKeyboardTo(stopOf(from));
+        // Only the rows about the view are made: finding whether the keyboard's row is the list's
+        // first entry looks through no others.
+        QVERIFY(list.rows()->madeCards().size() < 40);
         QTRY_VERIFY(list.rows()->madeCard(from)->visibleRegion().boundingRect().height() == 72);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         const int page = (key == Qt::Key_PageUp ? -1 : 1) * list.page()->viewport()->height();
