@@ -414,7 +414,15 @@ QWidget* CardRows::entryAt(QWidget* entry, ListStep step) {
 }
 
 int CardRows::rowAPageAway(int row, int direction) const {
-    return rowAt(rowTop(row) + direction * m_page->viewport()->height());
+    const int view = m_page->viewport()->height();
+    if (direction > 0) {
+        return rowAt(rowTop(row) + view);
+    }
+    // The mirror of a step down, from the row's bottom: a gap a view up belongs to the row under it,
+    // as one a view down belongs to the row over it, so that both ways go as many rows.
+    const int above = rowTop(row) + rowHeight(row) - view - 1;
+    const int target = rowAt(above);
+    return above >= rowTop(target) + rowHeight(target) ? std::min(target + 1, row) : target;
 }
 
 QWidget* CardRows::fieldAt(QWidget* field, ListStep step) {

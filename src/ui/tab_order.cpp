@@ -498,10 +498,14 @@ QWidget* pageStep(QWidget* column, const QList<QWidget*>& entries, qsizetype at,
         return nullptr;
     }
     const int page = pageHeightOf(entries.at(at));
-    const int from = entries.at(at)->mapTo(column, QPoint(0, 0)).y();
+    // Tops apart going down, bottoms going up: as many entries of a height either way.
+    const auto edge = [column, down](const QWidget* entry) {
+        return entry->mapTo(column, QPoint(0, down ? 0 : entry->height())).y();
+    };
+    const int from = edge(entries.at(at));
     qsizetype found = next;
     for (qsizetype i = next; i >= 0 && i < entries.size(); i += down ? 1 : -1) {
-        if (std::abs(entries.at(i)->mapTo(column, QPoint(0, 0)).y() - from) > page) {
+        if (std::abs(edge(entries.at(i)) - from) > page) {
             break;
         }
         found = i;
