@@ -520,8 +520,11 @@ QWidget* entryAt(const QWidget* entry, ListStep step) {
     if (!member.column || member.entry != entry) {
         return nullptr;
     }
-    // An entry with rows of its own moves among them first.
-    if (const auto* rows = qobject_cast<const QAbstractItemView*>(entry); rows && rowAt(rows, step) >= 0) {
+    // An entry with rows of its own moves among them first, but for Home and End: its rows are part
+    // of the list, whose ends they reach at once.
+    const bool end = step == ListStep::First || step == ListStep::Last;
+    if (const auto* rows = qobject_cast<const QAbstractItemView*>(entry);
+        rows && !end && rowAt(rows, step) >= 0) {
         return nullptr;
     }
     if (ListEntries* entries = member.state->entries()) {

@@ -170,7 +170,8 @@ private slots:
     // A list whose entries are more than a card is one Tab stop all the same: a card with buttons of
     // its own (a reminder's "send" and "done") gives Tab to them before the list is left, and a day's
     // heading over its lines hands the arrows to the lines and back, the lines moving among
-    // themselves first. Only input fields are each a stop of their own.
+    // themselves first; Home and End reach the list's ends at once, from a line too. Only input
+    // fields are each a stop of their own.
     void listEntriesAreOneTabStop_data() {
         QTest::addColumn<QStringList>("steps");  // key, then what holds the keyboard after it
         QTest::newRow("cards with buttons")
@@ -179,11 +180,15 @@ private slots:
                            "Shift+Tab", "card1 send", "Shift+Tab", "card1", "Up",        "card0"};
         // The calendar shows a day's lines as it makes the day, which styles them before the day
         // stands in the list.
-        QTest::newRow("lines styled before they joined the list") << QStringList{
-            "Tab", "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Tab", "after"};
+        QTest::newRow("lines styled before they joined the list")
+            << QStringList{"Tab", "day0",     "Down", "lines0 0", "End", "lines1 2",
+                           "Up",  "lines1 1", "Home", "day0",     "Tab", "after"};
         QTest::newRow("headings over lines") << QStringList{
-            "Tab",  "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Up",  "lines0 2",
-            "Down", "day1", "Down", "lines1 0", "Up",  "day1",     "Home", "day0", "Tab", "after"};
+            "Tab",       "day0",     "Down",     "lines0 0", "Down",     "lines0 1", "Down",
+            "lines0 2",  "Down",     "day1",     "Up",       "lines0 2", "Down",     "day1",
+            "Down",      "lines1 0", "Up",       "day1",     "Up",       "lines0 2", "Home",
+            "day0",      "Down",     "lines0 0", "End",      "lines1 2", "Up",       "lines1 1",
+            "Ctrl+Home", "day0",     "Ctrl+End", "lines1 2", "Tab",      "after"};
         // Fields are typed into after Tab: each is a stop of its own, marked as an entry or not, and
         // the arrows in a number field are its value's.
         QTest::newRow("input fields")
@@ -247,10 +252,8 @@ private slots:
                         : focus->objectName();
         };
         for (qsizetype i = 0; i + 1 < steps.size(); i += 2) {
-            const bool back = steps.at(i) == "Shift+Tab";
-            const QKeySequence key(back ? QString("Tab") : steps.at(i));
-            QTest::keyClick(window.windowHandle(), Qt::Key(key[0].key()),
-                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            const QKeyCombination key = QKeySequence(steps.at(i))[0];
+            QTest::keyClick(window.windowHandle(), key.key(), key.keyboardModifiers());
             QCOMPARE(holder(), steps.at(i + 1));
             QVERIFY(keyboardMarkShown(window.focusWidget()));
         }
