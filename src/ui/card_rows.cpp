@@ -470,12 +470,13 @@ QWidget* CardRows::restingEntry() {
 // The keyboard through a reload ------------------------------------------------------------------------
 
 CardRows::KeyboardRow CardRows::keyboardRow() const {
-    // Lost while the list was hidden to be read again, or standing in for a button whose work runs:
-    // where the keeper is to bring it back is where it belongs, in a card or not.
-    if (const std::optional<QRect> lost = keyboardLostAt(this)) {
+    // Standing in for a button of the list whose work runs (or has just run), or lost while the list
+    // was hidden to be read again: where the keeper is to bring it back is where it belongs, in a
+    // card or not. The button first: where the keyboard was lost is only where it waited for it.
+    QWidget* waited = buttonKeyboardWaitsFor(this);
+    if (const std::optional<QRect> lost = keyboardLostAt(this); lost && (!waited || rowOf(waited) < 0)) {
         return rowStandingAt(*lost);
     }
-    QWidget* waited = buttonKeyboardWaitsFor(this);
     QWidget* widget = waited ? waited : window()->focusWidget();
     const int row = widget ? rowOf(widget) : -1;
     if (row < 0) {

@@ -423,7 +423,8 @@ private slots:
     // done), and the list is read again: the keyboard goes to the same button of the row that now
     // stands where it was (the row itself, when it is still there), or to the last row when the
     // list now ends above it, in view, however far down; also where a page opened from the row
-    // closes over the list read again behind it.
+    // closes over the list read again behind it, and where the button, disabled while its work ran,
+    // is read again before its turn to take the keyboard back.
     void rowActingDeepInALazyListKeepsItsPlace_data() {
         QTest::addColumn<int>("depth");         // the row acting
         QTest::addColumn<QString>("read");      // the rows read again
@@ -436,6 +437,10 @@ private slots:
         QTest::newRow("500 rows down, the list now ending above it")
             << 500 << "400 rows" << false << "row 399";
         QTest::newRow("500 rows down, behind a page") << 500 << "the same" << true << "done 500";
+        // Disabled while its work runs, enabled again in the turn the list goes to its progress
+        // indicator and is read anew (a payment written, the purchases read at once).
+        QTest::newRow("500 rows down, done as the list is read again")
+            << 500 << "after its work" << false << "done 500";
     }
     void rowActingDeepInALazyListKeepsItsPlace() {
         QFETCH(int, depth);
@@ -454,6 +459,16 @@ private slots:
         const auto act = [&](int id) {
             if (behind) {
                 page = navigator->push(namedButton("back"));
+                return;
+            }
+            if (read == "after its work") {
+                QPointer<QWidget> button = list->findChild<QWidget*>(QString("done %1").arg(id));
+                button->setEnabled(false);
+                QTimer::singleShot(0, list, [&, button] {
+                    button->setEnabled(true);
+                    list->showProgress();
+                    fill();
+                });
                 return;
             }
             if (read == "without it") {
