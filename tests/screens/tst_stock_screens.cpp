@@ -256,7 +256,8 @@ private slots:
 
         payFromTheKeyboard("15000");
         QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 40,000 تومان"));
-        QTRY_COMPARE(keyboardHolder(window), cardOf("Wax"));
+        // Not while the list is read again, when neither shows.
+        QTRY_VERIFY(cardOf("Wax") && keyboardHolder(window) == cardOf("Wax"));
         QVERIFY(!cardOf("Wax")->findChild<QWidget*>("payPurchaseButton"));
     }
 
