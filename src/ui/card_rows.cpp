@@ -348,15 +348,21 @@ bool CardRows::isFirstEntry(const QWidget* widget) {
     if (row < 0 || row >= kSearch) {
         return false;
     }
+    // Only what stands in an entry can be the first, and the rows above it are looked in up to it
+    // at the most: for a field of a column without entries (a quantity a row) the search would make
+    // every row it looked in.
+    const QList<QWidget*> own = listEntriesUnder(this, card(row));
+    const auto holds = [widget](const QWidget* entry) {
+        return entry == widget || entry->isAncestorOf(widget);
+    };
+    if (std::none_of(own.cbegin(), own.cend(), holds)) {
+        return false;
+    }
     if (m_firstEntryRow < 0) {
         const QWidget* first = entryFrom(0, 1);
         m_firstEntryRow = first ? rowOf(first) : rowCount();
     }
-    if (row != m_firstEntryRow) {
-        return false;
-    }
-    const QList<QWidget*> entries = listEntriesUnder(this, card(row));
-    return !entries.isEmpty() && (entries.first() == widget || entries.first()->isAncestorOf(widget));
+    return row == m_firstEntryRow && holds(own.first());
 }
 
 // Where the keyboard goes ---------------------------------------------------------------------------
@@ -408,7 +414,15 @@ QWidget* CardRows::entryAt(QWidget* entry, ListStep step) {
 }
 
 int CardRows::rowAPageAway(int row, int direction) const {
-    return rowAt(rowTop(row) + direction * m_page->viewport()->height());
+    const int view = m_page->viewport()->height();
+    if (direction > 0) {
+        return rowAt(rowTop(row) + view);
+    }
+    // The mirror of a step down, from the row's bottom: a gap a view up belongs to the row under it,
+    // as one a view down belongs to the row over it, so that both ways go as many rows.
+    const int above = rowTop(row) + rowHeight(row) - view - 1;
+    const int target = rowAt(above);
+    return above >= rowTop(target) + rowHeight(target) ? std::min(target + 1, row) : target;
 }
 
 QWidget* CardRows::fieldAt(QWidget* field, ListStep step) {
@@ -456,12 +470,13 @@ QWidget* CardRows::restingEntry() {
 // The keyboard through a reload ------------------------------------------------------------------------
 
 CardRows::KeyboardRow CardRows::keyboardRow() const {
-    // Lost while the list was hidden to be read again, or standing in for a button whose work runs:
-    // where the keeper is to bring it back is where it belongs, in a card or not.
-    if (const std::optional<QRect> lost = keyboardLostAt(this)) {
+    // Standing in for a button of the list whose work runs (or has just run), or lost while the list
+    // was hidden to be read again: where the keeper is to bring it back is where it belongs, in a
+    // card or not. The button first: where the keyboard was lost is only where it waited for it.
+    QWidget* waited = buttonKeyboardWaitsFor(this);
+    if (const std::optional<QRect> lost = keyboardLostAt(this); lost && (!waited || rowOf(waited) < 0)) {
         return rowStandingAt(*lost);
     }
-    QWidget* waited = buttonKeyboardWaitsFor(this);
     QWidget* widget = waited ? waited : window()->focusWidget();
     const int row = widget ? rowOf(widget) : -1;
     if (row < 0) {

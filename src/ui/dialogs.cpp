@@ -218,6 +218,10 @@ QSize FormDialog::room() const {
 }
 
 void FormDialog::fitHeight() {
+    // Laid out at its width first: the least height its layout last set, from lines wrapped at
+    // another width (its own before it first showed), would hold it taller than its content until a
+    // later turn, once its window is up, where a window manager may keep it as it was.
+    layout()->activate();
     setMaximumHeight(std::max(minimumSizeHint().height(), room().height()));
     const int wanted = std::min(sizeHint().height(), maximumHeight());
     if (wanted != height()) {
@@ -230,11 +234,10 @@ void FormDialog::fitHeight() {
     const QRect window = host->frameGeometry();
     const QRect frame = frameGeometry();
     QRect placed = frame;
-    // Its first layouts (lines wrapped at its width) set the size Qt did not know as it placed the
-    // dialog, and a window manager may put a new window where it likes: until it first shows where
-    // it stands, it is placed again over the middle of what opened it, within its window. Not before
-    // it shows: moved then, it would not be placed over its window (a picker opened from a dialog
-    // stood at the window's corner).
+    // A window manager may put a new window where it likes: until it first shows where it stands,
+    // it is placed again over the middle of what opened it, within its window. Not before it shows:
+    // moved then, it would not be placed over its window (a picker opened from a dialog stood at the
+    // window's corner).
     if (m_placing) {
         placed.moveCenter(parentWidget()->window()->frameGeometry().center());
         placed.moveLeft(
@@ -283,6 +286,9 @@ void FormDialog::showEvent(QShowEvent* event) {
     }
     m_shown = true;
     m_placing = true;
+    // Placed over what opened it before its window is up (Qt's own placing is a pixel or so off):
+    // whether a window moves once up is the window manager's to decide.
+    fitHeight();
     // The buttons were made before the caller's fields, so they lead the focus chain, and QDialog
     // would give a button the keyboard: typing at once would then press it.
     const QList<QWidget*> buttons = buttonsInReadingOrder();

@@ -28,9 +28,11 @@ bool focusFirstInput(QWidget* root);
 enum class Consequence { Undoable, Irreversible };
 
 // The application's dialog frame: a title, the caller's fields, an error line and the buttons at
-// the end of the row. It opens over its window (a picker opened from a dialog, over that dialog),
-// placed again once its first layouts have set its size, is wide enough for its title and never
-// wider or taller than its window: the fields scroll, the buttons stay in view. An optional submit step runs
+// the end of the row. It opens over its window (a picker opened from a dialog, over that dialog) as
+// tall as its content at its width (a wrapped message's lines), its window put up with the size and
+// place it keeps, and placed there again should a window manager move it as it first shows; it is
+// wide enough for its title and never wider or taller than its window: the fields scroll, the
+// buttons stay in view. An optional submit step runs
 // on the accept button: the dialog closes as accepted only when it answers true, otherwise it stays open
 // (with the error line it set). While the step runs the buttons are disabled and the dialog cannot be
 // dismissed. As it first shows, its buttons move to the end of the Tab order and the keyboard goes to the

@@ -47,6 +47,7 @@ struct Waiting {
     QPointer<QWidget> scope;
     QRect rect;
     bool card = false;
+    bool due = false;  // enabled again: takes the keyboard back on the next turn
 };
 
 // The widgets under root within its window (not those of a dialog it holds, which may be on its way
@@ -175,12 +176,14 @@ public:
             }
             return;
         }
-        for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
-            if (m_waiting.at(i).widget == widget) {
+        for (Waiting& waiting : m_waiting) {
+            if (waiting.widget == widget && !waiting.due) {
                 // Once the change has gone through the widget and its children. Not tied to the
                 // widget: its screen may rebuild it within this very turn (its page read at once),
-                // and the keyboard is then due at the one made in its place.
-                QTimer::singleShot(0, this, [this, waiting = m_waiting.takeAt(i)] { takeBack(waiting); });
+                // and the keyboard is then due at the one made in its place. Till then it still
+                // waits (see waitedFor()).
+                waiting.due = true;
+                QTimer::singleShot(0, this, &FocusKeeper::takeBackDue);
             }
         }
     }
@@ -222,11 +225,14 @@ public:
         return std::nullopt;
     }
 
-    // The button the keyboard stands in window for, waiting for it to take it back.
+    // The button the keyboard stands in window for, waiting for it to take it back: while the
+    // keyboard is at its stand, or lost with it (its list hidden to be read again), up to the turn
+    // the button takes it back.
     QWidget* waitedFor(const QWidget* window) const {
         for (const Waiting& waiting : m_waiting) {
-            if (waiting.stand && waiting.stand->window() == window &&
-                window->focusWidget() == waiting.stand) {
+            const bool standing = waiting.stand && waiting.stand->isVisible();
+            if (waiting.widget && waiting.widget->window() == window &&
+                (!standing || window->focusWidget() == waiting.stand)) {
                 return waiting.widget;
             }
         }
@@ -461,6 +467,18 @@ private:
         // Gone while the keyboard waits for it (its screen rebuilt it): see takeBack().
         connect(disabled.widget, &QObject::destroyed, this,
                 [this] { QTimer::singleShot(0, this, &FocusKeeper::waitedGone); });
+    }
+
+    void takeBackDue() {
+        QList<Waiting> due;
+        for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
+            if (m_waiting.at(i).due) {
+                due.append(m_waiting.takeAt(i));
+            }
+        }
+        for (const Waiting& waiting : std::as_const(due)) {
+            takeBack(waiting);
+        }
     }
 
     void waitedGone() {

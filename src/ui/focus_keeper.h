@@ -53,7 +53,8 @@ void returnKeyboard(QWidget* screen, const KeyboardSpot& spot);
 // nearest stop (a button disabled or a part hidden under it).
 bool keyboardBelongsIn(const QWidget* widget);
 // The button disabled while its work runs that the keyboard in widget's window stands in for (see
-// above), waiting for it to take it back; null where it waits for none.
+// above), waiting for it to take it back (lost with the stop it waited at too, and up to the turn the
+// button, enabled again, takes it back); null where it waits for none.
 QWidget* buttonKeyboardWaitsFor(const QWidget* widget);
 // Where the keyboard was lost in widget's window, in widget's coordinates, while the keeper is still
 // to bring it back there (its part hidden while it is read again); none where it is not lost.

@@ -100,6 +100,11 @@ std::optional<ListStep> stepOfKey(int key) {
     }
 }
 
+// A key that only changes the next one (Shift, Ctrl, Alt ...).
+bool isModifierKey(int key) {
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
+}
+
 bool isEndStep(ListStep step) {
     return step == ListStep::First || step == ListStep::Last;
 }
@@ -354,6 +359,12 @@ private:
         into_view_detail::userActed();
         // A key pressed where a click put the keyboard: the user works by the keyboard now.
         setKeyboardMarkShown(widget, true);
+        // A key in a field the view has left (its bar dragged away) shows the field first, as an
+        // editor shows its caret: what is typed, or where the keys go from, is seen.
+        if (isInputField(widget) && !isModifierKey(event->key()) &&
+            widget->visibleRegion().boundingRect() != widget->rect()) {
+            revealPart(widget, widget->rect());
+        }
         if (const std::optional<ListStep> step = listStepOf(widget, event)) {
             if (QWidget* entry = entryAt(widget, *step)) {
                 enterEntry(entry, *step);

@@ -23,7 +23,8 @@
 // - A menu opened from the keyboard shows its first entry highlighted.
 // - A widget that came to the keyboard by the keyboard (not a click) carries the property
 //   "keyFocus", which the theme's focus marks follow, and is brought wholly into view (see
-//   into_view.h).
+//   into_view.h); so is an input field that a key is pressed in while it is not wholly in view (the
+//   page's bar dragged away from it).
 // - The keyboard stays in its screen as parts are rebuilt, and a list keeps its row as its rows are
 //   read again (see focus_keeper.h, current_row.h).
 // - A button takes the keyboard when clicked, a tool button too, so that what it opens gives the

@@ -515,10 +515,14 @@ QWidget* pageStep(QWidget* column, const QList<QWidget*>& entries, qsizetype at,
         return nullptr;
     }
     const int page = pageHeightOf(entries.at(at));
-    const int from = entries.at(at)->mapTo(column, QPoint(0, 0)).y();
+    // Tops apart going down, bottoms going up: as many entries of a height either way.
+    const auto edge = [column, down](const QWidget* entry) {
+        return entry->mapTo(column, QPoint(0, down ? 0 : entry->height())).y();
+    };
+    const int from = edge(entries.at(at));
     qsizetype found = next;
     for (qsizetype i = next; i >= 0 && i < entries.size(); i += down ? 1 : -1) {
-        if (std::abs(entries.at(i)->mapTo(column, QPoint(0, 0)).y() - from) > page) {
+        if (std::abs(edge(entries.at(i)) - from) > page) {
             break;
         }
         found = i;
@@ -533,8 +537,11 @@ QWidget* entryAt(const QWidget* entry, ListStep step) {
     if (!member.column || member.entry != entry) {
         return nullptr;
     }
-    // An entry with rows of its own moves among them first.
-    if (const auto* rows = qobject_cast<const QAbstractItemView*>(entry); rows && rowAt(rows, step) >= 0) {
+    // An entry with rows of its own moves among them first, but for Home and End: its rows are part
+    // of the list, whose ends they reach at once.
+    const bool end = step == ListStep::First || step == ListStep::Last;
+    if (const auto* rows = qobject_cast<const QAbstractItemView*>(entry);
+        rows && !end && rowAt(rows, step) >= 0) {
         return nullptr;
     }
     if (ListEntries* entries = member.state->entries()) {

@@ -62,10 +62,11 @@ public:
 // first and the last, Page Up and Page Down about a view's height (the keyboard policy's keys). An
 // entry is a card (ListTile) that acts, or a widget marked with markListEntry (which takes the
 // keyboard from then on). An entry with rows of its own (a day's list under its heading) keeps the
-// arrows while it has a row that way, and is entered at its first row going down, its last going
-// up. An input field is no entry, nor rests with its card: each field of a list takes Tab in its
-// turn, and Up and Down there belong to its value. A long column marks its rows itself, with
-// entries that answers for the rows not made; a screen marks a list it lays out on its own.
+// arrows and the page keys while it has a row that way (Home and End go to the list's ends from it
+// too), and is entered at its first row going down, its last going up. An input field is no entry, nor rests
+// with its card: each field of a list takes Tab in its turn, and Up and Down there belong to its value. A
+// long column marks its rows itself, with entries that answers for the rows not made; a screen marks a list
+// it lays out on its own.
 void markList(QWidget* column, ListEntries* entries = nullptr);
 void markListEntry(QWidget* entry);
 // The entries of column's list that stand under root (a card of it), in reading order.

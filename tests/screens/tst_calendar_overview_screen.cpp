@@ -16,6 +16,7 @@
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/focus_keeper.h"
 #include "ui/long_page.h"
 #include "ui/tile_list.h"
 
@@ -232,6 +233,63 @@ private slots:
         QVERIFY(lines->tileModel()->rowAt(lines->currentIndex().row()).title.startsWith("Mina • "));
         QTRY_VERIFY(daysArea(screen)->viewport()->rect().contains(
             inDaysView(screen, lines, lines->visualRect(lines->currentIndex()))));
+    }
+
+    // Home and End (Ctrl or not) reach the days' start and end in one press from a line of an open day:
+    // the first day's heading, the last day's last line, in view.
+    void oneKeyReachesTheEnds_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("width");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("End") << int(Qt::Key_End) << 0 << 1180;
+        QTest::newRow("Ctrl+End, narrow") << int(Qt::Key_End) << ctrl << 760;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 0 << 1180;
+        QTest::newRow("Ctrl+Home, narrow") << int(Qt::Key_Home) << ctrl << 760;
+    }
+    void oneKeyReachesTheEnds() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, width);
+        SeededScreen salon(kWednesday);
+        MoneySeed& seed = salon.seed();
+        const qint64 staff = seed.staff("Nazi");
+        // Three lines a day, the whole week: taller than the view.
+        seedEveryDay(seed, staff, QDate(2025, 9, 28), QDate(2025, 10, 4));
+        const qint64 mina = seed.customer("Mina");
+        for (QDate day(2025, 9, 28); day <= QDate(2025, 10, 4); day = day.addDays(1)) {
+            for (const int hour : {10, 11}) {
+                seed.appointment(mina, staff, isoLocalText(QDateTime(day, QTime(hour, 0))), "reserved", 0);
+            }
+        }
+        auto* screen = new CalendarOverviewScreen;
+        QVERIFY(salon.show(screen, width));
+        QWidget* window = salon.navigator();
+        QVERIFY(waitUntilActive(window));
+        // The keyboard on the second line of Wednesday, today.
+        TileListView* today = nullptr;
+        QTRY_VERIFY((today = [screen] {
+            for (TileListView* lines : screen->findChildren<TileListView*>("dayLines")) {
+                if (isOpenDayOf(lines, kWednesday.date())) {
+                    return lines;
+                }
+            }
+            return static_cast<TileListView*>(nullptr);
+        }()));
+        today->setCurrentIndex(today->model()->index(1, 0));
+        moveKeyboardTo(today);
+        QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QWidget* holder = QApplication::focusWidget();
+        if (key == Qt::Key_Home) {
+            QVERIFY(isHeadingOf(holder, QDate(2025, 9, 28)));
+            QTRY_COMPARE(daysArea(screen)->verticalScrollBar()->value(), 0);
+            return;
+        }
+        auto* last = qobject_cast<TileListView*>(holder);
+        QVERIFY(last && isOpenDayOf(last, QDate(2025, 10, 4)));
+        QCOMPARE(last->currentIndex().row(), 2);
+        QTRY_VERIFY(daysArea(screen)->viewport()->rect().contains(
+            inDaysView(screen, last, last->visualRect(last->currentIndex()))));
     }
 
     // A new range or view opens at its top, or at today where today is in it, wherever the days shown

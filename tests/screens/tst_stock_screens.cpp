@@ -303,7 +303,8 @@ private slots:
 
         payFromTheKeyboard("15000");
         QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 40,000 تومان"));
-        QTRY_COMPARE(keyboardHolder(window), cardOf("Wax"));
+        // Not while the list is read again, when neither shows.
+        QTRY_VERIFY(cardOf("Wax") && keyboardHolder(window) == cardOf("Wax"));
         QVERIFY(!cardOf("Wax")->findChild<QWidget*>("payPurchaseButton"));
     }
 
@@ -351,6 +352,47 @@ private slots:
         const QWidget* card = cardOf(far);
         QTRY_VERIFY(area->viewport()->rect().contains(
             QRect(card->mapTo(area->viewport(), QPoint(0, 0)), card->size())));
+    }
+
+    // Page Down and Page Up take the keyboard a view's height either way: as many cards down as up
+    // (all of one height here), the furthest within a view of the card left.
+    void pageKeysMoveAViewEitherWay_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1180;
+        QTest::newRow("narrow") << 760;
+    }
+    void pageKeysMoveAViewEitherWay() {
+        QFETCH(int, width);
+        for (int i = 1; i <= 40; ++i) {
+            buyOnCredit(QString("Item %1").arg(i, 2, 10, QChar('0')));
+        }
+        auto* purchases = new InventoryPurchasesScreen;
+        QVERIFY(m_salon->show(purchases, width - 224));
+        QWidget* window = m_salon->navigator();
+        QVERIFY(waitUntilActive(window));
+        auto* list = purchases->findChild<CardList*>("purchaseList");
+        CardRows* rows = list->rows();
+        constexpr int kFrom = 22;  // a purchase in the middle of the list
+        QTRY_VERIFY(rows->madeCard(2));
+        const int view = list->page()->viewport()->height();
+        QList<int> moved;
+        for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+            moveKeyboardTo(rows->card(kFrom));
+            pressInWindow(window, key);
+            const int to = rows->rowOf(keyboardHolder(window));
+            moved << std::abs(to - kFrom);
+            // The furthest within a view: the card after it stands beyond.
+            const int further = to + (key == Qt::Key_PageDown ? 1 : -1);
+            const auto span = [rows](int a, int b) { return std::abs(rows->rowTop(a) - rows->rowTop(b)); };
+            QVERIFY2(span(kFrom, to) <= view && span(kFrom, further) > view,
+                     qPrintable(QString("from %1 to %2 in a view of %3, %4 apart")
+                                    .arg(kFrom)
+                                    .arg(to)
+                                    .arg(view)
+                                    .arg(span(kFrom, to))));
+        }
+        QCOMPARE(moved.first(), moved.last());
+        QVERIFY(moved.first() > 1);
     }
 
     void purchaseOnCreditPaidInTwoParts() {

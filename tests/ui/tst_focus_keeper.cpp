@@ -170,7 +170,8 @@ private slots:
     // A list whose entries are more than a card is one Tab stop all the same: a card with buttons of
     // its own (a reminder's "send" and "done") gives Tab to them before the list is left, and a day's
     // heading over its lines hands the arrows to the lines and back, the lines moving among
-    // themselves first. Only input fields are each a stop of their own.
+    // themselves first; Home and End reach the list's ends at once, from a line too. Only input
+    // fields are each a stop of their own.
     void listEntriesAreOneTabStop_data() {
         QTest::addColumn<QStringList>("steps");  // key, then what holds the keyboard after it
         QTest::newRow("cards with buttons")
@@ -179,11 +180,15 @@ private slots:
                            "Shift+Tab", "card1 send", "Shift+Tab", "card1", "Up",        "card0"};
         // The calendar shows a day's lines as it makes the day, which styles them before the day
         // stands in the list.
-        QTest::newRow("lines styled before they joined the list") << QStringList{
-            "Tab", "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Tab", "after"};
+        QTest::newRow("lines styled before they joined the list")
+            << QStringList{"Tab", "day0",     "Down", "lines0 0", "End", "lines1 2",
+                           "Up",  "lines1 1", "Home", "day0",     "Tab", "after"};
         QTest::newRow("headings over lines") << QStringList{
-            "Tab",  "day0", "Down", "lines0 0", "End", "lines0 2", "Down", "day1", "Up",  "lines0 2",
-            "Down", "day1", "Down", "lines1 0", "Up",  "day1",     "Home", "day0", "Tab", "after"};
+            "Tab",       "day0",     "Down",     "lines0 0", "Down",     "lines0 1", "Down",
+            "lines0 2",  "Down",     "day1",     "Up",       "lines0 2", "Down",     "day1",
+            "Down",      "lines1 0", "Up",       "day1",     "Up",       "lines0 2", "Home",
+            "day0",      "Down",     "lines0 0", "End",      "lines1 2", "Up",       "lines1 1",
+            "Ctrl+Home", "day0",     "Ctrl+End", "lines1 2", "Tab",      "after"};
         // Fields are typed into after Tab: each is a stop of its own, marked as an entry or not, and
         // the arrows in a number field are its value's.
         QTest::newRow("input fields")
@@ -247,10 +252,8 @@ private slots:
                         : focus->objectName();
         };
         for (qsizetype i = 0; i + 1 < steps.size(); i += 2) {
-            const bool back = steps.at(i) == "Shift+Tab";
-            const QKeySequence key(back ? QString("Tab") : steps.at(i));
-            QTest::keyClick(window.windowHandle(), Qt::Key(key[0].key()),
-                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            const QKeyCombination key = QKeySequence(steps.at(i))[0];
+            QTest::keyClick(window.windowHandle(), key.key(), key.keyboardModifiers());
             QCOMPARE(holder(), steps.at(i + 1));
             QVERIFY(keyboardMarkShown(window.focusWidget()));
         }
@@ -420,7 +423,8 @@ private slots:
     // done), and the list is read again: the keyboard goes to the same button of the row that now
     // stands where it was (the row itself, when it is still there), or to the last row when the
     // list now ends above it, in view, however far down; also where a page opened from the row
-    // closes over the list read again behind it.
+    // closes over the list read again behind it, and where the button, disabled while its work ran,
+    // is read again before its turn to take the keyboard back.
     void rowActingDeepInALazyListKeepsItsPlace_data() {
         QTest::addColumn<int>("depth");         // the row acting
         QTest::addColumn<QString>("read");      // the rows read again
@@ -433,6 +437,10 @@ private slots:
         QTest::newRow("500 rows down, the list now ending above it")
             << 500 << "400 rows" << false << "row 399";
         QTest::newRow("500 rows down, behind a page") << 500 << "the same" << true << "done 500";
+        // Disabled while its work runs, enabled again in the turn the list goes to its progress
+        // indicator and is read anew (a payment written, the purchases read at once).
+        QTest::newRow("500 rows down, done as the list is read again")
+            << 500 << "after its work" << false << "done 500";
     }
     void rowActingDeepInALazyListKeepsItsPlace() {
         QFETCH(int, depth);
@@ -451,6 +459,16 @@ private slots:
         const auto act = [&](int id) {
             if (behind) {
                 page = navigator->push(namedButton("back"));
+                return;
+            }
+            if (read == "after its work") {
+                QPointer<QWidget> button = list->findChild<QWidget*>(QString("done %1").arg(id));
+                button->setEnabled(false);
+                QTimer::singleShot(0, list, [&, button] {
+                    button->setEnabled(true);
+                    list->showProgress();
+                    fill();
+                });
                 return;
             }
             if (read == "without it") {

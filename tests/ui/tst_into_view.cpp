@@ -1,6 +1,10 @@
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -9,6 +13,7 @@
 #include "ui/floating_action_button.h"
 #include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
+#include "ui/long_page.h"
 #include "ui/snack_bar.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
@@ -95,6 +100,64 @@ private slots:
         }
         QCOMPARE(page.window.focusWidget(), target);
         QTRY_VERIFY(page.showsWhole(target));
+    }
+
+    // The bar dragged away from the field that has the keyboard: a key pressed there shows the field
+    // again, in a form as in a long column of fields (where its card is parked out of the view), be
+    // the key typed into it or one the field keeps (Home) or one that stays in its row (Ctrl+Home
+    // from the first).
+    void keyInAFieldOutOfViewShowsIt_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("a form, a digit") << "form" << int(Qt::Key_5) << 0;
+        QTest::newRow("a long column, a digit") << "column" << int(Qt::Key_5) << 0;
+        QTest::newRow("a long column, Home") << "column" << int(Qt::Key_Home) << 0;
+        QTest::newRow("a long column, Ctrl+Home")
+            << "column" << int(Qt::Key_Home) << int(Qt::ControlModifier);
+    }
+    void keyInAFieldOutOfViewShowsIt() {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Page page;
+        CardList* column = nullptr;
+        if (kind == "column") {
+            column = new CardList;
+            column->setCards(
+                300,
+                [](int row) -> QWidget* {
+                    auto* card = new QWidget;
+                    auto* line = new QHBoxLayout(card);
+                    line->addWidget(new QLabel(QString::number(row)));
+                    line->addWidget(new QLineEdit(QString::number(row)));
+                    return card;
+                },
+                "none");
+            page.window.layout()->replaceWidget(page.scroll, column);
+            page.scroll->hide();
+        } else {
+            static_cast<QVBoxLayout*>(page.scroll->widget()->layout())->insertWidget(0, new QLineEdit);
+        }
+        page.window.show();
+        QVERIFY(waitUntilActive(&page.window));
+        QAbstractScrollArea* area = column ? static_cast<QAbstractScrollArea*>(column->page()) : page.scroll;
+        // The first row's field, or the form's first.
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = column ? column->rows()->card(0)->findChild<QLineEdit*>()
+                                    : page.window.findChild<QLineEdit*>()) &&
+                    field->isVisible());
+        moveKeyboardTo(field);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        const auto shown = [area, field] {
+            return area->viewport()->rect().contains(
+                QRect(field->mapTo(area->viewport(), QPoint(0, 0)), field->size()));
+        };
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!shown());
+        QTest::keyClick(page.window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(page.window.focusWidget(), field);
+        QTRY_VERIFY(shown());
     }
 
     // A snack bar comes up where the floating button stands: the button stands above it while it

@@ -422,10 +422,14 @@ private slots:
         };
         QTRY_VERIFY(list.rows()->madeCard(2));
         moveKeyboardTo(stopOf(from));
+        // Only the rows about the view are made: finding whether the keyboard's row is the list's
+        // first entry looks through no others.
+        QVERIFY(list.rows()->madeCards().size() < 40);
         QTRY_VERIFY(list.rows()->madeCard(from)->visibleRegion().boundingRect().height() == 72);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        const int page = (key == Qt::Key_PageUp ? -1 : 1) * list.page()->viewport()->height();
-        const int expected = to >= 0 ? to : list.rows()->rowAt(list.rows()->rowTop(from) + page);
+        // A view's height either way: as many rows up as down.
+        const int rowsAPage = list.page()->viewport()->height() / 80;
+        const int expected = to >= 0 ? to : from + (key == Qt::Key_PageUp ? -rowsAPage : rowsAPage);
         QCOMPARE(QApplication::focusWidget(), stopOf(expected));
         QTRY_COMPARE(list.rows()->madeCard(expected)->visibleRegion().boundingRect().height(), 72);
         if (key == Qt::Key_Home) {

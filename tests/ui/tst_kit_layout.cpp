@@ -337,18 +337,21 @@ private slots:
     // A dialog opens over its window wherever the window stands, and a picker opened from a dialog's
     // field (a contract's start date) over that dialog, not at a window's corner. A message longer
     // than the window is wide wraps within it: the dialog stands in its window, over the middle of
-    // what opened it, with the size its lines take there.
+    // what opened it, with the size its lines take there. It shows where and as it then stands, a
+    // question of a few wrapped lines too: moved or resized once shown, a window manager may keep it
+    // where it put it, or as tall as it was, with a blank band under its buttons.
     void dialogOpensOverWhatOpenedIt_data() {
         QTest::addColumn<bool>("fromADialog");
-        QTest::addColumn<bool>("longMessage");
-        QTest::newRow("over its window") << false << false;
-        QTest::newRow("a picker over its dialog") << true << false;
-        QTest::newRow("a message wider than its window") << false << true;
-        QTest::newRow("a long question from a dialog") << true << true;
+        QTest::addColumn<int>("sentences");  // of its message; none: a field
+        QTest::newRow("over its window") << false << 0;
+        QTest::newRow("a picker over its dialog") << true << 0;
+        QTest::newRow("a message wider than its window") << false << 8;
+        QTest::newRow("a long question from a dialog") << true << 8;
+        QTest::newRow("a question of a few lines") << false << 2;
     }
     void dialogOpensOverWhatOpenedIt() {
         QFETCH(bool, fromADialog);
-        QFETCH(bool, longMessage);
+        QFETCH(int, sentences);
         QWidget parent;
         // Within the test's screen, which a dialog is kept on.
         parent.setGeometry(100, 60, 600, 500);
@@ -367,14 +370,17 @@ private slots:
             owner = date;
         }
         auto* dialog = new FormDialog("انتخاب تاریخ شمسی", owner);
-        if (longMessage) {
+        if (sentences > 0) {
             dialog->body()->addWidget(new MessageLabel(
-                QString("این نوبت با نوبت دیگری از همین پرسنل همزمان است. ").repeated(8), dialog));
+                QString("این نوبت با نوبت دیگری از همین پرسنل همزمان است. ").repeated(sentences), dialog));
         } else {
             dialog->addField("روز", new QLineEdit(dialog));
         }
         dialog->setButtons("تأیید", "انصراف");
         QCoro::Task<int> answered = openDialog(dialog);
+        // As tall as its content as it shows, and standing there from then on.
+        const QRect shown = dialog->frameGeometry();
+        QCOMPARE(dialog->height(), std::min(dialog->sizeHint().height(), dialog->maximumHeight()));
         QVERIFY(QTest::qWaitForWindowExposed(dialog, kWaitMs));
         const QPoint middle = owner->window()->frameGeometry().center();
         QTRY_VERIFY2((dialog->frameGeometry().center() - middle).manhattanLength() < 40,
@@ -384,6 +390,7 @@ private slots:
                                     .arg(middle.x())
                                     .arg(middle.y())));
         QVERIFY(parent.frameGeometry().contains(dialog->frameGeometry()));
+        QCOMPARE(dialog->frameGeometry(), shown);
         dialog->reject();
         delete dialog;
     }
