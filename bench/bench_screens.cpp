@@ -48,7 +48,7 @@ constexpr double kLastRowGoalMs = 1000.0;
 
 int main(int argc, char** argv) {
     bench::prepareProcess();
-    QApplication application(argc, argv);
+    bench::TracingApplication application(argc, argv);
     {
         bench::ScreenSalon salon;
         bool allMet = true;

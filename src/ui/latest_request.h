@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -93,6 +94,10 @@ private:
         } catch (...) {
             failure = std::current_exception();
         }
+        // Used on a turn of its own: an answer that comes while the window's thread is busy (putting
+        // its screen up) would otherwise be shown in that same stretch, before the window paints.
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
         if (!self || self->m_latest != ticket) {
             // A stale answer may hold many thousands of rows: freed off this thread.
             if (value) {

@@ -181,7 +181,7 @@ QListView, QTableView {
     selection-background-color: %PRIMARY_TINT%; selection-color: %ON_SURFACE%; outline: none;
     gridline-color: %DIVIDER%;
 }
-QListView[role="cards"] { background: transparent; border-radius: 0; }
+QListView[role="cards"], QListView[role="checkList"] { background: transparent; border-radius: 0; }
 QHeaderView { background: transparent; border: none; }
 QHeaderView::section {
     background: %SURFACE%; color: %ON_SURFACE_VARIANT%; border: none; border-bottom: 1px solid %DIVIDER%;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -288,6 +289,40 @@ private slots:
         QCOMPARE(packageLines(packageId), stored);
     }
 
+    // From the keyboard alone, at a wide and a narrow window: the arrows on the tab bar choose the
+    // codes and then the club, each made as it is first chosen; Tab goes on from the bar to the
+    // chosen tab's own button, and Shift+Tab back.
+    void tabsChosenFromTheKeyboard_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1180") << 1180;
+        QTest::newRow("760") << 760;
+    }
+    void tabsChosenFromTheKeyboard() {
+        QFETCH(int, width);
+        m_screen = new CommercialManagementScreen;
+        QVERIFY(m_salon->show(m_screen, width, 700));
+        QVERIFY(!m_screen->findChild<DiscountCodesTab*>());
+        QVERIFY(!m_screen->findChild<LoyaltyClubScreen*>());
+        QTabBar* bar = m_screen->tabs()->tabBar();
+        bar->setFocus(Qt::TabFocusReason);
+        const struct {
+            int tab;
+            const char* button;
+        } steps[] = {{1, "newDiscountCodeButton"}, {2, "loyaltyRulesButton"}};
+        for (const auto& step : steps) {
+            // The next tab lies on the bar's end side.
+            pressInWindow(bar, bar->isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+            QTRY_COMPARE(m_screen->tabs()->currentIndex(), step.tab);
+            QTRY_COMPARE(keyboardHolder(m_screen), bar);
+            pressInWindow(bar, Qt::Key_Tab);
+            auto* button = m_screen->findChild<QWidget*>(step.button);
+            QTRY_COMPARE(keyboardHolder(m_screen), button);
+            QVERIFY(button->isVisible());
+            pressInWindow(button, Qt::Key_Backtab);
+            QTRY_COMPARE(keyboardHolder(m_screen), bar);
+        }
+    }
+
     void duplicateCodeIsRefusedInTheDialog() {
         PaymentLedger(store()).addDiscountCode("VIP20", "percent", 20, 0);
         openScreen(1);
@@ -385,7 +420,6 @@ private slots:
         m_screen = new CommercialManagementScreen;
         QVERIFY(m_shared->show(m_screen, 900, 700));
         auto* packages = m_screen->findChild<QWidget*>("packageList");
-        auto* codes = m_screen->findChild<QWidget*>("discountCodeList");
         QTRY_COMPARE(qobject_cast<PlaceholderView*>(packages)->message(), PackagesTab::emptySentence());
 
         FormDialog* dialog = press("newPackageButton");
@@ -412,6 +446,7 @@ private slots:
         m_shared->publishRevision();
         QTRY_COMPARE(tileTitles(packages), (QStringList{"Gold", "Glow"}));
         m_screen->tabs()->setCurrentIndex(1);
+        auto* codes = m_screen->findChild<QWidget*>("discountCodeList");
         QTRY_COMPARE(tileTitles(codes), QStringList{"VIP20"});
         m_screen->tabs()->setCurrentIndex(2);
         QTRY_COMPARE(points(), QStringList{"Sara 3 امتیاز"});

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -15,9 +15,11 @@
 #include "screens/booking/booking_settings_form.h"
 #include "screens/booking/online_booking_screen.h"
 #include "support/booking_sync_rig.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/test_main.h"
 #include "support/url_recorder.h"
+#include "ui/check_list.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 
@@ -43,11 +45,11 @@ private:
     OnlineBookingScreen* m_screen = nullptr;
     UrlRecorder m_browser{{"https", "ftp"}};
 
-    void openScreen() {
+    void openScreen(int width = 900) {
         m_screen = new OnlineBookingScreen;
         m_navigator = std::make_unique<Navigator>();
         m_navigator->replaceAll(m_screen);
-        m_navigator->resize(900, 700);
+        m_navigator->resize(width, 700);
         m_navigator->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs));
         QTRY_VERIFY(m_screen->isLoaded());
@@ -103,7 +105,7 @@ private slots:
     }
 
     void everyServiceHasItsBoxAsChosen() {
-        // More services than the boxes made at once; two of them chosen.
+        // More services than a screenful of boxes; two of them chosen.
         QList<qint64> ids{*m_rig->cut.id()};
         for (int i = 0; i < 40; ++i) {
             ids.append(Catalogue(m_rig->store())
@@ -113,19 +115,84 @@ private slots:
         m_rig->save(BookingSettingKey::serviceSelectionMode, "custom");
         m_rig->save(BookingSettingKey::serviceIds, QString("%1,%2").arg(chosen[0]).arg(chosen[1]));
         openScreen();
-        const auto boxes = [this] {
-            return m_screen->findChildren<QCheckBox*>(QRegularExpression("^service_\\d+$"));
+        auto* list = field<CheckList>("onlineServices");
+        const CheckListModel* boxes = list->checkModel();
+        const auto ticked = [boxes](int row) {
+            return boxes->index(row).data(Qt::CheckStateRole).toInt() == Qt::Checked;
         };
-        QTRY_COMPARE(boxes().size(), ids.size());
+        QHash<qint64, int> rowOf;
+        for (int row = 0; row < boxes->rowCount(); ++row) {
+            rowOf.insert(boxes->keyAt(row), row);
+        }
+        QCOMPARE(rowOf.size(), ids.size());
         for (const qint64 id : ids) {
-            QCOMPARE(field<QCheckBox>(QString("service_%1").arg(id))->isChecked(), chosen.contains(id));
+            QVERIFY(rowOf.contains(id));
+            QCOMPARE(ticked(rowOf.value(id)), chosen.contains(id));
         }
-        // Choosing all shows every box checked, those made last included.
+        QCOMPARE(boxes->index(rowOf.value(ids[1])).data().toString(), QString("خدمت 0\n30 دقیقه"));
+        // Choosing all shows every box checked.
         field<QCheckBox>("allServices")->setChecked(true);
-        QTRY_COMPARE(boxes().size(), ids.size());
-        for (QCheckBox* box : boxes()) {
-            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        for (int row = 0; row < boxes->rowCount(); ++row) {
+            QVERIFY2(ticked(row), qPrintable(QString::number(row)));
         }
+        // A box taken off (by the keyboard: one Tab stop, the arrows, Space) leaves the custom choice
+        // of the others, saved as such.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_End);
+        QTRY_COMPARE(list->currentIndex().row(), boxes->rowCount() - 1);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Space);
+        const int cleared = boxes->rowCount() - 2;
+        QVERIFY(!ticked(cleared));
+        QVERIFY(!field<QCheckBox>("allServices")->isChecked());
+        QList<qint64> kept = ids;
+        kept.removeAll(boxes->keyAt(cleared));
+        QCOMPARE(m_screen->form().selectedIds.size(), kept.size());
+        for (const qint64 id : kept) {
+            QVERIFY(m_screen->form().selectedIds.contains(id));
+        }
+    }
+
+    // From the keyboard alone, at a wide and a narrow window: the form's parts, made on turns of
+    // their own, take their Tab places in reading order; the services are one Tab stop after their
+    // switch, End reaches the last one in view, Space takes it off, and Tab goes on to the main
+    // button.
+    void servicesFromTheKeyboard_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1180") << 1180;
+        QTest::newRow("760") << 760;
+    }
+    void servicesFromTheKeyboard() {
+        QFETCH(int, width);
+        for (int i = 0; i < 30; ++i) {
+            Catalogue(m_rig->store())
+                .addService(SalonService(QString("خدمت %1").arg(i), "مو", 100000, 30, true));
+        }
+        openScreen(width);
+        QVERIFY(waitUntilActive(m_navigator.get()));
+        auto* all = field<QCheckBox>("allServices");
+        auto* list = field<CheckList>("onlineServices");
+        const int last = list->checkModel()->rowCount() - 1;
+        QCOMPARE(last, 30);
+        all->setFocus(Qt::TabFocusReason);
+        QCOMPARE(tabOrderMismatch(m_navigator.get()), QString());
+        pressInWindow(all, Qt::Key_Tab);
+        QTRY_COMPARE(keyboardHolder(m_screen), list);
+        pressInWindow(list, Qt::Key_End);
+        QTRY_COMPARE(list->currentIndex().row(), last);
+        auto* scroll = m_screen->findChild<QScrollArea*>();
+        const QRect row = list->visualRect(list->checkModel()->index(last));
+        const auto rowInView = [&] {
+            const QPoint top = list->viewport()->mapTo(scroll->viewport(), row.topLeft());
+            return top.y() >= 0 && top.y() + row.height() <= scroll->viewport()->height();
+        };
+        QTRY_VERIFY(rowInView());
+        pressInWindow(list, Qt::Key_Space);
+        QCOMPARE(list->checkModel()->index(last).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(!all->isChecked());
+        QVERIFY(!m_screen->form().selectedIds.contains(list->checkModel()->keyAt(last)));
+        pressInWindow(list, Qt::Key_Tab);
+        QTRY_COMPARE(keyboardHolder(m_screen), field<QPushButton>("syncButton"));
     }
 
     void automaticSaveWaitsForItsGates_data() {

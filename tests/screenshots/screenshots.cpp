@@ -105,6 +105,7 @@
 #include "ui/file_chooser.h"
 #include "ui/focus_keeper.h"
 #include "ui/jalali_date_picker.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
 #include "ui/navigator.h"
@@ -1259,7 +1260,11 @@ int main(int argc, char** argv) {
                   [&] { return day->findChild<QWidget*>(QStringLiteral("newAppointmentButton")); });
         auto* bookingPage = shootDestination<OnlineBookingScreen>(
             &window, shell, int(ShellSection::OnlineBooking), QStringLiteral("keyboard_online_booking"),
-            [](OnlineBookingScreen*) { return true; });
+            // Its form is made on turns after it shows: the keyboard comes to it once it stands.
+            [](OnlineBookingScreen* screen) {
+                QWidget* holder = QApplication::focusWidget();
+                return screen->isAncestorOf(holder) && keyboardMarkShown(holder);
+            });
         shootMark(QStringLiteral("check_box"),
                   [&] { return bookingPage->findChild<QWidget*>(QStringLiteral("bookingEnabled")); });
         shell->navigator()->popToFirst();

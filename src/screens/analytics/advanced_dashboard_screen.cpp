@@ -96,7 +96,8 @@ QCoro::Task<> AdvancedDashboardScreen::reload(bool everything) {
 
 void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
     QVBoxLayout* column = nullptr;
-    QScrollArea* page = scrollingColumn(nullptr, &column, 8);
+    // Made in the view: a page moved in from outside would be styled afresh as it went in.
+    QScrollArea* page = scrollingColumn(m_view, &column, 8);
     page->setObjectName(u"dashboardFigures"_s);
     QWidget* content = page->widget();
     column->setContentsMargins(16, 14, 16, 16);
@@ -114,20 +115,23 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
         QString note;
     } cards[] = {
         {"kpiIncome", AppIconName::Payments, u"درآمد"_s, money(now, DashboardColumn::income),
-         changeText(rowReal(now, DashboardColumn::income), rowReal(figures.previous, DashboardColumn::income))},
+         changeText(rowReal(now, DashboardColumn::income),
+                    rowReal(figures.previous, DashboardColumn::income))},
         {"kpiExpenses", AppIconName::Wallet, u"هزینهها"_s, money(now, DashboardColumn::expenses),
          u"هزینه ثبتشده در بازه"_s},
         {"kpiProfit", AppIconName::BarChart, u"سود نقدی"_s, money(now, DashboardColumn::profit),
-         changeText(rowReal(now, DashboardColumn::profit), rowReal(figures.previous, DashboardColumn::profit))},
+         changeText(rowReal(now, DashboardColumn::profit),
+                    rowReal(figures.previous, DashboardColumn::profit))},
         {"kpiAverage", AppIconName::Sparkles, u"میانگین هر مراجعه"_s, toman(figures.averageVisit),
          count(now, DashboardColumn::done) + u" مراجعه انجامشده"_s},
         {"kpiCancelled", AppIconName::Close, u"لغو / عدم مراجعه"_s,
-         cancellationShareText(rowInt(now, DashboardColumn::cancelled), rowInt(now, DashboardColumn::appointments)),
+         cancellationShareText(rowInt(now, DashboardColumn::cancelled),
+                               rowInt(now, DashboardColumn::appointments)),
          count(now, DashboardColumn::cancelled) + u" مورد"_s},
-        {"kpiNewCustomers", AppIconName::Person, u"مشتری جدید"_s, count(figures.mix, CustomerMixColumn::newCustomers),
-         inPeriod},
-        {"kpiReturning", AppIconName::People, u"مشتری بازگشتی"_s, count(figures.mix, CustomerMixColumn::returning),
-         inPeriod},
+        {"kpiNewCustomers", AppIconName::Person, u"مشتری جدید"_s,
+         count(figures.mix, CustomerMixColumn::newCustomers), inPeriod},
+        {"kpiReturning", AppIconName::People, u"مشتری بازگشتی"_s,
+         count(figures.mix, CustomerMixColumn::returning), inPeriod},
     };
     int index = 0;
     for (const auto& card : cards) {
@@ -144,11 +148,13 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
     column->addWidget(sectionTitle(u"الگوی مراجعه"_s, content));
     column->addWidget(labelValueCard(
         {{u"شلوغترین ساعت"_s,
-          busiest(figures.hours, [](const Row& row) { return rowText(row, BusyHourColumn::hour) + u":00"_s; })},
+          busiest(figures.hours,
+                  [](const Row& row) { return rowText(row, BusyHourColumn::hour) + u":00"_s; })},
          {u"شلوغترین روز"_s, busiest(figures.weekdays,
-                                       [](const Row& row) {
-                                           return weekdayNameFromSunday(int(rowInt(row, BusyWeekdayColumn::weekday, -1)));
-                                       })},
+                                     [](const Row& row) {
+                                         return weekdayNameFromSunday(
+                                             int(rowInt(row, BusyWeekdayColumn::weekday, -1)));
+                                     })},
          {u"بدهی فعلی مشتریان"_s, toman(figures.standing.debt)}},
         content));
 
@@ -185,11 +191,12 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
 
     column->addSpacing(10);
     column->addWidget(sectionTitle(u"نتیجه کمپین بازگشت مشتری"_s, content));
-    column->addWidget(labelValueCard({{u"ارسال با تأیید شما"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::sent)},
-                                      {u"مشتریان برگشته"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::returned)},
-                                      {u"دریافتی خدمات پس از پیام"_s,
-                                       money(figures.standing.campaign, ReturnCampaignReportColumn::revenue)}},
-                                     content));
+    column->addWidget(labelValueCard(
+        {{u"ارسال با تأیید شما"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::sent)},
+         {u"مشتریان برگشته"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::returned)},
+         {u"دریافتی خدمات پس از پیام"_s,
+          money(figures.standing.campaign, ReturnCampaignReportColumn::revenue)}},
+        content));
     column->addStretch();
 
     m_view->setContent(page);

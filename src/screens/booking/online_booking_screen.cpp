@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,12 +29,12 @@
 #include "services/online_booking_service.h"
 #include "ui/app_bar.h"
 #include "ui/card_parts.h"
+#include "ui/check_list.h"
 #include "ui/dialogs.h"
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
 #include "ui/message_label.h"
 #include "ui/number_fields.h"
-#include "ui/right_to_left.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
@@ -61,9 +62,6 @@ enum Field {
     Deposit,
     FieldCount
 };
-
-// The services' boxes made at a time.
-constexpr int kServiceBoxBatch = 12;
 
 const QList<std::pair<qint64, QString>>& cancelChoices() {
     static const QList<std::pair<qint64, QString>> choices = {
@@ -128,32 +126,25 @@ QLabel* fieldCaption(const QString& text, QWidget* buddy, QWidget* parent) {
 OnlineBookingScreen::OnlineBookingScreen(QWidget* parent)
     : QWidget(parent), m_saves(std::make_shared<BookingJobChain>()) {
     QVBoxLayout* layout = addPageFrame(this, u"رزرو آنلاین و اتصال سایت"_s);
-    layout->addWidget(buildForm(), 1);
+    m_scroll = scrollingColumn(this, &m_form, 12);
+    layout->addWidget(m_scroll, 1);
+    m_form->addStretch(1);
+    m_fields.resize(FieldCount);
 
     m_saveTimer = new QTimer(this);
     m_saveTimer->setObjectName(u"autoSave"_s);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, &OnlineBookingScreen::saveWhenDue);
-    m_moreServiceBoxes = new QTimer(this);
-    m_moreServiceBoxes->setSingleShot(true);
-    m_moreServiceBoxes->setInterval(0);
-    connect(m_moreServiceBoxes, &QTimer::timeout, this, &OnlineBookingScreen::addServiceBoxes);
-    m_showFormRest = new QTimer(this);
-    m_showFormRest->setSingleShot(true);
-    m_showFormRest->setInterval(0);
-    connect(m_showFormRest, &QTimer::timeout, m_formRest, &QWidget::show);
-    for (QLineEdit* field : m_fields) {
-        connect(field, &QLineEdit::textChanged, this, &OnlineBookingScreen::changed);
-    }
-    connect(m_fields[Slug], &QLineEdit::textChanged, this, &OnlineBookingScreen::showLinks);
-    connect(m_fields[SiteLink], &QLineEdit::textChanged, this, &OnlineBookingScreen::showLinks);
-    connect(m_fields[SalonName], &QLineEdit::textChanged, this, &OnlineBookingScreen::showLinks);
+    m_makeFormPart = new QTimer(this);
+    m_makeFormPart->setSingleShot(true);
+    m_makeFormPart->setInterval(0);
+    connect(m_makeFormPart, &QTimer::timeout, this, &OnlineBookingScreen::makeFormPart);
     connect(&bookingSyncRevision(), &ChangeCounter::changed, this,
             [this] { startTask(this, refreshStatus()); });
     SharedRefresh::attach(this, [this] { sharedChanged(); });
-    showLinks();
-    showStatus();
+    // Its first stop is there as it comes on top, where the keyboard goes.
+    makeFormPart();
     startTask(this, load());
 }
 
@@ -165,41 +156,99 @@ OnlineBookingScreen::~OnlineBookingScreen() {
     }
 }
 
-QWidget* OnlineBookingScreen::buildForm() {
-    QVBoxLayout* top = nullptr;
-    QScrollArea* scroll = scrollingColumn(this, &top, 12);
-    QWidget* page = scroll->widget();
-    m_fields.resize(FieldCount);
+void OnlineBookingScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The rest of the form is made a part a turn once the screen is in its window, the first on a
+    // timer after the window has painted it: made with the screen, every widget of it was styled
+    // once more as the screen went into its window, and the whole held the window for more than a
+    // frame.
+    if (!formMade()) {
+        m_makeFormPart->start();
+    }
+}
 
-    m_enabled = addSwitch(top, u"bookingEnabled"_s, u"رزرو آنلاین فعال باشد"_s,
+void OnlineBookingScreen::makeFormPart() {
+    if (formMade()) {
+        return;
+    }
+    // Made hidden and shown whole: styled at once, its stops take their Tab places together.
+    auto* part = new QWidget(m_form->parentWidget());
+    part->hide();
+    auto* column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_form->spacing());
+    switch (m_formParts) {
+        case 0:
+            makeSwitch(column);
+            break;
+        case 1:
+            makeHead(column);
+            break;
+        case 2:
+            makeLinksAndServices(column);
+            break;
+        default:
+            makeReviewsAndPayments(column);
+            break;
+    }
+    m_form->insertWidget(m_formParts++, part);
+    part->show();
+    if (isVisible()) {
+        // Laid out now, the page's height with it: painted before the page had room for it, the
+        // part would show squeezed.
+        QEvent layOut(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &layOut);
+    }
+    if (!formMade()) {
+        if (isVisible()) {
+            m_makeFormPart->start();
+        }
+        return;
+    }
+    setBusy(m_busy);
+    showPaymentFields();
+    showLinks();
+    showStatus();
+    // An answer read meanwhile shows on a turn of its own.
+    if (m_waitingAnswer) {
+        QTimer::singleShot(0, this, [this] {
+            if (std::optional<Loaded> loaded = std::exchange(m_waitingAnswer, std::nullopt)) {
+                showLoaded(*loaded);
+            }
+        });
+    }
+}
+
+void OnlineBookingScreen::makeSwitch(QVBoxLayout* column) {
+    m_enabled = addSwitch(column, u"bookingEnabled"_s, u"رزرو آنلاین فعال باشد"_s,
                           u"فقط وقتی این گزینه روشن است، سایت رزرو تازه میپذیرد."_s);
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
         m_state.enabled = on;
         changed();
     });
-    m_fields[SalonName] = addLine(top, u"salonName"_s, u"نام سالن در صفحه رزرو"_s, {});
-    top->addWidget(profileCard(page));
+}
 
-    // The form below the first screenful is styled and laid out a turn after the screen shows:
-    // the whole form at once held the window for more than a frame.
-    m_formRest = new QWidget(page);
-    m_formRest->setObjectName(u"formRest"_s);
-    m_formRest->hide();
-    auto* column = new QVBoxLayout(m_formRest);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(top->spacing());
-    QWidget* rest = m_formRest;
+void OnlineBookingScreen::makeHead(QVBoxLayout* column) {
+    m_fields[SalonName] = addLine(column, u"salonName"_s, u"نام سالن در صفحه رزرو"_s, {});
+    connect(m_fields[SalonName], &QLineEdit::textChanged, this, &OnlineBookingScreen::showLinks);
+    column->addWidget(profileCard(column->parentWidget()));
+}
+
+void OnlineBookingScreen::makeLinksAndServices(QVBoxLayout* column) {
+    QWidget* part = column->parentWidget();
     m_fields[Slug] = addLine(column, u"slug"_s, u"شناسه لینک (انگلیسی)"_s, u"rose-salon"_s, true);
-    column->addWidget(linkCard(rest));
+    column->addWidget(linkCard(part));
     m_fields[SiteLink] = addLine(column, u"siteLink"_s, u"لینک رزرو در سایت سالن (اختیاری)"_s,
                                  u"https://example.com/reserve"_s, true);
     column->addWidget(textLabel(
         u"اگر سایت خودتان صفحه رزرو دارد، آدرس آن را اینجا ثبت کنید. همگامسازی همچنان از سرور امن ژوک انجام میشود."_s,
-        rest, "note"));
-    m_customerCard = customerLinkCard(rest);
+        part, "note"));
+    m_customerCard = customerLinkCard(part);
     column->addWidget(m_customerCard);
+    connect(m_fields[Slug], &QLineEdit::textChanged, this, &OnlineBookingScreen::showLinks);
+    connect(m_fields[SiteLink], &QLineEdit::textChanged, this, &OnlineBookingScreen::showLinks);
 
-    m_cancel = new QComboBox(rest);
+    m_cancel = new QComboBox(part);
     m_cancel->setObjectName(u"cancelMinutes"_s);
     for (const auto& [minutes, label] : cancelChoices()) {
         m_cancel->addItem(label, minutes);
@@ -212,36 +261,26 @@ QWidget* OnlineBookingScreen::buildForm() {
         m_state.cancelMinutes = index < 0 ? 120 : m_cancel->itemData(index).toLongLong();
         changed();
     });
-    column->addWidget(fieldCaption(u"مهلت لغو/تغییر نوبت توسط مشتری"_s, m_cancel, rest));
+    column->addWidget(fieldCaption(u"مهلت لغو/تغییر نوبت توسط مشتری"_s, m_cancel, part));
     column->addWidget(m_cancel);
+    column->addWidget(servicesSection(part));
+}
 
-    column->addWidget(servicesSection(rest));
-
-    m_syncButton = new QPushButton(rest);
+void OnlineBookingScreen::makeReviewsAndPayments(QVBoxLayout* column) {
+    QWidget* part = column->parentWidget();
+    m_syncButton = new QPushButton(part);
     m_syncButton->setObjectName(u"syncButton"_s);
     connect(m_syncButton, &QPushButton::clicked, this, [this] { startTask(this, sync()); });
     column->addWidget(m_syncButton);
-    m_message = new MessageLabel(rest);
+    m_message = new MessageLabel(part);
     m_message->setObjectName(u"syncMessage"_s);
     m_message->hide();
     column->addWidget(m_message);
 
-    column->addWidget(reviewCard(rest));
-    column->addWidget(paymentCard(rest));
-    column->addWidget(statusCard(rest));
-    column->addWidget(textLabel(closingNote(), rest, "note"));
-    top->addWidget(m_formRest);
-    top->addStretch(1);
-    setBusy(false);
-    return scroll;
-}
-
-void OnlineBookingScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // On a timer, not a queued call: the window lays out and paints the first screenful before.
-    if (m_formRest->isHidden()) {
-        m_showFormRest->start();
-    }
+    column->addWidget(reviewCard(part));
+    column->addWidget(paymentCard(part));
+    column->addWidget(statusCard(part));
+    column->addWidget(textLabel(closingNote(), part, "note"));
 }
 
 QLineEdit* OnlineBookingScreen::addLine(QVBoxLayout* column, const QString& name, const QString& label,
@@ -256,6 +295,7 @@ QLineEdit* OnlineBookingScreen::addLine(QVBoxLayout* column, const QString& name
     }
     column->addWidget(fieldCaption(label, field, parent));
     column->addWidget(field);
+    connect(field, &QLineEdit::textChanged, this, &OnlineBookingScreen::changed);
     return field;
 }
 
@@ -388,17 +428,29 @@ QWidget* OnlineBookingScreen::servicesSection(QWidget* parent) {
         m_state.allServices = on;
         if (on) {
             m_state.selectedIds.clear();
-            for (const auto& service : m_activeServices) {
-                m_state.selectedIds.append(service.first);
+            for (const CheckChoice& service : m_activeServices) {
+                m_state.selectedIds.append(service.key);
             }
         }
-        showServices();
+        m_services->checkModel()->setTicked(m_state.selectedIds);
         changed();
     });
-    auto* boxes = new QWidget(section);
-    m_serviceBoxes = new QVBoxLayout(boxes);
-    m_serviceBoxes->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(boxes);
+    // A salon may offer hundreds of services: one list draws their boxes, those in view only.
+    m_services = new CheckList(section);
+    m_services->setObjectName(u"onlineServices"_s);
+    m_services->setLines(2);
+    connect(m_services, &CheckList::toggled, this, [this](qint64 id, bool on) {
+        m_state.allServices = false;
+        m_state.selectedIds.removeAll(id);
+        if (on) {
+            m_state.selectedIds.append(id);
+        }
+        m_filling = true;
+        m_allServices->setChecked(false);
+        m_filling = false;
+        changed();
+    });
+    column->addWidget(m_services);
     return section;
 }
 
@@ -517,25 +569,23 @@ BookingSettingsForm OnlineBookingScreen::form() const {
 }
 
 QString OnlineBookingScreen::message() const {
-    return m_message->isHidden() ? QString() : m_message->message();
+    return !m_message || m_message->isHidden() ? QString() : m_message->message();
 }
 
 QString OnlineBookingScreen::statusTitle() const {
-    return m_statusTitle->text();
+    return m_statusTitle ? m_statusTitle->text() : QString();
 }
 
 QString OnlineBookingScreen::statusText() const {
-    return m_statusText->message();
+    return m_statusText ? m_statusText->message() : QString();
 }
 
 QCoro::Task<> OnlineBookingScreen::load() {
     QPointer<OnlineBookingScreen> self(this);
-    using Loaded = std::pair<QList<SalonService>, BookingSettings>;
     QFuture<Loaded> loading = AppDatabase::instance().run([](AppDatabase& db) {
         return Loaded{Catalogue(db).services(), BookingImport(db).bookingSettings()};
     });
     std::optional<Loaded> loaded;
-    std::optional<BookingSettingsForm> filled;
     try {
         loaded = co_await std::move(loading);
     } catch (const std::exception&) {
@@ -544,14 +594,23 @@ QCoro::Task<> OnlineBookingScreen::load() {
     if (!self || !loaded) {
         co_return;
     }
-    if (m_loaded && (m_busy || isEditPending())) {
-        co_return;  // edited while it was read again: the edit stays
+    if (!formMade()) {
+        // Shown on a turn after the form is made: both in one turn held the window too long.
+        m_waitingAnswer = std::move(loaded);
+        co_return;
     }
+    showLoaded(*loaded);
+}
+
+void OnlineBookingScreen::showLoaded(const Loaded& loaded) {
+    if (m_loaded && (m_busy || isEditPending())) {
+        return;  // edited while it was read again: the edit stays
+    }
+    std::optional<BookingSettingsForm> filled;
     QList<qint64> activeIds;
-    // Taken only with a form that fills: the boxes shown (some perhaps still being made) belong to
-    // the list they were made from.
-    QList<QPair<qint64, QString>> activeServices;
-    for (const SalonService& service : loaded->first) {
+    // Taken only with a form that fills, as the boxes shown are.
+    QList<CheckChoice> activeServices;
+    for (const SalonService& service : loaded.first) {
         if (service.active() && service.id()) {
             activeIds.append(*service.id());
             activeServices.append(
@@ -559,14 +618,14 @@ QCoro::Task<> OnlineBookingScreen::load() {
                  service.title() + u'\n' + QString::number(service.durationMinutes()) + u" دقیقه"_s});
         }
     }
-    const BookingSettings& settings = loaded->second;
+    const BookingSettings& settings = loaded.second;
     try {
         filled = BookingSettingsForm::fromSettings(settings, activeIds);
     } catch (const std::exception&) {
         // Service ids written elsewhere in another form: the form stays as it is.
     }
     if (!filled) {
-        co_return;
+        return;
     }
     m_activeServices = std::move(activeServices);
     m_lastSync = settings.contains(BookingSettingKey::lastAutoSync)
@@ -648,45 +707,16 @@ void OnlineBookingScreen::fillCities() {
 }
 
 void OnlineBookingScreen::showServices() {
-    clearLayout(m_serviceBoxes);
     m_filling = true;
     m_allServices->setChecked(m_state.allServices);
     m_filling = false;
-    m_serviceBoxesMade = 0;
-    addServiceBoxes();
-}
-
-void OnlineBookingScreen::addServiceBoxes() {
-    // A salon may offer a hundred services and more: all their boxes styled at once would hold the
-    // window for a few frames. The choices live in m_state, so a box made later shows them as well.
-    QWidget* parent = m_serviceBoxes->parentWidget();
-    const int end = std::min(m_serviceBoxesMade + kServiceBoxBatch, int(m_activeServices.size()));
-    for (; m_serviceBoxesMade < end; ++m_serviceBoxesMade) {
-        const auto& [id, text] = m_activeServices.at(m_serviceBoxesMade);
-        auto* box = new QCheckBox(rightToLeftText(text), parent);
-        box->setObjectName(u"service_"_s + QString::number(id));
-        box->setChecked(m_state.selectedIds.contains(id));
-        connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-            m_state.allServices = false;
-            m_state.selectedIds.removeAll(id);
-            if (on) {
-                m_state.selectedIds.append(id);
-            }
-            m_filling = true;
-            m_allServices->setChecked(false);
-            m_filling = false;
-            changed();
-        });
-        m_serviceBoxes->addWidget(box);
-    }
-    if (m_serviceBoxesMade < m_activeServices.size()) {
-        m_moreServiceBoxes->start();
-    } else {
-        m_moreServiceBoxes->stop();
-    }
+    m_services->checkModel()->setChoices(m_activeServices, m_state.selectedIds);
 }
 
 void OnlineBookingScreen::showLinks() {
+    if (!formMade()) {
+        return;  // shown once the form is made
+    }
     const QString slug = m_fields[Slug]->text();
     m_workerLink->setText(workerLink(slug));
     const bool usable = cleanSlug(slug).size() >= 3;
@@ -703,6 +733,9 @@ void OnlineBookingScreen::showPaymentFields() {
 }
 
 void OnlineBookingScreen::showStatus() {
+    if (!formMade()) {
+        return;  // shown once the form is made
+    }
     const bool failed = m_lastError && !m_lastError->isEmpty();
     const AppTheme& theme = AppTheme::current();
     m_statusIcon->setPixmap(appIconPixmap(failed ? AppIconName::CloudOff : AppIconName::CloudDone,
@@ -714,11 +747,14 @@ void OnlineBookingScreen::showStatus() {
 
 void OnlineBookingScreen::setBusy(bool busy) {
     m_busy = busy;
+    if (!formMade()) {
+        return;  // the form takes it once it is made
+    }
+    m_province->setEnabled(!busy);
+    m_city->setEnabled(!busy && !m_state.provinceCode.isEmpty());
     m_syncButton->setEnabled(!busy);
     m_syncButton->setText(busy ? u"در حال همگامسازی..."_s : u"ذخیره، تست اتصال و همگامسازی"_s);
     m_syncButton->setIcon(appIcon(AppIconName::CloudDone, AppTheme::current().onPrimary, 18));
-    m_province->setEnabled(!busy);
-    m_city->setEnabled(!busy && !m_state.provinceCode.isEmpty());
     m_refreshReviews->setEnabled(!busy);
     m_reviews->setBusy(busy);
 }

@@ -8,7 +8,10 @@
 #include <optional>
 
 #include "core/json.h"
+#include "core/records.h"
 #include "screens/booking/booking_settings_form.h"
+#include "services/booking_sync_settings.h"
+#include "ui/check_list.h"
 
 class BookingJobChain;
 class BookingReviewList;
@@ -18,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -54,7 +58,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildForm();
+    static constexpr int kFormParts = 4;
+    // Makes the form's next part: the first with the screen, the others a part a turn from the turn
+    // after the screen first shows.
+    void makeFormPart();
+    bool formMade() const { return m_formParts == kFormParts; }
+    void makeSwitch(QVBoxLayout* column);
+    void makeHead(QVBoxLayout* column);
+    void makeLinksAndServices(QVBoxLayout* column);
+    void makeReviewsAndPayments(QVBoxLayout* column);
     QWidget* profileCard(QWidget* parent);
     QWidget* linkCard(QWidget* parent);
     QWidget* customerLinkCard(QWidget* parent);
@@ -67,14 +79,15 @@ private:
     QCheckBox* addSwitch(QVBoxLayout* column, const QString& name, const QString& label,
                          const QString& subtitle);
 
+    // What a load reads: the catalogue and the booking settings.
+    using Loaded = std::pair<QList<SalonService>, BookingSettings>;
     QCoro::Task<> load();
+    void showLoaded(const Loaded& loaded);
     // The shared account's data changed: the form is read again unless an edit is pending.
     void sharedChanged();
     void showForm(const BookingSettingsForm& form);
     void fillCities();
     void showServices();
-    // Makes the next batch of the services' boxes, the rest on a timer.
-    void addServiceBoxes();
     void showLinks();
     void showPaymentFields();
     void showStatus();
@@ -98,7 +111,7 @@ private:
     BookingSettingsForm m_state;  // everything but the text fields
     // The form as last read or written successfully.
     BookingSettingsForm m_stored;
-    QList<QPair<qint64, QString>> m_activeServices;  // id, title with duration
+    QList<CheckChoice> m_activeServices;  // id, title over duration
     QList<QLineEdit*> m_fields;
     QComboBox* m_province = nullptr;
     QComboBox* m_city = nullptr;
@@ -110,9 +123,7 @@ private:
     QCheckBox* m_payGateway = nullptr;
     QWidget* m_cardFields = nullptr;
     QWidget* m_bankFields = nullptr;
-    QVBoxLayout* m_serviceBoxes = nullptr;
-    QTimer* m_moreServiceBoxes = nullptr;
-    int m_serviceBoxesMade = 0;
+    CheckList* m_services = nullptr;
     QLabel* m_workerLink = nullptr;
     QPushButton* m_openLink = nullptr;
     QPushButton* m_shareLink = nullptr;
@@ -126,8 +137,12 @@ private:
     QLabel* m_statusTitle = nullptr;
     MessageLabel* m_statusText = nullptr;
     QTimer* m_saveTimer = nullptr;
-    QWidget* m_formRest = nullptr;  // the form below its first screenful
-    QTimer* m_showFormRest = nullptr;
+    // The form's column; the widgets of a part stay null until the part is made.
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_form = nullptr;
+    int m_formParts = 0;  // made
+    QTimer* m_makeFormPart = nullptr;
+    std::optional<Loaded> m_waitingAnswer;  // read before the form was made
 
     bool m_loaded = false;
     bool m_busy = false;

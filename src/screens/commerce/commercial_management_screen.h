@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+class DiscountCodesTab;
+class PackagesTab;
 class QTabWidget;
 
 // What the salon sells besides single services: packages, discount codes and, as the third tab,
-// the customer club. The packages tab shows first.
+// the customer club. The packages tab shows first; the others are made as they are first chosen.
 class CommercialManagementScreen : public QWidget {
     Q_OBJECT
 public:
@@ -14,5 +16,11 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
 
 private:
+    // Makes the tab at index in its holder, unless it is made.
+    void makeTab(int index);
+
     QTabWidget* m_tabs;
+    PackagesTab* m_packages;
+    DiscountCodesTab* m_codes = nullptr;
+    QWidget* m_club = nullptr;
 };

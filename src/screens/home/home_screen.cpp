@@ -44,6 +44,7 @@
 #include "ui/screen_tasks.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
+#include "ui/wrapping_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,10 +52,10 @@ namespace {
 
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
 
+// Measured once for each text, as the kit's labels are: the page's nested layouts ask a wrapped
+// label's height many times as it opens.
 QLabel* label(const QString& text, const QString& role = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(text);
     if (!role.isEmpty()) {
         label->setProperty("role", role);
     }
