@@ -89,8 +89,10 @@ private slots:
         QCOMPARE(rowAmount(screen, "درآمد خدمات انجامشده پس از تخفیف"), QString("200,000 تومان"));
         QCOMPARE(rowAmount(screen, "سود واقعی تقریبی"), QString("200,000 تومان"));
         QVERIFY(screen->findChild<QLabel*>("unpricedWarning"));
-        QCOMPARE(screen->findChild<ListTile*>("contractualRent")->title(),
-                 QString("اجاره قراردادی صندلیها: 0 تومان"));
+        // The cards are made as they near the view, a few a turn: the rent's may come a turn later.
+        ListTile* rent = nullptr;
+        QTRY_VERIFY((rent = screen->findChild<ListTile*>("contractualRent")));
+        QCOMPARE(rent->title(), QString("اجاره قراردادی صندلیها: 0 تومان"));
 
         // The last 30 days hold the same records.
         screen->findChild<QAbstractButton*>("segment_30")->click();
