@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
 #include <QStyleOptionButton>
@@ -88,18 +87,22 @@ public:
 void CheckListModel::setChoices(QList<CheckChoice> choices, const QList<qint64>& ticked) {
     beginResetModel();
     m_choices = std::move(choices);
-    m_ticked = QList<bool>(m_choices.size(), false);
+    tick(ticked);
     endResetModel();
-    setTicked(ticked);
 }
 
 void CheckListModel::setTicked(const QList<qint64>& ticked) {
-    const QSet<qint64> keys(ticked.cbegin(), ticked.cend());
-    for (int row = 0; row < m_choices.size(); ++row) {
-        m_ticked[row] = keys.contains(m_choices.at(row).key);
-    }
+    tick(ticked);
     if (!m_choices.isEmpty()) {
         emit dataChanged(index(0), index(int(m_choices.size()) - 1), {Qt::CheckStateRole});
+    }
+}
+
+void CheckListModel::tick(const QList<qint64>& ticked) {
+    const QSet<qint64> keys(ticked.cbegin(), ticked.cend());
+    m_ticked.resize(m_choices.size());
+    for (int row = 0; row < m_choices.size(); ++row) {
+        m_ticked[row] = keys.contains(m_choices.at(row).key);
     }
 }
 
@@ -153,6 +156,8 @@ CheckList::CheckList(QWidget* parent) : QListView(parent), m_model(new CheckList
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_model, &CheckListModel::toggled, this, &CheckList::toggled);
+    // A left click pressed and released on one row (the second of a double click not again).
+    connect(this, &QAbstractItemView::clicked, this, &CheckList::toggle);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QWidget::updateGeometry);
 }
 
@@ -201,21 +206,6 @@ void CheckList::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
-}
-
-void CheckList::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
-    QListView::mousePressEvent(event);
-}
-
-void CheckList::mouseReleaseEvent(QMouseEvent* event) {
-    const QModelIndex released = indexAt(event->position().toPoint());
-    const bool click = event->button() == Qt::LeftButton && released.isValid() && released == m_pressed;
-    m_pressed = QModelIndex();
-    QListView::mouseReleaseEvent(event);
-    if (click) {
-        toggle(released);
-    }
 }
 
 void CheckList::toggle(const QModelIndex& index) {

@@ -30,6 +30,9 @@ signals:
     void toggled(qint64 key, bool ticked);
 
 private:
+    // Ticks the choices whose keys are in ticked, the others not.
+    void tick(const QList<qint64>& ticked);
+
     QList<CheckChoice> m_choices;
     QList<bool> m_ticked;
 };
@@ -59,13 +62,10 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void toggle(const QModelIndex& index);
 
     CheckListModel* m_model;
-    QPersistentModelIndex m_pressed;
     int m_lines = 1;
 };

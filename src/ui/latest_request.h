@@ -5,7 +5,6 @@
 #include <qcoro/qcorotimer.h>
 #include <QFuture>
 #include <QObject>
-#include <QPointer>
 #include <exception>
 #include <optional>
 #include <stop_token>
@@ -54,12 +53,13 @@ public:
     // it is stale. An error of the latest request passes to the caller.
     template <class Make, class T = typename WorkValue<std::invoke_result_t<Make&>>::Type>
     QCoro::Task<std::optional<T>> load(Make make) {
-        const quint64 ticket = startRequest();
+        stopRequest();
+        const std::stop_token request = m_stop.get_token();
         std::invoke_result_t<Make&> work = [&] {
-            const RequestStop::Scope request(m_stop.get_token());
+            const RequestStop::Scope scope(request);
             return make();
         }();
-        return awaitLatest(ticket, std::move(work));
+        return awaitLatest(request, std::move(work));
     }
 
     // As load(), with an empty value in place of an error of the latest request.
@@ -69,19 +69,19 @@ public:
     }
 
     // Makes every request under way stale.
-    void invalidate() { startRequest(); }
+    void invalidate() { stopRequest(); }
 
 private:
-    // Stops the request under way; the next one's ticket.
-    quint64 startRequest() {
+    // Stops the request under way, which makes it stale; the next one has a source of its own.
+    void stopRequest() {
         m_stop.request_stop();
         m_stop = std::stop_source();
-        return ++m_latest;
     }
 
+    // request is stopped once the request is stale: a newer one started, invalidate(), or the
+    // LatestRequest (its screen) went.
     template <class T, template <class> class Work>
-    QCoro::Task<std::optional<T>> awaitLatest(quint64 ticket, Work<T> work) {
-        QPointer<LatestRequest> self(this);
+    static QCoro::Task<std::optional<T>> awaitLatest(std::stop_token request, Work<T> work) {
         std::optional<T> value;
         std::exception_ptr failure;
         try {
@@ -98,7 +98,7 @@ private:
         // its screen up) would otherwise be shown in that same stretch, before the window paints.
         QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await std::move(turn);
-        if (!self || self->m_latest != ticket) {
+        if (request.stop_requested()) {
             // A stale answer may hold many thousands of rows: freed off this thread.
             if (value) {
                 letGoElsewhere(std::move(value));
@@ -126,6 +126,5 @@ private:
         co_return value;
     }
 
-    quint64 m_latest = 0;
-    std::stop_source m_stop;
+    std::stop_source m_stop;  // the latest request's
 };

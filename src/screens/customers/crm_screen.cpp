@@ -132,9 +132,7 @@ void CrmScreen::showCustomers(Cards cards) {
     m_ids = std::move(cards.ids);
     m_list->view()->setSubtitleLines(cards.subtitleLines);
     // The same segment read again keeps its place; another segment opens at its top.
-    const ListPlace place = m_listed == m_segment ? ListPlace::Kept : ListPlace::Top;
-    m_listed = m_segment;
-    m_list->setRows(std::move(cards.rows), emptySentence(), place);
+    m_list->setRows(std::move(cards.rows), emptySentence(), placeFor(m_listed, m_segment));
 }
 
 QCoro::Task<> CrmScreen::openCustomer(qint64 id) {

@@ -108,8 +108,7 @@ QCoro::Task<> ServiceProfitabilityScreen::reload() {
 
 void ServiceProfitabilityScreen::showServices(const Rows& rows) {
     // The same period read again keeps its place; another period opens at its top.
-    const ListPlace place = m_listed == m_key ? ListPlace::Kept : ListPlace::Top;
-    m_listed = m_key;
+    const ListPlace place = placeFor(m_listed, m_key);
     if (rows.isEmpty()) {
         m_list->setCards(0, {}, emptySentence());
         return;

@@ -233,9 +233,7 @@ QCoro::Task<> AppointmentsScreen::reload() {
 
 void AppointmentsScreen::showCards() {
     // The same day read again keeps its place; another day opens at its top.
-    const ListPlace place = m_listed == m_day ? ListPlace::Kept : ListPlace::Top;
-    m_listed = m_day;
-    m_list->setRows(m_timeline ? m_timelineCards : m_plainCards, emptySentence(), place);
+    m_list->setRows(m_timeline ? m_timelineCards : m_plainCards, emptySentence(), placeFor(m_listed, m_day));
 }
 
 void AppointmentsScreen::stepDay(int days) {
