@@ -58,6 +58,11 @@ private:
         QVERIFY(m_salon->show(m_screen, 1000));
     }
     ListTile* card(const char* name) { return m_screen->findChild<ListTile*>(name); }
+    // The card's title; empty while the report has not made the card (its page being made anew).
+    QString cardTitle(const char* name) {
+        const ListTile* found = card(name);
+        return found ? found->title() : QString();
+    }
     PlaceholderView* view() { return m_screen->findChild<PlaceholderView*>("reportView"); }
     LongPage* page() { return m_screen->findChild<LongPage*>("reportPage"); }
     // Scrolls the report down a screenful at a time until every one of its parts is made.
@@ -172,15 +177,15 @@ private slots:
         openScreen();
         QTRY_VERIFY(card("periodCard"));
         m_screen->findChild<QAbstractButton*>("segment_month")->click();
-        QTRY_COMPARE(card("periodCard")->title(), QString("اسفند 1403"));
+        QTRY_COMPARE(cardTitle("periodCard"), QString("اسفند 1403"));
         QCOMPARE(m_screen->mode(), QString("month"));
-        QTRY_COMPARE(card("paymentsCheck")->title(), QString("تطبیق دریافتها • 3 تراکنش"));
+        QTRY_COMPARE(cardTitle("paymentsCheck"), QString("تطبیق دریافتها • 3 تراکنش"));
         QVERIFY(scrollThrough());
         QCOMPARE(m_screen->findChild<GroupedBarChart*>()->labels(), (QStringList{"10", "11"}));
 
         m_seed->db().execute("DELETE FROM payments");
         m_screen->findChild<QAbstractButton*>("segment_year")->click();
-        QTRY_COMPARE(card("periodCard")->title(), QString("سال 1403"));
+        QTRY_COMPARE(cardTitle("periodCard"), QString("سال 1403"));
         QVERIFY(scrollThrough());
         QTRY_VERIFY(tileTitled(m_screen, ReportsScreen::noPaymentSentence()));
         QTRY_VERIFY(!m_screen->findChild<GroupedBarChart*>());  // the month's goes on a later turn
@@ -228,7 +233,7 @@ private slots:
         openScreen();
         QTRY_VERIFY(card("periodCard"));
         m_screen->findChild<QAbstractButton*>("segment_year")->click();
-        QTRY_COMPARE(card("periodCard")->title(), QString("سال 1403"));
+        QTRY_COMPARE(cardTitle("periodCard"), QString("سال 1403"));
         QTRY_VERIFY(inView(page(), card("periodCard")) && inView(page(), tileTitled(m_screen, "کل دریافتی")));
         QTRY_COMPARE(titlesOf("paymentRows").size(), 24003);
         // Nothing of the details is drawn yet, and only the page shows a scroll bar.

@@ -345,8 +345,10 @@ private slots:
         QVERIFY(!list.rows()->madeCard(kCards - 1));
 
         bar->setValue(bar->maximum());
-        QWidget* last = list.rows()->madeCard(kCards - 1);
-        QVERIFY(last);
+        // The cards in view are made a turn's time at a time: on a busy machine the last may come a
+        // turn later.
+        QWidget* last = nullptr;
+        QTRY_VERIFY((last = list.rows()->madeCard(kCards - 1)));
         QCOMPARE(last->mapTo(page->viewport(), QPoint(0, last->height())).y(),
                  page->viewport()->height() - 88);
         QCOMPARE(page->contentHeight(), whole);
