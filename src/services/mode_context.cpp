@@ -1,6 +1,7 @@
 #include "services/mode_context.h"
 
 #include <array>
+#include <utility>
 
 #include "core/app_error.h"
 #include "data/app_database.h"
@@ -39,11 +40,14 @@ class OutboxServer final : public SharedServer {
 public:
     explicit OutboxServer(ModeContext& context) : m_context(context) {}
 
+    // Each holds what it uses till its answer, though the session be swapped meanwhile.
     Json sendCommand(const QString& operation, const Json& data) override {
-        return m_context.sharedCommands().send(operation, data).result();
+        const std::shared_ptr<SharedCommands> commands = m_context.heldSharedCommands();
+        return commands->send(operation, data).result();
     }
     Json post(const QString& path, const Json& body) override {
-        return m_context.webSession().callBlocking(path, body);
+        const std::shared_ptr<WebSession> session = m_context.heldWebSession();
+        return session->callBlocking(path, body);
     }
 
 private:
@@ -66,32 +70,47 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
       m_bookingJobs(std::make_unique<BookingJobChain>()),
       m_bookingSync(std::make_unique<AutomaticBookingSyncService>(*this)) {
     if (m_mode == AppMode::SharedAccount) {
-        m_store->setFactorySource([this] { return std::make_shared<RemoteDatabaseFactory>(webSession()); });
+        m_store->setFactorySource(
+            [this] { return std::make_shared<RemoteDatabaseFactory>(heldWebSession()); });
         m_store->setSharedServer(std::make_shared<OutboxServer>(*this));
     }
 }
 
 WebSession& ModeContext::webSession() {
+    return *heldWebSession();
+}
+
+std::shared_ptr<WebSession> ModeContext::heldWebSession() {
     std::lock_guard lock(m_lazyMutex);
     if (!m_webSession) {
         m_webSession = WebSession::forInstallation(NativeChannel::running());
     }
-    return *m_webSession;
+    return m_webSession;
 }
 
 void ModeContext::setWebSession(std::unique_ptr<WebSession> session) {
-    std::lock_guard lock(m_lazyMutex);
-    m_sharedCommands.reset();
-    m_webSession = std::move(session);
+    std::shared_ptr<WebSession> previousSession;
+    std::shared_ptr<SharedCommands> previousCommands;
+    {
+        std::lock_guard lock(m_lazyMutex);
+        previousCommands = std::exchange(m_sharedCommands, nullptr);
+        previousSession = std::exchange(m_webSession, std::move(session));
+    }
+    // Freed here, outside the lock, where no work holds them any more; else by the last work that
+    // does, as it ends.
 }
 
 SharedCommands& ModeContext::sharedCommands() {
+    return *heldSharedCommands();
+}
+
+std::shared_ptr<SharedCommands> ModeContext::heldSharedCommands() {
     std::lock_guard lock(m_lazyMutex);
     if (!m_sharedCommands) {
         m_sharedCommands =
-            std::make_unique<SharedCommands>(webSession(), NativeChannel::running(), *m_sharedRevision);
+            std::make_shared<SharedCommands>(heldWebSession(), NativeChannel::running(), *m_sharedRevision);
     }
-    return *m_sharedCommands;
+    return m_sharedCommands;
 }
 
 ModeContext::~ModeContext() {

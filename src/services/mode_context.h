@@ -40,9 +40,13 @@ public:
     // Shared-account mode: the session with the shared-account API, made on first use for the
     // installation's web origin over the runner's channel (unless one was given).
     WebSession& webSession();
-    // Before the store's first opening (tests, or a session for another origin).
+    // Puts session in place of the one in use (tests, or a session for another origin). Work under
+    // way keeps what it holds: the old session and its outbox go once the last of it has ended.
     void setWebSession(std::unique_ptr<WebSession> session);
     SharedCommands& sharedCommands();
+    // The same, held for work on other threads, which a swap of the session never frees under it.
+    std::shared_ptr<WebSession> heldWebSession();
+    std::shared_ptr<SharedCommands> heldSharedCommands();
 
     // The running mode's context: the process's own context of that mode (created on first use and
     // kept for the process), or the one installed in its place. Until a mode runs, local mode runs:
@@ -62,11 +66,11 @@ private:
     std::unique_ptr<ChangeCounter> m_bookingSyncRevision;
     std::unique_ptr<ChangeCounter> m_sharedRevision;
     // Before the store: the store's remote connections use it until the store is gone.
-    std::unique_ptr<WebSession> m_webSession;
+    std::shared_ptr<WebSession> m_webSession;
     std::unique_ptr<AppDatabase> m_store;
     std::unique_ptr<BookingJobChain> m_bookingJobs;
     std::unique_ptr<AutomaticBookingSyncService> m_bookingSync;
-    std::unique_ptr<SharedCommands> m_sharedCommands;
+    std::shared_ptr<SharedCommands> m_sharedCommands;  // keeps its session
     // The session and the outbox are made on first use, which may be on a pool thread.
     std::recursive_mutex m_lazyMutex;
 };

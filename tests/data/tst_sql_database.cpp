@@ -1,5 +1,6 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -29,6 +30,10 @@ private:
 const QString kManyRows = QStringLiteral(
     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) SELECT x FROM n");
 constexpr qint64 kManyRowCount = 100000;
+
+// How a read's request ends: stopped before the read or while it runs, or its last stop source gone
+// unstopped while it runs.
+enum class Ending { StoppedBefore, StoppedUnderWay, SourceGone };
 
 }  // namespace
 
@@ -188,33 +193,39 @@ private slots:
     }
 
     // A read of a request stopped before it begins never reaches the database, and one stopped
-    // while it runs ends there; neither leaves rows behind, and the next read works.
+    // while it runs ends there; neither leaves rows behind. A read whose request can no longer stop
+    // (its last source went, unstopped) reads to its end. After each, the connection's next read works.
     void stoppedReadEndsAndTheNextReadWorks_data() {
-        QTest::addColumn<bool>("underWay");
+        QTest::addColumn<Ending>("ending");
         QTest::addColumn<bool>("asCursors");
-        QTest::newRow("under way") << true << true;
-        QTest::newRow("not begun, as rows") << false << false;
-        QTest::newRow("not begun, as cursors") << false << true;
+        QTest::newRow("under way") << Ending::StoppedUnderWay << true;
+        QTest::newRow("not begun, as rows") << Ending::StoppedBefore << false;
+        QTest::newRow("not begun, as cursors") << Ending::StoppedBefore << true;
+        QTest::newRow("its source gone under way, unstopped") << Ending::SourceGone << true;
     }
     void stoppedReadEndsAndTheNextReadWorks() {
-        QFETCH(bool, underWay);
+        QFETCH(Ending, ending);
         QFETCH(bool, asCursors);
         auto recorder = std::make_shared<RecordingDatabaseFactory>(m_sqlite);
         auto db = recorder->openDatabase(m_dir.filePath(QStringLiteral("stopped.db")));
-        std::stop_source request;
-        if (!underWay) {
-            request.request_stop();
+        std::optional<std::stop_source> request(std::in_place);
+        if (ending == Ending::StoppedBefore) {
+            request->request_stop();
         }
         recorder->clear();
         qint64 read = 0;
         bool stopped = false;
         {
-            const RequestStop::Scope scope(request.get_token());
+            const RequestStop::Scope scope(request->get_token());
             try {
                 if (asCursors) {
                     db->rawQueryCursor(kManyRows, {}, [&](const RowCursor&) {
-                        // The stop comes while the statement runs.
-                        request.request_stop();
+                        // While the statement runs.
+                        if (ending == Ending::StoppedUnderWay) {
+                            request->request_stop();
+                        } else if (ending == Ending::SourceGone) {
+                            request.reset();
+                        }
                         ++read;
                     });
                 } else {
@@ -224,9 +235,9 @@ private slots:
                 stopped = true;
             }
         }
-        QVERIFY(stopped);
-        QCOMPARE(recorder->calls().size(), underWay ? 1 : 0);
-        QVERIFY(read < kManyRowCount);
+        QCOMPARE(stopped, ending != Ending::SourceGone);
+        QCOMPARE(recorder->calls().size(), ending == Ending::StoppedBefore ? 0 : 1);
+        QCOMPARE(read < kManyRowCount, stopped);
         QCOMPARE(db->rawQuery(kManyRows).size(), kManyRowCount);
         db->close();
     }

@@ -1,6 +1,7 @@
 #include "fakes/fake_shared_account_api.h"
 
 #include <QHash>
+#include <QSemaphore>
 #include <mutex>
 #include <optional>
 
@@ -8,6 +9,8 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "services/shared/protected_session_client.h"
 #include "services/shared/remote_database_factory.h"
+
+using namespace Qt::StringLiterals;
 
 struct FakeSharedAccountApi::State {
     std::mutex mutex;
@@ -28,6 +31,22 @@ struct FakeSharedAccountApi::State {
     QString refusalMessage;
     bool dropCommandAnswer = false;
     qint64 lastCommandId = 0;
+    std::optional<QString> holdPath;
+    QSemaphore held;
+    QSemaphore released;
+
+    // Waits, before the work of a request to apiPath, while the test holds it (see holdNext()).
+    void passHold(const QString& apiPath) {
+        {
+            std::lock_guard lock(mutex);
+            if (holdPath != apiPath) {
+                return;
+            }
+            holdPath.reset();
+        }
+        held.release();
+        released.acquire();
+    }
 
     // Adds the pending cookies to a reply.
     FakeReply withCookies(FakeReply reply) {
@@ -76,16 +95,19 @@ struct FakeSharedAccountApi::State {
         if (method == "getDatabasesPath") {
             return toStd(folder);
         }
-        const bool inTransaction = arguments.contains("transactionId") && !arguments["transactionId"].is_null();
+        const bool inTransaction =
+            arguments.contains("transactionId") && !arguments["transactionId"].is_null();
         if (inTransaction && arguments["transactionId"] != Json(openTransaction.value_or(-1))) {
-            throw AppError::database(QStringLiteral("transaction is not open"), QStringLiteral("INVALID_ARGUMENT"));
+            throw AppError::database(QStringLiteral("transaction is not open"),
+                                     QStringLiteral("INVALID_ARGUMENT"));
         }
         arguments.erase("transactionId");
         arguments.erase("inTransaction");
         if (method == "execute" && sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
             if (busyBegins > 0 || openTransaction) {
                 busyBegins = std::max(0, busyBegins - 1);
-                throw AppError::database(QStringLiteral("پایگاه داده مشغول است."), QStringLiteral("TRANSACTION_BUSY"));
+                throw AppError::database(QStringLiteral("پایگاه داده مشغول است."),
+                                         QStringLiteral("TRANSACTION_BUSY"));
             }
             database->invokeMethod(QStringLiteral("execute"), arguments);
             openTransaction = ++lastTransaction;
@@ -112,7 +134,8 @@ struct FakeSharedAccountApi::State {
         auto known = commandResults.constFind(requestId);
         if (known == commandResults.constEnd()) {
             known = commandResults.insert(requestId, Json{{"id", ++lastCommandId}});
-            applied.append({requestId, toQString(request.value("operation", "")), request.value("data", Json())});
+            applied.append(
+                {requestId, toQString(request.value("operation", "")), request.value("data", Json())});
         }
         if (std::exchange(dropCommandAnswer, false)) {
             return FakeReply::closeQuietly();
@@ -133,15 +156,18 @@ FakeSharedAccountApi::FakeSharedAccountApi() : m_state(std::make_shared<State>()
     });
     m_web.on("POST", path("/logout"), [state](const FakeRequest&) {
         std::lock_guard lock(state->mutex);
-        state->nextCookies = {QByteArray(ProtectedSessionClient::kSessionCookie) + "=; Path=/app-api/; Max-Age=0",
-                              QByteArray(ProtectedSessionClient::kDeviceCookie) + "=; Path=/app-api/; Max-Age=0"};
+        state->nextCookies = {
+            QByteArray(ProtectedSessionClient::kSessionCookie) + "=; Path=/app-api/; Max-Age=0",
+            QByteArray(ProtectedSessionClient::kDeviceCookie) + "=; Path=/app-api/; Max-Age=0"};
         return state->ok(Json::object());
     });
     m_web.on("POST", path("/database"), [state](const FakeRequest& request) {
+        state->passHold(u"/database"_s);
         std::lock_guard lock(state->mutex);
         return state->databaseCall(request.json.value_or(Json::object()));
     });
     m_web.on("POST", path("/commands"), [state](const FakeRequest& request) {
+        state->passHold(u"/commands"_s);
         std::lock_guard lock(state->mutex);
         return state->command(request.json.value_or(Json::object()));
     });
@@ -166,10 +192,24 @@ void FakeSharedAccountApi::setSession(const Json& state) {
 
 void FakeSharedAccountApi::answerPost(const QString& apiPath, const Json& reply) {
     const std::shared_ptr<State> state = m_state;
-    m_web.on("POST", path(apiPath), [state, reply](const FakeRequest&) {
+    m_web.on("POST", path(apiPath), [state, apiPath, reply](const FakeRequest&) {
+        state->passHold(apiPath);
         std::lock_guard lock(state->mutex);
         return state->ok(reply);
     });
+}
+
+void FakeSharedAccountApi::holdNext(const QString& apiPath) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->holdPath = apiPath;
+}
+
+bool FakeSharedAccountApi::waitForHeld(std::chrono::milliseconds wait) {
+    return m_state->held.tryAcquire(1, int(wait.count()));
+}
+
+void FakeSharedAccountApi::releaseHeld() {
+    m_state->released.release();
 }
 
 void FakeSharedAccountApi::setCookiesOnNextReply(QList<QByteArray> lines) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 
 #include "core/json.h"
@@ -63,6 +64,11 @@ public:
     // The next "/commands" request is applied (unless its request id was applied already) and its
     // answer lost on the way.
     void dropNextCommandAnswer();
+    // The next request of apiPath ("/commands", "/database" or a path of answerPost()) waits, before
+    // its work, until releaseHeld(); waitForHeld() answers once it has come (false when it did not).
+    void holdNext(const QString& apiPath);
+    bool waitForHeld(std::chrono::milliseconds wait = std::chrono::seconds(10));
+    void releaseHeld();
     QList<Applied> appliedCommands() const;
 
     struct State;

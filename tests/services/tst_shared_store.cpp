@@ -1,3 +1,4 @@
+#include <QtConcurrent>
 #include <QtTest>
 #include <functional>
 
@@ -256,6 +257,49 @@ private slots:
             QVERIFY2(!sql.startsWith("INSERT", Qt::CaseInsensitive) || sql.contains("sqlite_master"),
                      qPrintable(sql));
         }
+    }
+
+    // The session is swapped while a write waits for the server's answer: the write ends with its
+    // answer, through the session and outbox it began with, and the swap waits for none of it.
+    void swapOfTheSessionFreesNothingAWriteUses_data() {
+        QTest::addColumn<QString>("apiPath");
+        QTest::addColumn<std::function<QString(AppDatabase&)>>("write");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("command") << "/commands" << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
+            PaymentLedger(db).payDebtItem(DebtPayment{
+                .amount = 50000, .customerId = 4, .method = "cash", .sourceType = "service", .sourceId = 7});
+            return u"paid"_s;
+        }) << "paid";
+        QTest::newRow("request") << "/booking/snapshot"
+                                 << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
+                                        return toQString(BookingImport(db).onlineBookingSnapshot().dump());
+                                    })
+                                 << R"({"staff":[]})";
+        QTest::newRow("statement") << "/database"
+                                   << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
+                                          return QString::number(CustomerStore(db).addCustomer(
+                                              Customer("Held", "09121110000", "")));
+                                      })
+                                   << "1";
+    }
+
+    void swapOfTheSessionFreesNothingAWriteUses() {
+        QFETCH(QString, apiPath);
+        QFETCH(std::function<QString(AppDatabase&)>, write);
+        QFETCH(QString, outcome);
+        FakeSharedAccountApi& api = m_rig->account.api;
+        api.answerPost("/booking/snapshot", Json{{"snapshot", {{"staff", Json::array()}}}});
+        AppDatabase& store = m_rig->context.store();
+        QVERIFY(CustomerStore(store).customers().isEmpty());  // the store is open
+
+        api.holdNext(apiPath);
+        QFuture<QString> writing = QtConcurrent::run([&store, write] { return write(store); });
+        QVERIFY(api.waitForHeld());
+        m_rig->context.setWebSession(
+            std::make_unique<WebSession>(api.origin(), QStringLiteral("cloud"), m_rig->account.channel));
+        api.releaseHeld();
+        QCOMPARE(writing.result(), outcome);
+        QCOMPARE(api.appliedCommands().size(), apiPath == "/commands" ? 1 : 0);
     }
 
 private:

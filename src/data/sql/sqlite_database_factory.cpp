@@ -235,13 +235,16 @@ private:
 // without the question.
 class StopCheck {
 public:
-    StopCheck(sqlite3* db, std::stop_token token) : m_db(db), m_token(std::move(token)) {
-        if (m_token.stop_possible()) {
+    StopCheck(sqlite3* db, std::stop_token token)
+        : m_db(db), m_token(std::move(token)), m_asking(m_token.stop_possible()) {
+        if (m_asking) {
             sqlite3_progress_handler(m_db, kStopCheckSteps, &StopCheck::stopAsked, this);
         }
     }
+    // Cleared as it was set: a token whose last source went meanwhile can no longer stop, yet the
+    // handler still points here, and the connection's next statement would call into a gone frame.
     ~StopCheck() {
-        if (m_token.stop_possible()) {
+        if (m_asking) {
             sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         }
     }
@@ -259,6 +262,7 @@ private:
 
     sqlite3* m_db;
     std::stop_token m_token;
+    const bool m_asking;
 };
 
 }  // namespace

@@ -28,8 +28,8 @@ bool opensTransaction(const QString& method, const Json& arguments) {
 // A write whose answer, once lost, leaves it unknown whether the server kept it: a COMMIT, or a
 // change made outside a transaction (which the server keeps at once).
 bool outcomeUnknownWhenLost(const QString& method, const Json& arguments) {
-    const bool inTransaction = arguments.is_object() && arguments.contains("transactionId") &&
-                               !arguments["transactionId"].is_null();
+    const bool inTransaction =
+        arguments.is_object() && arguments.contains("transactionId") && !arguments["transactionId"].is_null();
     const QString sql = sqlOf(arguments).toLower();
     if (method == QLatin1String("execute")) {
         if (sql.startsWith(QLatin1String("commit"))) {
@@ -71,6 +71,11 @@ AppError outcomeUnknown() {
 
 }  // namespace
 
+RemoteDatabaseFactory::RemoteDatabaseFactory(std::shared_ptr<WebSession> session, Sleep sleep)
+    : RemoteDatabaseFactory(*session, std::move(sleep)) {
+    m_kept = std::move(session);
+}
+
 RemoteDatabaseFactory::RemoteDatabaseFactory(WebSession& session, Sleep sleep)
     : m_session(session), m_sleep(std::move(sleep)) {
     if (!m_sleep) {
@@ -84,17 +89,20 @@ Json RemoteDatabaseFactory::encode(const Json& value) {
             return std::nullopt;
         }
         const auto& bytes = node.get_binary();
-        const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        const QByteArray raw(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
         return Json{{"$bytes", raw.toBase64().toStdString()}};
     });
 }
 
 Json RemoteDatabaseFactory::decode(const Json& value) {
     return transformed(value, [](const Json& node) -> std::optional<Json> {
-        if (!node.is_object() || node.size() != 1 || !node.contains("$bytes") || !node["$bytes"].is_string()) {
+        if (!node.is_object() || node.size() != 1 || !node.contains("$bytes") ||
+            !node["$bytes"].is_string()) {
             return std::nullopt;
         }
-        const QByteArray raw = QByteArray::fromBase64(QByteArray::fromStdString(node["$bytes"].get<std::string>()));
+        const QByteArray raw =
+            QByteArray::fromBase64(QByteArray::fromStdString(node["$bytes"].get<std::string>()));
         return Json::binary(std::vector<std::uint8_t>(raw.cbegin(), raw.cend()));
     });
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "data/sql/database_factory.h"
 
@@ -21,7 +22,10 @@ public:
         return std::chrono::milliseconds(120 + 60 * retry);
     }
 
-    // sleep: how the retry waits (tests record the waits instead).
+    // sleep: how the retry waits (tests record the waits instead). The factory keeps its session
+    // while it lives.
+    explicit RemoteDatabaseFactory(std::shared_ptr<WebSession> session, Sleep sleep = {});
+    // Over a session its caller keeps alive longer than the factory.
     explicit RemoteDatabaseFactory(WebSession& session, Sleep sleep = {});
 
     Json invokeMethod(const QString& method, const Json& arguments) override;
@@ -31,6 +35,7 @@ public:
     static Json decode(const Json& value);
 
 private:
+    std::shared_ptr<WebSession> m_kept;
     WebSession& m_session;
     Sleep m_sleep;
 };

@@ -12,9 +12,10 @@
 namespace {
 
 const QStringList kFinalCodes = {
-    QStringLiteral("EDIT_CONFLICT"),      QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("NOT_FOUND"),
-    QStringLiteral("REQUEST_REUSED"),     QStringLiteral("DATABASE_REPLACED"), QStringLiteral("INSUFFICIENT_STOCK"),
-    QStringLiteral("PAYMENT_CHANGED"),    QStringLiteral("BOOKING_CONFLICT"),
+    QStringLiteral("EDIT_CONFLICT"),     QStringLiteral("INVALID_ARGUMENT"),
+    QStringLiteral("NOT_FOUND"),         QStringLiteral("REQUEST_REUSED"),
+    QStringLiteral("DATABASE_REPLACED"), QStringLiteral("INSUFFICIENT_STOCK"),
+    QStringLiteral("PAYMENT_CHANGED"),   QStringLiteral("BOOKING_CONFLICT"),
 };
 
 AppError keptAfterRefusal() {
@@ -24,9 +25,9 @@ AppError keptAfterRefusal() {
 }
 
 AppError keptUnreached() {
-    return AppError::state(
-        QStringLiteral("نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، همان عملیات بررسی میشود؛ پرداخت "
-                       "تازه ثبت نکنید."));
+    return AppError::state(QStringLiteral(
+        "نتیجهٔ ذخیره هنوز تأیید نشده است. پس از برقراری ارتباط، همان عملیات بررسی میشود؛ پرداخت "
+        "تازه ثبت نکنید."));
 }
 
 // The data as compared with a kept command: without paid_at, so a payment typed again a moment
@@ -38,8 +39,13 @@ std::string comparable(Json data) {
     return data.dump();
 }
 
-
 }  // namespace
+
+SharedCommands::SharedCommands(std::shared_ptr<WebSession> session, NativeChannel& channel,
+                               ChangeCounter& revision)
+    : SharedCommands(*session, channel, revision) {
+    m_kept = std::move(session);
+}
 
 SharedCommands::SharedCommands(WebSession& session, NativeChannel& channel, ChangeCounter& revision)
     : m_session(session), m_storage(channel), m_revision(revision) {
@@ -64,8 +70,10 @@ QString SharedCommands::owner() const {
     if (phone.isEmpty()) {
         throw AppError::state(QStringLiteral("ابتدا وارد حساب سالن شوید."));
     }
-    const QString account = ProtectedSessionClient::originText(m_session.apiBase()) + QLatin1Char('|') + phone;
-    return QString::fromLatin1(QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QString account =
+        ProtectedSessionClient::originText(m_session.apiBase()) + QLatin1Char('|') + phone;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QFuture<Json> SharedCommands::send(const QString& operation, Json data, std::optional<QString> epoch) {
@@ -116,7 +124,8 @@ void SharedCommands::writeStore(const Json& store) {
     m_storage.write(toQString(store.dump()));
 }
 
-Json SharedCommands::sendNow(const QString& operation, const Json& data, const std::optional<QString>& epoch) {
+Json SharedCommands::sendNow(const QString& operation, const Json& data,
+                             const std::optional<QString>& epoch) {
     Json store = readStore();
     const std::string key = toStd(owner());
     if (store.contains(key) && store[key].is_object()) {

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 #include <QThreadPool>
+#include <memory>
 #include <optional>
 
 #include "core/json.h"
@@ -26,7 +27,10 @@ public:
     static constexpr char kSellPackage[] = "package.sell";
     static constexpr char kUpdateCustomer[] = "customer.update";
 
-    // revision: raised after every confirmed command (on the thread that owns it).
+    // revision: raised after every confirmed command (on the thread that owns it). The outbox keeps
+    // its session while it lives.
+    SharedCommands(std::shared_ptr<WebSession> session, NativeChannel& channel, ChangeCounter& revision);
+    // Over a session its caller keeps alive longer than the outbox.
     SharedCommands(WebSession& session, NativeChannel& channel, ChangeCounter& revision);
     ~SharedCommands();
     SharedCommands(const SharedCommands&) = delete;
@@ -57,6 +61,7 @@ private:
     Json resolve(Json& store, const Json& command, const std::string& key);
     QFuture<Json> record(const QString& path, qint64 id);
 
+    std::shared_ptr<WebSession> m_kept;
     WebSession& m_session;
     PendingStorage m_storage;
     ChangeCounter& m_revision;
