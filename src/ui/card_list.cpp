@@ -24,16 +24,18 @@ CardList::CardList(QWidget* parent) : PlaceholderView(parent), m_page(new LongPa
 void CardList::setCards(const QList<QWidget*>& cards, const QString& emptySentence) {
     // Made by the caller once: they are all taken in, and stay.
     showRows(
-        int(cards.size()), [cards](int row) { return cards.at(row); }, emptySentence, Place::Kept, {}, true);
+        int(cards.size()), [cards](int row) { return cards.at(row); }, emptySentence, Place::Kept, {}, {},
+        true);
 }
 
-void CardList::setCards(int count, CardMaker make, const QString& emptySentence, Place place, Shape shape) {
-    showRows(count, std::move(make), emptySentence, place, std::move(shape), false);
+void CardList::setCards(int count, CardMaker make, const QString& emptySentence, Place place, Shape shape,
+                        CardRows::Key key) {
+    showRows(count, std::move(make), emptySentence, place, std::move(shape), std::move(key), false);
 }
 
 void CardList::showRows(int count, CardMaker make, const QString& emptySentence, Place place, Shape shape,
-                        bool keepAll) {
-    m_rows->setRows(count, std::move(make), std::move(shape), place == Place::Kept);
+                        CardRows::Key key, bool keepAll) {
+    m_rows->setRows(count, std::move(make), std::move(shape), place == Place::Kept, std::move(key));
     for (int row = 0; keepAll && row < count; ++row) {
         m_rows->pin(row);
         m_rows->card(row);

@@ -34,9 +34,9 @@ public:
     // there is none. The list takes the cards and keeps them made.
     void setCards(const QList<QWidget*>& cards, const QString& emptySentence);
     // The same for count cards made by make as they near the view, of the shapes shape tells (rows
-    // of one shape are of one height; see CardRows).
+    // of one shape are of one height), key telling who each row stands for (see CardRows).
     void setCards(int count, CardMaker make, const QString& emptySentence, Place place = Place::Kept,
-                  Shape shape = {});
+                  Shape shape = {}, CardRows::Key key = {});
     // Stands with row at the view's top, as far as the list goes.
     void showRowAtTop(int row);
 
@@ -45,7 +45,7 @@ public:
 
 private:
     void showRows(int count, CardMaker make, const QString& emptySentence, Place place, Shape shape,
-                  bool keepAll);
+                  CardRows::Key key, bool keepAll);
 
     LongPage* m_page;
     CardRows* m_rows;

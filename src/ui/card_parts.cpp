@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "ui/open_popup.h"
 #include "ui/wrapping_label.h"
 
 QLabel* textLabel(const QString& text, QWidget* parent, const char* role) {
@@ -35,6 +36,7 @@ QFrame* makeCard(QWidget* parent, QVBoxLayout** body) {
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            closePopupOf(widget);
             delete widget;
         } else if (QLayout* inner = item->layout()) {
             clearLayout(inner);

@@ -14,6 +14,7 @@
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 #include "ui/long_page.h"
+#include "ui/open_popup.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,8 +37,10 @@ int cardHeight(const QWidget* card, int width) {
 
 // Lets a card go on a later turn (it may be what an event on the stack is about), out of sight at
 // once. The keyboard leaves with it to nowhere, not on along the Tab order: whoever keeps it brings
-// it back where it belongs.
+// it back where it belongs. Its open popup closes first: deleted open, it would hand the keyboard back
+// to a widget half gone.
 void hideAndDelete(QWidget* card) {
+    closePopupOf(card);
     if (QWidget* focus = card->window()->focusWidget(); focus && card->isAncestorOf(focus)) {
         focus->clearFocus();
     }
@@ -84,11 +87,20 @@ CardRows::CardRows(LongPage* page) : QWidget(page->viewport()), m_page(page) {
     });
 }
 
-void CardRows::setRows(int count, Make make, Shape shape, bool again) {
-    const LongPage::Place kept = again ? m_page->place() : LongPage::Place{};
+void CardRows::setRows(int count, Make make, Shape shape, bool again, Key key) {
+    LongPage::Place kept = again ? m_page->place() : LongPage::Place{};
     m_keyboardBack = again ? keyboardRow() : KeyboardRow{};
+    // Who stood where, to find the same rows again once they are set.
+    Key before = std::exchange(m_key, std::move(key));
+    if (!again || !m_key) {
+        before = {};
+    }
+    QWidget* held = before ? cardOfOpenPopup() : nullptr;
+    const int heldRow = held ? m_rowOf.value(held, -1) : -1;
     for (QWidget* card : std::as_const(m_cards)) {
-        letGoCard(card);
+        if (card != held) {
+            letGoCard(card);
+        }
     }
     m_cards.clear();
     m_rowOf.clear();
@@ -99,16 +111,32 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again) {
     // What the cards were made of may be thousands of rows: freed off the window's thread.
     letGoElsewhere(std::exchange(m_make, std::move(make)));
     count = m_make ? std::max(0, count) : 0;
+    m_heights.reset(std::vector<int>(size_t(count), kGuess), kSpacing);  // rowAgain() counts the rows
+    if (before) {
+        const bool here = kept.part >= 0 && kept.part < m_page->partCount() &&
+                          m_page->m_parts.at(kept.part).cards == this && kept.row >= 0;
+        if (here) {
+            kept.row = rowAgain(kept.row, before);
+        }
+        if (m_keyboardBack.row >= 0) {
+            m_keyboardBack.row = rowAgain(m_keyboardBack.row, before);
+        }
+    }
+    const int heldAgain = held ? rowAgain(heldRow, before) : -1;
+    const bool heldStays = held && heldAgain >= 0 && m_key(heldAgain) == before(heldRow);
+    if (held && !heldStays) {
+        letGoCard(held);
+    }
     m_shapes.clear();
     m_shapeOf.clear();
     if (shape && count > 0) {
         m_shapeOf.resize(size_t(count));
         for (int row = 0; row < count; ++row) {
-            const int key = shape(row);
+            const int kind = shape(row);
             auto found = std::find_if(m_shapes.begin(), m_shapes.end(),
-                                      [key](const ShapeHeight& known) { return known.shape == key; });
+                                      [kind](const ShapeHeight& known) { return known.shape == kind; });
             if (found == m_shapes.end() && m_shapes.size() < size_t(kShapes)) {
-                m_shapes.push_back({key, row, -1});
+                m_shapes.push_back({kind, row, -1});
                 found = m_shapes.end() - 1;
             }
             m_shapeOf[size_t(row)] = found == m_shapes.end() ? -1 : int(found - m_shapes.begin());
@@ -118,9 +146,80 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again) {
     }
     m_own.assign(size_t(count), 0);
     estimateAll();
+    if (heldStays) {
+        holdOpen(held, heldAgain);
+    }
     // Without rows it shows nothing, and so takes no Tab stop either.
     setVisible(count > 0);
     m_page->setPlace(kept);
+}
+
+int CardRows::rowAgain(int row, const Key& before) const {
+    const int count = rowCount();
+    if (!before || !m_key || count == 0) {
+        return std::min(row, count - 1);
+    }
+    const QString sought = before(row);
+    for (int distance = 0; distance < count; ++distance) {
+        const int above = row - distance;
+        const int below = row + distance;
+        if (above < 0 && below >= count) {
+            break;
+        }
+        if (above >= 0 && above < count && m_key(above) == sought) {
+            return above;
+        }
+        if (distance > 0 && below >= 0 && below < count && m_key(below) == sought) {
+            return below;
+        }
+    }
+    // Gone: the row that takes its place.
+    return std::min(row, count - 1);
+}
+
+QWidget* CardRows::cardOfOpenPopup() const {
+    for (QWidget* card : m_cards) {
+        if (openPopupOf(card)) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+void CardRows::holdOpen(QWidget* card, int row) {
+    m_cards.insert(row, card);
+    m_rowOf.insert(card, row);
+    connect(card, &QObject::destroyed, this, &CardRows::forget);
+    measure(row);
+    m_held = card;
+    // Made anew from the rows read once its popup has closed (and what was chosen in it has run).
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->installEventFilter(this);
+    }
+}
+
+void CardRows::remakeHeld() {
+    QWidget* held = m_held;
+    m_held = nullptr;
+    const int row = held ? m_rowOf.value(held, -1) : -1;
+    if (row < 0) {
+        return;
+    }
+    QWidget* focus = window()->focusWidget();
+    const bool hadKeyboard = focus && held->isAncestorOf(focus);
+    const KeyboardRow back =
+        hadKeyboard ? KeyboardRow{row, int(stopsOf(held).indexOf(focus)), keyboardMarkShown(focus)}
+                    : KeyboardRow{};
+    m_rowOf.remove(held);
+    m_cards.remove(row);
+    letGoCard(held);
+    makeCard(row);
+    m_page->orderTabs();
+    m_page->relayOutLater();
+    if (back.row >= 0) {
+        m_keyboardBack = back;
+        giveKeyboardBack();
+    }
 }
 
 QWidget* CardRows::card(int row) {
@@ -182,6 +281,16 @@ bool CardRows::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+bool CardRows::eventFilter(QObject* watched, QEvent* event) {
+    // The popup of the card held through a reload has closed: its card is made anew, on a later
+    // turn, after what was chosen in it has run.
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &CardRows::remakeHeld);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString CardRows::rowText(int row) {
@@ -593,7 +702,8 @@ bool CardRows::keeps(int row) const {
     const QWidget* entry = listTabEntry(this);
     // The keyboard's row and those on either side of it, for Tab to go on into the list.
     const int keyboard = rowOf(window()->focusWidget());
-    return m_pinned.contains(row) || (keyboard >= 0 && std::abs(row - keyboard) <= 1) ||
+    return m_pinned.contains(row) || (m_held && card == m_held) ||
+           (keyboard >= 0 && std::abs(row - keyboard) <= 1) ||
            (entry && (entry == card || card->isAncestorOf(entry)));
 }
 

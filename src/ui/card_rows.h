@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -32,6 +33,8 @@ class CardRows : public QWidget, private ListEntries {
 public:
     using Make = std::function<QWidget*(int row)>;
     using Shape = std::function<int(int row)>;
+    // Who a row stands for (a record's id, as text).
+    using Key = std::function<QString(int row)>;
 
     ~CardRows() override;
 
@@ -39,8 +42,11 @@ public:
     // given); the cards shown go. The same list read again (again true) keeps the view at the same
     // row, and a keyboard on a card comes back to the row that takes its place (to the same of its
     // stops, else to its entry: a purchase paid in full has no pay button left) unless the user put
-    // it elsewhere meanwhile; other rows (another day) start at the page's top.
-    void setRows(int count, Make make, Shape shape = {}, bool again = true);
+    // it elsewhere meanwhile; other rows (another day) start at the page's top. Where key tells who
+    // the rows stand for, "the same row" is the row with the same key wherever it now stands, and a
+    // card whose menu or drop-down is open stays, open, on its row, made anew once that closes (it
+    // goes, and its menu with it, only once its row has gone).
+    void setRows(int count, Make make, Shape shape = {}, bool again = true, Key key = {});
     int rowCount() const { return m_heights.count(); }
     // The row's card, made now where it was not.
     QWidget* card(int row);
@@ -63,6 +69,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class LongPage;
@@ -103,6 +110,14 @@ private:
     // Gives the keyboard back to the row it was in before the rows were set (the page has laid them
     // out).
     void giveKeyboardBack();
+    // The row whose key is that of row before the rows were set again (looked for near it), else
+    // row itself where there are no keys or the row has gone.
+    int rowAgain(int row, const Key& before) const;
+    // The card that holds the open popup (a menu, a drop-down's list); null for none.
+    QWidget* cardOfOpenPopup() const;
+    // Keeps card, whose popup is open, at row of the rows set now; made anew once its popup closes.
+    void holdOpen(QWidget* card, int row);
+    void remakeHeld();
 
     struct ShapeHeight {
         int shape = 0;
@@ -128,6 +143,7 @@ private:
 
     LongPage* m_page;
     Make m_make;
+    Key m_key;
     RowHeights m_heights;
     std::vector<int> m_shapeOf;        // index into m_shapes, a row; empty: all of the first
     std::vector<unsigned char> m_own;  // whether a row's height is its own, measured
@@ -140,4 +156,5 @@ private:
     int m_shownTop = 0;
     int m_firstEntryRow = -1;  // once known
     KeyboardRow m_keyboardBack;
+    QPointer<QWidget> m_held;  // a card kept through a reload while its popup is open
 };

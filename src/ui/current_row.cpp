@@ -10,12 +10,8 @@ namespace {
 // How far from its old place the entry of a mark is looked for after the rows were read again.
 constexpr int kNearby = 24;
 
-QString textAt(const QAbstractItemModel* model, int row, int column) {
-    return model->index(row, column).data(Qt::DisplayRole).toString();
-}
-
-// The row of mark in the rows read again: the entry with its text nearest to its old place, else
-// the old place within the rows.
+// The row of mark in the rows read again: the entry with its key (else its text) nearest to its old
+// place, else the old place within the rows.
 int rowOf(const QAbstractItemModel* model, const RowMark& mark) {
     if (mark.index.isValid()) {
         return mark.index.row();
@@ -24,10 +20,18 @@ int rowOf(const QAbstractItemModel* model, const RowMark& mark) {
     if (count == 0) {
         return -1;
     }
-    if (!mark.text.isEmpty()) {
+    const bool byKey = !mark.key.isEmpty();
+    if (const auto* keyed = dynamic_cast<const KeyedRows*>(model); keyed && byKey) {
+        const int row = keyed->rowOfKey(mark.key, mark.row);
+        return row >= 0 ? row : std::min(mark.row, count - 1);
+    }
+    const QString& sought = byKey ? mark.key : mark.text;
+    const int role = byKey ? RowKeyRole : int(Qt::DisplayRole);
+    if (!sought.isEmpty()) {
         for (int distance = 0; distance <= kNearby; ++distance) {
             for (const int row : {mark.row - distance, mark.row + distance}) {
-                if (row >= 0 && row < count && textAt(model, row, mark.column) == mark.text) {
+                if (row >= 0 && row < count &&
+                    model->index(row, mark.column).data(role).toString() == sought) {
                     return row;
                 }
             }
@@ -63,7 +67,7 @@ public:
             if (kept.isValid()) {
                 makeCurrentAgain(m_view, kept);
             } else if (m_view->window()->focusWidget() == m_view) {
-                makeCurrentAgain(m_view, RowMark{{}, 0, m_view->currentIndex().column(), {}});
+                makeCurrentAgain(m_view, RowMark{{}, 0, m_view->currentIndex().column(), {}, {}});
             }
         });
     }
@@ -81,7 +85,8 @@ RowMark currentRowMark(const QAbstractItemView* view) {
     if (!current.isValid()) {
         return {};
     }
-    return {current, current.row(), current.column(), current.data(Qt::DisplayRole).toString()};
+    return {current, current.row(), current.column(), current.data(Qt::DisplayRole).toString(),
+            current.data(RowKeyRole).toString()};
 }
 
 bool makeCurrentAgain(QAbstractItemView* view, const RowMark& mark) {

@@ -8,13 +8,26 @@ class QAbstractItemView;
 // The keyboard's row of a list: where the user was in it, kept as its rows are read again and given
 // back when the list is come back to.
 
+// A list model's role for who a row stands for (a record's id, as text): what the kit finds a row by
+// once its rows are read again. A row without one is found by its text.
+inline constexpr int RowKeyRole = Qt::UserRole + 0x100;
+
+// A model that finds a row by its key itself, however far it moved, without asking every row.
+class KeyedRows {
+public:
+    virtual ~KeyedRows() = default;
+    // The row with key, looked for near row first; -1 where none has it.
+    virtual int rowOfKey(const QString& key, int near) const = 0;
+};
+
 // The current row of a list, to be made current again later: the row itself while the list keeps
-// it, else the entry that stood there, found by its text near the same place.
+// it, else the entry that stood there, found by its key (else its text) near the same place.
 struct RowMark {
     QPersistentModelIndex index;
     int row = -1;
     int column = 0;
     QString text;
+    QString key;
 
     bool isValid() const { return row >= 0; }
 };

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/open_popup.h"
+
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent) {
     setSpacing(spacing);
     setContentsMargins(0, 0, 0, 0);
@@ -15,6 +17,7 @@ FlowLayout::~FlowLayout() {
 
 void FlowLayout::clear() {
     while (QLayoutItem* item = takeAt(0)) {
+        closePopupOf(item->widget());
         delete item->widget();
         delete item;
     }

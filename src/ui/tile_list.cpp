@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <algorithm>
+#include <functional>
+#include <numeric>
 #include <utility>
 
 #include "ui/current_row.h"
@@ -398,10 +401,161 @@ public:
 
 }  // namespace
 
+namespace {
+
+// Whether two reads of a row stand for the same row: by their keys, else by all they show.
+bool sameRow(const TileRow& shown, const TileRow& read) {
+    return shown.key.isEmpty() && read.key.isEmpty() ? shown == read : shown.key == read.key;
+}
+
+// Where each row's key stands in rows; nothing where a row has no key or one stands twice.
+std::optional<QHash<QString, int>> rowsByKey(const QList<TileRow>& rows) {
+    QHash<QString, int> byKey;
+    byKey.reserve(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QString& key = rows.at(row).key;
+        if (key.isEmpty() || byKey.contains(key)) {
+            return std::nullopt;
+        }
+        byKey.insert(key, row);
+    }
+    return byKey;
+}
+
+}  // namespace
+
 void TileListModel::setRows(QList<TileRow> rows) {
+    const qsizetype count = rows.size();
+    if (count == m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin(), sameRow)) {
+        // The same rows read again: only what they show may have changed.
+        m_rows = std::move(rows);
+        if (count > 0) {
+            emit dataChanged(index(0), index(int(count) - 1));
+        }
+        return;
+    }
+    if (!moveToKeys(rows)) {
+        resetRows(std::move(rows));
+    }
+}
+
+void TileListModel::resetRows(QList<TileRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+bool TileListModel::moveToKeys(QList<TileRow>& next) {
+    const std::optional<QHash<QString, int>> nextRows = rowsByKey(next);
+    const std::optional<QHash<QString, int>> shownRows = nextRows ? rowsByKey(m_rows) : std::nullopt;
+    if (!shownRows) {
+        return false;
+    }
+    const auto stays = [&](const TileRow& row) { return nextRows->contains(row.key); };
+    const auto isNew = [&](const TileRow& row) { return !shownRows->contains(row.key); };
+    // Each run of rows gone or come is moved through the list: many of them cost more than the list
+    // started over, whose holdings the views find again by their keys.
+    const auto runs = [](const QList<TileRow>& rows, auto within) {
+        int count = 0;
+        for (int row = 0; row < rows.size(); ++row) {
+            count += within(rows.at(row)) && (row == 0 || !within(rows.at(row - 1))) ? 1 : 0;
+        }
+        return count;
+    };
+    constexpr int kMostRuns = 32;
+    if (std::none_of(m_rows.cbegin(), m_rows.cend(), stays) ||
+        runs(m_rows, std::not_fn(stays)) + runs(next, isNew) > kMostRuns) {
+        return false;
+    }
+    // The rows gone, a run at a time from the last up.
+    for (int last = int(m_rows.size()) - 1; last >= 0;) {
+        if (stays(m_rows.at(last))) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !stays(m_rows.at(first - 1))) {
+            --first;
+        }
+        beginRemoveRows({}, first, last);
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    // The rows that stay, in their new order.
+    const auto newPlace = [&](int row) { return nextRows->value(m_rows.at(row).key); };
+    bool inOrder = true;
+    for (int row = 1; row < m_rows.size() && inOrder; ++row) {
+        inOrder = newPlace(row - 1) < newPlace(row);
+    }
+    if (!inOrder) {
+        emit layoutAboutToBeChanged({}, VerticalSortHint);
+        QList<int> order(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return newPlace(a) < newPlace(b); });
+        QList<int> placeOf(m_rows.size());
+        QList<TileRow> sorted;
+        sorted.reserve(m_rows.size());
+        for (int place = 0; place < order.size(); ++place) {
+            placeOf[order.at(place)] = place;
+            sorted.append(std::move(m_rows[order.at(place)]));
+        }
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& index : from) {
+            to.append(createIndex(placeOf.at(index.row()), index.column()));
+        }
+        m_rows = std::move(sorted);
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, VerticalSortHint);
+    }
+    // The rows new, a run at a time from the top down, between those that stay.
+    for (int first = 0; first < next.size();) {
+        if (!isNew(next.at(first))) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < next.size() && isNew(next.at(last + 1))) {
+            ++last;
+        }
+        beginInsertRows({}, first, last);
+        QList<TileRow> joined;
+        joined.reserve(m_rows.size() + last - first + 1);
+        joined.append(m_rows.mid(0, first));
+        joined.append(next.mid(first, last - first + 1));
+        joined.append(m_rows.mid(first));
+        m_rows = std::move(joined);
+        endInsertRows();
+        first = last + 1;
+    }
+    // Each row as read now.
+    m_rows = std::move(next);
+    emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+    return true;
+}
+
+int TileListModel::rowOfKey(const QString& key, int near) const {
+    if (key.isEmpty()) {
+        return -1;
+    }
+    const int count = int(m_rows.size());
+    near = std::clamp(near, 0, std::max(0, count - 1));
+    for (int distance = 0; distance < count; ++distance) {
+        const int before = near - distance;
+        const int after = near + distance;
+        if (before < 0 && after >= count) {
+            break;
+        }
+        if (before >= 0 && before < count && m_rows.at(before).key == key) {
+            return before;
+        }
+        if (after >= 0 && after < count && m_rows.at(after).key == key) {
+            return after;
+        }
+    }
+    return -1;
 }
 
 int TileListModel::rowCount(const QModelIndex& parent) const {
@@ -431,6 +585,8 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
             return row.trailingNote;
         case TrailingNoteAlertRole:
             return row.trailingNoteAlert;
+        case RowKeyRole:
+            return row.key;
         case TrailingButtonRole:
             return row.trailingButton;
         case LeadingRole:
@@ -480,12 +636,68 @@ TileListView::TileListView(QWidget* parent)
     setViewportMargins(0, kGap, 0, 0);
     verticalScrollBar()->setSingleStep(24);
     setRowButtons(this, hasButton);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_menu, &QMenu::close);
+    // An open menu follows its row as the rows are read again (its persistent index does), and
+    // closes only once its row has gone.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_menuRowBefore = m_menuRow.isValid() ? m_menuRow.row() : -1; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_menu->isVisible()) {
+            const int row = m_model->rowOfKey(m_menuKey, m_menuRowBefore);
+            m_menuRow = row >= 0 ? m_model->index(row) : QModelIndex();
+        }
+        followMenuRow();
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TileListView::followMenuRow);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TileListView::followMenuRow);
     connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
         if (m_menuRow.isValid()) {
             emit menuChosen(m_menuRow.row(), action->data().toString());
         }
     });
+}
+
+void TileListView::followMenuRow() {
+    if (!m_menu->isVisible()) {
+        return;
+    }
+    if (!m_menuRow.isValid()) {
+        m_menu->close();
+        return;
+    }
+    fillMenu(m_menuRow);
+}
+
+void TileListView::fillMenu(const QModelIndex& index) {
+    const QStringList values = index.data(TileListModel::MenuValuesRole).toStringList();
+    const QStringList labels = index.data(TileListModel::MenuLabelsRole).toStringList();
+    QStringList shownValues;
+    QStringList shownLabels;
+    for (const QAction* action : m_menu->actions()) {
+        shownValues << action->data().toString();
+        shownLabels << (action->isSeparator() ? QString() : action->text());
+    }
+    if (values.isEmpty()) {
+        m_menu->close();
+        return;
+    }
+    if (values == shownValues && labels == shownLabels) {
+        return;
+    }
+    // The entries as the row has them now; the one the keyboard was on stays its own.
+    const QString active = m_menu->activeAction() ? m_menu->activeAction()->data().toString() : QString();
+    m_menu->clear();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values.at(i).isEmpty() && labels.at(i).isEmpty()) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction* action = m_menu->addAction(labels.at(i));
+        action->setObjectName(values.at(i));
+        action->setData(values.at(i));
+        if (!active.isEmpty() && values.at(i) == active) {
+            m_menu->setActiveAction(action);
+        }
+    }
 }
 
 QRect TileListView::menuButtonRect(int row) const {
@@ -498,22 +710,13 @@ QRect TileListView::menuButtonRect(int row) const {
 
 void TileListView::openMenu(int row) {
     const QModelIndex index = m_model->index(row);
-    const QStringList values = index.data(TileListModel::MenuValuesRole).toStringList();
-    const QStringList labels = index.data(TileListModel::MenuLabelsRole).toStringList();
-    if (values.isEmpty()) {
+    if (!hasMenu(index)) {
         return;
     }
     m_menu->clear();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (values.at(i).isEmpty() && labels.at(i).isEmpty()) {
-            m_menu->addSeparator();
-            continue;
-        }
-        QAction* action = m_menu->addAction(labels.at(i));
-        action->setObjectName(values.at(i));
-        action->setData(values.at(i));
-    }
+    fillMenu(index);
     m_menuRow = index;
+    m_menuKey = index.data(RowKeyRole).toString();
     // Under the button, its end edges lined up with the button's.
     const QRect button = menuButtonRect(row);
     const int width = m_menu->sizeHint().width();
@@ -626,6 +829,36 @@ bool TileListView::viewportEvent(QEvent* event) {
     return QListView::viewportEvent(event);
 }
 
+TileListView::Anchor TileListView::anchorRow() const {
+    const int scrolled = verticalScrollBar()->value();
+    if (m_inColumn) {
+        return {{}, 0, scrolled};  // its page keeps its place
+    }
+    QModelIndex row = m_menu->isVisible() ? QModelIndex(m_menuRow) : QModelIndex();
+    const QRect view = viewport()->rect();
+    if (!row.isValid() && hasFocus() && view.intersects(visualRect(currentIndex()))) {
+        row = currentIndex();
+    }
+    if (!row.isValid()) {
+        row = indexAt(QPoint(view.width() / 2, 0));
+    }
+    return {row, row.isValid() ? visualRect(row).top() : 0, scrolled};
+}
+
+void TileListView::standAt(const Anchor& anchor) {
+    if (m_inColumn) {
+        return;
+    }
+    // Laid out now, so that the range holds the rows and the anchor's place is known.
+    doItemsLayout();
+    QScrollBar* bar = verticalScrollBar();
+    if (anchor.row.isValid()) {
+        bar->setValue(bar->value() + visualRect(anchor.row).top() - anchor.top);
+    } else {
+        bar->setValue(anchor.scrolled);
+    }
+}
+
 void TileListView::setInColumn(bool inColumn) {
     m_inColumn = inColumn;
     setViewportMargins(0, inColumn ? 0 : kGap, 0, 0);
@@ -683,23 +916,23 @@ TileList::TileList(QWidget* parent) : PlaceholderView(parent), m_view(new TileLi
 }
 
 void TileList::setRows(QList<TileRow> rows, const QString& emptySentence, ListPlace place) {
-    if (rows.isEmpty()) {
-        m_view->tileModel()->setRows({});
-        showEmpty(emptySentence);
-        return;
-    }
-    const int scrolled = m_view->verticalScrollBar()->value();
-    m_view->tileModel()->setRows(std::move(rows));
-    showContent();
+    TileListModel* model = m_view->tileModel();
     if (place == ListPlace::Top) {
         // New content: at its top, Tab entering it at its first row (the bar keeps its value through
         // the model's reset).
+        model->resetRows(std::move(rows));
         m_view->verticalScrollBar()->setValue(0);
-        makeCurrentAgain(m_view, RowMark{{}, 0, 0, {}});
-    } else if (scrolled > 0) {
-        // Laid out at once only to scroll back; else when first shown (a list of many thousands
-        // takes a while).
-        m_view->doItemsLayout();
-        m_view->verticalScrollBar()->setValue(scrolled);
+        makeCurrentAgain(m_view, RowMark{{}, 0, 0, {}, {}});
+    } else if (m_view->verticalScrollBar()->value() > 0 || m_view->rowMenu()->isVisible()) {
+        // Laid out at once only to stand where it stood; else when first shown (a list of many
+        // thousands takes a while).
+        m_view->keepingPlace([&] { model->setRows(std::move(rows)); });
+    } else {
+        model->setRows(std::move(rows));
+    }
+    if (model->rowCount() == 0) {
+        showEmpty(emptySentence);
+    } else {
+        showContent();
     }
 }

@@ -5,8 +5,10 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <optional>
+#include <utility>
 
 #include "core/let_go.h"
+#include "ui/current_row.h"
 #include "ui/icons.h"
 #include "ui/placeholder_view.h"
 #include "ui/view_place.h"
@@ -18,6 +20,8 @@ class QMenu;
 struct TileMenuEntry {
     QString value;
     QString label;
+
+    bool operator==(const TileMenuEntry&) const = default;
 };
 
 // One card of a TileList: an optional round avatar, or in its place a short text in a round badge, or
@@ -27,7 +31,9 @@ struct TileMenuEntry {
 // menu — drawn as a chip with menuText when that is set. A chip without entries is a button of its
 // own (buttonClicked()), and so is a round buttonIcon (in buttonColor, with buttonTip as its tool tip)
 // and a trailingButton, a text button under the figure in place of its note (the card's Enter
-// presses it). An alerting note (what is owed) shows in the error colour.
+// presses it). An alerting note (what is owed) shows in the error colour. The key tells who the row
+// stands for (a record's id): read again, the row with the same key takes the row's place, and what
+// the user holds on it (an open menu, the keyboard) stays on it.
 struct TileRow {
     QString title{};
     QString subtitle{};
@@ -45,10 +51,13 @@ struct TileRow {
     QString buttonTip{};
     QString trailingButton{};
     bool trailingNoteAlert{};
+    QString key{};
+
+    bool operator==(const TileRow&) const = default;
 };
 
 // The cards of a TileList.
-class TileListModel : public QAbstractListModel {
+class TileListModel : public QAbstractListModel, public KeyedRows {
     Q_OBJECT
 public:
     static constexpr int SubtitleRole = Qt::UserRole + 1;
@@ -70,21 +79,35 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
+    // Shows rows in place of the ones shown, as the same list read again: each row with the key of a
+    // row shown takes that row's place, which moves where it now stands (and with it the views'
+    // current row, an open menu and every persistent index), and the others come and go; the same
+    // rows read again only change what they show. Rows without keys are the same rows when they
+    // read the same. Rows that share nothing with those shown start the list over.
     void setRows(QList<TileRow> rows);
+    // Starts the list over with rows (new content: another day).
+    void resetRows(QList<TileRow> rows);
     const TileRow& rowAt(int row) const { return m_rows.at(row); }
+    int rowOfKey(const QString& key, int near) const override;
 
     QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // Moves the rows shown to next's by their keys; false where keys are missing or repeated, or no
+    // row stays (then the list starts over).
+    bool moveToKeys(QList<TileRow>& next);
+
     FreedElsewhere<QList<TileRow>> m_rows;  // many thousands in a long list
 };
 
 // The cards as one list view drawn by a delegate: a page of hundreds of rows costs what the shown
 // ones cost. A click on a card, or Enter or Space on the current one, emits rowClicked(); the "more"
 // button (or the menu key) opens the card's menu with popup(), and an entry chosen emits
-// menuChosen(). A menu left open when the rows change closes. The list is one Tab stop: Tab from the
+// menuChosen() with the row it was opened on, wherever that stands by then. Rows read again leave an
+// open menu open on its row, its entries as the row now has them; it closes only when its row goes.
+// The list is one Tab stop: Tab from the
 // keyboard's card goes to the card's own button (its "more" button or chip, its text button) before
 // leaving the list, Shift+Tab back the same way (see row_button.h), and Enter or Space there does
 // what a click on it does. The keyboard's card is brought into view clear of a floating button over
@@ -115,6 +138,15 @@ public:
     // Every card has room for lines of its subtitle (split at its line breaks); one by default.
     void setSubtitleLines(int lines);
     int subtitleLines() const { return m_subtitleLines; }
+    // Runs update (new rows for the same list) and keeps the view where it stood on its rows: the row
+    // the user holds (an open menu's, else the keyboard's where it shows, else the one at the top)
+    // stays where it stood in the view.
+    template <class Update>
+    void keepingPlace(Update&& update) {
+        const Anchor anchor = anchorRow();
+        std::forward<Update>(update)();
+        standAt(anchor);
+    }
     // The view's height that shows rows cards whole, with no more room.
     int heightForRows(int rows) const;
     // The same for a list in a column whose cards have room for subtitleLines lines of subtitle.
@@ -136,13 +168,26 @@ protected:
     void updateGeometries() override;
 
 private:
+    struct Anchor {
+        QPersistentModelIndex row;
+        int top = 0;
+        int scrolled = 0;
+    };
+    Anchor anchorRow() const;
+    void standAt(const Anchor& anchor);
     // Does what a click on the card's own button does.
     void pressButton(const QModelIndex& index);
+    // The menu's entries made from the row's.
+    void fillMenu(const QModelIndex& index);
+    // The menu's row after its rows were read again: closed where it went.
+    void followMenuRow();
 
     TileListModel* m_model;
     QMenu* m_menu;
     QPersistentModelIndex m_pressed;
     QPersistentModelIndex m_menuRow;
+    QString m_menuKey;  // who the menu's row stands for, to find it again after a reset
+    int m_menuRowBefore = -1;
     QPoint m_hover{-1, -1};
     bool m_inColumn = false;
     bool m_barShown = true;

@@ -3,20 +3,32 @@
 #include <QAbstractItemView>
 #include <QList>
 #include <QScrollBar>
+#include <optional>
 #include <utility>
 
 // Where a list stands once it shows new rows: where it stood (its rows read again), or at its top
 // (new content: another day, another period).
 enum class ListPlace { Kept, Top };
 
-// Where a list that is to show key's rows stands: where it stood when listed (the key it shows now)
-// is key, at its top for another key. listed becomes key.
+// What a list shows the rows of (a day, a segment, a period). A read of another key's rows is new
+// content: till they come the list shows only its progress indicator (never rows of the old answer,
+// which could still be clicked), and they open at its top. The key shown read again is the same
+// list: its rows stay in use till the answer, which keeps their place and what the user holds.
 template <class Key>
-ListPlace placeFor(Key& listed, const Key& key) {
-    const ListPlace place = listed == key ? ListPlace::Kept : ListPlace::Top;
-    listed = key;
-    return place;
-}
+class Listing {
+public:
+    // A read of key's rows begins: whether they are new content (none shown yet, or another key's).
+    bool anew(const Key& key) const { return !m_shown || *m_shown != key; }
+    // key's rows are to be shown: where the list stands.
+    ListPlace show(const Key& key) {
+        const ListPlace place = anew(key) ? ListPlace::Top : ListPlace::Kept;
+        m_shown = key;
+        return place;
+    }
+
+private:
+    std::optional<Key> m_shown;
+};
 
 // Runs reset (a model reset of views' rows) and puts each view back where it was scrolled: a list
 // read again must not send the desk back to its top.

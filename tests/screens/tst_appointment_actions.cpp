@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include "data/appointments.h"
@@ -672,6 +673,64 @@ private slots:
         QTRY_COMPARE(snack(), pointValueRefusal());
         QTRY_VERIFY(!actions()->paymentRunning());
         QVERIFY(m_shared->api().requests("/commands").isEmpty());
+    }
+
+    // The status menu is open on an appointment while the list is read again (the minute's rebuild,
+    // another device's write): it stays open on that appointment though another now stands before
+    // it, and the entry then chosen changes that appointment; it closes once its appointment is gone.
+    void menuStaysOnItsAppointmentThroughAReload_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("the minute's rebuild, one booked before it") << false << false;
+        QTest::newRow("another device's write, one booked before it") << true << false;
+        QTest::newRow("the minute's rebuild, its appointment gone") << false << true;
+    }
+    void menuStaysOnItsAppointmentThroughAReload() {
+        QFETCH(bool, shared);
+        QFETCH(bool, gone);
+        qint64 id = 0;
+        if (shared) {
+            openShared();
+            id = m_sharedAppointment;
+            serveInvoice("reserved", 0, 400000);
+        } else {
+            id = appointment(kPast);
+            open();
+        }
+        QTRY_COMPARE(chip(), QString("رزرو شده"));
+        QVERIFY(clickRowButton(view(), 0));
+        QTRY_VERIFY(view()->rowMenu()->isVisible());
+
+        MoneySeed& data = shared ? m_shared->seed() : seed();
+        if (gone) {
+            data.db().execute("DELETE FROM appointments WHERE id = ?", {id});
+        } else {
+            const qint64 customer =
+                data.db().rawQueryValue("SELECT customer_id FROM appointments").toLongLong();
+            const qint64 staff = data.db().rawQueryValue("SELECT staff_id FROM appointments").toLongLong();
+            data.appointment(customer, staff, "2025-03-25T08:00:00.000", "reserved", 250000);
+        }
+        if (shared) {
+            m_shared->context().sharedRevision().publish();
+        } else {
+            m_screen->refreshIfShown();
+        }
+        if (gone) {
+            QTRY_VERIFY(!view()->rowMenu()->isVisible());
+            return;
+        }
+        QTRY_COMPARE(view()->model()->rowCount(), 2);
+        QVERIFY(view()->rowMenu()->isVisible());
+        QVERIFY(chooseShownEntry(view()->rowMenu(), "cancelled"));
+        if (shared) {
+            QTRY_VERIFY(!actions()->statusChangeRunning());
+            verifySentCommand("appointment.status",
+                              Json{{"appointment_id", id}, {"etag", "etag-7"}, {"status", "cancelled"}});
+            return;
+        }
+        QTRY_COMPARE(status(id), QString("cancelled"));
+        QCOMPARE(value("SELECT COUNT(*) FROM appointments WHERE status = 'reserved'").toInt(), 1);
+        QTRY_COMPARE(chip(1), QString("لغو شده"));
     }
 
     void sharedRevisionReloadsTheList() {

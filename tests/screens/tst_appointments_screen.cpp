@@ -316,7 +316,7 @@ private slots:
         openScreen();
         QVERIFY(todayLayout());
         QTRY_COMPARE(cardCount(), 1);
-        QSignalSpy shown(view()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy shown(view()->model(), &QAbstractItemModel::dataChanged);
 
         // Under another page the refresh leaves the screen alone.
         Clock::setFixed(on(kToday.addDays(1), "00:00"));

@@ -66,9 +66,6 @@ bool clickButton(QWidget* root, const QString& text) {
     return true;
 }
 
-namespace {
-
-// Waits for the menu to show, then clicks the entry with value; false when either is missing.
 bool chooseShownEntry(QMenu* menu, const QString& value) {
     if (!waitForVisible([menu]() -> QWidget* { return menu->isVisible() ? menu : nullptr; })) {
         return false;
@@ -82,8 +79,6 @@ bool chooseShownEntry(QMenu* menu, const QString& value) {
     menu->close();
     return false;
 }
-
-}  // namespace
 
 bool chooseMenuEntry(PopupMenuButton* button, const QString& value) {
     if (!laidOut(button)) {

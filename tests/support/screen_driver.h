@@ -10,6 +10,7 @@ class FormDialog;
 class ListTile;
 class Navigator;
 class PopupMenuButton;
+class QMenu;
 class QAbstractButton;
 class TileListView;
 
@@ -48,6 +49,9 @@ bool clickButton(QWidget* root, const QString& text);
 // Clicks the menu button once it is laid out, then the entry with value in the menu that opens;
 // false when either is missing.
 bool chooseMenuEntry(PopupMenuButton* button, const QString& value);
+// Waits for menu (open already, or opening) to show, then clicks its entry with value; false when
+// either is missing.
+bool chooseShownEntry(QMenu* menu, const QString& value);
 // The entries' labels of the menu button in menu order; none without a button.
 QStringList menuLabels(PopupMenuButton* button);
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -437,6 +438,99 @@ private slots:
         if (key == Qt::Key_Home) {
             QCOMPARE(list.page()->verticalScrollBar()->value(), 0);
         }
+    }
+
+    // Cards read again that say who they stand for: a card whose menu is open stays, open, on its
+    // row wherever that now stands, and an entry chosen acts on what it was made of; once the menu
+    // closes the card is made anew from the rows read, the keyboard on the same of its stops. The
+    // menu closes only once its row has gone. The keyboard on another card follows its row too.
+    void heldCardOutlivesAReload_data() {
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("rowAfter");  // -1: the row went, the menu closed
+        QTest::newRow("the same rows read again")
+            << QStringList{"A", "B", "C"} << QStringList{"A", "B", "C"} << "B" << 1;
+        QTest::newRow("a row come before it")
+            << QStringList{"A", "B", "C"} << QStringList{"X", "A", "B", "C"} << "B" << 2;
+        QTest::newRow("moved") << QStringList{"A", "B", "C"} << QStringList{"C", "A", "B"} << "C" << 0;
+        QTest::newRow("its row gone") << QStringList{"A", "B", "C"} << QStringList{"A", "C"} << "B" << -1;
+    }
+    void heldCardOutlivesAReload() {
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, read);
+        QFETCH(QString, held);
+        QFETCH(int, rowAfter);
+        CardList list;
+        QVERIFY(showActive(list));
+        QStringList chosen;
+        const auto show = [&](const QStringList& keys, const QString& status) {
+            list.setCards(
+                int(keys.size()),
+                [&chosen, keys, status](int row) {
+                    auto* tile = new ListTile;
+                    tile->setTitle(keys.at(row) + " " + status);
+                    markListEntry(tile);
+                    auto* menu = new PopupMenuButton(tile);
+                    menu->addEntry("edit", "ویرایش");
+                    tile->setTrailing(menu);
+                    QObject::connect(menu, &PopupMenuButton::chosen, tile,
+                                     [&chosen, title = tile->title()](const QString& value) {
+                                         chosen << value + " " + title;
+                                     });
+                    return tile;
+                },
+                "none", CardList::Place::Kept, {}, [keys](int row) { return keys.at(row); });
+        };
+        show(shown, "reserved");
+        const int row = int(shown.indexOf(held));
+        QTRY_VERIFY(list.rows()->madeCard(row));
+        QPointer<QWidget> card = list.rows()->madeCard(row);
+        auto* button = card->findChild<PopupMenuButton*>();
+        moveKeyboardTo(button);
+        button->click();
+        QTRY_VERIFY(button->popupMenu()->isVisible());
+        // Another card read again with the keyboard on it follows its row as well (tested apart below).
+        show(read, "done");
+        if (rowAfter < 0) {
+            QTRY_VERIFY(card.isNull());
+            return;
+        }
+        QCOMPARE(list.rows()->madeCard(rowAfter), card.data());
+        QVERIFY(button->popupMenu()->isVisible());
+        button->popupMenu()->actions().value(0)->trigger();
+        button->popupMenu()->close();
+        QCOMPARE(chosen, QStringList{"edit " + held + " reserved"});
+        QTRY_VERIFY(card.isNull());
+        QWidget* again = nullptr;
+        QTRY_VERIFY((again = list.rows()->madeCard(rowAfter)));
+        QCOMPARE(static_cast<ListTile*>(again)->title(), held + " done");
+        // The window's own keyboard: the popup's closing may leave no window active here.
+        QTRY_COMPARE(again->window()->focusWidget(), again->findChild<PopupMenuButton*>());
+    }
+
+    // The keyboard on a card of rows read again goes to the card of its row where that now stands,
+    // not to the card that took its old place.
+    void keyboardFollowsItsCardsRow() {
+        CardList list;
+        QVERIFY(showActive(list));
+        const auto show = [&](const QStringList& keys) {
+            list.setCards(
+                int(keys.size()),
+                [keys](int row) {
+                    auto* tile = new ListTile;
+                    tile->setTitle(keys.at(row));
+                    markListEntry(tile);
+                    return tile;
+                },
+                "none", CardList::Place::Kept, {}, [keys](int row) { return keys.at(row); });
+        };
+        show({"A", "B", "C"});
+        QTRY_VERIFY(list.rows()->madeCard(1));
+        moveKeyboardTo(list.rows()->madeCard(1));
+        show({"X", "Y", "A", "B", "C"});
+        QTRY_COMPARE(list.rows()->rowOf(QApplication::focusWidget()), 3);
+        QCOMPARE(static_cast<ListTile*>(QApplication::focusWidget())->title(), QString("B"));
     }
 
     // Walking a long list a card at a time keeps only the cards near the view made, however many

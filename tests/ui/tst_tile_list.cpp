@@ -10,6 +10,7 @@
 
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/current_row.h"
 #include "ui/keyboard_policy.h"
 #include "ui/row_button.h"
 #include "ui/tile_list.h"
@@ -23,6 +24,27 @@ QList<TileRow> rows(const QStringList& titles) {
             {title, "subtitle", std::nullopt, {{"edit", "ویرایش " + title}, {"toggle", "غیرفعال کردن"}}});
     }
     return list;
+}
+
+// Rows that say who they stand for: each key's customer, its status as the chip and under it.
+QList<TileRow> keyed(const QStringList& keys, const QString& status = "رزرو شده") {
+    QList<TileRow> list;
+    for (const QString& key : keys) {
+        list.append({.title = "Customer " + key,
+                     .subtitle = status,
+                     .menu = {{"done", "انجام شده"}, {"pay", "پرداخت " + status}},
+                     .menuText = status,
+                     .key = key});
+    }
+    return list;
+}
+
+QStringList keysFrom(int count, const QString& prefix) {
+    QStringList keys;
+    for (int i = 0; i < count; ++i) {
+        keys << prefix + QString::number(i);
+    }
+    return keys;
 }
 
 }  // namespace
@@ -89,8 +111,8 @@ private slots:
         QCOMPARE(clicked.at(0).at(0).toInt(), 0);
     }
 
-    // A menu left open while the rows are replaced closes, and its entries act on nothing: the row
-    // it was opened on may now be another one.
+    // Rows that do not say who they stand for, replaced by others while a menu is open on one: the
+    // menu closes and its entries act on nothing, as the row it was opened on may now be another one.
     void menuOfReplacedRows() {
         QSignalSpy chosen(m_list.get(), &TileList::menuChosen);
         view()->openMenu(1);
@@ -100,6 +122,90 @@ private slots:
         QTRY_VERIFY(!view()->rowMenu()->isVisible());
         stale->trigger();
         QCOMPARE(chosen.size(), 0);
+    }
+
+    // Rows read again that say who they stand for (another device's write, the periodic rebuild)
+    // leave what the user holds where it was: a menu open on a row stays open on it, its entries as
+    // the row now has them, and an entry then chosen acts on that row where it now stands; it closes
+    // only once its row has gone. The keyboard's row follows its row too, and the list is not reset
+    // where rows stay (a reset is seen: the view starts over). Rows so scattered that moving them
+    // would cost more than the list started over still keep the menu on its row.
+    void heldRowOutlivesAReload_data() {
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("rowAfter");  // -1: the row went, the menu closed
+        QTest::addColumn<bool>("reset");
+        const QStringList many = keysFrom(80, "k");
+        QStringList scattered;
+        for (const QString& key : many) {
+            scattered << key << "new " + key;
+        }
+        QTest::newRow("the same rows read again")
+            << QStringList{"A", "B", "C"} << QStringList{"A", "B", "C"} << "B" << 1 << false;
+        QTest::newRow("a row come before it")
+            << QStringList{"A", "B", "C"} << QStringList{"X", "A", "B", "C"} << "B" << 2 << false;
+        QTest::newRow("rows gone before it")
+            << QStringList{"A", "B", "C", "D"} << QStringList{"C", "D"} << "D" << 1 << false;
+        QTest::newRow("rows come and gone about it")
+            << QStringList{"A", "B", "C", "D"} << QStringList{"D", "X", "B", "Y"} << "B" << 2 << false;
+        QTest::newRow("moved") << QStringList{"A", "B", "C"} << QStringList{"C", "A", "B"} << "C" << 0
+                               << false;
+        QTest::newRow("scattered among new rows") << many << scattered << "k40" << 80 << true;
+        QTest::newRow("its row gone")
+            << QStringList{"A", "B", "C"} << QStringList{"A", "C"} << "B" << -1 << false;
+        QTest::newRow("all rows new") << QStringList{"A", "B"} << QStringList{"X", "Y"} << "A" << -1 << true;
+    }
+    void heldRowOutlivesAReload() {
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, read);
+        QFETCH(QString, held);
+        QFETCH(int, rowAfter);
+        QFETCH(bool, reset);
+        TileListModel* model = view()->tileModel();
+        m_list->setRows(keyed(shown), "none", ListPlace::Top);
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int row = int(shown.indexOf(held));
+        view()->setFocus();
+        view()->setCurrentIndex(model->index(row, 0));
+        view()->openMenu(row);
+        QTRY_VERIFY(view()->rowMenu()->isVisible());
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy chosen(m_list.get(), &TileList::menuChosen);
+
+        m_list->setRows(keyed(read, "انجام شده"), "none");
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        if (rowAfter < 0) {
+            QTRY_VERIFY(!view()->rowMenu()->isVisible());
+            return;
+        }
+        QVERIFY(view()->rowMenu()->isVisible());
+        QCOMPARE(view()->currentIndex().row(), rowAfter);
+        QCOMPARE(view()->rowMenu()->actions().value(1)->text(), QString("پرداخت انجام شده"));
+        view()->rowMenu()->actions().value(1)->trigger();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), rowAfter);
+        QCOMPARE(model->rowAt(chosen.at(0).at(0).toInt()).key, held);
+        QCOMPARE(chosen.at(0).at(1).toString(), QString("pay"));
+    }
+
+    // Rows come above the view while the user is on a row lower down: the view stays on that row, not
+    // on the same pixels; new content (another day) opens at its top.
+    void placeStaysOnItsRows() {
+        m_list->setRows(keyed(keysFrom(40, "k")), "none", ListPlace::Top);
+        QScrollBar* bar = view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(10 * 74);
+        const QModelIndex top = view()->indexAt(QPoint(view()->viewport()->width() / 2, 0));
+        const QString topKey = top.data(RowKeyRole).toString();
+        const int topY = view()->visualRect(top).top();
+
+        m_list->setRows(keyed(QStringList{"new 1", "new 2", "new 3"} + keysFrom(40, "k")), "none");
+        const QModelIndex after = view()->indexAt(QPoint(view()->viewport()->width() / 2, topY + 1));
+        QCOMPARE(after.data(RowKeyRole).toString(), topKey);
+
+        m_list->setRows(keyed(keysFrom(40, "other day ")), "none", ListPlace::Top);
+        QCOMPARE(bar->value(), 0);
     }
 
     // Rows without a menu have no button: a click anywhere on the card opens it.

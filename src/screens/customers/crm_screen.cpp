@@ -103,7 +103,9 @@ QString CrmScreen::subtitle(const Row& row) {
 }
 
 QCoro::Task<> CrmScreen::reload() {
-    m_list->showProgress();
+    if (m_listing.anew(m_segment)) {
+        m_list->showProgress();
+    }
     const QString segment = m_segment;
     // The cards' texts are made with the read, off the screen's thread: a segment may hold every
     // customer of the salon. A failed query shows the empty sentence.
@@ -119,7 +121,8 @@ QCoro::Task<> CrmScreen::reload() {
                 cards.rows.append(TileRow{.title = rowText(row, CrmCustomerColumn::name),
                                           .subtitle = subtitle(row),
                                           .endIcon = AppIconName::Forward,
-                                          .badge = QString::number(rowInt(row, CrmCustomerColumn::visits))});
+                                          .badge = QString::number(rowInt(row, CrmCustomerColumn::visits)),
+                                          .key = rowText(row, CrmCustomerColumn::id)});
                 cards.subtitleLines =
                     std::max(cards.subtitleLines, int(cards.rows.constLast().subtitle.count(u'\n')) + 1);
             }
@@ -132,7 +135,7 @@ void CrmScreen::showCustomers(Cards cards) {
     m_ids = std::move(cards.ids);
     m_list->view()->setSubtitleLines(cards.subtitleLines);
     // The same segment read again keeps its place; another segment opens at its top.
-    m_list->setRows(std::move(cards.rows), emptySentence(), placeFor(m_listed, m_segment));
+    m_list->setRows(std::move(cards.rows), emptySentence(), m_listing.show(m_segment));
 }
 
 QCoro::Task<> CrmScreen::openCustomer(qint64 id) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/row.h"
+#include "ui/view_place.h"
 
 class LatestRequest;
 class TileList;
@@ -29,7 +30,7 @@ private:
     QCoro::Task<> openCustomer(qint64 id);
 
     QString m_segment = QStringLiteral("all");
-    QString m_listed;  // the segment the list shows
+    Listing<QString> m_listing;  // the segment the list shows
     TileList* m_list;
     LatestRequest* m_request;
     QList<qint64> m_ids;  // the customer of each card shown

@@ -94,7 +94,9 @@ QString ServiceProfitabilityScreen::emptySentence() {
 }
 
 QCoro::Task<> ServiceProfitabilityScreen::reload() {
-    m_list->showProgress();
+    if (m_listing.anew(m_key)) {
+        m_list->showProgress();
+    }
     const Period period = periodOf(m_key);
     // A failed read says so, rather than passing for a period without services.
     return loadLatest(
@@ -108,7 +110,7 @@ QCoro::Task<> ServiceProfitabilityScreen::reload() {
 
 void ServiceProfitabilityScreen::showServices(const Rows& rows) {
     // The same period read again keeps its place; another period opens at its top.
-    const ListPlace place = placeFor(m_listed, m_key);
+    const ListPlace place = m_listing.show(m_key);
     if (rows.isEmpty()) {
         m_list->setCards(0, {}, emptySentence());
         return;
@@ -131,7 +133,10 @@ void ServiceProfitabilityScreen::showServices(const Rows& rows) {
             markListEntry(card);
             return card;
         },
-        emptySentence(), place, [](int index) { return int(index == 0); });
+        emptySentence(), place, [](int index) { return int(index == 0); },
+        [rows](int index) {
+            return index == 0 ? QString() : rowText(rows.at(index - 1), ServiceProfitColumn::id);
+        });
 }
 
 QFrame* ServiceProfitabilityScreen::summaryCard(double revenue, double materials, double commission) {

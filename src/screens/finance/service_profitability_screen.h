@@ -5,6 +5,7 @@
 
 #include "core/calendar_periods.h"
 #include "core/row.h"
+#include "ui/view_place.h"
 
 class CardList;
 class LatestRequest;
@@ -32,7 +33,7 @@ private:
     static QFrame* summaryCard(double revenue, double materials, double commission);
 
     QString m_key = QStringLiteral("month");
-    QString m_listed;  // the period the list shows
+    Listing<QString> m_listing;  // the period the list shows
     CardList* m_list;
     LatestRequest* m_request;
 };

@@ -69,11 +69,10 @@ QCoro::Task<> AppointmentDayHistory::reload() {
 void AppointmentDayHistory::showRows(const Rows& rows) {
     // A busy day holds hundreds: each card is made as the view nears it. The same day read again keeps
     // its place; another day starts at its top.
-    const CardList::Place place = m_listed == m_day ? CardList::Place::Kept : CardList::Place::Top;
-    m_listed = m_day;
     m_list->setCards(
         int(rows.size()), [this, rows](int index) { return historyTile(rows.at(index)); }, emptySentence(),
-        place);
+        m_listing.show(m_day), {},
+        [rows](int index) { return rowText(rows.at(index), AppointmentColumn::id); });
 }
 
 QWidget* AppointmentDayHistory::historyTile(const Row& row) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/row.h"
+#include "ui/view_place.h"
 
 class CardList;
 class LatestRequest;
@@ -38,7 +39,7 @@ private:
     CardList* m_list;
     LatestRequest* m_request;
     QDate m_day;
-    QDate m_listed;  // the day whose rows the list shows
+    Listing<QDate> m_listing;  // the day whose rows the list shows
 };
 
 // The details of one appointment row; "پروفایل مشتری" opens the customer's profile.

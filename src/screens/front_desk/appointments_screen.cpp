@@ -88,7 +88,8 @@ DayCards cardsOf(Rows rows) {
                      .menu = menu,
                      .leading = timeOfDay(start),
                      .leadingNote = timeOfDay(end),
-                     .menuText = appointmentStatusLabel(rowText(row, AppointmentColumn::status))};
+                     .menuText = appointmentStatusLabel(rowText(row, AppointmentColumn::status)),
+                     .key = rowText(row, AppointmentColumn::id)};
         cards.timeline.append(card);
         card.subtitle = timeOfDay(start) + u" • "_s + staff;
         card.leading.clear();
@@ -233,7 +234,7 @@ QCoro::Task<> AppointmentsScreen::reload() {
 
 void AppointmentsScreen::showCards() {
     // The same day read again keeps its place; another day opens at its top.
-    m_list->setRows(m_timeline ? m_timelineCards : m_plainCards, emptySentence(), placeFor(m_listed, m_day));
+    m_list->setRows(m_timeline ? m_timelineCards : m_plainCards, emptySentence(), m_listing.show(m_day));
 }
 
 void AppointmentsScreen::stepDay(int days) {

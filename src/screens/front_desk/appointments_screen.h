@@ -7,6 +7,7 @@
 
 #include "core/row.h"
 #include "ui/tile_list.h"
+#include "ui/view_place.h"
 
 class AppointmentRowActions;
 class LatestRequest;
@@ -46,7 +47,7 @@ private:
     QCoro::Task<> showFreeSlots();
 
     QDate m_day;
-    QDate m_listed;  // the day the list shows
+    Listing<QDate> m_listing;  // the day the list shows
     bool m_timeline = true;
     QPushButton* m_dayButton;
     QPushButton* m_freeTimes;
