@@ -23,6 +23,7 @@
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 #include "ui/long_page.h"
+#include "ui/placeholder_view.h"
 #include "ui/snack_bar.h"
 
 namespace {
@@ -237,6 +238,32 @@ private slots:
         QVERIFY(clickButton(m_screen, "۶۰ روز"));
         QTRY_VERIFY(!m_screen->isLoading());
         QVERIFY(m_screen->findChild<QLabel*>("campaignFigures")->text().startsWith("ارسال با تأیید شما: 1"));
+    }
+
+    // While the customers are read (another stage, the refresh button), only the progress indicator
+    // shows: no card of the list read before stays to be clicked under it.
+    void whileReadingOnlyTheProgressShows_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("another stage") << "۶۰ روز";
+        QTest::newRow("the refresh button") << "refreshCampaign";
+    }
+    void whileReadingOnlyTheProgressShows() {
+        QFETCH(QString, button);
+        openScreen();
+        QTRY_COMPARE(dueCards().size(), 1);
+        auto* cards = m_screen->findChild<CardRows*>();
+        QVERIFY(cards->isVisible());
+        if (auto* refresh = m_screen->findChild<QAbstractButton*>(button)) {
+            refresh->click();
+        } else {
+            QVERIFY(clickButton(m_screen, button));
+        }
+        // At once, before the answer can come.
+        QVERIFY(m_screen->isLoading());
+        QVERIFY(!cards->isVisible());
+        QVERIFY(m_screen->findChild<BusyIndicator*>()->isVisible());
+        QTRY_VERIFY(!m_screen->isLoading());
+        QCOMPARE(cards->isVisible(), button != "۶۰ روز");
     }
 
     void latestStageWins() {

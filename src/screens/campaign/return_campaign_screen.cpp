@@ -252,8 +252,8 @@ QCoro::Task<> ReturnCampaignScreen::load(bool stageChosen) {
     m_reportCurrent = m_reportCurrent && stageChosen;
     m_loading = true;
     m_error.reset();
-    m_view->showProgress();
-    updateButtons();
+    // Only the progress indicator shows while the rows are read: the cards shown go with the rest.
+    show();
     QCoro::Task<std::optional<CampaignRead>> reading =
         m_request->load([stage, withReport = !m_reportCurrent] { return readCampaign(stage, withReport); });
     std::optional<CampaignRead> read;
@@ -334,7 +334,8 @@ void ReturnCampaignScreen::show() {
     m_view->showContent();
     m_customerCards->setRows(
         int(m_customers.size()), [this](int index) { return customerCard(m_customers.at(index)); },
-        [this](int index) { return m_cardShapes.value(index); });
+        [this](int index) { return m_cardShapes.value(index); }, true,
+        [this](int index) { return rowText(m_customers.at(index), ReturnCampaignCustomerColumn::id); });
 }
 
 QWidget* ReturnCampaignScreen::customerCard(const Row& customer) {
