@@ -14,6 +14,8 @@
 #include "screens/booking/booking_review_list.h"
 #include "screens/booking/booking_settings_form.h"
 #include "screens/booking/online_booking_screen.h"
+#include "services/automatic_booking_sync_service.h"
+#include "services/change_counter.h"
 #include "support/booking_sync_rig.h"
 #include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
@@ -21,6 +23,7 @@
 #include "support/url_recorder.h"
 #include "ui/check_list.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/navigator.h"
 
 using namespace std::chrono_literals;
@@ -357,6 +360,39 @@ private slots:
         QTRY_COMPARE(m_rig->service().approvedIds(), QStringList{"r-2"});
         QTRY_VERIFY(!m_screen->isBusy());
         QVERIFY(!list->titles().contains("Nika • 300000 تومان"));
+    }
+
+    // A sync reads the reports waiting for review again: the keyboard on a report's button stays on
+    // that report's button, the same reports read again rebuilding nothing, a report come before it
+    // leaving it on its own.
+    void reviewKeepsTheKeyboardThroughASync_data() {
+        QTest::addColumn<bool>("newBefore");
+        QTest::newRow("the same reports read again") << false;
+        QTest::newRow("a report come before it") << true;
+    }
+    void reviewKeepsTheKeyboardThroughASync() {
+        QFETCH(bool, newBefore);
+        m_rig->save(BookingSettingKey::slug, BookingSyncRig::kSlug);
+        const Json sara = review("r-1", "Sara");
+        const Json nika = review("r-2", "Nika");
+        m_rig->save(BookingSettingKey::paymentReviews, QString::fromStdString(Json{sara, nika}.dump()));
+        openScreen();
+        auto* list = field<BookingReviewList>("reviewList");
+        QTRY_COMPARE(list->titles().size(), 2);
+        QWidget* nikasCard = list->findChildren<QWidget*>("reviewCard").at(1);
+        QVERIFY(waitUntilActive(m_navigator.get()));
+        moveKeyboardTo(nikasCard->findChild<QToolButton*>("reject"));
+
+        const Json reports = newBefore ? Json{review("r-3", "Mahsa"), sara, nika} : Json{sara, nika};
+        m_rig->save(BookingSettingKey::paymentReviews, QString::fromStdString(reports.dump()));
+        bookingSyncRevision().publish();
+        QTRY_COMPARE(list->titles().size(), int(reports.size()));
+        const QWidget* holder = m_navigator->focusWidget();
+        QVERIFY(holder);
+        QCOMPARE(holder->objectName(), QString("reject"));
+        QCOMPARE(holder->parentWidget()->findChild<QLabel*>("reviewTitle")->property("title").toString(),
+                 QString("Nika • 300000 تومان"));
+        QCOMPARE(holder->parentWidget() == nikasCard, !newBefore);
     }
 
     void customerLinkOffersOnlyWebPages_data() {

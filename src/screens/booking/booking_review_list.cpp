@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "ui/card_parts.h"
+#include "ui/focus_keeper.h"
 #include "ui/icons.h"
+#include "ui/keyboard_policy.h"
 #include "ui/right_to_left.h"
 #include "ui/theme.h"
 
@@ -43,31 +45,65 @@ QString BookingReviewList::emptySentence() {
     return u"در حال حاضر پرداختی در انتظار تأیید وجود ندارد."_s;
 }
 
+QString BookingReviewList::entryId(const Json& entry) {
+    const auto found = entry.is_object() ? entry.find("id") : entry.end();
+    if (!entry.is_object() || found == entry.end()) {
+        return {};
+    }
+    return toQString(found->is_string() ? found->get<std::string>() : found->dump());
+}
+
 void BookingReviewList::showEntries(const Json& entries) {
+    if (entries == m_shown && m_column->count() > 0) {
+        return;
+    }
+    m_shown = entries;
+    // Where the keyboard is: a button of an entry's card.
+    QWidget* focus = window()->focusWidget();
+    QString heldEntry;
+    QString heldButton;
+    bool marked = false;
+    for (QWidget* node = focus; node && node != this; node = node->parentWidget()) {
+        if (node->objectName() == u"reviewCard"_s) {
+            heldEntry = node->property("entryId").toString();
+            heldButton = focus->objectName();
+            marked = keyboardMarkShown(focus);
+        }
+    }
     clearLayout(m_column);
     if (entries.empty()) {
         m_column->addWidget(textLabel(emptySentence(), this, "note"));
         return;
     }
+    QWidget* back = nullptr;
     for (const Json& entry : entries) {
-        m_column->addWidget(card(entry));
+        QWidget* made = card(entry);
+        m_column->addWidget(made);
+        if (!heldEntry.isEmpty() && entryId(entry) == heldEntry) {
+            back = made->findChild<QWidget*>(heldButton);
+        }
     }
     setBusy(m_busy);
+    if (back && back->isEnabled()) {
+        moveKeyboardTo(back, marked);
+    }
 }
 
 QWidget* BookingReviewList::card(const Json& entry) {
     QVBoxLayout* body = nullptr;
     QFrame* frame = makeCard(this, &body);
     frame->setObjectName(u"reviewCard"_s);
+    frame->setProperty("entryId", entryId(entry));
     auto* row = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    const QString title =
-        member(entry, "customer_name", u"مشتری"_s) + u" • "_s + member(entry, "deposit_amount", u"0"_s) + u" تومان"_s;
+    const QString title = member(entry, "customer_name", u"مشتری"_s) + u" • "_s +
+                          member(entry, "deposit_amount", u"0"_s) + u" تومان"_s;
     QLabel* heading = boldLabel(rightToLeftText(title), frame);
     heading->setObjectName(u"reviewTitle"_s);
     heading->setProperty("title", title);
     texts->addWidget(heading);
-    const QString method = member(entry, "payment_method", {}) == u"card"_s ? u"کارتبهکارت"_s : u"انتقال بانکی"_s;
+    const QString method =
+        member(entry, "payment_method", {}) == u"card"_s ? u"کارتبهکارت"_s : u"انتقال بانکی"_s;
     QStringList lines = {u"روش پرداخت: "_s + method,
                          u"شماره پیگیری مشتری: "_s + member(entry, "payment_tracking", u"-"_s),
                          member(entry, "start_at", {})};
@@ -79,12 +115,13 @@ QWidget* BookingReviewList::card(const Json& entry) {
     row->addLayout(texts, 1);
     const AppTheme& theme = AppTheme::current();
     if (!importFailed) {
-        QToolButton* approve =
-            decisionButton(AppIconName::Verified, theme.primary, u"تأیید پرداخت و بررسی نوبت"_s, u"approve"_s, frame);
+        QToolButton* approve = decisionButton(AppIconName::Verified, theme.primary,
+                                              u"تأیید پرداخت و بررسی نوبت"_s, u"approve"_s, frame);
         connect(approve, &QToolButton::clicked, this, [this, entry] { emit decisionAsked(entry, true); });
         row->addWidget(approve, 0, Qt::AlignTop);
     }
-    QToolButton* reject = decisionButton(AppIconName::Close, theme.error, u"رد و حذف درخواست"_s, u"reject"_s, frame);
+    QToolButton* reject =
+        decisionButton(AppIconName::Close, theme.error, u"رد و حذف درخواست"_s, u"reject"_s, frame);
     connect(reject, &QToolButton::clicked, this, [this, entry] { emit decisionAsked(entry, false); });
     row->addWidget(reject, 0, Qt::AlignTop);
     body->addLayout(row);

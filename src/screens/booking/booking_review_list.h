@@ -15,6 +15,10 @@ public:
     explicit BookingReviewList(QWidget* parent = nullptr);
 
     static QString emptySentence();
+    // Who an entry stands for: its id as written (a text as it is, else its JSON), empty without one.
+    static QString entryId(const Json& entry);
+    // Cards for entries in place of those shown. The same entries read again (every sync reads them)
+    // change nothing; the keyboard on a card's button comes back to that entry's button.
     void showEntries(const Json& entries);
     void setBusy(bool busy);
     // The cards' titles in order (customer • deposit).
@@ -27,5 +31,6 @@ private:
     QWidget* card(const Json& entry);
 
     QVBoxLayout* m_column;
+    Json m_shown;  // the entries the cards show
     bool m_busy = false;
 };

@@ -923,16 +923,9 @@ QCoro::Task<> OnlineBookingScreen::decideBooking(Json entry, bool approve) {
     if (failure) {
         showSnackBar(this, *failure);
     } else {
-        const auto idText = [](const Json& item) {
-            const auto found = item.find("id");
-            if (found == item.end()) {
-                return std::string();
-            }
-            return found->is_string() ? found->get<std::string>() : found->dump();
-        };
         Json kept = Json::array();
         for (const Json& item : m_reviewList) {
-            if (idText(item) != idText(entry)) {
+            if (BookingReviewList::entryId(item) != BookingReviewList::entryId(entry)) {
                 kept.push_back(item);
             }
         }
