@@ -956,8 +956,11 @@ int main(int argc, char** argv) {
         closeDialog(accounting, dialog);
     }
     {
-        // The latest expense that can be reclassified.
+        // The latest expense that can be reclassified, at the page's end.
+        QScrollBar* bar = find<LongPage>(accounting, "accountingPage")->verticalScrollBar();
+        bar->setValue(bar->maximum());
         auto* expenses = find<TileListView>(accounting, "expenseList");
+        settle([&] { return expenses->height() > 1; });
         int row = 0;
         while (expenses->tileModel()->rowAt(row).menu.isEmpty()) {
             ++row;
