@@ -34,15 +34,19 @@ TileListView* debtRows(QWidget* root) {
     return root->findChild<TileListView*>("debtRows");
 }
 
-// The debt cards' titles (or amounts), in the list's order.
-QStringList debtCards(QWidget* root, bool amounts = false) {
+// The texts (role's: the titles by default) of the cards of the page's list named name, in its order.
+QStringList cards(QWidget* root, const char* name, int role = Qt::DisplayRole) {
     QStringList found;
-    const QAbstractItemModel* model = debtRows(root)->model();
+    const QAbstractItemModel* model = root->findChild<TileListView*>(name)->model();
     for (int row = 0; row < model->rowCount(); ++row) {
-        found
-            << model->index(row, 0).data(amounts ? TileListModel::TrailingRole : Qt::DisplayRole).toString();
+        found << model->index(row, 0).data(role).toString();
     }
     return found;
+}
+
+// The debt cards' titles (or amounts), in the list's order.
+QStringList debtCards(QWidget* root, bool amounts = false) {
+    return cards(root, "debtRows", amounts ? TileListModel::TrailingRole : Qt::DisplayRole);
 }
 
 // Whether widget stands in the page's view, not parked out of it.
@@ -52,14 +56,6 @@ bool inView(const LongPage* page, const QWidget* widget) {
     }
     return page->viewport()->rect().intersects(
         QRect(widget->mapTo(page->viewport(), QPoint()), widget->size()));
-}
-
-QStringList titles(QWidget* root, const char* name) {
-    QStringList found;
-    for (ListTile* tile : root->findChildren<ListTile*>(name)) {
-        found << tile->title();
-    }
-    return found;
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ private slots:
         retype(dialog->findChild<QLineEdit*>("paymentAmount"), "۵۰٬۰۰۰");
         QVERIFY(clickButton(dialog, "ثبت"));
         QTRY_COMPARE(debtCards(m_screen, true), QStringList{"50,000 تومان"});
-        QTRY_COMPARE(titles(m_screen, "paymentTile").size(), 3);
+        QTRY_COMPARE(cards(m_screen, "paymentList").size(), 3);
         QCOMPARE(m_seed->db()
                      .rawQueryValue("SELECT amount || '|' || note FROM payments ORDER BY id DESC LIMIT 1")
                      .toString(),
@@ -207,10 +203,11 @@ private slots:
         QVERIFY(button.top() > card.center().y() - 8 && button.bottom() <= card.bottom());
 
         // Once every part has answered, the bar's end shows the last of them.
-        QTRY_VERIFY(!titles(m_screen, "paymentTile").isEmpty() && !titles(m_screen, "expenseTile").isEmpty());
+        QTRY_VERIFY(!cards(m_screen, "paymentList").isEmpty() && !cards(m_screen, "expenseList").isEmpty());
         QScrollBar* bar = page->verticalScrollBar();
         bar->setValue(bar->maximum());
         QTRY_VERIFY(inView(page, m_screen->findChild<QWidget*>("expenseList")));
+        QTRY_VERIFY(inView(page, m_screen->findChild<QWidget*>("paymentList")));
         QVERIFY(m_screen->findChild<QWidget*>("paymentList")->y() > debts->geometry().bottom());
 
         debts->setFocus();
@@ -289,21 +286,22 @@ private slots:
         typeText(dialog->findChild<QLineEdit*>("expenseTitle"), " Rent ");
         typeText(dialog->findChild<QLineEdit*>("expenseAmount"), "۱,۵۰۰,۰۰۰");
         QVERIFY(clickButton(dialog, "ثبت"));
-        QTRY_COMPARE(titles(m_screen, "expenseTile"),
+        QTRY_COMPARE(cards(m_screen, "expenseList"),
                      (QStringList{"Rent • 1,500,000 تومان", "Light • 30,000 تومان"}));
         // A note of spaces leaves only the date.
-        QCOMPARE(m_screen->findChildren<ListTile*>("expenseTile").last()->subtitle(), QString("1403/12/15"));
+        QCOMPARE(cards(m_screen, "expenseList", TileListModel::SubtitleRole).last(), QString("1403/12/15"));
 
-        auto* menu = m_screen->findChildren<ListTile*>("expenseTile").first()->findChild<PopupMenuButton*>();
-        QCOMPARE(menuLabels(menu), QStringList{"این هزینه، پرداخت خرید مواد است"});
-        QVERIFY(chooseMenuEntry(menu, "classify"));
+        auto* expenses = m_screen->findChild<TileListView*>("expenseList");
+        QCOMPARE(expenses->tileModel()->rowAt(0).menu.size(), 1);
+        QCOMPARE(expenses->tileModel()->rowAt(0).menu.first().label,
+                 QString("این هزینه، پرداخت خرید مواد است"));
+        QVERIFY(chooseMenuEntry(expenses, 0, "classify"));
         FormDialog* confirm = waitForDialog(m_screen);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, "تأیید"));
-        QTRY_COMPARE(titles(m_screen, "expenseTile").first(),
+        QTRY_COMPARE(cards(m_screen, "expenseList").first(),
                      QString("Rent • 1,500,000 تومان • پرداخت خرید مواد"));
-        menu = m_screen->findChildren<ListTile*>("expenseTile").first()->findChild<PopupMenuButton*>();
-        QCOMPARE(menuLabels(menu), QStringList{"تبدیل به هزینه عمومی"});
+        QCOMPARE(expenses->tileModel()->rowAt(0).menu.first().label, QString("تبدیل به هزینه عمومی"));
         // The month's cash out counts it either way.
         QTRY_COMPARE(texts(m_screen, "boxValue").at(1), QString("1,530,000 تومان"));
     }

@@ -25,6 +25,7 @@
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
 #include "ui/placeholder_view.h"
 #include "ui/snack_bar.h"
@@ -409,6 +410,30 @@ private slots:
         const Row saved = SalonSettings(store()).loyaltySettings();
         QCOMPARE(rowInt(saved, LoyaltySettingsColumn::spend), 0);
         QCOMPARE(rowInt(saved, LoyaltySettingsColumn::value), 2000);
+    }
+
+    // The club's current member stays current as the club is read again with another device's new
+    // customer before it, though another member shares the name.
+    void clubKeepsItsCurrentMember() {
+        m_salon.reset();
+        m_shared = std::make_unique<SharedSeededScreen>(kNow);
+        seed().customer("Sara", "09120000001");
+        seed().customer("Sara", "09120000002");
+        m_screen = new CommercialManagementScreen;
+        QVERIFY(m_shared->show(m_screen, 900, 700));
+        QVERIFY(waitUntilActive(m_shared->navigator()));
+        m_screen->tabs()->setCurrentIndex(2);
+        auto* members = m_screen->findChild<QAbstractItemView*>("loyaltyMembers");
+        QTRY_COMPARE(points(), (QStringList{"Sara 0 امتیاز", "Sara 0 امتیاز"}));
+        moveKeyboardTo(members);
+        members->setCurrentIndex(members->model()->index(1, 0));
+
+        seed().customer("Aida");
+        m_shared->publishRevision();
+        QTRY_COMPARE(members->model()->rowCount(), 3);
+        QCOMPARE(members->currentIndex().row(), 2);
+        QCOMPARE(members->currentIndex().data(LoyaltyMemberModel::PhoneRole).toString(),
+                 QString("09120000002"));
     }
 
     // In the shared account the writes are the store's own statements on the server, and every tab

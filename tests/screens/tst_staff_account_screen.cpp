@@ -40,8 +40,14 @@ private:
     }
     ListTile* card() { return m_screen->findChild<ListTile*>("balanceCard"); }
     QString figure() { return card()->findChild<QLabel*>("figure")->text(); }
+    // The action shown under name; null where the statement offers none.
     QPushButton* button(const char* name) {
-        return m_screen->findChild<QPushButton*>(QString::fromLatin1(name));
+        auto* found = m_screen->findChild<QPushButton*>(QString::fromLatin1(name));
+        return found && found->isVisibleTo(m_screen) ? found : nullptr;
+    }
+    bool shown(const char* name) {
+        const auto* found = m_screen->findChild<QWidget*>(QString::fromLatin1(name));
+        return found && found->isVisibleTo(m_screen);
     }
     FormDialog* press(const char* name) {
         clickOn(button(name));
@@ -69,7 +75,7 @@ private slots:
         openAccount(shima);
         QCOMPARE(card()->title(), QString("تسویهشده"));
         QVERIFY(!button("settleButton")->isEnabled());
-        QVERIFY(m_screen->findChild<ListTile*>("missingContractCard"));
+        QVERIFY(shown("missingContractCard"));
         QVERIFY(!button("endContractButton"));
 
         FormDialog* dialog = press("startContractButton");
@@ -85,7 +91,7 @@ private slots:
         accept(dialog);
         QTRY_VERIFY(button("endContractButton"));
         QVERIFY(!button("startContractButton"));
-        QVERIFY(!m_screen->findChild<ListTile*>("missingContractCard"));
+        QVERIFY(!shown("missingContractCard"));
         QCOMPARE(firstLine("contractList").title, QString("قرارداد ماهانه 30,000,000 تومان"));
         QCOMPARE(firstLine("contractList").subtitle, QString("از 1403/12/12 • جاری"));
 

@@ -170,7 +170,8 @@ private slots:
     }
 
     // The visits are drawn as they come into view: the keyboard's visit stays current through a
-    // reload that brings a newer visit above it, and the profile it opened gives it back.
+    // reload that brings a newer visit above it (the page stays shown meanwhile), and the profile it
+    // opened gives it back.
     void keyboardKeepsItsVisit() {
         const qint64 id = seedMember("الهام", "percent");
         openScreen(id, "الهام");
@@ -178,6 +179,8 @@ private slots:
         QVERIFY(waitUntilActive(window));
         ChoiceChips* chips = shownFigures()->findChild<ChoiceChips*>();
         chips->chip("30")->click();
+        // Another period shows only its progress till its figures come.
+        QCOMPARE(view()->state(), PlaceholderView::State::Progress);
         QTRY_COMPARE(shownVisits().size(), 4);
         TileListView* list = visitList();
         moveKeyboardTo(list);
@@ -187,6 +190,8 @@ private slots:
         m_salon->seed().appointment(m_salon->seed().customer("Nazanin"), id, "2025-03-24T12:00:00.000",
                                     "done", 100000, {"اصلاح"});
         chips->chip("30")->click();  // the chosen chip reads the figures again
+        // The same period read again stays in the user's hands meanwhile.
+        QCOMPARE(view()->state(), PlaceholderView::State::Content);
         QTRY_COMPARE(shownVisits().size(), 6);
         QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(list));
         QCOMPARE(list->currentIndex().row(), 2);

@@ -7,11 +7,15 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "screens/staff/staff_profitability_screen.h"
 #include "support/failing_database_factory.h"
+#include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
@@ -65,6 +69,15 @@ private:
                 {paria, amount, QString::fromLatin1(paidAt)});
         }
     }
+    // The member's card shown, by its title; null while there is none.
+    ListTile* memberCard(const QString& title) {
+        for (ListTile* tile : m_screen->findChildren<ListTile*>("memberCard")) {
+            if (tile->isVisible() && tile->title() == title) {
+                return tile;
+            }
+        }
+        return nullptr;
+    }
     PlaceholderView* view() { return m_screen->findChild<PlaceholderView*>("profitabilityView"); }
     // The newest cards shown (every answer replaces the whole list).
     QStringList shownCards() {
@@ -114,6 +127,45 @@ private slots:
             QCOMPARE(m_screen->period(), period);
         }
         QTRY_COMPARE(shownCards(), cards);
+    }
+
+    // The figures read again are made anew, the period chips with them: the keyboard stays on the
+    // chip it chose the other period with, and on its member's card though another device's change
+    // moves that card down the list.
+    void keyboardStaysThroughAReload_data() {
+        QTest::addColumn<bool>("onChip");
+        QTest::newRow("the other period chosen on its chip") << true;
+        QTest::newRow("another device's change moves its member") << false;
+    }
+    void keyboardStaysThroughAReload() {
+        QFETCH(bool, onChip);
+        std::optional<SeededScreen> local;
+        std::optional<SharedSeededScreen> shared;
+        MoneySeed& seed = onChip ? local.emplace(kNow).seed() : shared.emplace(kNow).seed();
+        seedSalon(seed);
+        m_screen = new StaffProfitabilityScreen;
+        QVERIFY(onChip ? local->show(m_screen, 900) : shared->show(m_screen, 900));
+        QWidget* window = onChip ? local->navigator() : shared->navigator();
+        QVERIFY(waitUntilActive(window));
+        QTRY_COMPARE(shownCards().size(), 4);
+        const QString paria = "پریا - اجاره صندلی";
+        const auto chip = [this] { return m_screen->findChildren<ChoiceChips*>().last()->chip("30"); };
+        if (onChip) {
+            moveKeyboardTo(chip());
+            pressInWindow(window, Qt::Key_Space);
+            QTRY_COMPARE(shownCards().value(0),
+                         card("الهام - پورسانتی", 2, "500,000 تومان", "150,000 تومان", "350,000 تومان"));
+            QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(chip()));
+        } else {
+            moveKeyboardTo(memberCard(paria));
+            const qint64 bahar =
+                seed.db().rawQueryValue("SELECT id FROM staff WHERE name = 'بهار'").toLongLong();
+            seed.appointment(seed.customer("Sara"), bahar, "2025-03-23T10:00:00.000", "done", 9000000);
+            shared->publishRevision();
+            QTRY_VERIFY(shownCards().value(0).startsWith("بهار"));
+            QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(memberCard(paria)));
+        }
+        QVERIFY(keyboardMarkShown(keyboardHolder(window)));
     }
 
     void failedReadShowsItsError() {

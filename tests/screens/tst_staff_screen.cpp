@@ -455,6 +455,44 @@ private slots:
         QTRY_COMPARE(tileTitles(m_screen), (QStringList{"آوا", "الهام رضایی", "بهار"}));
     }
 
+    // A member's menu is open while another device's change reads the list again: it stays open on
+    // that member though another now stands before it, and "toggle" then changes that member; it
+    // closes once its member is gone.
+    void menuStaysOnItsMemberThroughASharedChange_data() {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("a member added before it") << false;
+        QTest::newRow("its member gone") << true;
+    }
+    void menuStaysOnItsMemberThroughASharedChange() {
+        QFETCH(bool, gone);
+        useSharedAccount();
+        addStaff("بهار", "percent", 20);
+        const qint64 paria = addStaff("پریا", "percent", 10);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"بهار", "پریا"}));
+        auto* list = m_screen->findChild<TileListView*>();
+        QVERIFY(clickRowButton(list, 1));
+        QTRY_VERIFY(list->rowMenu()->isVisible());
+
+        if (gone) {
+            sql().execute("DELETE FROM staff WHERE id = ?", {paria});
+        } else {
+            addStaff("آوا", "percent", 10);
+        }
+        m_shared->publishRevision();
+        if (gone) {
+            QTRY_VERIFY(!list->rowMenu()->isVisible());
+            QCOMPARE(tileTitles(m_screen), QStringList{"بهار"});
+            return;
+        }
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"آوا", "بهار", "پریا"}));
+        QVERIFY(list->rowMenu()->isVisible());
+        QVERIFY(chooseShownEntry(list->rowMenu(), "toggle"));
+        QTRY_COMPARE(rowInt(staffRow("پریا"), u"active"), 0);
+        QCOMPARE(rowInt(staffRow("بهار"), u"active"), 1);
+        QCOMPARE(rowInt(staffRow("آوا"), u"active"), 1);
+    }
+
     void sharedEditRefused_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("name");
@@ -503,7 +541,8 @@ private slots:
         QCOMPARE(staffRow("الهام"), before);
     }
 
-    // The account keeps the statement it read: the shared revision redraws it without reading it again.
+    // The account keeps the statement it read: the shared revision shows it again without reading it
+    // again, and without making its parts anew (the keyboard stays on the action it was on).
     void sharedAccountKeepsItsStatement() {
         useSharedAccount();
         const qint64 id = addStaff("پریا", "rent", 1000000);
@@ -511,15 +550,22 @@ private slots:
         m_navigator = std::make_unique<Navigator>();
         m_navigator->replaceAll(account);
         m_navigator->show();
+        QVERIFY(waitUntilActive(m_navigator.get()));
         QTRY_VERIFY(account->findChild<QWidget*>("balanceCard"));
         const QPointer<QWidget> shown = account->findChild<QWidget*>("balanceCard");
         const QString figure = shown->findChild<QLabel*>("figure")->text();
+        const QPointer<QPushButton> settle = account->findChild<QPushButton*>("settleButton");
+        QVERIFY(settle->isEnabled());
+        moveKeyboardTo(settle);
+        QTRY_COMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(settle.get()));
 
         // Another device receives part of the rent that fell due at the end of Esfand.
         StaffAccounting(db()).settleStaff(id, 100000, "cash", "");
         m_shared->publishRevision();
-        QTRY_VERIFY(!shown);  // redrawn
-        QCOMPARE(account->findChild<QWidget*>("balanceCard")->findChild<QLabel*>("figure")->text(), figure);
+        QVERIFY(databaseSettled());
+        QVERIFY(shown);
+        QCOMPARE(shown->findChild<QLabel*>("figure")->text(), figure);
+        QCOMPARE(keyboardHolder(m_navigator.get()), static_cast<QWidget*>(settle.get()));
     }
 };
 

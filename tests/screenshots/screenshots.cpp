@@ -65,6 +65,7 @@
 #include "screens/customers/customer_profile_screen.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/finance/accounting_screen.h"
+#include "screens/finance/money_cards.h"
 #include "screens/finance/real_profit_screen.h"
 #include "screens/finance/receive_payment_screen.h"
 #include "screens/finance/service_profitability_screen.h"
@@ -931,7 +932,7 @@ int main(int argc, char** argv) {
     }
     auto* accounting = shootDestination<AccountingScreen>(
         &window, shell, 7, QStringLiteral("accounting"), [](AccountingScreen* screen) {
-            return !screen->findChildren<ListTile*>(QStringLiteral("paymentTile")).isEmpty() &&
+            return find<TileListView>(screen, "paymentList")->model()->rowCount() > 0 &&
                    find<TileListView>(screen, "debtRows")->model()->rowCount() > 0;
         });
     if (FormDialog* dialog = openedDialog(
@@ -955,11 +956,19 @@ int main(int argc, char** argv) {
         closeDialog(accounting, dialog);
     }
     {
-        auto* menuButton = accounting->findChild<PopupMenuButton*>(QStringLiteral("expenseMenu"));
-        menuButton->click();
-        settle([&] { return menuButton->popupMenu()->isVisible(); });
-        saveWithPopup(&window, menuButton->popupMenu(), QStringLiteral("accounting_expense_menu"));
-        menuButton->popupMenu()->actions().constFirst()->trigger();
+        // The latest expense that can be reclassified, at the page's end.
+        QScrollBar* bar = find<LongPage>(accounting, "accountingPage")->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        auto* expenses = find<TileListView>(accounting, "expenseList");
+        settle([&] { return expenses->height() > 1; });
+        int row = 0;
+        while (expenses->tileModel()->rowAt(row).menu.isEmpty()) {
+            ++row;
+        }
+        expenses->openMenu(row);
+        settle([&] { return expenses->rowMenu()->isVisible(); });
+        saveWithPopup(&window, expenses->rowMenu(), QStringLiteral("accounting_expense_menu"));
+        expenses->rowMenu()->findChild<QAction*>(classifyEntry())->trigger();
         FormDialog* confirm = nullptr;
         settle([&] { return (confirm = accounting->findChild<FormDialog*>()) && confirm->isVisible(); });
         save(confirm, QStringLiteral("accounting_classify_confirm"));

@@ -112,6 +112,9 @@ void ServiceMaterialsScreen::showMaterials(const Rows& materials) {
             }
             const std::optional<double> quantity = quantityOf(materials.at(index - 1));
             return int(quantity && *quantity > 0);
+        },
+        [materials](int index) {
+            return index == 0 ? QString() : rowText(materials.at(index - 1), ServiceMaterialColumn::itemId);
         });
 }
 

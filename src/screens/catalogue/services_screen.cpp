@@ -56,11 +56,12 @@ void ServicesScreen::showServices(const QList<SalonService>& services) {
     QList<TileRow> rows;
     rows.reserve(services.size());
     for (const SalonService& service : services) {
-        rows.append({service.title(),
-                     service.category() + u" • "_s + QString::number(service.durationMinutes()) + u" دقیقه"_s,
-                     std::nullopt,
-                     {{u"materials"_s, u"مواد مصرفی خدمت (اختیاری)"_s},
-                      {u"toggle"_s, service.active() ? u"غیرفعال کردن"_s : u"فعال کردن"_s}}});
+        rows.append({.title = service.title(),
+                     .subtitle = service.category() + u" • "_s + QString::number(service.durationMinutes()) +
+                                 u" دقیقه"_s,
+                     .menu = {{u"materials"_s, u"مواد مصرفی خدمت (اختیاری)"_s},
+                              {u"toggle"_s, service.active() ? u"غیرفعال کردن"_s : u"فعال کردن"_s}},
+                     .key = QString::number(service.id().value_or(0))});
     }
     m_list->setRows(std::move(rows), emptySentence());
 }

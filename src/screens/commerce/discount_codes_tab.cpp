@@ -79,7 +79,8 @@ void DiscountCodesTab::showCodes(const Rows& codes) {
         // A campaign's code tells its customer and state: a longer line.
         [codes](int index) {
             return int(!codes.at(index).value(DiscountCodeColumn::campaignCustomerId).isNull());
-        });
+        },
+        [codes](int index) { return rowText(codes.at(index), DiscountCodeColumn::id); });
 }
 
 QCoro::Task<> DiscountCodesTab::add() {

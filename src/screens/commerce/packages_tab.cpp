@@ -35,7 +35,8 @@ void PackagesTab::showPackages(const Rows& packages) {
     // Each tile is made as the view nears it, so opening the screen styles a screenful only.
     list()->setCards(
         int(packages.size()), [this, packages](int index) { return packageTile(packages.at(index)); },
-        emptySentence());
+        emptySentence(), CardList::Place::Kept, {},
+        [packages](int index) { return rowText(packages.at(index), PackageColumn::id); });
 }
 
 ListTile* PackagesTab::packageTile(const Row& package) {

@@ -84,8 +84,9 @@ void RemindersScreen::showRows(const Rows& rows) {
     // A busy salon has thousands open: each card is made as it is scrolled to, all as of this load.
     const QDateTime now = Clock::now();
     m_list->setCards(
-        int(rows.size()), [this, rows, now](int index) { return card(rows.at(index), now); },
-        emptySentence());
+        int(rows.size()), [this, rows, now](int index) { return card(rows.at(index), now); }, emptySentence(),
+        CardList::Place::Kept, {},
+        [rows](int index) { return rowText(rows.at(index), PendingReminderColumn::id); });
 }
 
 QWidget* RemindersScreen::card(const Row& row, const QDateTime& now) {

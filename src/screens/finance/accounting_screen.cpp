@@ -18,6 +18,7 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/stock/inventory_purchases_screen.h"
 #include "ui/app_bar.h"
+#include "ui/card_parts.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
@@ -42,16 +43,6 @@ QVBoxLayout* addSection(LongPage* page, const QString& objectName) {
     return column;
 }
 
-void replaceContent(QVBoxLayout* section, const QList<QWidget*>& widgets) {
-    while (QLayoutItem* item = section->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (QWidget* widget : widgets) {
-        section->addWidget(widget);
-    }
-}
-
 ListTile* linkCard(const QString& title, const QString& subtitle, AppIconName icon, const QString& name) {
     auto* card = new ListTile;
     card->setObjectName(name);
@@ -65,11 +56,42 @@ ListTile* linkCard(const QString& title, const QString& subtitle, AppIconName ic
 // A debt's card: the customer and the service, the visit's date, and the remaining debt in toman
 // above the button that receives it.
 TileRow debtCard(const Row& row) {
-    return {.title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
-                     rowText(row, ReceivableColumn::serviceTitle),
-            .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
-            .trailing = toman(remainingDebtOf(row)),
-            .trailingButton = u"دریافت"_s};
+    return {
+        .title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
+                 rowText(row, ReceivableColumn::serviceTitle),
+        .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
+        .trailing = toman(remainingDebtOf(row)),
+        .trailingButton = u"دریافت"_s,
+        .key = rowText(row, ReceivableColumn::sourceType) + u':' + rowText(row, ReceivableColumn::sourceId)};
+}
+
+TileRow paymentCard(const Row& payment) {
+    return {.title = paymentTitle(payment),
+            .subtitle = paymentSubtitle(payment, u"پرسنل: "_s),
+            .avatar = AppIconName::Payments,
+            .key = rowText(payment, RecentPaymentColumn::id)};
+}
+
+// An ordinary expense carries the reclassification menu.
+TileRow expenseCard(const Row& expense) {
+    TileRow card{.title = expenseTitle(expense),
+                 .subtitle = expenseSubtitle(expense),
+                 .avatar = AppIconName::Wallet,
+                 .key = rowText(expense, ExpenseColumn::id)};
+    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
+        card.menu = {{classifyEntry(), *label}};
+    }
+    return card;
+}
+
+// A list of the page whose cards show two lines under their title, and in its place while it has
+// none, sentence.
+TileListView* addList(LongPage* page, const QString& objectName, const QString& sentence, QWidget** none) {
+    *none = textLine(sentence, u"emptyText"_s);
+    page->addPart(*none);
+    TileListView* list = page->addRows(2);
+    list->setObjectName(objectName);
+    return list;
 }
 
 ListTile* emptyCard(const QString& sentence) {
@@ -115,9 +137,11 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     connect(m_debts, &TileListView::buttonClicked, this,
             [this](int row) { startTask(this, payDebt(m_debtRows.at(row))); });
     m_page->addPart(sectionHeading(u"آخرین دریافتها"_s));
-    m_payments = addSection(m_page, u"paymentList"_s);
+    m_payments = addList(m_page, u"paymentList"_s, noPaymentSentence(), &m_noPayments);
     m_page->addPart(sectionHeading(u"آخرین خروج وجه (منو: اصلاح نوع هزینه قدیمی)"_s));
-    m_expenses = addSection(m_page, u"expenseList"_s);
+    m_expenses = addList(m_page, u"expenseList"_s, noExpenseSentence(), &m_noExpenses);
+    connect(m_expenses, &TileListView::menuChosen, this,
+            [this](int row) { startTask(this, classify(m_expenseRows.at(row))); });
     frame->addWidget(m_page, 1);
 
     auto* expenseButton = new FloatingActionButton(AppIconName::Add, u"ثبت هزینه"_s, this);
@@ -179,16 +203,21 @@ void AccountingScreen::reload() {
                         [this](const Rows& rows) { showPayments(rows); }));
     startTask(this, loadLatestOrEmpty(
                         m_expenseRequest, [](AppDatabase& db) { return CashFigures(db).recentExpenses(); },
-                        [this](const Rows& rows) { showExpenses(rows); }));
+                        [this](Rows rows) { showExpenses(std::move(rows)); }));
 }
 
 void AccountingScreen::showMonth(const Row& figures) {
-    replaceContent(m_month,
-                   {twoByTwo({
-                       figureBox(u"دریافتی واقعی"_s, toman(rowInt(figures, DashboardColumn::income))),
-                       figureBox(u"خروج وجه"_s, toman(rowInt(figures, DashboardColumn::expenses))),
-                       figureBox(u"مانده نقدی"_s, toman(rowInt(figures, DashboardColumn::profit))),
-                   })});
+    // The same figures read again stay as they stand.
+    if (m_monthShown && *m_monthShown == figures) {
+        return;
+    }
+    m_monthShown = figures;
+    clearLayout(m_month);
+    m_month->addWidget(twoByTwo({
+        figureBox(u"دریافتی واقعی"_s, toman(rowInt(figures, DashboardColumn::income))),
+        figureBox(u"خروج وجه"_s, toman(rowInt(figures, DashboardColumn::expenses))),
+        figureBox(u"مانده نقدی"_s, toman(rowInt(figures, DashboardColumn::profit))),
+    }));
 }
 
 void AccountingScreen::showDebts(Rows rows, QList<TileRow> cards) {
@@ -199,29 +228,25 @@ void AccountingScreen::showDebts(Rows rows, QList<TileRow> cards) {
 }
 
 void AccountingScreen::showPayments(const Rows& rows) {
-    QList<QWidget*> cards;
+    QList<TileRow> cards;
+    cards.reserve(rows.size());
     for (const Row& row : rows) {
-        cards << paymentTile(row, u"پرسنل: "_s);
+        cards.append(paymentCard(row));
     }
-    if (cards.isEmpty()) {
-        cards << textLine(noPaymentSentence(), u"emptyText"_s);
-    }
-    replaceContent(m_payments, cards);
+    m_noPayments->setVisible(cards.isEmpty());
+    m_payments->tileModel()->setRows(std::move(cards));
 }
 
-void AccountingScreen::showExpenses(const Rows& rows) {
-    QList<QWidget*> cards;
-    for (const Row& row : rows) {
-        PopupMenuButton* menu = nullptr;
-        cards << expenseTile(row, &menu);
-        if (menu) {
-            connect(menu, &PopupMenuButton::chosen, this, [this, row] { startTask(this, classify(row)); });
-        }
+void AccountingScreen::showExpenses(Rows rows) {
+    QList<TileRow> cards;
+    cards.reserve(rows.size());
+    for (const Row& row : std::as_const(rows)) {
+        cards.append(expenseCard(row));
     }
-    if (cards.isEmpty()) {
-        cards << textLine(noExpenseSentence(), u"emptyText"_s);
-    }
-    replaceContent(m_expenses, cards);
+    // An expense's menu open through the reload stays on its expense, which it then acts on.
+    m_expenseRows = std::move(rows);
+    m_noExpenses->setVisible(cards.isEmpty());
+    m_expenses->tileModel()->setRows(std::move(cards));
 }
 
 QCoro::Task<> AccountingScreen::payDebt(Row receivable) {

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QWidget>
+#include <optional>
 
 #include "core/calendar_periods.h"
 #include "core/let_go.h"
@@ -38,7 +39,7 @@ private:
     // The debts and their cards, made with the read.
     void showDebts(Rows rows, QList<TileRow> cards);
     void showPayments(const Rows& rows);
-    void showExpenses(const Rows& rows);
+    void showExpenses(Rows rows);
     QCoro::Task<> payDebt(Row receivable);
     QCoro::Task<> addExpense();
     QCoro::Task<> classify(Row expense);
@@ -48,12 +49,16 @@ private:
     QVBoxLayout* m_month;
     ListTile* m_noDebts;
     TileListView* m_debts;
-    QVBoxLayout* m_payments;
-    QVBoxLayout* m_expenses;
+    QWidget* m_noPayments;
+    TileListView* m_payments;
+    QWidget* m_noExpenses;
+    TileListView* m_expenses;
     LatestRequest* m_monthRequest;
     LatestRequest* m_debtRequest;
     LatestRequest* m_paymentRequest;
     LatestRequest* m_expenseRequest;
     LongPage* m_page;
     FreedElsewhere<Rows> m_debtRows;  // the debts shown, one a card
+    Rows m_expenseRows;               // the expenses shown, one a card
+    std::optional<Row> m_monthShown;
 };

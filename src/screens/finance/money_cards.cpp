@@ -149,15 +149,6 @@ QString paymentSubtitle(const Row& payment, const QString& staffLead) {
            storedJalaliDate(rowText(payment, RecentPaymentColumn::paidAt));
 }
 
-ListTile* paymentTile(const Row& payment, const QString& staffLead) {
-    auto* tile = new ListTile;
-    tile->setObjectName(u"paymentTile"_s);
-    tile->setLeading(new Avatar(AppIconName::Payments));
-    tile->setTitle(paymentTitle(payment));
-    tile->setSubtitle(paymentSubtitle(payment, staffLead));
-    return tile;
-}
-
 QString expenseTitle(const Row& expense) {
     const bool marked = rowInt(expense, ExpenseColumn::materialPurchase) == 1;
     return rowText(expense, ExpenseColumn::title) + u" • "_s + toman(rowInt(expense, ExpenseColumn::amount)) +
@@ -180,23 +171,6 @@ std::optional<QString> expenseMenuLabel(const Row& expense) {
     }
     return rowInt(expense, ExpenseColumn::materialPurchase) == 1 ? u"تبدیل به هزینه عمومی"_s
                                                                  : u"این هزینه، پرداخت خرید مواد است"_s;
-}
-
-ListTile* expenseTile(const Row& expense, PopupMenuButton** menu) {
-    *menu = nullptr;
-    auto* tile = new ListTile;
-    tile->setObjectName(u"expenseTile"_s);
-    tile->setLeading(new Avatar(AppIconName::Wallet));
-    tile->setTitle(expenseTitle(expense));
-    tile->setSubtitle(expenseSubtitle(expense));
-    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
-        auto* button = new PopupMenuButton(tile);
-        button->setObjectName(u"expenseMenu"_s);
-        button->addEntry(classifyEntry(), *label);
-        tile->setTrailing(button);
-        *menu = button;
-    }
-    return tile;
 }
 
 QCoro::Task<bool> reclassifyExpense(QWidget* screen, Row expense) {

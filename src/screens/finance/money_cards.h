@@ -9,7 +9,6 @@
 #include "ui/icons.h"
 
 class ListTile;
-class PopupMenuButton;
 class QFrame;
 class QLabel;
 class QVBoxLayout;
@@ -26,7 +25,8 @@ QString storedJalaliDate(const QString& storedTime);
 
 // A bold heading over a section of a page.
 QLabel* sectionHeading(const QString& text);
-// A wrapped plain-text line, right to left even when a Latin word leads it, in the given style role ("note", "smallNote", "error"; empty: plain).
+// A wrapped plain-text line, right to left even when a Latin word leads it, in the given style role ("note",
+// "smallNote", "error"; empty: plain).
 QLabel* textLine(const QString& text, const QString& role = {});
 
 // An empty card named name; its content goes into column.
@@ -44,23 +44,18 @@ QWidget* figureBox(const QString& label, const QString& value, const QString& sm
 // The boxes two in a row.
 QWidget* twoByTwo(const QList<QWidget*>& boxes);
 
-// A payment card (a row of recentPayments or of the summary's details): the customer (or "مشتری")
-// and the amount, then the service title (or "پرداخت"), and on a second line staffLead, the staff
-// name (or "-"), the method's label and the date.
-ListTile* paymentTile(const Row& payment, const QString& staffLead);
-// Its two texts, for lists that draw their cards.
+// A payment card's texts (a row of recentPayments or of the summary's details): the customer (or
+// "مشتری") and the amount, then the service title (or "پرداخت"), and on a second line staffLead, the
+// staff name (or "-"), the method's label and the date.
 QString paymentTitle(const Row& payment);
 QString paymentSubtitle(const Row& payment, const QString& staffLead);
 
-// An expense card (a row of recentExpenses or of the summary's expense details): the title, the
-// amount and the material-purchase mark, then the date and the trimmed note. Only an ordinary
-// expense (id above 0, no purchase) carries the reclassification menu, returned through menu.
-ListTile* expenseTile(const Row& expense, PopupMenuButton** menu);
-// Its two texts, for lists that draw their cards.
+// An expense card's texts (a row of recentExpenses or of the summary's expense details): the title,
+// the amount and the material-purchase mark, then the date and the trimmed note.
 QString expenseTitle(const Row& expense);
 QString expenseSubtitle(const Row& expense);
-// The label of the reclassification entry (its value is classifyEntry()); none for an expense that
-// keeps its kind.
+// The label of the reclassification entry (its value is classifyEntry()), which only an ordinary
+// expense (id above 0, no purchase) carries; none for an expense that keeps its kind.
 std::optional<QString> expenseMenuLabel(const Row& expense);
 inline QString classifyEntry() {
     return QStringLiteral("classify");

@@ -46,18 +46,24 @@ QCoro::Task<> RealProfitScreen::reload() {
 }
 
 void RealProfitScreen::showReport(const Row& figures) {
-    // Each card is made as the view nears it, the ones below the fold once it is scrolled to.
-    QList<std::function<QWidget*()>> cards;
-
-    cards << [this] {
-        auto* periods = new SegmentedChoice({{u"month"_s, u"این ماه"_s}, {u"30"_s, u"۳۰ روز"_s}}, m_key);
-        periods->setObjectName(u"periodChoice"_s);
-        connect(periods, &SegmentedChoice::changed, this, [this](const QString& key) {
-            m_key = key;
-            startTask(this, reload());
-        });
-        return periods;
+    // Each card is made as the view nears it, the ones below the fold once it is scrolled to. Its key
+    // tells which line it is, so that the keyboard stays on its line where the warning comes or goes.
+    struct Card {
+        QString key;
+        std::function<QWidget*()> make;
     };
+    QList<Card> cards;
+
+    cards << Card{
+        u"period"_s, [this] {
+            auto* periods = new SegmentedChoice({{u"month"_s, u"این ماه"_s}, {u"30"_s, u"۳۰ روز"_s}}, m_key);
+            periods->setObjectName(u"periodChoice"_s);
+            connect(periods, &SegmentedChoice::changed, this, [this](const QString& key) {
+                m_key = key;
+                startTask(this, reload());
+            });
+            return periods;
+        }};
 
     const QList<std::pair<QString, QStringView>> rows = {
         {u"دریافتی نقدی (جدا از درآمد خدمات)"_s, RealProfitColumn::income},
@@ -74,53 +80,60 @@ void RealProfitScreen::showReport(const Row& figures) {
         {u"ارزش فعلی موجودی مواد"_s, RealProfitColumn::inventoryValue},
     };
     for (const auto& [label, key] : rows) {
-        cards << [label, amount = rowReal(figures, key)] { return moneyRow(label, amount); };
+        cards << Card{key.toString(),
+                      [label, amount = rowReal(figures, key)] { return moneyRow(label, amount); }};
     }
     if (rowInt(figures, RealProfitColumn::unpricedMaterials) > 0) {
-        cards << [] {
-            QLabel* warning = textLine(
-                u"برخی مصرفها با بهای صفر ثبت شدهاند؛ اگر مواد رایگان نبودهاند، سود این گزارش بیش از مقدار واقعی است."_s,
-                u"error"_s);
-            warning->setObjectName(u"unpricedWarning"_s);
-            return warning;
-        };
+        cards << Card{
+            u"unpriced"_s, [] {
+                QLabel* warning = textLine(
+                    u"برخی مصرفها با بهای صفر ثبت شدهاند؛ اگر مواد رایگان نبودهاند، سود این گزارش بیش از مقدار واقعی است."_s,
+                    u"error"_s);
+                warning->setObjectName(u"unpricedWarning"_s);
+                return warning;
+            }};
     }
-    cards << [] {
-        auto* divider = new QFrame;
-        divider->setProperty("role", u"divider"_s);
-        divider->setFixedHeight(1);
-        return divider;
-    };
-    cards << [profit = rowReal(figures, RealProfitColumn::realProfit)] {
-        return moneyRow(u"سود واقعی تقریبی"_s, profit, true);
-    };
-    cards << [rentAmount = rowReal(figures, RealProfitColumn::contractualRent)] {
-        auto* rent = new ListTile;
-        rent->setObjectName(u"contractualRent"_s);
-        rent->setTitle(u"اجاره قراردادی صندلیها: "_s + toman(rentAmount));
-        rent->setSubtitle(
-            u"این مبلغ فقط قرارداد ماهانه پرسنل اجارهای است و تا وقتی دریافت واقعی آن ثبت نشده باشد، به درآمد و سود اضافه نمیشود."_s);
-        if (auto* title = rent->findChild<QLabel*>(u"tileTitle"_s)) {
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
-        }
-        return rent;
-    };
-    cards << [] {
-        return textLine(
-            u"فرمول سود: درآمد خدمات انجامشده پس از تخفیف + دریافتی پکیج و اجاره − هزینه عمومی (بدون خرید مواد و تسویه پرسنل) − پورسانت پرسنل پورسانتی − حقوق ثابت − بهای مواد مصرفشده. وصول بدهی خدمت در روز دیگر، دوباره درآمد نیست. خرید مواد فقط خروج وجه است و هنگام مصرف از سود کم میشود."_s,
-            u"note"_s);
-    };
+    cards << Card{u"divider"_s, [] {
+                      auto* divider = new QFrame;
+                      divider->setProperty("role", u"divider"_s);
+                      divider->setFixedHeight(1);
+                      return divider;
+                  }};
+    cards << Card{RealProfitColumn::realProfit.toString(),
+                  [profit = rowReal(figures, RealProfitColumn::realProfit)] {
+                      return moneyRow(u"سود واقعی تقریبی"_s, profit, true);
+                  }};
+    cards << Card{
+        RealProfitColumn::contractualRent.toString(),
+        [rentAmount = rowReal(figures, RealProfitColumn::contractualRent)] {
+            auto* rent = new ListTile;
+            rent->setObjectName(u"contractualRent"_s);
+            rent->setTitle(u"اجاره قراردادی صندلیها: "_s + toman(rentAmount));
+            rent->setSubtitle(
+                u"این مبلغ فقط قرارداد ماهانه پرسنل اجارهای است و تا وقتی دریافت واقعی آن ثبت نشده باشد، به درآمد و سود اضافه نمیشود."_s);
+            if (auto* title = rent->findChild<QLabel*>(u"tileTitle"_s)) {
+                QFont bold = title->font();
+                bold.setBold(true);
+                title->setFont(bold);
+            }
+            return rent;
+        }};
+    cards << Card{
+        u"formula"_s, [] {
+            return textLine(
+                u"فرمول سود: درآمد خدمات انجامشده پس از تخفیف + دریافتی پکیج و اجاره − هزینه عمومی (بدون خرید مواد و تسویه پرسنل) − پورسانت پرسنل پورسانتی − حقوق ثابت − بهای مواد مصرفشده. وصول بدهی خدمت در روز دیگر، دوباره درآمد نیست. خرید مواد فقط خروج وجه است و هنگام مصرف از سود کم میشود."_s,
+                u"note"_s);
+        }};
     // Few and unlike: each is measured, and the figures are one Tab stop, the arrows walking them.
     m_view->setCards(
         int(cards.size()),
         [cards](int index) {
-            QWidget* card = cards.at(index)();
+            QWidget* card = cards.at(index).make();
             if (qobject_cast<ListTile*>(card) || card->objectName() == u"unpricedWarning"_s) {
                 markListEntry(card);
             }
             return card;
         },
-        {}, CardList::Place::Kept, [](int index) { return index; });
+        {}, CardList::Place::Kept, [](int index) { return index; },
+        [cards](int index) { return cards.at(index).key; });
 }

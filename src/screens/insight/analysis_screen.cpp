@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -77,7 +78,7 @@ AnalysisScreen::AnalysisScreen(QWidget* parent)
     });
     contentLayout->addWidget(chips);
     QVBoxLayout* columnLayout = nullptr;
-    QScrollArea* scroll = scrollingColumn(content, &columnLayout, 10);
+    m_scroll = scrollingColumn(content, &columnLayout, 10);
     QWidget* column = columnLayout->parentWidget();
     m_error = new MessageLabel(column);
     m_error->setProperty("role", u"error"_s);
@@ -88,7 +89,7 @@ AnalysisScreen::AnalysisScreen(QWidget* parent)
     m_cards->setSpacing(10);
     columnLayout->addLayout(m_cards);
     columnLayout->addStretch();
-    contentLayout->addWidget(scroll, 1);
+    contentLayout->addWidget(m_scroll, 1);
     m_pages->addWidget(content);
 
     SharedRefresh::attach(this, [this] { startTask(this, rebuild()); });
@@ -96,6 +97,7 @@ AnalysisScreen::AnalysisScreen(QWidget* parent)
 }
 
 QCoro::Task<> AnalysisScreen::rebuild() {
+    const QString key = m_periodKey;
     const AnalysisPeriod period = analysisPeriod(m_periodKey, Clock::now());
     BusinessAnalysisService service(AppDatabase::instance());
     QCoro::Task<std::optional<QList<BusinessInsight>>> latest =
@@ -104,7 +106,7 @@ QCoro::Task<> AnalysisScreen::rebuild() {
     try {
         const std::optional<QList<BusinessInsight>> insights = co_await std::move(latest);
         if (insights) {
-            showInsights(*insights);
+            showInsights(key, *insights);
         }
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -114,17 +116,27 @@ QCoro::Task<> AnalysisScreen::rebuild() {
     }
 }
 
-void AnalysisScreen::showInsights(const QList<BusinessInsight>& insights) {
+void AnalysisScreen::showInsights(const QString& key, const QList<BusinessInsight>& insights) {
+    const ListPlace place = m_listing.show(key);
+    // The same cards computed again stay as they stand; another period's open at the column's top.
+    if (m_shown == insights && m_error->isHidden() && m_pages->currentIndex() == 1) {
+        return;
+    }
+    m_shown = insights;
     clearLayout(m_cards);
     for (const BusinessInsight& insight : insights) {
         m_cards->addWidget(insightCard(insight, m_cards->parentWidget()));
     }
     m_error->hide();
     m_pages->setCurrentIndex(1);
+    if (place == ListPlace::Top) {
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
 }
 
 void AnalysisScreen::showFailure(const QString& text) {
     // The chips stay, so another period or a new opening can try again.
+    m_shown.clear();
     clearLayout(m_cards);
     m_error->setMessage(withoutLeading(text, AppError::prefix(AppError::Kind::State)));
     m_error->show();

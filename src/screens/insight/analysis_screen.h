@@ -5,10 +5,12 @@
 #include <QWidget>
 
 #include "services/business_analysis_service.h"
+#include "ui/view_place.h"
 
 class ChoiceChips;
 class LatestRequest;
 class MessageLabel;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -23,12 +25,15 @@ public:
 
 private:
     QCoro::Task<> rebuild();
-    void showInsights(const QList<BusinessInsight>& insights);
+    void showInsights(const QString& key, const QList<BusinessInsight>& insights);
     void showFailure(const QString& text);
 
     QString m_periodKey;
+    Listing<QString> m_listing;  // the period the cards are of
     QStackedWidget* m_pages;
+    QScrollArea* m_scroll;
     QVBoxLayout* m_cards;
+    QList<BusinessInsight> m_shown;
     MessageLabel* m_error;
     LatestRequest* m_request;
 };

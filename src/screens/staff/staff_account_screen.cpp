@@ -14,7 +14,6 @@
 #include "core/staff_contract.h"
 #include "screens/staff/staff_account_dialogs.h"
 #include "ui/app_bar.h"
-#include "ui/card_parts.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/jalali_date_picker.h"
@@ -52,6 +51,12 @@ ListTile* figureTile(const QString& title, const QString& subtitle, qint64 amoun
     return tile;
 }
 
+// Shows a new title and amount on a figureTile.
+void setFigure(ListTile* tile, const QString& title, qint64 amount) {
+    tile->setTitle(title);
+    tile->findChild<QLabel*>(u"figure"_s)->setText(toman(amount));
+}
+
 QFrame* divider(QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setProperty("role", u"divider"_s);
@@ -85,9 +90,9 @@ StaffAccountScreen::StaffAccountScreen(qint64 staffId, const QString& name, QWid
     m_page->setObjectName(u"accountStatement"_s);
     m_placeholder->setContent(m_page);
     auto* head = new QWidget;
-    m_head = new QVBoxLayout(head);
-    m_head->setContentsMargins(0, 0, 0, 0);
-    m_head->setSpacing(8);
+    m_headLayout = new QVBoxLayout(head);
+    m_headLayout->setContentsMargins(0, 0, 0, 0);
+    m_headLayout->setSpacing(8);
     m_page->addPart(head);
     m_contracts = m_page->addRows(1);
     m_contracts->setObjectName(u"contractList"_s);
@@ -139,8 +144,11 @@ QCoro::Task<> StaffAccountScreen::reload() {
             for (const Row& c : std::as_const(account.statement.contracts)) {
                 account.contracts.append(
                     {.title = u"قرارداد ماهانه "_s + toman(rowInt(c, StaffContractColumn::monthlyAmount)),
-                     .subtitle = contractPeriod(c)});
+                     .subtitle = contractPeriod(c),
+                     .key = rowText(c, StaffContractColumn::id)});
             }
+            // An entry stands for no record of its own (a contract's month, a visit's commission):
+            // its lines have no key, and stay as they are where they read again as they were.
             const Rows entries = std::exchange(account.statement.entries, {});
             account.entries.reserve(entries.size());
             for (const Row& entry : entries) {
@@ -153,7 +161,8 @@ QCoro::Task<> StaffAccountScreen::reload() {
                 account.settlements.append(
                     {.title = toman(rowInt(s, StaffSettlementColumn::amount)),
                      .subtitle = jalaliDate(rowTime(s, StaffSettlementColumn::paidAt).value_or(QDateTime())) +
-                                 u" • "_s + rowText(s, StaffSettlementColumn::note)});
+                                 u" • "_s + rowText(s, StaffSettlementColumn::note),
+                     .key = rowText(s, StaffSettlementColumn::id)});
             }
             return account;
         },
@@ -164,6 +173,39 @@ QCoro::Task<> StaffAccountScreen::reload() {
         [this](const QString& failure) { m_placeholder->showError(u"خطا در دریافت حساب: "_s + failure); });
 }
 
+void StaffAccountScreen::makeHead() {
+    QWidget* head = m_headLayout->parentWidget();
+    const auto addAction = [this, head](AppIconName icon, const char* name,
+                                        std::function<QCoro::Task<>()> run) {
+        auto* button = new QPushButton(appIcon(icon, AppTheme::current().onPrimary, 20), QString(), head);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, [this, run] { startTask(this, run()); });
+        m_actions.append(button);
+        return button;
+    };
+    m_head.balance = figureTile(QString(), u"مانده کل تا امروز، شامل ماههای قبل"_s, 0, head);
+    m_head.balance->setObjectName(u"balanceCard"_s);
+    m_head.due = figureTile(QString(), {}, 0, head);
+    m_head.paid = figureTile(QString(), {}, 0, head);
+    m_head.settle = addAction(AppIconName::Payments, "settleButton", [this] { return settle(); });
+    m_head.note = line(QString(), u"note"_s, head);
+    m_head.missingContract = new ListTile(head);
+    m_head.missingContract->setObjectName(u"missingContractCard"_s);
+    m_head.missingContract->setTitle(
+        u"تاریخ شروع قرارداد مشخص نشده؛ برای محاسبه حقوق یا اجاره، ابتدا قرارداد را ثبت کنید."_s);
+    m_head.startContract =
+        addAction(AppIconName::CalendarMonth, "startContractButton", [this] { return contract(); });
+    m_head.startContract->setText(u"ثبت شروع قرارداد"_s);
+    m_head.endContract =
+        addAction(AppIconName::CalendarMonth, "endContractButton", [this] { return endContract(); });
+    m_head.endContract->setText(u"تعیین آخرین روز قرارداد"_s);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_head.balance, m_head.due, m_head.paid, m_head.settle, m_head.note,
+                                         m_head.missingContract, m_head.startContract, m_head.endContract}) {
+        m_headLayout->addWidget(widget);
+    }
+}
+
 void StaffAccountScreen::showAccount(const Account& account) {
     const StaffStatement& statement = account.statement;
     const Row& staff = statement.staff;
@@ -172,59 +214,25 @@ void StaffAccountScreen::showAccount(const Account& account) {
     const bool monthly = workType != WorkType::percent;
     const qint64 balance = statement.balance;
 
-    clearLayout(m_head);
-    QWidget* head = m_head->parentWidget();
-    m_actions.clear();
-    const auto addAction = [this, head](const QString& text, AppIconName icon, const char* name,
-                                        std::function<QCoro::Task<>()> run) {
-        auto* button = new QPushButton(appIcon(icon, AppTheme::current().onPrimary, 20), text, head);
-        button->setObjectName(QString::fromLatin1(name));
-        connect(button, &QPushButton::clicked, this, [this, run] { startTask(this, run()); });
-        m_head->addWidget(button);
-        m_actions.append(button);
-        return button;
-    };
-
-    ListTile* card = figureTile(balanceTitle(balance, rent), u"مانده کل تا امروز، شامل ماههای قبل"_s,
-                                std::llabs(balance), head);
-    card->setObjectName(u"balanceCard"_s);
-    m_head->addWidget(card);
-    m_head->addWidget(
-        figureTile(rent ? u"اجاره سررسیدشده"_s : u"استحقاق سررسیدشده"_s, {}, statement.due, head));
-    m_head->addWidget(
-        figureTile(rent ? u"اجاره دریافتشده"_s : u"پرداختشده به پرسنل"_s, {}, statement.paid, head));
-    QPushButton* settleButton =
-        addAction(rent ? u"دریافت اجاره"_s : u"پرداخت به پرسنل"_s, AppIconName::Payments, "settleButton",
-                  [this, balance, rent] { return settle(balance, rent); });
-    settleButton->setProperty("needsBalance", balance >= 1);
-
-    if (monthly) {
-        m_head->addWidget(line(
-            u"حقوق و اجاره در پایان هر ماه شمسی سررسید میشوند. ماه جاری تا پایان ماه به مانده قابل تسویه اضافه نمیشود."_s,
-            u"note"_s, head));
-        if (statement.contracts.isEmpty()) {
-            auto* missing = new ListTile(head);
-            missing->setObjectName(u"missingContractCard"_s);
-            missing->setTitle(
-                u"تاریخ شروع قرارداد مشخص نشده؛ برای محاسبه حقوق یا اجاره، ابتدا قرارداد را ثبت کنید."_s);
-            m_head->addWidget(missing);
-        }
-        const bool running =
-            std::any_of(statement.contracts.cbegin(), statement.contracts.cend(),
-                        [](const Row& c) { return c.value(StaffContractColumn::endAt).isNull(); });
-        if (!running && rowInt(staff, StaffColumn::active) == 1) {
-            addAction(u"ثبت شروع قرارداد"_s, AppIconName::CalendarMonth, "startContractButton",
-                      [this, staff] { return contract(staff); });
-        }
-        if (running) {
-            addAction(u"تعیین آخرین روز قرارداد"_s, AppIconName::CalendarMonth, "endContractButton",
-                      [this] { return endContract(); });
-        }
-    } else {
-        m_head->addWidget(line(
-            u"پورسانت با انجامشدن خدمت ایجاد میشود، حتی اگر مشتری هنوز پرداخت نکرده باشد. مبنا مبلغ خدمت پیش از تخفیف است."_s,
-            u"note"_s, head));
+    if (!m_head.balance) {
+        makeHead();
     }
+    setFigure(m_head.balance, balanceTitle(balance, rent), std::llabs(balance));
+    setFigure(m_head.due, rent ? u"اجاره سررسیدشده"_s : u"استحقاق سررسیدشده"_s, statement.due);
+    setFigure(m_head.paid, rent ? u"اجاره دریافتشده"_s : u"پرداختشده به پرسنل"_s, statement.paid);
+    m_head.settle->setText(rent ? u"دریافت اجاره"_s : u"پرداخت به پرسنل"_s);
+    m_head.settle->setProperty("needsBalance", balance >= 1);
+    m_head.note->setText(
+        monthly
+            ? u"حقوق و اجاره در پایان هر ماه شمسی سررسید میشوند. ماه جاری تا پایان ماه به مانده قابل تسویه اضافه نمیشود."_s
+            : u"پورسانت با انجامشدن خدمت ایجاد میشود، حتی اگر مشتری هنوز پرداخت نکرده باشد. مبنا مبلغ خدمت پیش از تخفیف است."_s);
+    const bool running =
+        std::any_of(statement.contracts.cbegin(), statement.contracts.cend(),
+                    [](const Row& c) { return c.value(StaffContractColumn::endAt).isNull(); });
+    m_head.missingContract->setVisible(monthly && statement.contracts.isEmpty());
+    m_head.startContract->setVisible(monthly && !running && rowInt(staff, StaffColumn::active) == 1);
+    m_head.endContract->setVisible(monthly && running);
+
     m_contracts->tileModel()->setRows(monthly ? account.contracts : QList<TileRow>());
     m_rentNote->setVisible(rent);
     m_entries->tileModel()->setRows(account.entries);
@@ -288,8 +296,9 @@ QCoro::Task<> StaffAccountScreen::endContract() {
     co_await std::move(acted);
 }
 
-QCoro::Task<> StaffAccountScreen::contract(Row staff) {
+QCoro::Task<> StaffAccountScreen::contract() {
     QPointer<StaffAccountScreen> self(this);
+    const Row staff = m_account->statement.staff;
     const bool rent = rowText(staff, StaffColumn::workType) == WorkType::rent;
     auto* dialog =
         new ContractDialog(rowInt(staff, rent ? StaffColumn::monthlyRent : StaffColumn::fixedSalary),
@@ -312,8 +321,11 @@ QCoro::Task<> StaffAccountScreen::contract(Row staff) {
     co_await std::move(acted);
 }
 
-QCoro::Task<> StaffAccountScreen::settle(qint64 balance, bool rent) {
+QCoro::Task<> StaffAccountScreen::settle() {
     QPointer<StaffAccountScreen> self(this);
+    // The balance shown.
+    const qint64 balance = m_account->statement.balance;
+    const bool rent = rowText(m_account->statement.staff, StaffColumn::workType) == WorkType::rent;
     auto* dialog = new SettleDialog(balance, rent, this);
     QCoro::Task<bool> asked = accepted(this, dialog);
     const bool answered = co_await std::move(asked);

@@ -12,8 +12,10 @@
 
 class AppDatabase;
 class LatestRequest;
+class ListTile;
 class LongPage;
 class PlaceholderView;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -39,20 +41,35 @@ private:
         QList<TileRow> settlements;
     };
 
+    // The head's figures, actions and notes, made with the first statement and kept after it: a
+    // statement read again changes what they show, never the widgets the keyboard is on.
+    struct Head {
+        ListTile* balance = nullptr;
+        ListTile* due = nullptr;
+        ListTile* paid = nullptr;
+        QPushButton* settle = nullptr;
+        QLabel* note = nullptr;
+        ListTile* missingContract = nullptr;
+        QPushButton* startContract = nullptr;
+        QPushButton* endContract = nullptr;
+    };
+
     QCoro::Task<> reload();
+    void makeHead();
     void showAccount(const Account& account);
     // Runs one account action: nothing while another runs; reloads after success; shows a failure.
     QCoro::Task<> act(std::function<void(AppDatabase&)> action);
     void error(const QString& text);
     void setBusy(bool busy);
     QCoro::Task<> endContract();
-    QCoro::Task<> contract(Row staff);
-    QCoro::Task<> settle(qint64 balance, bool rent);
+    QCoro::Task<> contract();
+    QCoro::Task<> settle();
 
     qint64 m_staffId;
     PlaceholderView* m_placeholder;
     LongPage* m_page;
-    QVBoxLayout* m_head;  // the figures, the actions and the notes, made anew with each statement
+    QVBoxLayout* m_headLayout;
+    Head m_head;
     TileListView* m_contracts;
     QWidget* m_rentNote;
     TileListView* m_entries;

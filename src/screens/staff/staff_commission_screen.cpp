@@ -68,8 +68,9 @@ QCoro::Task<> StaffCommissionScreen::reload() {
 
 void StaffCommissionScreen::showRows(const Rows& rows) {
     m_list->setCards(
-        int(rows.size()), [this, rows](int index) { return commissionTile(rows.at(index)); },
-        emptySentence());
+        int(rows.size()), [this, rows](int index) { return commissionTile(rows.at(index)); }, emptySentence(),
+        CardList::Place::Kept, {},
+        [rows](int index) { return rowText(rows.at(index), StaffServiceCommissionColumn::serviceId); });
 }
 
 QWidget* StaffCommissionScreen::commissionTile(const Row& row) {

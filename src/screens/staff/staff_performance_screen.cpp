@@ -134,7 +134,12 @@ void StaffPerformanceScreen::choosePeriod(const QString& key) {
 }
 
 QCoro::Task<> StaffPerformanceScreen::reload() {
-    m_view->showProgress();
+    // Another period shows only its progress till its figures come; the same one read again (another
+    // device's change, a tap on the chosen chip) stays in the user's hands.
+    if (m_listing.anew(m_period)) {
+        m_view->showProgress();
+    }
+    const QString key = m_period;
     const Period period = staffPeriod(m_period, Clock::now().date());
     const qint64 id = m_id;
     return loadLatest(
@@ -158,17 +163,20 @@ QCoro::Task<> StaffPerformanceScreen::reload() {
             figures.customers.reserve(visits.size());
             for (const Row& visit : visits) {
                 const auto [title, subtitle] = visitLines(visit, withCommission);
-                figures.visits.append(
-                    {.title = title, .subtitle = subtitle, .endIcon = AppIconName::Forward});
+                figures.visits.append({.title = title,
+                                       .subtitle = subtitle,
+                                       .endIcon = AppIconName::Forward,
+                                       .key = rowText(visit, StaffActivityColumn::appointmentId)});
                 figures.customers.append(rowInt(visit, StaffActivityColumn::customerId));
             }
             return figures;
         },
-        [this](Figures figures) { showFigures(std::move(figures)); },
+        [this, key](Figures figures) { showFigures(key, std::move(figures)); },
         [this](const QString& failure) { m_view->showError(u"خطا در دریافت عملکرد: "_s + failure); });
 }
 
-void StaffPerformanceScreen::showFigures(Figures figures) {
+void StaffPerformanceScreen::showFigures(const QString& key, Figures figures) {
+    const ListPlace place = m_listing.show(key);
     if (!figures.staff) {
         m_view->showEmpty(noFiguresSentence());
         return;
@@ -181,7 +189,11 @@ void StaffPerformanceScreen::showFigures(Figures figures) {
     setFigure(m_payModel, pay.title, pay.subtitle, pay.value);
     m_noVisits->setVisible(figures.visits.isEmpty());
     m_customers = std::move(figures.customers);
-    m_visits->tileModel()->setRows(std::move(figures.visits));
+    if (place == ListPlace::Top) {
+        m_visits->tileModel()->resetRows(std::move(figures.visits));
+    } else {
+        m_visits->tileModel()->setRows(std::move(figures.visits));
+    }
     m_view->showContent();
 }
 

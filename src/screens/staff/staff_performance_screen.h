@@ -8,6 +8,7 @@
 
 #include "core/row.h"
 #include "ui/tile_list.h"
+#include "ui/view_place.h"
 
 class LatestRequest;
 class ListTile;
@@ -44,13 +45,14 @@ private:
 
     void choosePeriod(const QString& key);
     QCoro::Task<> reload();
-    void showFigures(Figures figures);
+    void showFigures(const QString& key, Figures figures);
     QCoro::Task<> openCustomer(qint64 customerId);
     QCoro::Task<> openAccount();
 
     const qint64 m_id;
     const QString m_name;
     QString m_period;
+    Listing<QString> m_listing;  // the period the page shows
     PlaceholderView* m_view;
     ListTile* m_revenue;
     ListTile* m_visitCount;

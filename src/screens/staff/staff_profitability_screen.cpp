@@ -78,5 +78,8 @@ void StaffProfitabilityScreen::showFigures(const Rows& staff) {
             markListEntry(tile);
             return tile;
         },
-        QString(), CardList::Place::Kept, [](int index) { return int(index == 0); });
+        QString(), CardList::Place::Kept, [](int index) { return int(index == 0); },
+        [staff](int index) {
+            return index == 0 ? QString() : rowText(staff.at(index - 1), StaffPerformanceColumn::id);
+        });
 }

@@ -51,6 +51,8 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
     connect(addButton, &QPushButton::clicked, this, [this] { startTask(this, add()); });
 
     m_request = new LatestRequest(this);
+    // Only the first load shows its progress: a list read again stays in the user's hands.
+    m_list->showProgress();
     startTask(this, reload());
     SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
@@ -71,7 +73,6 @@ QString StaffScreen::payModelText(const Row& staff) {
 }
 
 QCoro::Task<> StaffScreen::reload() {
-    m_list->showProgress();
     return loadLatest(
         m_request, [](AppDatabase& db) { return StaffRoster(db).staff(); },
         [this](const Rows& staff) { showStaff(staff); },
@@ -95,7 +96,11 @@ void StaffScreen::showStaff(const Rows& staff) {
         }
         menu.append(
             {u"toggle"_s, rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s});
-        rows.append({rowText(member, StaffColumn::name), payModelText(member), AppIconName::Badge, menu});
+        rows.append({.title = rowText(member, StaffColumn::name),
+                     .subtitle = payModelText(member),
+                     .avatar = AppIconName::Badge,
+                     .menu = menu,
+                     .key = rowText(member, StaffColumn::id)});
     }
     m_list->setRows(std::move(rows), emptySentence());
 }

@@ -40,6 +40,8 @@ InventoryPurchasesScreen::InventoryPurchasesScreen(QWidget* parent) : QWidget(pa
     m_list->setObjectName(u"purchaseList"_s);
     frame->addWidget(m_list, 1);
     m_request = new LatestRequest(this);
+    // Only the first load shows its progress: a list read again stays in the user's hands.
+    m_list->showProgress();
     startTask(this, reload());
     SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
@@ -49,7 +51,6 @@ QString InventoryPurchasesScreen::emptySentence() {
 }
 
 QCoro::Task<> InventoryPurchasesScreen::reload() {
-    m_list->showProgress();
     return loadLatest(
         m_request,
         [](AppDatabase& db) {
@@ -99,6 +100,13 @@ void InventoryPurchasesScreen::showPurchases(const Rows& rows, qint64 debt) {
             const Row& purchase = rows.at(index - kHead);
             return 2 * int(!rowText(purchase, InventoryPurchaseColumn::note).isEmpty()) +
                    int(remainingOf(purchase) > 0);
+        },
+        // The head's lines by what they are, a purchase by its id.
+        [rows](int index) {
+            if (index < kHead) {
+                return index == 0 ? u"debt"_s : u"note"_s;
+            }
+            return rows.isEmpty() ? u"none"_s : rowText(rows.at(index - kHead), InventoryPurchaseColumn::id);
         });
 }
 

@@ -39,6 +39,8 @@ InventoryScreen::InventoryScreen(QWidget* parent) : QWidget(parent) {
     connect(addButton, &QPushButton::clicked, this, [this] { startTask(this, add()); });
 
     m_request = new LatestRequest(this);
+    // Only the first load shows its progress: a list read again stays in the user's hands.
+    m_list->showProgress();
     startTask(this, reload());
     SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
@@ -52,7 +54,6 @@ bool InventoryScreen::isLow(const Row& material) {
 }
 
 QCoro::Task<> InventoryScreen::reload() {
-    m_list->showProgress();
     return loadLatest(
         m_request, [](AppDatabase& db) { return InventoryAccounting(db).inventory(); },
         [this](const Rows& rows) { showMaterials(rows); },
@@ -62,7 +63,9 @@ QCoro::Task<> InventoryScreen::reload() {
 void InventoryScreen::showMaterials(const Rows& rows) {
     // Each material's card is made as the view nears it: a stock of many items opens at once.
     m_list->setCards(
-        int(rows.size()), [this, rows](int index) { return materialTile(rows.at(index)); }, emptySentence());
+        int(rows.size()), [this, rows](int index) { return materialTile(rows.at(index)); }, emptySentence(),
+        CardList::Place::Kept, {},
+        [rows](int index) { return rowText(rows.at(index), InventoryItemColumn::id); });
 }
 
 QWidget* InventoryScreen::materialTile(const Row& material) {
