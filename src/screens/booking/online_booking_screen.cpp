@@ -418,7 +418,8 @@ QWidget* OnlineBookingScreen::servicesSection(QWidget* parent) {
     auto* section = new QWidget(parent);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionTitle(u"خدمات قابل رزرو آنلاین"_s, section));
+    QLabel* heading = sectionTitle(u"خدمات قابل رزرو آنلاین"_s, section);
+    column->addWidget(heading);
     m_allServices = addSwitch(column, u"allServices"_s, u"همه خدمات فعال قابل رزرو باشند"_s,
                               u"با روشن بودن این گزینه، خدمات جدید هم خودکار به سایت اضافه میشوند."_s);
     connect(m_allServices, &QCheckBox::toggled, this, [this](bool on) {
@@ -439,6 +440,8 @@ QWidget* OnlineBookingScreen::servicesSection(QWidget* parent) {
     m_services = new CheckList(section);
     m_services->setObjectName(u"onlineServices"_s);
     m_services->setLines(2);
+    // Named by its heading, as a field by its caption.
+    heading->setBuddy(m_services);
     connect(m_services, &CheckList::toggled, this, [this](qint64 id, bool on) {
         m_state.allServices = false;
         m_state.selectedIds.removeAll(id);
