@@ -1,3 +1,5 @@
+#include <qcoro/qcorotask.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -193,6 +195,54 @@ private slots:
         QVERIFY(!m_screen->form().selectedIds.contains(list->checkModel()->keyAt(last)));
         pressInWindow(list, Qt::Key_Tab);
         QTRY_COMPARE(keyboardHolder(m_screen), field<QPushButton>("syncButton"));
+    }
+
+    // Opened over a page (a home tile, or a section chosen in place of another), the screen comes on
+    // top whole: the first frame that shows any of it shows the whole form with the values it read,
+    // and the keyboard comes to it then.
+    void opensWholeOverAPage_data() {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("pushed") << false;
+        QTest::newRow("in place of another section") << true;
+    }
+    void opensWholeOverAPage() {
+        QFETCH(bool, replacing);
+        m_rig->save(BookingSettingKey::salonName, "Rose سالن");
+        m_navigator = std::make_unique<Navigator>();
+        auto* below = new QPushButton("below");
+        m_navigator->replaceAll(below);
+        m_navigator->resize(1180, 700);
+        m_navigator->show();
+        QVERIFY(waitUntilActive(m_navigator.get()));
+        below->setFocus(Qt::TabFocusReason);
+        m_screen = new OnlineBookingScreen;
+        // What its first frame shows.
+        struct FirstFrame : QObject {
+            OnlineBookingScreen* screen = nullptr;
+            std::optional<bool> whole;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+                if (!whole && event->type() == QEvent::Paint && widget &&
+                    (widget == screen || screen->isAncestorOf(widget))) {
+                    auto* name = screen->findChild<QLineEdit*>("salonName");
+                    whole = screen->isLoaded() && screen->findChild<QWidget*>("statusCard") && name &&
+                            name->text() == "Rose سالن";
+                }
+                return QObject::eventFilter(watched, event);
+            }
+        } firstFrame;
+        firstFrame.screen = m_screen;
+        qApp->installEventFilter(&firstFrame);
+        if (replacing) {
+            m_navigator->replaceAll(m_screen);
+        } else {
+            [](Navigator& navigator, QWidget* page) -> QCoro::Task<> { co_await navigator.push(page); }(
+                                                        *m_navigator, m_screen);
+        }
+        QTRY_VERIFY(firstFrame.whole.has_value());
+        qApp->removeEventFilter(&firstFrame);
+        QVERIFY(*firstFrame.whole);
+        QTRY_VERIFY(m_screen->isAncestorOf(keyboardHolder(m_navigator.get())));
     }
 
     void automaticSaveWaitsForItsGates_data() {
