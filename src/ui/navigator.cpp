@@ -24,6 +24,10 @@ Navigator::Navigator(QWidget* parent)
     connect(m_holdLimit, &QTimer::timeout, this, &Navigator::endHold);
 }
 
+void Navigator::setLongestHold(std::chrono::milliseconds limit) {
+    m_holdLimit->setInterval(limit);
+}
+
 void Navigator::holdUntilWhole(QWidget* page) {
     page->setProperty(kOpensInSteps, true);
 }

@@ -39,6 +39,9 @@ public:
     static QWidget* currentScreen(QWidget* root);
 
     static constexpr std::chrono::milliseconds kLongestHold{400};
+    // How long a page made in steps is waited for here (kLongestHold unless set): a test that looks
+    // at the page's first frame waits for the page itself, however busy the machine.
+    void setLongestHold(std::chrono::milliseconds limit);
     // page makes itself in steps (see above): said before it is pushed.
     static void holdUntilWhole(QWidget* page);
     // page stands whole: it comes on top on the next turn.

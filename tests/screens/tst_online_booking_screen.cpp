@@ -238,6 +238,7 @@ private slots:
         QFETCH(bool, replacing);
         m_rig->save(BookingSettingKey::salonName, "Rose سالن");
         m_navigator = std::make_unique<Navigator>();
+        m_navigator->setLongestHold(kWaitLimit);
         auto* below = new QPushButton("below");
         m_navigator->replaceAll(below);
         m_navigator->resize(1180, 700);
