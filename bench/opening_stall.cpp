@@ -196,7 +196,10 @@ bool ScreenSalon::timeOpening(const QByteArray& name, const std::function<QWidge
     std::vector<double> leavings;
     bool ended = true;
     for (int run = 0; run <= kRuns && ended; ++run) {
+        // In place of a page shown before, as the shell opens a section: a page made in steps is
+        // made under it, and the stall of coming on top whole counts too.
         Navigator navigator;
+        navigator.replaceAll(new QWidget);
         navigator.resize(1180, 700);
         navigator.show();
         QCoreApplication::processEvents();

@@ -99,7 +99,8 @@ public:
     QString path() const;
     // Lets the loads under way finish: no database call has run for a while and the store is idle.
     void settle();
-    // Opens what build makes as the only page of a window, kRuns times after a warm one, and prints
+    // Opens what build makes in place of the only page of a window, kRuns times after a warm one
+    // (a page made in steps is made under the page it replaces and comes on top whole), and prints
     // the row of name with the median stalls of the opening and of the leaving; whether both goals
     // were met and the loads ended in time. With act, the first figure is act's on the opened page
     // once its loads have ended (a chip pressed, a tab chosen) until its own loads have.

@@ -8,7 +8,10 @@
 
 using namespace Qt::StringLiterals;
 
-QString toman(qint64 amount) {
+namespace {
+
+// "#,###" with the minus kept: "-1,234,567".
+QString groupedDigits(qint64 amount) {
     // The magnitude in unsigned arithmetic so the qint64 minimum keeps all its digits.
     quint64 magnitude = amount < 0 ? quint64(0) - static_cast<quint64>(amount) : static_cast<quint64>(amount);
     QString digits = QString::number(magnitude);
@@ -18,7 +21,19 @@ QString toman(qint64 amount) {
     if (amount < 0) {
         digits.prepend(u'-');
     }
-    return signedNumberText(digits) + u" تومان"_s;
+    return digits;
+}
+
+const QString kTomanUnit = u" تومان"_s;
+
+}  // namespace
+
+QString toman(qint64 amount) {
+    return signedNumberText(groupedDigits(amount)) + kTomanUnit;
+}
+
+QString tomanText(qint64 amount) {
+    return groupedDigits(amount) + kTomanUnit;
 }
 
 QString toman(double amount) {

@@ -5,10 +5,14 @@
 
 // Display helpers of every screen. All digits are Latin; never format through a fa QLocale.
 
-// Money: "#,###" grouping, "0" for zero, minus kept (see signedNumberText), then " تومان". A real
-// amount is first rounded to whole toman, halves away from zero (so -0.4 shows as "0").
+// Money as a screen shows it: "#,###" grouping, "0" for zero, minus kept and set apart (see
+// signedNumberText), then " تومان". A real amount is first rounded to whole toman, halves away from
+// zero (so -0.4 shows as "0").
 QString toman(qint64 amount);
 QString toman(double amount);
+// The same amount as plain text, for a text the program hands out (a shared invoice): no mark around
+// the sign, "-50,000 تومان".
+QString tomanText(qint64 amount);
 
 // A number with a leading sign ("-1,000", "+12.5٪") as a right-to-left line shows it: set apart
 // left to right (an isolate), the sign stays at the left of the digits, where a number's sign is

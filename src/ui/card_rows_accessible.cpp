@@ -1,10 +1,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
-#include <QHash>
 #include <QPointer>
-#include <utility>
 
+#include "ui/accessible_rows.h"
 #include "ui/card_rows.h"
 
 // A long list of cards as a screen reader reads it: a list of every row, whether its card is made or
@@ -59,13 +58,7 @@ public:
             return QAccessible::queryAccessibleInterface(card);
         }
         // One item a row, kept by the list's accessible side until the rows change.
-        const auto known = m_items.constFind(index);
-        if (known != m_items.cend() && QAccessible::accessibleInterface(*known)) {
-            return QAccessible::accessibleInterface(*known);
-        }
-        auto* item = new RowItem(rows(), index);
-        m_items.insert(index, QAccessible::registerAccessibleInterface(item));
-        return item;
+        return m_items.row(index, [this, index] { return new RowItem(rows(), index); });
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
@@ -79,16 +72,10 @@ public:
         return widget && widget->parentWidget() == rows() ? rows()->rowOf(widget) : -1;
     }
 
-    ~CardRowsAccessible() override {
-        for (const QAccessible::Id id : std::as_const(m_items)) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
-
 private:
     CardRows* rows() const { return static_cast<CardRows*>(widget()); }
 
-    mutable QHash<int, QAccessible::Id> m_items;
+    mutable AccessibleRows m_items;
 };
 
 QAccessibleInterface* accessibleOf(const QString& key, QObject* object) {
@@ -105,10 +92,7 @@ QAccessibleInterface* accessibleOf(const QString& key, QObject* object) {
 namespace card_rows_detail {
 
 void installAccessible() {
-    static bool installed = false;
-    if (!std::exchange(installed, true)) {
-        QAccessible::installFactory(accessibleOf);
-    }
+    installAccessibleFactory(accessibleOf);
 }
 
 }  // namespace card_rows_detail

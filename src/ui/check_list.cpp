@@ -144,6 +144,7 @@ Qt::ItemFlags CheckListModel::flags(const QModelIndex& index) const {
 }
 
 CheckList::CheckList(QWidget* parent) : QListView(parent), m_model(new CheckListModel(this)) {
+    check_list_detail::installAccessible();
     setModel(m_model);
     setItemDelegate(new CheckDelegate(this));
     setUniformItemSizes(true);

@@ -41,7 +41,8 @@ private:
 // it scrolls them, and a catalogue of hundreds costs what the rows in view cost. Each row is a
 // check box with its text beside it (every row with room for the same number of lines). The list
 // is one Tab stop: the arrows move between the rows, Space or Enter ticks the keyboard's row (which
-// the page brings into view), a click ticks the row clicked.
+// the page brings into view), a click ticks the row clicked. A screen reader reads it as a list of
+// check boxes named by the label whose buddy it is.
 class CheckList : public QListView {
     Q_OBJECT
 public:
@@ -69,3 +70,8 @@ private:
     CheckListModel* m_model;
     int m_lines = 1;
 };
+
+namespace check_list_detail {
+// Makes check lists read as above (once).
+void installAccessible();
+}  // namespace check_list_detail

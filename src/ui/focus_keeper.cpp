@@ -26,9 +26,10 @@ struct Place {
     QPointer<QWidget> window;
     QPointer<QWidget> widget;
     QPointer<QWidget> scope;
-    QRect rect;           // in the scope
-    bool marked = false;  // its focus mark showed
-    bool card = false;    // it was a card of a list
+    QRect rect;              // in the scope
+    bool marked = false;     // its focus mark showed
+    bool card = false;       // it was a card of a list
+    bool givenBack = false;  // a closed page gives it back (see returnNear)
 
     // The widget went (deleted, hidden, disabled or moved out of its screen).
     bool lost() const {
@@ -210,7 +211,7 @@ public:
             m_places.append(Place{window, {}, {}, {}});
             place = &m_places.last();
         }
-        *place = Place{window, nullptr, scope, spot.place, spot.marked, spot.card};
+        *place = Place{window, nullptr, scope, spot.place, spot.marked, spot.card, true};
         checkLater();
     }
 
@@ -268,6 +269,7 @@ public:
         place->rect = QRect(widget->mapTo(place->scope, QPoint(0, 0)), widget->size());
         place->marked = keyboardMarkShown(widget);
         place->card = qobject_cast<ListTile*>(widget) != nullptr;
+        place->givenBack = false;
     }
 
 private:
@@ -319,7 +321,12 @@ private:
                 return;
             }
         }
-        if (waitNearDisabled(old, now)) {
+        // A button disabled under the keyboard: Qt passes the keyboard on first (a scroll area
+        // scrolled to where it put it), then the button hears of it, and the keeper has the keyboard
+        // wait near by (see enabledChanged()) with the view as it stands.
+        const Place* place = old ? placeOf(old->window()) : nullptr;
+        if (place && place->widget == old && !old->isEnabled() && old->isVisible() &&
+            (!now || now->window() == old->window())) {
             return;
         }
         // The keyboard went with its widget (to nowhere, or on to whatever Qt found next): once the
@@ -333,8 +340,11 @@ private:
     }
 
     // Moves the keyboard as the keeper's own step (none of the user's, nor a screen's).
-    void moveOwn(QWidget* widget, bool marked) {
+    // A stand where the keyboard only waits for a button moves no view: the page stays where the
+    // button was pressed (a list's current row far above it would scroll the page away meanwhile).
+    void moveOwn(QWidget* widget, bool marked, bool reveal = true) {
         const bool moving = std::exchange(m_moving, true);
+        const into_view_detail::HoldStill still(!reveal);
         moveKeyboardTo(widget, marked);
         m_moving = moving;
     }
@@ -361,7 +371,7 @@ private:
         if (!stand) {
             return false;
         }
-        moveOwn(stand, disabled.marked);
+        moveOwn(stand, disabled.marked, false);
         waitAt(disabled, stand);
         return true;
     }
@@ -441,7 +451,10 @@ private:
                                   : nullptr;
             const bool disabled = place.widget && place.widget->isVisible() && !place.widget->isEnabled();
             if (target) {
-                moveOwn(target, place.marked);
+                moveOwn(target, place.marked, !disabled);
+                if (place.givenBack) {
+                    keepInView(target);
+                }
                 if (disabled) {
                     waitAt(place, target);
                 }
@@ -550,6 +563,7 @@ void returnKeyboard(QWidget* screen, const KeyboardSpot& spot) {
             makeCurrentAgain(view, spot.row);
         }
         moveKeyboardTo(widget, spot.marked);
+        keepInView(widget);
         if (view && spot.onButton) {
             setKeyboardOnRowButton(view, true);
         }

@@ -1,5 +1,6 @@
 #include "ui/into_view.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/focus_keeper.h"
 #include "ui/long_page.h"
 #include "ui/tile_list.h"
 
@@ -18,6 +20,8 @@ namespace {
 constexpr char kFloating[] = "floatsOver";
 // Room kept around what is brought into view: a gap between cards.
 constexpr int kMargin = 8;
+// At most this far from its button, a message line is that button's answer.
+constexpr int kAnswerGap = 24;
 
 // What floats over the bottom of a viewport across the columns of a rect: how far up it reaches
 // (the room to keep under the rect), and what reaches there.
@@ -162,6 +166,59 @@ void revealNow(QWidget* widget) {
 }
 
 QPointer<QWidget> g_settling;
+// Set while the keyboard moves without the view following it (see HoldStill).
+bool g_holdStill = false;
+
+// Whether widget, shown, still has the keyboard.
+bool holdsKeyboard(const QWidget* widget) {
+    return widget && widget->isVisible() && widget->window()->focusWidget() == widget;
+}
+
+// Keeps a widget in view while what stands around it moves it (its screen showing what it reads
+// again), until the user acts, the keyboard leaves it or it goes.
+class ViewKeeper : public QObject {
+public:
+    explicit ViewKeeper(QWidget* widget) : QObject(widget), m_widget(widget) {
+        // It moves in its area when it or what holds it moves or changes size, the area's content
+        // included (scrolled, or its range cut back as it got shorter).
+        for (QWidget* node = widget; node && !node->isWindow(); node = node->parentWidget()) {
+            node->installEventFilter(this);
+            m_watched.append(node);
+        }
+    }
+    ~ViewKeeper() override {
+        for (const QPointer<QWidget>& node : std::as_const(m_watched)) {
+            if (node) {
+                node->removeEventFilter(this);
+            }
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_due) {
+            m_due = true;
+            // Once this turn's layouts have placed it.
+            QTimer::singleShot(0, this, [this] {
+                m_due = false;
+                if (!holdsKeyboard(m_widget)) {
+                    deleteLater();
+                    return;
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                revealNow(m_widget);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    QList<QPointer<QWidget>> m_watched;
+    bool m_due = false;
+};
+
+QPointer<ViewKeeper> g_keeper;
 
 }  // namespace
 
@@ -213,6 +270,40 @@ void revealWithEdge(QWidget* widget, PageEdge edge) {
     }
 }
 
+void revealAnswer(QWidget* line) {
+    // Once the line has its place: it is shown or changed before its layout has run.
+    QTimer::singleShot(0, line, [line] {
+        QWidget* focus = line->window()->focusWidget();
+        QWidget* button = buttonKeyboardWaitsFor(line);
+        if (!button && qobject_cast<QAbstractButton*>(focus)) {
+            button = focus;
+        }
+        if (!line->isVisible() || !button || !button->isVisible() ||
+            keyboardScope(button) != keyboardScope(line)) {
+            return;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QWidget* window = line->window();
+        const QRect lineRect(line->mapTo(window, QPoint(0, 0)), line->size());
+        const QRect buttonRect(button->mapTo(window, QPoint(0, 0)), button->size());
+        const int apart =
+            std::max(lineRect.top() - buttonRect.bottom(), buttonRect.top() - lineRect.bottom());
+        if (apart > kAnswerGap) {
+            return;  // another part's line, not this button's answer
+        }
+        const QList<QAbstractScrollArea*> areas = areasOf(line);
+        const auto common =
+            std::find_if(areas.cbegin(), areas.cend(),
+                         [button](const QAbstractScrollArea* area) { return area->isAncestorOf(button); });
+        const int both = lineRect.united(buttonRect).height() + 2 * kMargin;
+        if (common == areas.cend() || both > (*common)->viewport()->height()) {
+            return;  // the button keeps its place in view
+        }
+        revealPart(line, line->rect());
+        revealPart(button, button->rect());
+    });
+}
+
 void markFloating(QWidget* widget) {
     widget->setProperty(kFloating, true);
 }
@@ -244,7 +335,15 @@ void revealInArea(QAbstractScrollArea* area, const QRect& rect) {
     bar->setValue(bar->value() + by);
 }
 
+void keepInView(QWidget* widget) {
+    delete g_keeper;
+    g_keeper = new ViewKeeper(widget);
+}
+
 void bringIntoView(QWidget* widget, bool now) {
+    if (g_holdStill) {
+        return;
+    }
     if (now) {
         revealNow(widget);
     }
@@ -252,8 +351,8 @@ void bringIntoView(QWidget* widget, bool now) {
     // the keyboard places the widget only then.
     if (!g_settling) {
         QTimer::singleShot(0, qApp, [] {
-            QWidget* settled = std::exchange(g_settling, nullptr);
-            if (settled && settled->isVisible() && settled->window()->focusWidget() == settled) {
+            const QPointer<QWidget> settled = std::exchange(g_settling, nullptr);
+            if (holdsKeyboard(settled)) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 revealNow(settled);
             }
@@ -264,9 +363,16 @@ void bringIntoView(QWidget* widget, bool now) {
 
 namespace into_view_detail {
 
+HoldStill::HoldStill(bool hold) : m_was(std::exchange(g_holdStill, g_holdStill || hold)) {}
+
+HoldStill::~HoldStill() {
+    g_holdStill = m_was;
+}
+
 void userActed() {
-    // What the user does meanwhile (a key, the wheel) is not undone by the second look.
+    // What the user does meanwhile (a key, the wheel, a click) is not undone by a later look.
     g_settling = nullptr;
+    delete g_keeper;
 }
 
 }  // namespace into_view_detail

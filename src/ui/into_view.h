@@ -19,6 +19,11 @@ void markFloating(QWidget* widget);
 // whoever answers its arrival (a list choosing its row) has yet to.
 void bringIntoView(QWidget* widget, bool now = true);
 
+// widget, just given the keyboard back (a page over it closed), stays in view while its screen
+// moves what stands around it (shows what it read again, a list's progress shorter than its rows),
+// until the user acts, the keyboard leaves it or it goes.
+void keepInView(QWidget* widget);
+
 // Scrolls every area widget stands in as little as it takes to show part (in widget's coordinates)
 // whole: a row of a list that its page scrolls.
 void revealPart(QWidget* widget, const QRect& part);
@@ -28,11 +33,28 @@ void revealPart(QWidget* widget, const QRect& part);
 enum class PageEdge { Top, End };
 void revealWithEdge(QWidget* widget, PageEdge edge);
 
+// line (a message line) answers the button that has the keyboard, or that the keyboard waits for
+// while its work runs, where it stands right under or over that button: once laid out, it comes into
+// view with the button, where the view holds both (a save's result under its button).
+void revealAnswer(QWidget* line);
+
 // Scrolls area as little as it takes to show rect (in its viewport's coordinates) whole and clear of
 // what floats over it; its top when it is taller than the room.
 void revealInArea(QAbstractScrollArea* area, const QRect& rect);
 
 namespace into_view_detail {
-// The keyboard policy's hook: a key pressed or the wheel turned.
+// The keyboard policy's hook: a key pressed, the wheel turned or a mouse button pressed.
 void userActed();
+
+// While one stands (and holds), what the keyboard is given is not brought into view.
+class HoldStill {
+public:
+    explicit HoldStill(bool hold);
+    ~HoldStill();
+    HoldStill(const HoldStill&) = delete;
+    HoldStill& operator=(const HoldStill&) = delete;
+
+private:
+    bool m_was;
+};
 }  // namespace into_view_detail

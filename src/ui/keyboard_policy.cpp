@@ -216,6 +216,9 @@ public:
                 m_repeats.released(static_cast<QKeyEvent*>(event));
                 break;
             case QEvent::MouseButtonPress:
+                into_view_detail::userActed();
+                m_byKeyboard = false;
+                break;
             case QEvent::MouseButtonRelease:
                 m_byKeyboard = false;
                 break;

@@ -1,5 +1,6 @@
 #include "ui/message_label.h"
 
+#include "ui/into_view.h"
 #include "ui/right_to_left.h"
 
 MessageLabel::MessageLabel(QWidget* parent) : WrappingLabel({}, parent) {}
@@ -11,4 +12,12 @@ MessageLabel::MessageLabel(const QString& message, QWidget* parent) : WrappingLa
 void MessageLabel::setMessage(const QString& message) {
     m_message = message;
     QLabel::setText(rightToLeftText(message));
+    if (isVisible()) {
+        revealAnswer(this);
+    }
+}
+
+void MessageLabel::showEvent(QShowEvent* event) {
+    WrappingLabel::showEvent(event);
+    revealAnswer(this);
 }

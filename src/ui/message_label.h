@@ -4,7 +4,9 @@
 
 // A wrapped plain-text line for messages: errors, states, server answers. They often lead with
 // Latin words ("Bad state: …", "PlatformException(…)"), which would turn the whole sentence left to
-// right; the label shows them through rightToLeftText. Only setMessage sets its text.
+// right; the label shows them through rightToLeftText. Only setMessage sets its text. Shown or
+// changed as the answer of the button that has the keyboard, it comes into view with it (see
+// revealAnswer).
 class MessageLabel : public WrappingLabel {
     Q_OBJECT
 public:
@@ -19,6 +21,9 @@ public:
     void setNum(int) = delete;
     void setNum(double) = delete;
     void clear() { setMessage({}); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString m_message;

@@ -1,6 +1,7 @@
 #include "ui/navigator.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
@@ -9,11 +10,76 @@ namespace {
 
 // On a page: the field that typing goes to as it comes on top.
 constexpr char kTypingField[] = "typingField";
+// On a page: it makes itself in steps, and whether it stands whole.
+constexpr char kOpensInSteps[] = "opensInSteps";
+constexpr char kWhole[] = "standsWhole";
 
 }  // namespace
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)), m_holdLimit(new QTimer(this)) {
     m_stack->setContentsMargins(0, 0, 0, 0);
+    m_holdLimit->setSingleShot(true);
+    m_holdLimit->setInterval(kLongestHold);
+    connect(m_holdLimit, &QTimer::timeout, this, &Navigator::endHold);
+}
+
+void Navigator::setLongestHold(std::chrono::milliseconds limit) {
+    m_holdLimit->setInterval(limit);
+}
+
+void Navigator::holdUntilWhole(QWidget* page) {
+    page->setProperty(kOpensInSteps, true);
+}
+
+void Navigator::pageWhole(QWidget* page) {
+    page->setProperty(kWhole, true);
+    // On a turn of its own: what made it whole has taken this one.
+    if (Navigator* navigator = of(page); navigator && navigator->m_held == page) {
+        QTimer::singleShot(0, navigator, [navigator, held = QPointer<QWidget>(page)] {
+            if (held && navigator->m_held == held) {
+                navigator->endHold();
+            }
+        });
+    }
+}
+
+bool Navigator::hold(QWidget* page, std::optional<bool> keyboard) {
+    QWidget* shown = m_stack->currentWidget();
+    if (!page->property(kOpensInSteps).toBool() || page->property(kWhole).toBool() || !shown ||
+        shown == page || !shown->isVisible()) {
+        return false;
+    }
+    m_holding = true;
+    m_held = page;
+    m_heldKeyboard = keyboard;
+    // Shown, so that it makes and lays itself out as a shown page does, but under the shown page
+    // and not painted: the window goes on showing that page.
+    page->setGeometry(shown->geometry());
+    page->setUpdatesEnabled(false);
+    page->stackUnder(shown);
+    page->show();
+    m_holdLimit->start();
+    return true;
+}
+
+void Navigator::endHold() {
+    if (!std::exchange(m_holding, false)) {
+        return;
+    }
+    m_holdLimit->stop();
+    if (const QPointer<QWidget> page = std::exchange(m_held, nullptr)) {
+        page->setGeometry(m_stack->contentsRect());
+        page->setUpdatesEnabled(true);
+    }
+    showTop(std::exchange(m_heldKeyboard, std::nullopt));
+    for (const QPointer<QWidget>& leaving : std::exchange(m_leaving, {})) {
+        if (leaving) {
+            m_stack->removeWidget(leaving);
+            leaving->hide();
+            leaving->deleteLater();
+        }
+    }
 }
 
 Navigator::~Navigator() {
@@ -63,11 +129,14 @@ OneShot<QVariant> Navigator::add(QWidget* page, std::optional<bool> keyboard) {
     Entry entry{page, {}, {}};
     m_entries.append(entry);
     m_stack->addWidget(page);
-    showTop(keyboard);
+    if (!hold(page, keyboard)) {
+        showTop(keyboard);
+    }
     return entry.result;
 }
 
 OneShot<QVariant> Navigator::add(QWidget* page) {
+    endHold();
     QWidget* below = currentPage();
     const std::optional<bool> keyboard = keyboardLeaving(below);
     if (keyboard) {
@@ -77,6 +146,7 @@ OneShot<QVariant> Navigator::add(QWidget* page) {
 }
 
 void Navigator::pop(const QVariant& result) {
+    endHold();
     if (m_entries.size() < 2) {
         return;
     }
@@ -86,6 +156,7 @@ void Navigator::pop(const QVariant& result) {
 }
 
 void Navigator::replaceAll(QWidget* page) {
+    endHold();
     const std::optional<bool> keyboard = keyboardLeaving(currentPage());
     const QList<Entry> old = std::exchange(m_entries, {});
     add(page, keyboard);
@@ -95,6 +166,7 @@ void Navigator::replaceAll(QWidget* page) {
 }
 
 void Navigator::popToFirst() {
+    endHold();
     if (m_entries.size() < 2) {
         return;
     }
@@ -120,7 +192,10 @@ QWidget* Navigator::pageAt(int index) const {
 }
 
 void Navigator::close(Entry entry, const QVariant& result) {
-    if (QWidget* page = entry.page) {
+    if (m_holding && entry.page == m_stack->currentWidget()) {
+        // Replaced by the held page: on screen till that comes on top.
+        m_leaving.append(entry.page);
+    } else if (QWidget* page = entry.page) {
         m_stack->removeWidget(page);
         page->hide();
         // Later: the page may be the one whose slot asked for the pop.

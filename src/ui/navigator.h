@@ -5,12 +5,14 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 
 #include "ui/focus_keeper.h"
 #include "ui/one_shot.h"
 
 class QStackedLayout;
+class QTimer;
 
 // A stack of pages shown one at a time. push() gives an awaitable result: the value the page is
 // popped with, or a null QVariant when it is closed any other way (popped without a value, removed
@@ -19,6 +21,12 @@ class QStackedLayout;
 // in the page that a new page covers or replaces, it goes to the new page's first Tab stop, and a page
 // uncovered again gives it back to what opened the closed one (a list with the opened row current
 // again), or, where the page rebuilt that meanwhile, to the stop nearest to where it stood.
+//
+// A page that makes itself over a few turns (its parts a turn at a time, the values it reads filled
+// in) comes on top whole: pushed over a shown page, or in its place, it is made under that page,
+// shown there but not painted, and comes on top once it says it stands whole, the page it covers or
+// replaces staying on screen till then. One slower than kLongestHold (its store slow to answer)
+// comes on top as it stands then. Any other step of the navigator puts it on top first.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +37,15 @@ public:
     static Navigator* of(const QWidget* widget);
     // The screen shown under root: the current page of the innermost navigator in it, else root.
     static QWidget* currentScreen(QWidget* root);
+
+    static constexpr std::chrono::milliseconds kLongestHold{400};
+    // How long a page made in steps is waited for here (kLongestHold unless set): a test that looks
+    // at the page's first frame waits for the page itself, however busy the machine.
+    void setLongestHold(std::chrono::milliseconds limit);
+    // page makes itself in steps (see above): said before it is pushed.
+    static void holdUntilWhole(QWidget* page);
+    // page stands whole: it comes on top on the next turn.
+    static void pageWhole(QWidget* page);
 
     // Typing goes to field whenever page comes on top (a search page's query), not to its first stop;
     // the page's other stops keep their Tab places (a focus proxy would take the page's stops
@@ -64,6 +81,11 @@ private:
     // The top page comes into view and, when keyboard is set, takes the keyboard: where it was in
     // the page, else at its first Tab stop, its focus mark shown as keyboard says.
     void showTop(std::optional<bool> keyboard);
+    // Makes page, just added, under the shown page till it is whole; false where it comes on top
+    // at once (nothing shown, or whole already).
+    bool hold(QWidget* page, std::optional<bool> keyboard);
+    // The held page comes on top, and the pages it replaces go.
+    void endHold();
     // Whether the keyboard is in page, or nowhere in this window.
     bool keyboardIn(const QWidget* page) const;
     // When the keyboard is in page (it leaves with the page): whether its focus mark shows.
@@ -71,4 +93,11 @@ private:
 
     QStackedLayout* m_stack;
     QList<Entry> m_entries;
+    // The page made under the shown one, the keyboard it takes as it comes on top, and the pages
+    // closed meanwhile that stay on screen till then.
+    bool m_holding = false;
+    QPointer<QWidget> m_held;
+    std::optional<bool> m_heldKeyboard;
+    QList<QPointer<QWidget>> m_leaving;
+    QTimer* m_holdLimit;
 };

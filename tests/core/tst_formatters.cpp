@@ -27,22 +27,28 @@ private slots:
 
 void TestFormatters::tomanOfInteger_data() {
     QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("shown");
+    // The text handed out: a sign without the mark that sets it apart on screen.
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << qint64(0) << u"0 تومان"_s;
-    QTest::newRow("three digits") << qint64(999) << u"999 تومان"_s;
-    QTest::newRow("four digits") << qint64(1000) << u"1,000 تومان"_s;
-    QTest::newRow("six digits") << qint64(100000) << u"100,000 تومان"_s;
-    QTest::newRow("seven digits") << qint64(1250000) << u"1,250,000 تومان"_s;
-    QTest::newRow("negative") << qint64(-1234567) << u"\u2066-1,234,567\u2069 تومان"_s;
-    QTest::newRow("negative short") << qint64(-500) << u"\u2066-500\u2069 تومان"_s;
+    QTest::newRow("zero") << qint64(0) << u"0 تومان"_s << u"0 تومان"_s;
+    QTest::newRow("three digits") << qint64(999) << u"999 تومان"_s << u"999 تومان"_s;
+    QTest::newRow("four digits") << qint64(1000) << u"1,000 تومان"_s << u"1,000 تومان"_s;
+    QTest::newRow("six digits") << qint64(100000) << u"100,000 تومان"_s << u"100,000 تومان"_s;
+    QTest::newRow("seven digits") << qint64(1250000) << u"1,250,000 تومان"_s << u"1,250,000 تومان"_s;
+    QTest::newRow("negative") << qint64(-1234567) << u"\u2066-1,234,567\u2069 تومان"_s
+                              << u"-1,234,567 تومان"_s;
+    QTest::newRow("negative short") << qint64(-500) << u"\u2066-500\u2069 تومان"_s << u"-500 تومان"_s;
     QTest::newRow("minimum") << std::numeric_limits<qint64>::min()
-                             << u"\u2066-9,223,372,036,854,775,808\u2069 تومان"_s;
+                             << u"\u2066-9,223,372,036,854,775,808\u2069 تومان"_s
+                             << u"-9,223,372,036,854,775,808 تومان"_s;
 }
 
 void TestFormatters::tomanOfInteger() {
     QFETCH(qint64, amount);
+    QFETCH(QString, shown);
     QFETCH(QString, text);
-    QCOMPARE(toman(amount), text);
+    QCOMPARE(toman(amount), shown);
+    QCOMPARE(tomanText(amount), text);
 }
 
 void TestFormatters::tomanOfReal_data() {

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -171,21 +172,36 @@ private slots:
     }
 
     // Esc on a screen a module tile opened gives the keyboard back to that tile, clicked or pressed
-    // from the keyboard, not to the header a click opened the grid with.
+    // from the keyboard, not to the header a click opened the grid with, and the tile stands in view
+    // once the page has shown what it read again (today's list, a progress indicator meanwhile,
+    // shorter than the list it stands for: a page scrolled to its end came back with the lower tiles
+    // pushed out of view).
     void escGivesTheKeyboardBackToTheTile_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("clicked");
-        QTest::newRow("1180, clicked") << 1180 << true;
-        QTest::newRow("760, clicked") << 760 << true;
-        QTest::newRow("760, from the keyboard") << 760 << false;
+        QTest::addColumn<QString>("title");
+        QTest::newRow("1180, clicked") << 1180 << true << "مواد و موجودی";
+        QTest::newRow("760, clicked") << 760 << true << "مواد و موجودی";
+        QTest::newRow("760, from the keyboard") << 760 << false << "مواد و موجودی";
+        QTest::newRow("1180, a lower tile from the keyboard") << 1180 << false << "سودآوری خدمات";
+        QTest::newRow("760, the last tile from the keyboard") << 760 << false << "تنظیمات";
+        QTest::newRow("760, a lower tile clicked") << 760 << true << "سودآوری خدمات";
     }
     void escGivesTheKeyboardBackToTheTile() {
         QFETCH(int, width);
         QFETCH(bool, clicked);
+        QFETCH(QString, title);
+        MoneySeed& seed = m_salon->seed();
+        for (const QString time : {"09:00", "10:00", "11:00", "12:00", "13:00"}) {
+            seed.appointment(seed.customer("Sara"), seed.staff("Nazi"), today(time), "reserved", 100000);
+        }
         openHome(width);
+        QTRY_COMPARE(lines().size(), HomeScreen::kListedToday);
         openGrid();
-        QToolButton* tile = moduleTile("مواد و موجودی");
+        QToolButton* tile = moduleTile(title);
+        auto* scroll = m_home->findChild<QScrollArea*>();
         if (clicked) {
+            scroll->ensureWidgetVisible(tile);
             clickOn(tile);
         } else {
             moveKeyboardTo(tile);
@@ -194,9 +210,22 @@ private slots:
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
         QWidget* window = m_home->window();
         QTRY_VERIFY(m_salon->navigator()->currentPage()->isAncestorOf(keyboardHolder(window)));
+        // The list the page shows now: read again once the page over it has closed.
+        const QPointer<ListTile> shownBefore = lines().constFirst();
         pressInWindow(window, Qt::Key_Escape);
         QTRY_COMPARE(m_salon->navigator()->depth(), 1);
         QTRY_COMPARE(keyboardHolder(window), tile);
+        QTRY_VERIFY(!shownBefore && lines().size() == HomeScreen::kListedToday);
+        // In view where the list, shown again, has put it: laid out, it moves no more.
+        QWidget* view = scroll->viewport();
+        const auto place = [&] { return QRect(tile->mapTo(view, QPoint(0, 0)), tile->size()); };
+        const auto settledInView = [&] {
+            const QRect before = place();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return place() == before && view->rect().contains(before);
+        };
+        QTRY_VERIFY(settledInView());
+        QCOMPARE(keyboardHolder(window), tile);
     }
 
     // In local mode the shell keeps the periodic booking sync when another destination is chosen.

@@ -41,18 +41,24 @@ private slots:
         QTest::addColumn<QString>("debtLine");
         QTest::addColumn<QString>("phoneLine");
         QTest::addColumn<QString>("chip");
+        // The amounts as the shared text holds them: a negative one without the mark that keeps its
+        // sign at the left on screen.
+        QTest::addColumn<QString>("sharedAmounts");
         QTest::newRow("owing") << "09121111111" << qint64(150000) << "done"
                                << "بدهی | 250,000 تومان (b)"
                                << "شماره تماس | 09121111111"
-                               << "انجام شده";
+                               << "انجام شده"
+                               << "پرداختشده: 150,000 تومان\nبدهی: 250,000 تومان";
         QTest::newRow("paid in full, no phone") << "" << qint64(400000) << "reserved"
                                                 << "بدهی | 0 تومان"
                                                 << "شماره تماس | —"
-                                                << "رزرو شده";
+                                                << "رزرو شده"
+                                                << "پرداختشده: 400,000 تومان\nبدهی: 0 تومان";
         QTest::newRow("overpaid, cancelled") << "0912" << qint64(450000) << "cancelled"
                                              << "بدهی | \u2066-50,000\u2069 تومان"
                                              << "شماره تماس | 0912"
-                                             << "لغو شده";
+                                             << "لغو شده"
+                                             << "پرداختشده: 450,000 تومان\nبدهی: -50,000 تومان";
     }
     void linesAndSharedText() {
         QFETCH(QString, phone);
@@ -61,6 +67,7 @@ private slots:
         QFETCH(QString, debtLine);
         QFETCH(QString, phoneLine);
         QFETCH(QString, chip);
+        QFETCH(QString, sharedAmounts);
         MoneySeed& seed = m_salon->seed();
         const qint64 customer = seed.customer("Sara رضایی", phone);
         const qint64 id = seed.appointment(customer, seed.staff("نیلو"), "2025-03-24T16:30:00.000", status,
@@ -82,8 +89,8 @@ private slots:
         QVERIFY(clickButton(screen, "اشتراک صورتحساب"));
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  "صورتحساب ژوک\nمشتری: Sara رضایی\nتاریخ: 1404/01/04\nخدمت: رنگ مو\nپرسنل: نیلو\n"
-                 "مبلغ کل: 400,000 تومان\nپرداختشده: " +
-                     toman(paid) + "\nبدهی: " + debtLine.section(" | ", 1).remove(" (b)"));
+                 "مبلغ کل: 400,000 تومان\n" +
+                     sharedAmounts);
         QTRY_COMPARE(currentSnackBarText(screen), InvoiceScreen::copiedSentence());
     }
 

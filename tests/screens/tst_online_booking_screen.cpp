@@ -1,3 +1,5 @@
+#include <qcoro/qcorotask.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -5,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -159,7 +163,10 @@ private slots:
     // From the keyboard alone, at a wide and a narrow window: the form's parts, made on turns of
     // their own, take their Tab places in reading order; the services are one Tab stop after their
     // switch, End reaches the last one in view, Space takes it off, and Tab goes on to the main
-    // button.
+    // button. Space there saves and syncs: the page stays on the button while the keyboard waits
+    // (at the services, whose first row the page does not scroll to meanwhile), and the result line,
+    // under the button at the view's end, comes into view with the button, which takes the keyboard
+    // back.
     void servicesFromTheKeyboard_data() {
         QTest::addColumn<int>("width");
         QTest::newRow("1180") << 1180;
@@ -167,6 +174,7 @@ private slots:
     }
     void servicesFromTheKeyboard() {
         QFETCH(int, width);
+        m_rig->save(BookingSettingKey::slug, BookingSyncRig::kSlug);  // connected: the sync runs
         for (int i = 0; i < 30; ++i) {
             Catalogue(m_rig->store())
                 .addService(SalonService(QString("خدمت %1").arg(i), "مو", 100000, 30, true));
@@ -194,8 +202,80 @@ private slots:
         QCOMPARE(list->checkModel()->index(last).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         QVERIFY(!all->isChecked());
         QVERIFY(!m_screen->form().selectedIds.contains(list->checkModel()->keyAt(last)));
+        // From the first service, above the view's end: Tab brings the button to that end.
+        pressInWindow(list, Qt::Key_Home);
+        QTRY_COMPARE(list->currentIndex().row(), 0);
         pressInWindow(list, Qt::Key_Tab);
-        QTRY_COMPARE(keyboardHolder(m_screen), field<QPushButton>("syncButton"));
+        auto* sync = field<QPushButton>("syncButton");
+        QTRY_COMPARE(keyboardHolder(m_screen), sync);
+        const auto shownWhole = [scroll](const QWidget* widget) {
+            const QRect place(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return scroll->viewport()->rect().contains(place);
+        };
+        QTRY_VERIFY(shownWhole(sync));
+        QSignalSpy scrolled(scroll->verticalScrollBar(), &QScrollBar::valueChanged);
+        pressInWindow(sync, Qt::Key_Space);
+        QTRY_COMPARE(m_screen->message(), kUpdated);
+        auto* answer = field<QLabel>("syncMessage");
+        QTRY_VERIFY(shownWhole(answer) && shownWhole(sync));
+        QTRY_COMPARE(keyboardHolder(m_screen), sync);
+        QVERIFY(shownWhole(answer));
+        // Every place the page stood at meanwhile showed the button.
+        const int top = sync->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        for (const QList<QVariant>& place : std::as_const(scrolled)) {
+            const int at = place.constFirst().toInt();
+            QVERIFY2(at <= top && at + scroll->viewport()->height() >= top + sync->height(),
+                     qPrintable(QString::number(at)));
+        }
+    }
+
+    // Opened over a page (a home tile, or a section chosen in place of another), the screen comes on
+    // top whole: the first frame that shows any of it shows the whole form with the values it read,
+    // and the keyboard comes to it then.
+    void opensWholeOverAPage_data() {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("pushed") << false;
+        QTest::newRow("in place of another section") << true;
+    }
+    void opensWholeOverAPage() {
+        QFETCH(bool, replacing);
+        m_rig->save(BookingSettingKey::salonName, "Rose سالن");
+        m_navigator = std::make_unique<Navigator>();
+        m_navigator->setLongestHold(kWaitLimit);
+        auto* below = new QPushButton("below");
+        m_navigator->replaceAll(below);
+        m_navigator->resize(1180, 700);
+        m_navigator->show();
+        QVERIFY(waitUntilActive(m_navigator.get()));
+        below->setFocus(Qt::TabFocusReason);
+        m_screen = new OnlineBookingScreen;
+        // What its first frame shows.
+        struct FirstFrame : QObject {
+            OnlineBookingScreen* screen = nullptr;
+            std::optional<bool> whole;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+                if (!whole && event->type() == QEvent::Paint && widget &&
+                    (widget == screen || screen->isAncestorOf(widget))) {
+                    auto* name = screen->findChild<QLineEdit*>("salonName");
+                    whole = screen->isLoaded() && screen->findChild<QWidget*>("statusCard") && name &&
+                            name->text() == "Rose سالن";
+                }
+                return QObject::eventFilter(watched, event);
+            }
+        } firstFrame;
+        firstFrame.screen = m_screen;
+        qApp->installEventFilter(&firstFrame);
+        if (replacing) {
+            m_navigator->replaceAll(m_screen);
+        } else {
+            [](Navigator& navigator, QWidget* page) -> QCoro::Task<> { co_await navigator.push(page); }(
+                                                        *m_navigator, m_screen);
+        }
+        QTRY_VERIFY(firstFrame.whole.has_value());
+        qApp->removeEventFilter(&firstFrame);
+        QVERIFY(*firstFrame.whole);
+        QTRY_VERIFY(m_screen->isAncestorOf(keyboardHolder(m_navigator.get())));
     }
 
     void automaticSaveWaitsForItsGates_data() {

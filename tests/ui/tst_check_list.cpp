@@ -1,5 +1,7 @@
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -131,6 +133,46 @@ private slots:
         QCOMPARE(toggled.at(1).at(1).toBool(), true);
         QVERIFY(ticked(2));
         QVERIFY(ticked(0) && !ticked(1));
+    }
+
+    // A screen reader reads the list as check boxes, named by the label that names the list, each
+    // saying whether it is ticked and ticking from the reader; only the keyboard's row reads as
+    // focused, and only while the keyboard is in the list.
+    void readsAsCheckBoxes() {
+        auto* heading = m_page->widget()->findChild<QLabel*>();
+        heading->setBuddy(m_list);
+        auto* after = new QLineEdit(m_page->widget());
+        m_page->widget()->layout()->addWidget(after);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QString("خدمات"));
+        QCOMPARE(list->childCount(), kChoices);
+        QAccessibleInterface* third = list->child(2);
+        QCOMPARE(third->role(), QAccessible::CheckBox);
+        QCOMPARE(third->text(QAccessible::Name), QString("خدمت 2 32 دقیقه"));
+        QCOMPARE(list->indexOfChild(third), 2);
+        QVERIFY(third->state().checkable && third->state().checked);
+        QVERIFY(!list->child(1)->state().checked);
+        // Rows below the page's view are off screen.
+        QVERIFY(!list->child(0)->state().offscreen);
+        QVERIFY(list->child(kChoices - 1)->state().offscreen);
+
+        m_list->setFocus(Qt::TabFocusReason);
+        m_list->setCurrentIndex(m_list->checkModel()->index(2));
+        QVERIFY(third->state().focused);
+        QVERIFY(!list->child(0)->state().focused);
+        QCOMPARE(list->focusChild(), third);
+        after->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!m_list->hasFocus());
+        QCOMPARE(m_list->currentIndex().row(), 2);
+        QVERIFY(!third->state().focused);
+        QCOMPARE(list->focusChild(), nullptr);
+
+        QSignalSpy toggled(m_list, &CheckList::toggled);
+        third->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!ticked(2));
+        QCOMPARE(toggled.size(), 1);
+        QVERIFY(!third->state().checked);
     }
 };
 

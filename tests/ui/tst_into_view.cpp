@@ -14,6 +14,7 @@
 #include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
+#include "ui/message_label.h"
 #include "ui/snack_bar.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
@@ -100,6 +101,50 @@ private slots:
         }
         QCOMPARE(page.window.focusWidget(), target);
         QTRY_VERIFY(page.showsWhole(target));
+    }
+
+    // A message line that answers the button the keyboard pressed (a save's result shown under it)
+    // comes into view with that button, whether it answers at once or once the button's work is done
+    // (the button disabled meanwhile, the keyboard waiting for it near by).
+    void anAnswerComesIntoViewWithItsButton_data() {
+        QTest::addColumn<bool>("working");
+        QTest::newRow("at once") << false;
+        QTest::newRow("after its work") << true;
+    }
+    void anAnswerComesIntoViewWithItsButton() {
+        QFETCH(bool, working);
+        Page page;
+        QPushButton* button = page.buttons.at(10);
+        auto* answer = new MessageLabel;
+        answer->hide();
+        static_cast<QVBoxLayout*>(page.scroll->widget()->layout())->insertWidget(11, answer);
+        const auto say = [answer] {
+            answer->setMessage(
+                "اطلاعات سالن و سایت بهروز شد؛ 0 نوبت جدید دریافت شد. تغییرات بعدی خودکار ذخیره میشوند.");
+            answer->show();
+        };
+        connect(button, &QPushButton::clicked, &page.window, [&] {
+            if (working) {
+                button->setEnabled(false);
+            } else {
+                say();
+            }
+        });
+        page.window.show();
+        QVERIFY(waitUntilActive(&page.window));
+        // Brought into view at the view's end, where its answer comes up out of view.
+        moveKeyboardTo(button);
+        QTRY_VERIFY(page.showsWhole(button));
+        QVERIFY(page.scroll->verticalScrollBar()->value() > 0);
+        QTest::keyClick(button, Qt::Key_Space);
+        if (working) {
+            QTRY_VERIFY(page.window.focusWidget() && page.window.focusWidget() != button);
+            say();
+            button->setEnabled(true);
+        }
+        QTRY_VERIFY(page.showsWhole(answer) && page.showsWhole(button));
+        QTRY_COMPARE(page.window.focusWidget(), button);
+        QVERIFY(page.showsWhole(answer));
     }
 
     // The bar dragged away from the field that has the keyboard: a key pressed there shows the field

@@ -1,5 +1,7 @@
 #include <qcoro/qcorotask.h>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <optional>
 
 #include "support/test_main.h"
@@ -16,6 +18,15 @@ struct PushedPage {
         [](Navigator& nav, PushedPage* self) -> QCoro::Task<> {
             self->result = co_await nav.push(self->page);
         }(navigator, this);
+    }
+};
+
+// Counts the paint events of what it filters.
+struct PaintCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -84,6 +95,60 @@ private slots:
         QCOMPARE(navigator.depth(), 1);
         QCOMPARE(navigator.currentPage(), home);
         QTRY_VERIFY(a.result && b.result);
+    }
+
+    // A page that makes itself in steps comes on top once it stands whole, pushed over the shown page
+    // or in its place: till then that page keeps the screen and the keyboard, and the new one, made
+    // under it, is not painted. One that never says it is whole comes on top all the same.
+    void aPageMadeInStepsComesOnTopWhole_data() {
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<bool>("saysWhole");
+        QTest::newRow("pushed") << false << true;
+        QTest::newRow("in place of the shown page") << true << true;
+        QTest::newRow("never whole") << false << false;
+    }
+    void aPageMadeInStepsComesOnTopWhole() {
+        QFETCH(bool, replacing);
+        QFETCH(bool, saysWhole);
+        Navigator navigator;
+        const QPointer<QLineEdit> shownField = new QLineEdit;
+        navigator.replaceAll(shownField);
+        navigator.resize(400, 300);
+        navigator.show();
+        QVERIFY(waitUntilActive(&navigator));
+        shownField->setFocus(Qt::TabFocusReason);
+
+        auto* page = new QWidget;
+        auto* field = new QLineEdit(page);
+        (new QVBoxLayout(page))->addWidget(field);
+        PaintCount painted;
+        page->installEventFilter(&painted);
+        field->installEventFilter(&painted);
+        Navigator::holdUntilWhole(page);
+        PushedPage pushed{page, std::nullopt};
+        if (replacing) {
+            navigator.replaceAll(page);
+        } else {
+            pushed.pushOn(navigator);
+        }
+        QCOMPARE(navigator.depth(), replacing ? 1 : 2);
+        QCOMPARE(navigator.currentPage(), page);
+        QVERIFY(page->isVisible());
+        navigator.repaint();
+        QCOMPARE(painted.count, 0);
+        QVERIFY(shownField && shownField->isVisible());
+        QCOMPARE(navigator.window()->focusWidget(), shownField.data());
+
+        if (saysWhole) {
+            Navigator::pageWhole(page);
+        }
+        QTRY_VERIFY(!shownField || !shownField->isVisible());
+        QCOMPARE(navigator.window()->focusWidget(), field);
+        navigator.repaint();
+        QVERIFY(painted.count > 0);
+        if (replacing) {
+            QTRY_VERIFY(!shownField);
+        }
     }
 };
 

@@ -34,6 +34,7 @@
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
 #include "ui/message_label.h"
+#include "ui/navigator.h"
 #include "ui/number_fields.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
@@ -145,6 +146,8 @@ OnlineBookingScreen::OnlineBookingScreen(QWidget* parent)
     SharedRefresh::attach(this, [this] { sharedChanged(); });
     // Its first stop is there as it comes on top, where the keyboard goes.
     makeFormPart();
+    // Made a part a turn and then filled: over another page it comes on top whole and filled.
+    Navigator::holdUntilWhole(this);
     startTask(this, load());
 }
 
@@ -215,7 +218,16 @@ void OnlineBookingScreen::makeFormPart() {
             if (std::optional<Loaded> loaded = std::exchange(m_waitingAnswer, std::nullopt)) {
                 showLoaded(*loaded);
             }
+            standWholeOnceRead();
         });
+    } else {
+        standWholeOnceRead();
+    }
+}
+
+void OnlineBookingScreen::standWholeOnceRead() {
+    if (formMade() && m_firstReadEnded && !m_waitingAnswer) {
+        Navigator::pageWhole(this);
     }
 }
 
@@ -418,7 +430,8 @@ QWidget* OnlineBookingScreen::servicesSection(QWidget* parent) {
     auto* section = new QWidget(parent);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionTitle(u"خدمات قابل رزرو آنلاین"_s, section));
+    QLabel* heading = sectionTitle(u"خدمات قابل رزرو آنلاین"_s, section);
+    column->addWidget(heading);
     m_allServices = addSwitch(column, u"allServices"_s, u"همه خدمات فعال قابل رزرو باشند"_s,
                               u"با روشن بودن این گزینه، خدمات جدید هم خودکار به سایت اضافه میشوند."_s);
     connect(m_allServices, &QCheckBox::toggled, this, [this](bool on) {
@@ -439,6 +452,8 @@ QWidget* OnlineBookingScreen::servicesSection(QWidget* parent) {
     m_services = new CheckList(section);
     m_services->setObjectName(u"onlineServices"_s);
     m_services->setLines(2);
+    // Named by its heading, as a field by its caption.
+    heading->setBuddy(m_services);
     connect(m_services, &CheckList::toggled, this, [this](qint64 id, bool on) {
         m_state.allServices = false;
         m_state.selectedIds.removeAll(id);
@@ -591,7 +606,12 @@ QCoro::Task<> OnlineBookingScreen::load() {
     } catch (const std::exception&) {
         // An unreadable store leaves the form as it is and automatic saving off.
     }
-    if (!self || !loaded) {
+    if (!self) {
+        co_return;
+    }
+    m_firstReadEnded = true;
+    if (!loaded) {
+        standWholeOnceRead();
         co_return;
     }
     if (!formMade()) {
@@ -600,6 +620,7 @@ QCoro::Task<> OnlineBookingScreen::load() {
         co_return;
     }
     showLoaded(*loaded);
+    standWholeOnceRead();
 }
 
 void OnlineBookingScreen::showLoaded(const Loaded& loaded) {

@@ -63,6 +63,8 @@ private:
     // after the screen first shows.
     void makeFormPart();
     bool formMade() const { return m_formParts == kFormParts; }
+    // Made and its first read shown (or failed): it stands whole (see Navigator::holdUntilWhole).
+    void standWholeOnceRead();
     void makeSwitch(QVBoxLayout* column);
     void makeHead(QVBoxLayout* column);
     void makeLinksAndServices(QVBoxLayout* column);
@@ -143,6 +145,7 @@ private:
     int m_formParts = 0;  // made
     QTimer* m_makeFormPart = nullptr;
     std::optional<Loaded> m_waitingAnswer;  // read before the form was made
+    bool m_firstReadEnded = false;
 
     bool m_loaded = false;
     bool m_busy = false;

@@ -78,9 +78,9 @@ QString InvoiceScreen::shareText(const Row& invoice) {
         u"تاریخ: "_s + jalaliDate(startOf(invoice)),
         u"خدمت: "_s + rowText(invoice, AppointmentInvoiceColumn::serviceTitle),
         u"پرسنل: "_s + rowText(invoice, AppointmentInvoiceColumn::staffName),
-        u"مبلغ کل: "_s + toman(rowInt(invoice, AppointmentInvoiceColumn::totalAmount)),
-        u"پرداختشده: "_s + toman(rowInt(invoice, AppointmentInvoiceColumn::paid)),
-        u"بدهی: "_s + toman(debtOf(invoice)),
+        u"مبلغ کل: "_s + tomanText(rowInt(invoice, AppointmentInvoiceColumn::totalAmount)),
+        u"پرداختشده: "_s + tomanText(rowInt(invoice, AppointmentInvoiceColumn::paid)),
+        u"بدهی: "_s + tomanText(debtOf(invoice)),
     }
         .join(u'\n');
 }
