@@ -24,6 +24,7 @@
 #include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/current_row.h"
 #include "ui/dialogs.h"
 #include "ui/list_tile.h"
 #include "ui/placeholder_view.h"
@@ -409,6 +410,24 @@ private slots:
         const Row saved = SalonSettings(store()).loyaltySettings();
         QCOMPARE(rowInt(saved, LoyaltySettingsColumn::spend), 0);
         QCOMPARE(rowInt(saved, LoyaltySettingsColumn::value), 2000);
+    }
+
+    // The club read again as it shows once more: the current member stays who it was, though a
+    // member of the same name now stands where it stood.
+    void clubKeepsTheCurrentMember() {
+        seed().customer("Sara", "09120000001");
+        const qint64 second = seed().customer("Sara", "09120000002");
+        openScreen(2);
+        auto* members = m_screen->findChild<QAbstractItemView*>("loyaltyMembers");
+        QTRY_COMPARE(members->model()->rowCount(), 2);
+        members->setCurrentIndex(members->model()->index(1, 0));
+
+        seed().customer("Aida");
+        m_screen->tabs()->setCurrentIndex(0);
+        m_screen->tabs()->setCurrentIndex(2);
+        QTRY_COMPARE(members->model()->rowCount(), 3);
+        QCOMPARE(members->currentIndex().row(), 2);
+        QCOMPARE(members->currentIndex().data(RowKeyRole).toString(), QString::number(second));
     }
 
     // In the shared account the writes are the store's own statements on the server, and every tab

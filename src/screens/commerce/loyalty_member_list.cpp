@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/current_row.h"
 #include "ui/delegate_layout.h"
 #include "ui/focus_ring.h"
 #include "ui/keyboard_policy.h"
@@ -48,6 +49,8 @@ QVariant LoyaltyMemberModel::data(const QModelIndex& index, int role) const {
             return member.phone;
         case PointsRole:
             return QString::number(member.points) + u" امتیاز"_s;
+        case RowKeyRole:  // two members may share a name
+            return QString::number(member.customerId);
         default:
             return {};
     }
