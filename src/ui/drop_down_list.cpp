@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -30,6 +31,18 @@ protected:
 private:
     bool m_open = false;
 };
+
+bool showsEntries(const QComboBox* box, const QList<DropDownEntry>& entries) {
+    if (box->count() != entries.size()) {
+        return false;
+    }
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i) != entries.at(i).text || box->itemData(i) != entries.at(i).value) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -69,4 +82,20 @@ void onChoiceFromList(QComboBox* box, QObject* context, std::function<void(int i
                              then(index);
                          }
                      });
+}
+
+void setDropDownEntries(QComboBox* box, const QList<DropDownEntry>& entries, const QVariant& current) {
+    const QSignalBlocker blocker(box);
+    if (!showsEntries(box, entries)) {
+        box->clear();
+        for (const DropDownEntry& entry : entries) {
+            box->addItem(entry.text, entry.value);
+        }
+    }
+    if (current.isValid()) {
+        const int index = std::max(0, box->findData(current));
+        if (box->currentIndex() != index) {
+            box->setCurrentIndex(index);
+        }
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QVariant>
 #include <functional>
 
 class QComboBox;
@@ -16,3 +19,15 @@ void keepDropDownListInWindow(QWidget* popup);
 // there), not when the arrows or the wheel change the closed box: a form's next step that follows a
 // choice made, as a choice from a search page does. Stops with context.
 void onChoiceFromList(QComboBox* box, QObject* context, std::function<void(int index)> then);
+
+// One entry of a drop-down: the text shown and the value it stands for.
+struct DropDownEntry {
+    QString text;
+    QVariant value;
+};
+
+// Gives box entries, current the one whose value is current (the first where none has it; an
+// invalid current leaves the choice to the box), without a signal. A list read again that did not
+// change is left as it is: its current entry and, where it is open, its list and the entry the user
+// stands on in it.
+void setDropDownEntries(QComboBox* box, const QList<DropDownEntry>& entries, const QVariant& current = {});

@@ -292,6 +292,22 @@ private slots:
             inDaysView(screen, last, last->visualRect(last->currentIndex()))));
     }
 
+    // Another range is new content: till its days come only the progress shows, never the days of
+    // the range before (whose lines would open their day).
+    void anotherRangeShowsOnlyProgressTillRead() {
+        SeededScreen salon(kWednesday);
+        MoneySeed& seed = salon.seed();
+        seedEveryDay(seed, seed.staff("Nazi"), QDate(2025, 9, 28), QDate(2025, 10, 11));
+        auto* screen = new CalendarOverviewScreen;
+        QVERIFY(salon.show(screen, 1180));
+        auto* list = screen->findChild<CardList*>("calendarList");
+        QTRY_VERIFY(screen->findChild<QWidget*>("daySection"));
+        clickOn(screen->findChild<QToolButton*>("nextRange"));
+        QCOMPARE(list->state(), PlaceholderView::State::Progress);
+        QTRY_COMPARE(list->state(), PlaceholderView::State::Content);
+        QTRY_VERIFY(isHeadingOf(screen->findChild<QToolButton*>("dayHeader"), QDate(2025, 10, 5)));
+    }
+
     // A new range or view opens at its top, or at today where today is in it, wherever the days shown
     // were scrolled to; Tab into the days lands on that day's heading.
     void newRangeOpensAtTopOrToday_data() {

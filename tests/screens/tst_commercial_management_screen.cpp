@@ -24,6 +24,7 @@
 #include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/current_row.h"
 #include "ui/dialogs.h"
 #include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
@@ -412,28 +413,42 @@ private slots:
         QCOMPARE(rowInt(saved, LoyaltySettingsColumn::value), 2000);
     }
 
-    // The club's current member stays current as the club is read again with another device's new
-    // customer before it, though another member shares the name.
+    // The club read again (another device's write, the tab shown once more): the current member stays
+    // who it was, though a member of the same name now stands where it stood.
+    void clubKeepsItsCurrentMember_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("another device's write") << true;
+        QTest::newRow("the tab shown again") << false;
+    }
     void clubKeepsItsCurrentMember() {
-        m_salon.reset();
-        m_shared = std::make_unique<SharedSeededScreen>(kNow);
+        QFETCH(bool, shared);
+        if (shared) {
+            m_salon.reset();
+            m_shared = std::make_unique<SharedSeededScreen>(kNow);
+        }
         seed().customer("Sara", "09120000001");
-        seed().customer("Sara", "09120000002");
-        m_screen = new CommercialManagementScreen;
-        QVERIFY(m_shared->show(m_screen, 900, 700));
-        QVERIFY(waitUntilActive(m_shared->navigator()));
-        m_screen->tabs()->setCurrentIndex(2);
+        const qint64 second = seed().customer("Sara", "09120000002");
+        if (shared) {
+            m_screen = new CommercialManagementScreen;
+            QVERIFY(m_shared->show(m_screen, 900, 700));
+            m_screen->tabs()->setCurrentIndex(2);
+        } else {
+            openScreen(2);
+        }
         auto* members = m_screen->findChild<QAbstractItemView*>("loyaltyMembers");
-        QTRY_COMPARE(points(), (QStringList{"Sara 0 امتیاز", "Sara 0 امتیاز"}));
-        moveKeyboardTo(members);
+        QTRY_COMPARE(members->model()->rowCount(), 2);
         members->setCurrentIndex(members->model()->index(1, 0));
 
         seed().customer("Aida");
-        m_shared->publishRevision();
+        if (shared) {
+            m_shared->publishRevision();
+        } else {
+            m_screen->tabs()->setCurrentIndex(0);
+            m_screen->tabs()->setCurrentIndex(2);
+        }
         QTRY_COMPARE(members->model()->rowCount(), 3);
         QCOMPARE(members->currentIndex().row(), 2);
-        QCOMPARE(members->currentIndex().data(LoyaltyMemberModel::PhoneRole).toString(),
-                 QString("09120000002"));
+        QCOMPARE(members->currentIndex().data(RowKeyRole).toString(), QString::number(second));
     }
 
     // In the shared account the writes are the store's own statements on the server, and every tab

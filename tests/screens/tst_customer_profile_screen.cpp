@@ -387,6 +387,49 @@ private slots:
         QVERIFY(section("careNotesCard")->isVisibleTo(m_screen));
     }
 
+    // Read again (after an action, on a shared change), the CRM card and the packages keep their
+    // buttons: the keyboard on one stays there, and the package card the user opened stays open,
+    // showing what was paid meanwhile.
+    void reloadKeepsTheCardsButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("paid");  // a payment towards the package meanwhile
+        QTest::newRow("CRM edit, nothing changed") << "editCrmButton" << false;
+        QTest::newRow("CRM edit, a payment meanwhile") << "editCrmButton" << true;
+        QTest::newRow("packages, nothing changed") << "packagesToggle" << false;
+        QTest::newRow("packages, a payment meanwhile") << "packagesToggle" << true;
+    }
+    void reloadKeepsTheCardsButtons() {
+        QFETCH(QString, button);
+        QFETCH(bool, paid);
+        openProfile(m_sara);
+        QVERIFY(waitUntilActive(m_screen->window()));
+        QTRY_VERIFY(section("crmCard")->isVisibleTo(m_screen) &&
+                    section("packagesCard")->isVisibleTo(m_screen));
+        auto* toggle = m_screen->findChild<QToolButton*>("packagesToggle");
+        toggle->click();
+        const auto packageLine = [this] { return m_screen->findChild<QLabel*>("packageLine")->text(); };
+        QTRY_VERIFY(packageLine().contains("پرداخت 5,000"));
+        QPointer<QWidget> held = m_screen->findChild<QWidget*>(button);
+        QTRY_VERIFY(held->isVisible());
+        moveKeyboardTo(held);
+
+        if (paid) {
+            seed().payment(m_sara, std::nullopt, 3000, "2025-03-01T10:00:00.000", "package",
+                           count("SELECT id FROM customer_packages"));
+        }
+        m_screen->reload();
+        if (paid) {
+            QTRY_VERIFY(chips().contains("پرداخت 12,000 تومان"));
+            QTRY_VERIFY(packageLine().contains("پرداخت 8,000"));
+        } else {
+            QVERIFY(databaseSettled());
+        }
+        QVERIFY(held);
+        QCOMPARE(keyboardHolder(m_screen->window()), held.data());
+        QVERIFY(toggle->isChecked());
+        QVERIFY(m_screen->findChild<QWidget*>("packageRows")->isVisible());
+    }
+
     // The follow-up period reads digits as every number field does; what is not a whole number keeps
     // the default 45.
     void crmFollowupDaysTyped_data() {
@@ -582,7 +625,7 @@ private slots:
             auto* line = m_screen->findChild<QLabel*>("packageLine");
             return line ? line->text() : QString();
         };
-        QTRY_VERIFY(m_screen->findChild<QToolButton*>("packagesToggle"));
+        QTRY_VERIFY(section("packagesCard")->isVisibleTo(m_screen));   // the packages read
         m_screen->findChild<QToolButton*>("packagesToggle")->click();  // the user opens the card
         const QString before = packageLine();
         QVERIFY(!before.isEmpty());

@@ -14,8 +14,10 @@
 #include "support/keyboard_walk.h"
 #include "support/scoped_app_database.h"
 #include "support/screen_driver.h"
+#include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/current_row.h"
 #include "ui/dialogs.h"
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
@@ -321,6 +323,62 @@ private slots:
         QVERIFY(keyboardMarkShown(table()));
         pressInWindow(window, Qt::Key_Return);
         QTRY_COMPARE(topPageTitle(m_navigator.get()), QString("مریم احمدی"));
+    }
+
+    // Two customers of one name: the current row stays on the one it was on when a customer added
+    // before them (here, or on another device) moves every row down, and the table keeps its place.
+    void currentCustomerIsWhoItWas_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("added here") << false;
+        QTest::newRow("added on another device") << true;
+    }
+    void currentCustomerIsWhoItWas() {
+        QFETCH(bool, shared);
+        // A salon of its own: the shared one runs in place of the local one.
+        m_db.reset();
+        std::unique_ptr<SharedSeededScreen> server;
+        if (shared) {
+            server = std::make_unique<SharedSeededScreen>(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        } else {
+            m_db = std::make_unique<ScopedAppDatabase>();
+        }
+        AppDatabase& store = shared ? server->store() : m_db->store();
+        const int many = 60;
+        store.database()->execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO customers(name, phone, note, created_at) "
+            "SELECT printf('Customer %03d', i), '', '', '2025-03-01T10:00:00.000' FROM n",
+            {many});
+        CustomerStore(store).addCustomer(Customer("سارا", "09120000001", {}));
+        const qint64 second = CustomerStore(store).addCustomer(Customer("سارا", "09120000002", {}));
+        m_screen = new CustomersScreen;
+        if (shared) {
+            QVERIFY(server->show(m_screen, 700));
+        } else {
+            m_navigator = showAlone(m_screen, 900, 600);
+            QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get(), kWaitMs));
+        }
+        QAbstractItemView* view = m_screen->showsTable() ? static_cast<QAbstractItemView*>(table()) : list();
+        QTRY_COMPARE(view->model()->rowCount(), many + 2);
+        view->setCurrentIndex(view->model()->index(many + 1, 0));
+        view->scrollToBottom();
+        const int place = view->verticalScrollBar()->value();
+        QVERIFY(place > 0);
+
+        if (shared) {
+            CustomerStore(store).addCustomer(Customer("Ali", "", {}));
+            server->publishRevision();
+        } else {
+            clickOn(m_screen->findChild<QWidget*>("newCustomerButton"));
+            FormDialog* dialog = waitForDialog(m_screen);
+            QVERIFY(dialog);
+            typeText(dialog->findChild<QWidget*>("customerName"), "Ali");
+            QVERIFY(clickButton(dialog, "ذخیره"));
+        }
+        QTRY_COMPARE(view->model()->rowCount(), many + 3);
+        QCOMPARE(view->currentIndex().row(), many + 2);
+        QCOMPARE(view->currentIndex().data(RowKeyRole).toString(), QString::number(second));
+        QCOMPARE(view->verticalScrollBar()->value(), place);
     }
 
     // A row opens the customer's profile (titled with the name); closing it reloads.

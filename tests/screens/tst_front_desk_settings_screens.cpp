@@ -134,8 +134,24 @@ private slots:
         clickButton(picker, "تأیید");
         QTRY_VERIFY(buttonWithText(dialog, "از 21:00"));
         clickButton(dialog, "ثبت");
-        QTRY_COMPARE(currentSnackBarText(screen), QString("Invalid argument(s): پایان مرخصی باید بعد از شروع آن باشد."));
+        QTRY_COMPARE(currentSnackBarText(screen),
+                     QString("Invalid argument(s): پایان مرخصی باید بعد از شروع آن باشد."));
         QCOMPARE(StaffRoster(m_salon->store()).staffTimeOff(mina).size(), 1);
+    }
+
+    // Another member chosen: till that member's time off comes the list shows only its progress,
+    // never the time off of the member before with its delete buttons.
+    void anotherMemberShowsOnlyProgressTillRead() {
+        const qint64 mina = m_salon->seed().staff("Mina");  // listed first
+        m_salon->seed().staff("Nazi");
+        StaffRoster(m_salon->store()).addStaffTimeOff(mina, kNow, kNow.addSecs(3600), "");
+        auto* screen = new StaffTimeOffScreen;
+        QVERIFY(m_salon->show(screen, 900));
+        auto* list = screen->findChild<TileList*>("timeOffList");
+        QTRY_COMPARE(tileTitles(screen).size(), 1);
+        screen->findChild<QComboBox*>("staffBox")->setCurrentIndex(1);
+        QCOMPARE(list->state(), PlaceholderView::State::Progress);
+        QTRY_COMPARE(list->message(), StaffTimeOffScreen::emptySentence());
     }
 
     void timeOffDeletedAtOnce() {

@@ -13,12 +13,14 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/module_grid.h"
 #include "services/automatic_booking_sync_service.h"
+#include "services/change_counter.h"
 #include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/elided_label.h"
 #include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
 
@@ -114,6 +116,46 @@ private slots:
                                     today("16:00"), "reserved", 0);
         QTest::keyClick(m_home, Qt::Key_F5);
         QTRY_COMPARE(lines().size(), 1);
+    }
+
+    // A booking sync's change reads today's lines again: meanwhile the lines stay (no progress in
+    // their place), and the keyboard on a line stays on its appointment's line, the same line when
+    // nothing changed.
+    void todayLineKeepsTheKeyboardThroughASync_data() {
+        QTest::addColumn<QString>("booked");  // before the sync change; empty: nothing
+        QTest::addColumn<int>("lineAfter");
+        QTest::newRow("the same lines read again") << "" << 1;
+        QTest::newRow("one booked before it") << "09:00" << 2;
+    }
+    void todayLineKeepsTheKeyboardThroughASync() {
+        QFETCH(QString, booked);
+        QFETCH(int, lineAfter);
+        MoneySeed& seed = m_salon->seed();
+        const qint64 staff = seed.staff("Nazi");
+        seed.appointment(seed.customer("Sara"), staff, today("10:00"), "reserved", 0);
+        seed.appointment(seed.customer("Mina"), staff, today("14:00"), "reserved", 0);
+        openHome();
+        QWidget* window = m_salon->navigator();
+        QVERIFY(waitUntilActive(window));
+        QTRY_COMPARE(lines().size(), 2);
+        QTRY_VERIFY(!m_home->findChild<QWidget*>("todayProgress"));
+        QPointer<ListTile> held = lines().at(1);
+        QTRY_VERIFY(held->isVisible());
+        moveKeyboardTo(held);
+
+        if (!booked.isEmpty()) {
+            seed.appointment(seed.customer("Nika"), staff, today(booked), "reserved", 0);
+        }
+        bookingSyncRevision().publish();
+        QVERIFY(!m_home->findChild<QWidget*>("todayProgress"));
+        QVERIFY(databaseSettled());
+        QTRY_COMPARE(lines().size(), booked.isEmpty() ? 2 : 3);
+        QCOMPARE(keyboardHolder(window), static_cast<QWidget*>(lines().at(lineAfter)));
+        QCOMPARE(lines().at(lineAfter)->title(), QString("Mina"));
+        QVERIFY(keyboardMarkShown(lines().at(lineAfter)));
+        if (booked.isEmpty()) {
+            QCOMPARE(lines().at(lineAfter), held.data());
+        }
     }
 
     // A figure too long for its card is cut with an ellipsis at its end; the label keeps it whole.

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -419,6 +420,37 @@ private slots:
         Clock::setFixed(today("11:10"));
         m_screen->checkChosenStart();
         QCOMPARE(box("11:00")->reasonText(), QString("زمان گذشته"));
+    }
+
+    // The periodic check draws the grid again: the box with the keyboard stays the same box, its
+    // focus mark shown, whether nothing changed or an earlier start has passed meanwhile.
+    void keyboardStaysOnItsStartThroughTheCheck_data() {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("passed");  // a box that shows "زمان گذشته" after the check
+        QTest::newRow("nothing changed") << "10:00"
+                                         << "10:00";
+        QTest::newRow("an earlier start passed") << "10:40"
+                                                 << "10:30";
+    }
+    void keyboardStaysOnItsStartThroughTheCheck() {
+        QFETCH(QString, now);
+        QFETCH(QString, passed);
+        openForm();
+        chooseCustomer("مریم");
+        chooseService("کوتاهی");
+        chooseStaff("نیلو");
+        waitForGrid();
+        QWidget* window = m_navigator.get();
+        QVERIFY(waitUntilActive(window));
+        QPointer<StartTimeBox> held = box("14:00");
+        QTRY_VERIFY(held->isVisible());  // the grid's layout shows its boxes a turn after making them
+        moveKeyboardTo(held);
+        Clock::setFixed(today(now));
+        m_screen->checkChosenStart();
+        QCOMPARE(box(passed)->reasonText(), QString("زمان گذشته"));
+        QVERIFY(held);
+        QCOMPARE(keyboardHolder(window), static_cast<QWidget*>(held.data()));
+        QVERIFY(keyboardMarkShown(held));
     }
 
     void dayWithoutFreeTime() {

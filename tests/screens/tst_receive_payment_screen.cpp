@@ -14,6 +14,7 @@
 #include "support/seeded_screen.h"
 #include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
+#include "ui/focus_keeper.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_list.h"
@@ -224,6 +225,38 @@ private slots:
         openScreen();
         QTRY_COMPARE(list()->message(), ReceivePaymentScreen::emptySentence());
         QCOMPARE(list()->state(), PlaceholderView::State::Empty);
+    }
+
+    // Another device's write reads the list again: it stays in the user's hands meanwhile (no
+    // progress in its place), and the card current before stays current on its debt though a newer
+    // one now stands before it, so Enter takes a receipt from that customer.
+    void sharedChangeKeepsTheCardInHand() {
+        SharedSeededScreen shared(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+        MoneySeed& server = shared.seed();
+        const qint64 sara = server.customer("Sara");
+        const qint64 staff = server.staff("Nazi");
+        server.appointment(sara, staff, "2025-03-01T10:00:00.000", "done", 500000, {"Color"});
+        m_screen = new ReceivePaymentScreen;
+        QVERIFY(shared.show(m_screen, 900));
+        QTRY_COMPARE(cards().size(), 1);
+        QWidget* window = shared.navigator();
+        QVERIFY(waitUntilActive(window));
+        TileListView* view = list()->view();
+        QTRY_VERIFY(view->isVisible());
+        moveKeyboardTo(view);
+        view->setCurrentIndex(view->model()->index(0, 0));
+
+        server.appointment(server.customer("Mina"), staff, "2025-03-02T09:00:00.000", "done", 70000, {"Cut"});
+        shared.publishRevision();
+        QCOMPARE(list()->state(), PlaceholderView::State::Content);
+        QTRY_COMPARE(cards().size(), 2);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QCOMPARE(keyboardHolder(window), static_cast<QWidget*>(view));
+        pressInWindow(window, Qt::Key_Return);
+        auto* dialog = waitForDialog<DebtPaymentDialog>(m_screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("دریافت از Sara"));
+        QVERIFY(clickButton(dialog, "انصراف"));
     }
 
     // The shared account: a receipt is the command "payment.add". When its answer is lost the dialog

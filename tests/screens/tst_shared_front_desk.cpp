@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -162,6 +164,30 @@ private slots:
         StaffRoster(store()).addStaffTimeOff(nazi, kNow.addDays(1), kNow.addDays(1).addSecs(3600), "");
         serverDataChanged();
         QTRY_COMPARE(tileTitles(timeOff).size(), 2);
+    }
+
+    // The staff list of the time off is open while another device adds a time off: the list read
+    // again leaves the drop-down as it is, open on the member the user stands on.
+    void staffListStaysOpenThroughAServerChange() {
+        const qint64 mina = m_seed->staff("Mina");  // listed first: the member shown
+        m_seed->staff("Nazi");
+        auto* timeOff = show(new StaffTimeOffScreen, 900);
+        QVERIFY(timeOff);
+        auto* box = timeOff->findChild<QComboBox*>("staffBox");
+        QTRY_COMPARE(box->count(), 2);
+        QVERIFY(waitUntilActive(m_navigator.get()));
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        box->view()->setCurrentIndex(box->model()->index(1, 0));
+        QSignalSpy refilled(box->model(), &QAbstractItemModel::rowsRemoved);
+
+        StaffRoster(store()).addStaffTimeOff(mina, kNow, kNow.addSecs(3600), "");
+        serverDataChanged();
+        QTRY_COMPARE(tileTitles(timeOff).size(), 1);
+        QVERIFY(box->view()->isVisible());
+        QCOMPARE(box->view()->currentIndex().row(), 1);
+        QVERIFY(refilled.isEmpty());
+        box->hidePopup();
     }
 
     // The periodic booking sync runs while a home page is on the shell: choosing the home page again

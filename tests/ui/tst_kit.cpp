@@ -1,6 +1,7 @@
 #include <qcoro/qcorotask.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "support/test_main.h"
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
+#include "ui/drop_down_list.h"
 #include "ui/focus_keeper.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
@@ -548,6 +551,58 @@ private slots:
         // Those of a few views about the keyboard's card.
         QTRY_VERIFY(list.rows()->madeCards().size() < 80);
         QVERIFY(!list.rows()->madeCard(200));
+    }
+
+    // A drop-down given its entries again: the same entries leave it as it is (its open list and the
+    // entry the user stands on there); others fill it anew. The current entry is the one asked for,
+    // else the first, and nothing is signalled either way.
+    void dropDownEntriesGivenAgain_data() {
+        QTest::addColumn<QStringList>("given");  // "text=value"
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("shown");
+        const QStringList same{"Nazi=1", "Mina=2", "Sara=3"};
+        QTest::newRow("the same entries") << same << 2 << true << "Mina";
+        QTest::newRow("the same entries, another current") << same << 3 << true << "Sara";
+        QTest::newRow("an entry come before")
+            << QStringList{"Ali=4", "Nazi=1", "Mina=2", "Sara=3"} << 2 << false << "Mina";
+        QTest::newRow("one renamed") << QStringList{"Nazi=1", "Mina R=2", "Sara=3"} << 2 << false << "Mina R";
+        QTest::newRow("the current gone") << QStringList{"Nazi=1", "Sara=3"} << 2 << false << "Nazi";
+    }
+    void dropDownEntriesGivenAgain() {
+        QFETCH(QStringList, given);
+        QFETCH(int, current);
+        QFETCH(bool, kept);
+        QFETCH(QString, shown);
+        const auto entries = [](const QStringList& texts) {
+            QList<DropDownEntry> list;
+            for (const QString& text : texts) {
+                list.append({text.section('=', 0, 0), text.section('=', 1).toInt()});
+            }
+            return list;
+        };
+        QWidget window;
+        auto* box = new QComboBox(&window);
+        setDropDownEntries(box, entries({"Nazi=1", "Mina=2", "Sara=3"}), 2);
+        QCOMPARE(box->currentText(), QString("Mina"));
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(waitUntilActive(&window));
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        box->view()->setCurrentIndex(box->model()->index(2, 0));  // the user on Sara in the open list
+        QSignalSpy changed(box, &QComboBox::currentIndexChanged);
+        QSignalSpy refilled(box->model(), &QAbstractItemModel::rowsRemoved);
+
+        setDropDownEntries(box, entries(given), current);
+        QCOMPARE(box->currentText(), shown);
+        QVERIFY(changed.isEmpty());
+        QCOMPARE(refilled.isEmpty(), kept);
+        if (kept) {
+            QVERIFY(box->view()->isVisible());
+            QCOMPARE(box->view()->currentIndex().row(), 2);
+        }
+        box->hidePopup();
     }
 };
 

@@ -49,7 +49,7 @@ QVariant LoyaltyMemberModel::data(const QModelIndex& index, int role) const {
             return member.phone;
         case PointsRole:
             return QString::number(member.points) + u" امتیاز"_s;
-        case RowKeyRole:
+        case RowKeyRole:  // two members may share a name
             return QString::number(member.customerId);
         default:
             return {};

@@ -7,6 +7,7 @@
 
 #include "data/app_database.h"
 #include "data/customers.h"
+#include "ui/current_row.h"
 #include "ui/latest_request.h"
 #include "ui/screen_tasks.h"
 
@@ -114,6 +115,10 @@ QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const Customer& customer = m_customers.at(index.row());
+    // Who the row stands for, in every column: two customers may share a name.
+    if (role == RowKeyRole) {
+        return customer.id() ? QString::number(*customer.id()) : QString();
+    }
     if (role == SubtitleRole && index.column() == Name) {
         return customer.phone().isEmpty() ? u"بدون شماره تماس"_s : customer.phone();
     }

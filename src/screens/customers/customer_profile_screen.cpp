@@ -88,14 +88,16 @@ TileRow visitCard(const Row& visit) {
             .subtitle = subtitle,
             .trailing = toman(total),
             .trailingNote = paid < total ? u"بدهی "_s + toman(total - paid) : QString(),
-            .trailingNoteAlert = true};
+            .trailingNoteAlert = true,
+            .key = rowText(visit, CustomerHistoryColumn::id)};
 }
 
 TileRow paymentCard(const Row& payment) {
     return {.title = toman(rowInt(payment, CustomerPaymentColumn::amount)),
             .subtitle = rowText(payment, CustomerPaymentColumn::serviceTitle) + u" • "_s +
                         jalaliDateOf(payment, CustomerPaymentColumn::paidAt),
-            .avatar = AppIconName::Payments};
+            .avatar = AppIconName::Payments,
+            .key = rowText(payment, CustomerPaymentColumn::id)};
 }
 
 // A list's centred sentence for when it has no rows.
@@ -144,8 +146,25 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     contact->addWidget(m_note);
     page->addPart(contactCard);
 
-    m_crmCard = makeCard(nullptr, &m_crmBody);
+    // The CRM card's heading and its edit button stay through every reload (the keyboard may be on
+    // the button); the figures under them are made anew only when they read otherwise.
+    QVBoxLayout* crm = nullptr;
+    m_crmCard = makeCard(nullptr, &crm);
     m_crmCard->setObjectName(u"crmCard"_s);
+    auto* crmHeader = new QHBoxLayout;
+    crmHeader->addWidget(boldLabel(u"پرونده مشتری"_s, m_crmCard), 1);
+    auto* editCrmButton = new QToolButton(m_crmCard);
+    editCrmButton->setObjectName(u"editCrmButton"_s);
+    editCrmButton->setIcon(editIcon(AppTheme::current().primary));
+    editCrmButton->setToolTip(u"ویرایش CRM"_s);
+    editCrmButton->setAutoRaise(true);
+    connect(editCrmButton, &QToolButton::clicked, this, [this] { startTask(this, editCrm()); });
+    crmHeader->addWidget(editCrmButton);
+    crm->addLayout(crmHeader);
+    m_crmFigures = new QWidget(m_crmCard);
+    m_crmBody = new QVBoxLayout(m_crmFigures);
+    m_crmBody->setContentsMargins(0, 0, 0, 0);
+    crm->addWidget(m_crmFigures);
     page->addPart(m_crmCard);
     m_crmCard->hide();
     m_careCard = makeCard(nullptr, &m_careBody);
@@ -212,8 +231,33 @@ CustomerProfileScreen::CustomerProfileScreen(const Customer& customer, QWidget* 
     pointsBody->addLayout(pointsRow);
     page->addPart(pointsCard);
 
-    m_packagesCard = makeCard(nullptr, &m_packagesBody);
+    // The packages' toggle stays through every reload: the keyboard may be on it, and the card the
+    // user opened stays open.
+    QVBoxLayout* packagesBody = nullptr;
+    m_packagesCard = makeCard(nullptr, &packagesBody);
     m_packagesCard->setObjectName(u"packagesCard"_s);
+    m_packagesToggle = new QToolButton(m_packagesCard);
+    m_packagesToggle->setObjectName(u"packagesToggle"_s);
+    m_packagesToggle->setCheckable(true);
+    m_packagesToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_packagesToggle->setArrowType(Qt::DownArrow);
+    m_packagesToggle->setAutoRaise(true);
+    m_packagesToggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    packagesBody->addWidget(m_packagesToggle);
+    m_packageRows = new QWidget(m_packagesCard);
+    m_packageRows->setObjectName(u"packageRows"_s);
+    auto* packageRows = new QVBoxLayout(m_packageRows);
+    packageRows->setContentsMargins(0, 0, 0, 0);
+    m_packageRows->hide();  // the card starts collapsed
+    packagesBody->addWidget(m_packageRows);
+    connect(m_packagesToggle, &QToolButton::toggled, this, [this](bool open) {
+        // The rows are made once the card is first opened.
+        if (open && m_packageRows->layout()->isEmpty()) {
+            fillPackageRows();
+        }
+        m_packageRows->setVisible(open);
+        m_packagesToggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
+    });
     page->addPart(m_packagesCard);
     m_packagesCard->hide();
 
@@ -312,68 +356,27 @@ void CustomerProfileScreen::showContact() {
     m_note->setVisible(!m_customer.note().isEmpty());
 }
 
-void CustomerProfileScreen::showCrm(const CustomerCrmSummary& summary) {
-    clearLayout(m_crmBody);
+CustomerProfileScreen::CrmLines CustomerProfileScreen::crmLinesOf(const CustomerCrmSummary& summary) {
     const Row& figures = summary.figures;
-    // A failed read shows nothing, as before the first answer. The card shows once it is filled,
-    // so its new rows show with it.
-    m_crmCard->hide();
-    if (figures.isEmpty()) {
-        return;
-    }
-    auto* header = new QHBoxLayout;
-    header->addWidget(boldLabel(u"پرونده مشتری"_s, m_crmCard), 1);
-    auto* editCrmButton = new QToolButton(m_crmCard);
-    editCrmButton->setObjectName(u"editCrmButton"_s);
-    editCrmButton->setIcon(editIcon(AppTheme::current().primary));
-    editCrmButton->setToolTip(u"ویرایش CRM"_s);
-    editCrmButton->setAutoRaise(true);
-    connect(editCrmButton, &QToolButton::clicked, this, [this] { startTask(this, editCrm()); });
-    header->addWidget(editCrmButton);
-    m_crmBody->addLayout(header);
-
+    CrmLines lines;
     const qint64 debt = rowInt(figures, CustomerFiguresColumn::debt);
     const qint64 credit = rowInt(figures, CustomerFiguresColumn::credit);
-    QStringList chips = {QString::number(rowInt(figures, CustomerFiguresColumn::visits)) + u" مراجعه"_s,
-                         u"پرداخت "_s + toman(rowInt(figures, CustomerFiguresColumn::totalPaid))};
+    lines.chips = QStringList{QString::number(rowInt(figures, CustomerFiguresColumn::visits)) + u" مراجعه"_s,
+                              u"پرداخت "_s + toman(rowInt(figures, CustomerFiguresColumn::totalPaid))};
     if (debt > 0) {
-        chips << u"بدهی "_s + toman(debt);
+        lines.chips << u"بدهی "_s + toman(debt);
     }
     if (credit > 0) {
-        chips << u"اعتبار "_s + toman(credit);
+        lines.chips << u"اعتبار "_s + toman(credit);
     }
-    auto* chipRow = new QHBoxLayout;
-    chipRow->setSpacing(6);
-    for (const QString& chip : chips) {
-        QLabel* label = textLabel(chip, m_crmCard, "chip");
-        label->setObjectName(u"crmChip"_s);
-        label->setWordWrap(false);
-        chipRow->addWidget(label);
-    }
-    chipRow->addStretch();
-    m_crmBody->addLayout(chipRow);
-
     const std::optional<QDateTime> lastVisit = momentOf(figures, CustomerFiguresColumn::lastVisit);
-    QLabel* lastLine = nullptr;
-    std::optional<qint64> days;
     if (lastVisit) {
-        days = wholeDaysSince(*lastVisit, Clock::now());
-        lastLine = textLabel(
-            u"آخرین مراجعه: "_s + jalaliDate(*lastVisit) + u" • "_s + QString::number(*days) + u" روز پیش"_s,
-            m_crmCard);
+        const qint64 days = wholeDaysSince(*lastVisit, Clock::now());
+        lines.lastVisit =
+            u"آخرین مراجعه: "_s + jalaliDate(*lastVisit) + u" • "_s + QString::number(days) + u" روز پیش"_s;
+        lines.followup = followupLine(days, rowInt(figures, CustomerFiguresColumn::followupDays, 45));
     } else {
-        lastLine = textLabel(u"آخرین مراجعه: هنوز مراجعه تکمیلشده ندارد"_s, m_crmCard);
-    }
-    lastLine->setObjectName(u"lastVisitLine"_s);
-    m_crmBody->addWidget(lastLine);
-    if (days) {
-        const QString followup =
-            followupLine(*days, rowInt(figures, CustomerFiguresColumn::followupDays, 45));
-        if (!followup.isEmpty()) {
-            QLabel* line = boldLabel(followup, m_crmCard, "error");
-            line->setObjectName(u"followupLine"_s);
-            m_crmBody->addWidget(line);
-        }
+        lines.lastVisit = u"آخرین مراجعه: هنوز مراجعه تکمیلشده ندارد"_s;
     }
     if (!summary.favorites.isEmpty()) {
         QStringList favourites;
@@ -381,17 +384,61 @@ void CustomerProfileScreen::showCrm(const CustomerCrmSummary& summary) {
             favourites << rowText(favourite, FavoriteServiceColumn::title) + u" ("_s +
                               rowText(favourite, FavoriteServiceColumn::cnt) + u")"_s;
         }
-        QLabel* line = textLabel(u"خدمات پرتکرار: "_s + favourites.join(u"، "_s), m_crmCard, "note");
+        lines.favourites = u"خدمات پرتکرار: "_s + favourites.join(u"، "_s);
+    }
+    return lines;
+}
+
+void CustomerProfileScreen::showCrm(const CustomerCrmSummary& summary) {
+    // A failed read shows nothing, as before the first answer.
+    if (summary.figures.isEmpty()) {
+        m_crmCard->hide();
+        m_crmLines.reset();
+        return;
+    }
+    CrmLines lines = crmLinesOf(summary);
+    if (lines == m_crmLines) {
+        return;
+    }
+    // Shown once filled, so its new lines show with it (it holds no Tab stop).
+    m_crmFigures->hide();
+    clearLayout(m_crmBody);
+    m_crmLines = lines;
+    auto* chipRow = new QHBoxLayout;
+    chipRow->setSpacing(6);
+    for (const QString& chip : std::as_const(lines.chips)) {
+        QLabel* label = textLabel(chip, m_crmCard, "chip");
+        label->setObjectName(u"crmChip"_s);
+        label->setWordWrap(false);
+        chipRow->addWidget(label);
+    }
+    chipRow->addStretch();
+    m_crmBody->addLayout(chipRow);
+    QLabel* lastLine = textLabel(lines.lastVisit, m_crmCard);
+    lastLine->setObjectName(u"lastVisitLine"_s);
+    m_crmBody->addWidget(lastLine);
+    if (!lines.followup.isEmpty()) {
+        QLabel* line = boldLabel(lines.followup, m_crmCard, "error");
+        line->setObjectName(u"followupLine"_s);
+        m_crmBody->addWidget(line);
+    }
+    if (!lines.favourites.isEmpty()) {
+        QLabel* line = textLabel(lines.favourites, m_crmCard, "note");
         line->setObjectName(u"favoritesLine"_s);
         m_crmBody->addWidget(line);
     }
+    m_crmFigures->show();
     m_crmCard->show();
 }
 
 void CustomerProfileScreen::showCareNotes(const Row& profile) {
-    clearLayout(m_careBody);
     const QString allergy = rowText(profile, CustomerCrmColumn::allergyNotes);
     const QString service = rowText(profile, CustomerCrmColumn::serviceNotes);
+    if (m_careNotes == std::pair(allergy, service)) {
+        return;
+    }
+    m_careNotes = std::pair(allergy, service);
+    clearLayout(m_careBody);
     m_careCard->hide();
     if (!allergy.isEmpty()) {
         m_careBody->addWidget(boldLabel(u"حساسیتها / موارد احتیاط"_s, m_careCard));
@@ -421,48 +468,35 @@ void CustomerProfileScreen::showPoints(qint64 points) {
 }
 
 void CustomerProfileScreen::showPackages(const Rows& packages) {
-    // Read again after every action and shared change: a card the user opened stays open.
-    const auto* shown = m_packagesCard->findChild<QToolButton*>(u"packagesToggle"_s);
-    const bool wasOpen = shown && shown->isChecked();
-    clearLayout(m_packagesBody);
-    m_packagesCard->hide();
-    if (packages.isEmpty()) {
+    // Read again after every action and shared change: the same packages leave the card as it is.
+    if (packages == m_packages) {
         return;
     }
-    auto* toggle = new QToolButton(m_packagesCard);
-    toggle->setObjectName(u"packagesToggle"_s);
-    toggle->setText(u"پکیجهای مشتری ("_s + QString::number(packages.size()) + u")"_s);
-    toggle->setCheckable(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setArrowType(Qt::DownArrow);
-    toggle->setAutoRaise(true);
-    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_packagesBody->addWidget(toggle);
-    auto* rows = new QWidget(m_packagesCard);
-    rows->setObjectName(u"packageRows"_s);
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rows->hide();  // the card starts collapsed
-    m_packagesBody->addWidget(rows);
-    // The rows are made once the card is first opened.
-    connect(toggle, &QToolButton::toggled, rows, [rows, rowsLayout, toggle, packages](bool open) {
-        if (open && rowsLayout->isEmpty()) {
-            for (const Row& package : packages) {
-                rowsLayout->addWidget(boldLabel(rowText(package, CustomerPackageColumn::title), rows));
-                QLabel* line =
-                    textLabel(u"اعتبار تا "_s + jalaliDateOf(package, CustomerPackageColumn::expiresAt) +
-                                  u" • پرداخت "_s + toman(rowInt(package, CustomerPackageColumn::paid)) +
-                                  u" از "_s + toman(rowInt(package, CustomerPackageColumn::price)),
-                              rows, "note");
-                line->setObjectName(u"packageLine"_s);
-                rowsLayout->addWidget(line);
-            }
-        }
-        rows->setVisible(open);
-        toggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
-    });
-    toggle->setChecked(wasOpen);
-    m_packagesCard->show();
+    m_packages = packages;
+    m_packagesToggle->setText(u"پکیجهای مشتری ("_s + QString::number(packages.size()) + u")"_s);
+    clearLayout(m_packageRows->layout());
+    if (m_packagesToggle->isChecked()) {
+        fillPackageRows();
+    }
+    m_packagesCard->setVisible(!packages.isEmpty());
+}
+
+void CustomerProfileScreen::fillPackageRows() {
+    // Shown once filled, so its rows show with it (it holds no Tab stop).
+    const bool shown = m_packageRows->isVisibleTo(m_packagesCard);
+    m_packageRows->hide();
+    clearLayout(m_packageRows->layout());
+    for (const Row& package : std::as_const(m_packages)) {
+        m_packageRows->layout()->addWidget(
+            boldLabel(rowText(package, CustomerPackageColumn::title), m_packageRows));
+        QLabel* line = textLabel(u"اعتبار تا "_s + jalaliDateOf(package, CustomerPackageColumn::expiresAt) +
+                                     u" • پرداخت "_s + toman(rowInt(package, CustomerPackageColumn::paid)) +
+                                     u" از "_s + toman(rowInt(package, CustomerPackageColumn::price)),
+                                 m_packageRows, "note");
+        line->setObjectName(u"packageLine"_s);
+        m_packageRows->layout()->addWidget(line);
+    }
+    m_packageRows->setVisible(shown);
 }
 
 void CustomerProfileScreen::showHistory(Visits visits) {

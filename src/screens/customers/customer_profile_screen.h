@@ -2,7 +2,10 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
+#include <QStringList>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 #include "core/records.h"
 #include "core/row.h"
@@ -13,6 +16,7 @@ class AppBar;
 class LatestRequest;
 class LongPage;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 struct CustomerCrmSummary;
 
@@ -45,12 +49,25 @@ private:
         QList<qint64> appointments;
     };
 
+    // What the CRM card shows under its heading.
+    struct CrmLines {
+        QStringList chips;
+        QString lastVisit;
+        QString followup;
+        QString favourites;
+
+        bool operator==(const CrmLines&) const = default;
+    };
+    static CrmLines crmLinesOf(const CustomerCrmSummary& summary);
+
     void showContact();
     void showCrm(const CustomerCrmSummary& summary);
     void showCareNotes(const Row& profile);
     void showFinancial(const Row& summary);
     void showPoints(qint64 points);
     void showPackages(const Rows& packages);
+    // The open card's rows, of the packages shown.
+    void fillPackageRows();
     void showHistory(Visits visits);
     void showPayments(QList<TileRow> payments);
 
@@ -73,15 +90,20 @@ private:
     QLabel* m_phone;
     QLabel* m_note;
     QWidget* m_crmCard;
+    QWidget* m_crmFigures;
     QVBoxLayout* m_crmBody;
+    std::optional<CrmLines> m_crmLines;  // shown
     QWidget* m_careCard;
     QVBoxLayout* m_careBody;
+    std::pair<QString, QString> m_careNotes;  // shown: the allergy and the service notes
     QLabel* m_total;
     QLabel* m_paid;
     QLabel* m_debt;
     QLabel* m_points;
     QWidget* m_packagesCard;
-    QVBoxLayout* m_packagesBody;
+    QToolButton* m_packagesToggle;
+    QWidget* m_packageRows;
+    Rows m_packages;  // shown
     QWidget* m_historyEmpty;
     TileListView* m_visits;
     QList<qint64> m_visitAppointments;  // of the visits shown

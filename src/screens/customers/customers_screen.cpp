@@ -165,10 +165,11 @@ QCoro::Task<> CustomersScreen::add() {
         co_return;
     }
     const Customer customer = dialog->customer();
-    // A failed save shows no message and does not reload.
+    // A failed save shows no message and does not reload. The list read again stays where the desk
+    // was in it, the new customer in its place by name.
     QCoro::Task<std::optional<QString>> written = writeThenReload(
         this, [customer](AppDatabase& db) { return CustomerStore(db).addCustomer(customer); },
-        [this] { startTask(this, reload()); });
+        [this] { startTask(this, reload(true)); });
     co_await std::move(written);
 }
 

@@ -29,10 +29,12 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
 }
 
 TileRow cardOf(const Row& row) {
-    TileRow card{.title = rowText(row, ReceivableColumn::customerName),
-                 .subtitle = rowText(row, ReceivableColumn::serviceTitle),
-                 .trailing = toman(remainingDebtOf(row)),
-                 .trailingNote = u"لمس برای دریافت"_s};
+    TileRow card{
+        .title = rowText(row, ReceivableColumn::customerName),
+        .subtitle = rowText(row, ReceivableColumn::serviceTitle),
+        .trailing = toman(remainingDebtOf(row)),
+        .trailingNote = u"لمس برای دریافت"_s,
+        .key = rowText(row, ReceivableColumn::sourceType) + u':' + rowText(row, ReceivableColumn::sourceId)};
     try {
         card.subtitle += u" • "_s + jalaliDate(parseIsoDateTime(rowText(row, ReceivableColumn::startAt)));
     } catch (const AppError&) {
@@ -69,6 +71,8 @@ ReceivePaymentScreen::ReceivePaymentScreen(QWidget* parent) : QWidget(parent) {
         }
     });
     m_request = new LatestRequest(this);
+    // Only the first read shows the progress: a list read again stays in the user's hands.
+    m_list->showProgress();
     startTask(this, reload());
     SharedRefresh::attach(this, [this] { startTask(this, reload()); });
 }
@@ -78,7 +82,6 @@ QString ReceivePaymentScreen::emptySentence() {
 }
 
 QCoro::Task<> ReceivePaymentScreen::reload() {
-    m_list->showProgress();
     // The cards' texts are made with the read, off the screen's thread: a salon may be owed by
     // thousands. A failed read shows the empty sentence.
     return loadLatestOrEmpty(

@@ -117,6 +117,9 @@ void CalendarOverviewScreen::startRange() {
     m_newRange = true;
     m_turned.clear();
     m_back.reset();
+    // Another range's days are new content: till they come only the progress shows, not the days
+    // before (whose lines would still open their day).
+    m_list->showProgress();
     startTask(this, reload());
 }
 
@@ -179,7 +182,8 @@ QList<CalendarDay> CalendarOverviewScreen::calendarDays(const Rows& rows) {
                          rowText(row, AppointmentColumn::serviceTitle),
                 .subtitle = timeOfDay(*startOf(row)) + u" • "_s + rowText(row, AppointmentColumn::staffName) +
                             u" • "_s + appointmentStatusLabel(rowText(row, AppointmentColumn::status)),
-                .endIcon = AppIconName::History});
+                .endIcon = AppIconName::History,
+                .key = rowText(row, AppointmentColumn::id)});
         }
         days.append(std::move(day));
     }
@@ -190,7 +194,8 @@ QCoro::Task<> CalendarOverviewScreen::reload() {
     m_title->setText(rangeTitle());
     const QDateTime from = range(m_focus, m_month).first;
     const QDateTime to = range(m_focus, m_month).second;
-    // The list shown stays until the new rows arrive; a failed read shows the empty sentence.
+    // The same range read again stays in use until its rows arrive; a failed read shows the empty
+    // sentence.
     return loadLatestOrEmpty(
         m_request,
         [from, to](AppDatabase& db) { return calendarDays(AppointmentBook(db).appointmentsRange(from, to)); },
@@ -260,7 +265,8 @@ void CalendarOverviewScreen::showDays(const QList<CalendarDay>& days) {
         [this, days](int index) {
             const CalendarDay& day = days.at(index);
             return isOpen(day.date) ? 1 + int(day.lines.size()) : 0;
-        });
+        },
+        [days](int index) { return days.at(index).date.toString(Qt::ISODate); });
     if (target >= 0) {
         reachDay(int(target), spot);
     }

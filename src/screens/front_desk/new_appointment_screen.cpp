@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/clock.h"
@@ -431,27 +432,36 @@ void NewAppointmentScreen::renderGrid() {
     const bool shown = !m_slotsLoading && m_staffId.has_value();
     m_startHint->setVisible(shown);
     m_boxes->setVisible(shown);
-    m_flow->clear();
+    const QList<BookingSlot> grid = shown ? m_slots : QList<BookingSlot>();
+    const QList<StartTimeBox*> boxes = startBoxes();
+    // The same starts drawn again (the periodic check, a choice, a shared change) keep their boxes,
+    // and with them the keyboard; new starts (another day, staff or service) are new boxes.
+    const bool sameStarts = std::equal(
+        grid.cbegin(), grid.cend(), boxes.cbegin(), boxes.cend(),
+        [](const BookingSlot& slot, const StartTimeBox* box) { return slot.start() == box->start(); });
+    if (!sameStarts) {
+        m_flow->clear();
+    }
     bool anyFree = false;
-    if (shown) {
-        const QDateTime now = Clock::now();
-        for (const BookingSlot& slot : m_slots) {
-            const std::optional<QString> blocked = blockingText(slot, now);
-            anyFree = anyFree || !blocked;
-            auto* box = new StartTimeBox(slot.start(), blocked, m_chosenStart == slot.start(), m_boxes);
-            const QDateTime start = slot.start();
-            // Queued: the render deletes the box whose click is being handled.
-            connect(
-                box, &QPushButton::clicked, this,
-                [this, start] {
-                    m_chosenStart = start;
-                    render();
-                    // The boxes were drawn anew: the keyboard goes on to the note, then the save.
-                    giveKeyboardTo(m_note);
-                },
-                Qt::QueuedConnection);
-            m_flow->addWidget(box);
+    const QDateTime now = Clock::now();
+    for (qsizetype i = 0; i < grid.size(); ++i) {
+        const BookingSlot& slot = grid.at(i);
+        const std::optional<QString> blocked = blockingText(slot, now);
+        const bool chosen = m_chosenStart == slot.start();
+        anyFree = anyFree || !blocked;
+        if (sameStarts) {
+            boxes.at(i)->setState(blocked, chosen);
+            continue;
         }
+        auto* box = new StartTimeBox(slot.start(), blocked, chosen, m_boxes);
+        const QDateTime start = slot.start();
+        connect(box, &QPushButton::clicked, this, [this, start] {
+            m_chosenStart = start;
+            render();
+            // A start taken: the keyboard goes on to the note, then the save.
+            giveKeyboardTo(m_note);
+        });
+        m_flow->addWidget(box);
     }
     m_noFreeTime->setVisible(shown && !anyFree);
 }

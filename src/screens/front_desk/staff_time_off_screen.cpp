@@ -18,6 +18,7 @@
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
+#include "ui/drop_down_list.h"
 #include "ui/floating_action_button.h"
 #include "ui/jalali_date_picker.h"
 #include "ui/latest_request.h"
@@ -44,15 +45,14 @@ QString timeText(const QTime& time) {
     return time.toString(u"HH:mm"_s);
 }
 
+// The staff read again leave the box as it is where they are the same (its list may be open).
 void fillStaff(QComboBox* box, const Rows& staff, std::optional<qint64> selected) {
-    const QSignalBlocker blocker(box);
-    box->clear();
+    QList<DropDownEntry> entries;
+    entries.reserve(staff.size());
     for (const Row& row : staff) {
-        box->addItem(rowText(row, StaffColumn::name), rowInt(row, StaffColumn::id));
+        entries.append({rowText(row, StaffColumn::name), rowInt(row, StaffColumn::id)});
     }
-    if (selected) {
-        box->setCurrentIndex(std::max(0, box->findData(*selected)));
-    }
+    setDropDownEntries(box, entries, selected ? QVariant(*selected) : QVariant());
 }
 
 QCoro::Task<> syncBookingPage() {
@@ -136,8 +136,17 @@ QString StaffTimeOffScreen::subtitle(const Row& timeOff) {
            rowText(timeOff, StaffTimeOffColumn::note);
 }
 
+void StaffTimeOffScreen::showProgressIfAnew() {
+    if (m_selected && m_listing.anew(*m_selected)) {
+        m_list->showProgress();
+    }
+}
+
 QCoro::Task<> StaffTimeOffScreen::reload() {
     QPointer<StaffTimeOffScreen> self(this);
+    // Another member chosen: the list shows only its progress from now on, not the time off of the
+    // member before (whose delete buttons would still answer).
+    showProgressIfAnew();
     // No staff, a failed read and a read still running all show the sentence that asks for staff.
     QCoro::Task<std::optional<Rows>> readingStaff = m_staffRequest->loadOrEmpty(
         [] { return AppDatabase::instance().run([](AppDatabase& db) { return StaffRoster(db).staff(); }); });
@@ -150,9 +159,10 @@ QCoro::Task<> StaffTimeOffScreen::reload() {
         co_return;
     }
     const qint64 member = *m_selected;
+    showProgressIfAnew();
     QCoro::Task<> readingList = loadLatestOrEmpty(
         m_listRequest, [member](AppDatabase& db) { return StaffRoster(db).staffTimeOff(member); },
-        [this](const Rows& rows) {
+        [this, member](const Rows& rows) {
             m_timeOffIds.clear();
             QList<TileRow> cards;
             for (const Row& row : rows) {
@@ -161,9 +171,10 @@ QCoro::Task<> StaffTimeOffScreen::reload() {
                               .subtitle = subtitle(row),
                               .buttonIcon = AppIconName::Close,
                               .buttonColor = AppTheme::current().error,
-                              .buttonTip = u"حذف"_s});
+                              .buttonTip = u"حذف"_s,
+                              .key = rowText(row, StaffTimeOffColumn::id)});
             }
-            m_list->setRows(std::move(cards), emptySentence());
+            m_list->setRows(std::move(cards), emptySentence(), m_listing.show(member));
         });
     co_await std::move(readingList);
 }

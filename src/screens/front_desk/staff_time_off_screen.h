@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/row.h"
+#include "ui/view_place.h"
 
 class AppBar;
 class FloatingActionButton;
@@ -34,6 +35,8 @@ public:
 
 private:
     QCoro::Task<> reload();
+    // The chosen member's time off is not the one listed: the list shows its progress.
+    void showProgressIfAnew();
     void showStaff(const Rows& staff);
     QCoro::Task<> add();
     QCoro::Task<> remove(qint64 id);
@@ -49,4 +52,5 @@ private:
     Rows m_staff;
     QList<qint64> m_timeOffIds;  // the listed time off's, in the list's order
     std::optional<qint64> m_selected;
+    Listing<qint64> m_listing;  // whose time off the list shows
 };

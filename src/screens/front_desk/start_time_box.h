@@ -19,15 +19,19 @@ public:
     bool isChosen() const { return m_chosen; }
     // The reason shown under the time (empty for a free box).
     QString reasonText() const;
+    // Shows the box's start as it now stands (its time passed, another start chosen): the same box,
+    // so the keyboard on it stays.
+    void setState(const std::optional<QString>& blockedBecause, bool chosen);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QDateTime m_start;
-    bool m_blocked;
-    bool m_chosen;
-    QLabel* m_reason = nullptr;
+    bool m_blocked = false;
+    bool m_chosen = false;
+    QLabel* m_time;
+    QLabel* m_reason;
 };
 
 // Grey diagonals at 45 degrees, 9 pixels apart along the top edge, over the whole of a w x h box.

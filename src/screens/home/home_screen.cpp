@@ -35,7 +35,10 @@
 #include "services/change_counter.h"
 #include "services/shared/booking_push_service.h"
 #include "ui/app_bar.h"
+#include "ui/card_parts.h"
 #include "ui/elided_label.h"
+#include "ui/focus_keeper.h"
+#include "ui/keyboard_policy.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
@@ -439,7 +442,8 @@ void HomeScreen::refresh() {
     startTask(this, loadLatestOrEmpty(
                         m_debtRequest, [](AppDatabase& db) { return CustomerStore(db).totalCustomerDebt(); },
                         [this](qint64 debt) { showDebt(debt); }));
-    if (!m_shared || !m_todayShown) {
+    // Read again, the lines shown stay in use till the answer; only the first read shows progress.
+    if (!m_todayShown) {
         clearToday();
         auto* progress = new BusyIndicator;
         progress->setObjectName(u"todayProgress"_s);
@@ -464,55 +468,84 @@ void HomeScreen::showDebt(qint64 debt) {
 }
 
 void HomeScreen::clearToday() {
-    while (QLayoutItem* item = m_today->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_today);
 }
 
-void HomeScreen::showToday(const Rows& rows) {
-    clearToday();
-    m_todayShown = true;
-    QFrame* frame = card();
-    frame->setObjectName(u"todayCard"_s);
-    // The day's lines are one Tab stop, the arrows moving between them.
-    markList(frame);
-    auto* lines = new QVBoxLayout(frame);
-    lines->setContentsMargins(4, 4, 4, 4);
-    lines->setSpacing(0);
-    if (rows.isEmpty()) {
-        QLabel* empty = label(emptyTodaySentence(), u"emptyText"_s);
-        empty->setObjectName(u"todayEmpty"_s);
-        empty->setContentsMargins(16, 16, 16, 16);
-        lines->addWidget(empty);
-    }
+QList<HomeScreen::TodayLine> HomeScreen::todayLinesOf(const Rows& rows) {
+    QList<TodayLine> lines;
     for (const Row& row : rows.first(std::min<qsizetype>(rows.size(), kListedToday))) {
-        auto* line = new ListTile(frame);
-        line->setObjectName(u"todayLine"_s);
         QString time = u"—"_s;
         try {
             time = timeOfDay(parseIsoDateTime(rowText(row, AppointmentColumn::startAt)));
         } catch (const AppError&) {
             // a start that does not read shows the dash
         }
-        QLabel* start = label(time);
+        lines.append({.key = rowText(row, AppointmentColumn::id),
+                      .time = time,
+                      .title = rowText(row, AppointmentColumn::customerName),
+                      .subtitle = rowText(row, AppointmentColumn::serviceTitle) + u" • "_s +
+                                  rowText(row, AppointmentColumn::staffName),
+                      .status = statusLabel(rowText(row, AppointmentColumn::status))});
+    }
+    return lines;
+}
+
+void HomeScreen::showToday(const Rows& rows) {
+    QList<TodayLine> lines = todayLinesOf(rows);
+    // The same lines read again stay as they are, the keyboard on one of them too.
+    if (m_todayShown && lines == m_todayLines) {
+        return;
+    }
+    // The line that has the keyboard: it goes back to its appointment's line, wherever that now stands.
+    QWidget* frame = findChild<QWidget*>(u"todayCard"_s);
+    const qsizetype held =
+        frame ? frame->findChildren<QWidget*>(u"todayLine"_s).indexOf(window()->focusWidget()) : -1;
+    const QString heldKey = held >= 0 ? m_todayLines.at(held).key : QString();
+    const bool marked = held >= 0 && keyboardMarkShown(window()->focusWidget());
+
+    clearToday();
+    m_todayShown = true;
+    m_todayLines = std::move(lines);
+    frame = card();
+    frame->setObjectName(u"todayCard"_s);
+    // The day's lines are one Tab stop, the arrows moving between them.
+    markList(frame);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(0);
+    if (m_todayLines.isEmpty()) {
+        QLabel* empty = label(emptyTodaySentence(), u"emptyText"_s);
+        empty->setObjectName(u"todayEmpty"_s);
+        empty->setContentsMargins(16, 16, 16, 16);
+        column->addWidget(empty);
+    }
+    ListTile* again = nullptr;
+    for (const TodayLine& shown : std::as_const(m_todayLines)) {
+        auto* line = new ListTile(frame);
+        line->setObjectName(u"todayLine"_s);
+        QLabel* start = label(shown.time);
         start->setObjectName(u"todayTime"_s);
         start->setWordWrap(false);
         QFont bold = start->font();
         bold.setBold(true);
         start->setFont(bold);
         line->setLeading(start);
-        line->setTitle(rowText(row, AppointmentColumn::customerName));
-        line->setSubtitle(rowText(row, AppointmentColumn::serviceTitle) + u" • "_s +
-                          rowText(row, AppointmentColumn::staffName));
-        QLabel* status = label(statusLabel(rowText(row, AppointmentColumn::status)), u"chip"_s);
+        line->setTitle(shown.title);
+        line->setSubtitle(shown.subtitle);
+        QLabel* status = label(shown.status, u"chip"_s);
         status->setObjectName(u"todayStatus"_s);
         status->setWordWrap(false);
         line->setTrailing(status);
         connect(line, &ListTile::clicked, this, [this] { openLater(new AppointmentsScreen); });
-        lines->addWidget(line);
+        column->addWidget(line);
+        if (!heldKey.isEmpty() && shown.key == heldKey) {
+            again = line;
+        }
     }
     m_today->addWidget(frame);
+    if (again) {
+        moveKeyboardTo(again, marked);
+    }
 }
 
 QCoro::Task<> HomeScreen::syncThenRefresh() {

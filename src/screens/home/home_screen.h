@@ -49,6 +49,17 @@ private:
     void toggleModuleGrid();
     void showStats(const Row& stats);
     void showDebt(qint64 debt);
+    // One of today's lines as shown; key: its appointment.
+    struct TodayLine {
+        QString key;
+        QString time;
+        QString title;
+        QString subtitle;
+        QString status;
+
+        bool operator==(const TodayLine&) const = default;
+    };
+    static QList<TodayLine> todayLinesOf(const Rows& rows);
     void showToday(const Rows& rows);
     void clearToday();
     // Pushes screen over the home page; reads the figures again once it is closed.
@@ -67,8 +78,9 @@ private:
     const bool m_shared;
     ListTile* m_reviewCard = nullptr;
     int m_reviewCount = 0;
-    // Shared-account mode keeps a list on screen while the next one loads.
+    // The lines shown stay on screen while the next ones load.
     bool m_todayShown = false;
+    QList<TodayLine> m_todayLines;  // shown
     LatestRequest* m_reviewsRequest = nullptr;
     QList<QLabel*> m_statValues;
     ListTile* m_debtCard;
