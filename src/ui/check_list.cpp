@@ -7,6 +7,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
+#include "ui/current_row.h"
 #include "ui/delegate_layout.h"
 #include "ui/focus_ring.h"
 #include "ui/into_view.h"
@@ -85,6 +86,12 @@ public:
 }  // namespace
 
 void CheckListModel::setChoices(QList<CheckChoice> choices, const QList<qint64>& ticked) {
+    // The same choices read again: only their ticks may change. A reset would be seen (the list
+    // starting over under the keyboard).
+    if (choices == m_choices) {
+        setTicked(ticked);
+        return;
+    }
     beginResetModel();
     m_choices = std::move(choices);
     tick(ticked);
@@ -119,6 +126,9 @@ QVariant CheckListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::CheckStateRole) {
         return m_ticked.at(index.row()) ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role == RowKeyRole) {
+        return QString::number(m_choices.at(index.row()).key);
     }
     return {};
 }

@@ -8,6 +8,8 @@
 struct CheckChoice {
     qint64 key = 0;
     QString text;
+
+    bool operator==(const CheckChoice&) const = default;
 };
 
 // The choices of a CheckList, each ticked or not.

@@ -215,9 +215,8 @@ private slots:
 
     // Esc on a screen a module tile opened gives the keyboard back to that tile, clicked or pressed
     // from the keyboard, not to the header a click opened the grid with, and the tile stands in view
-    // once the page has shown what it read again (today's list, a progress indicator meanwhile,
-    // shorter than the list it stands for: a page scrolled to its end came back with the lower tiles
-    // pushed out of view).
+    // once the page has shown what it read again (today's list made anew: a page scrolled to its end
+    // came back with the lower tiles pushed out of view).
     void escGivesTheKeyboardBackToTheTile_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("clicked");
@@ -252,8 +251,10 @@ private slots:
         QTRY_COMPARE(m_salon->navigator()->depth(), 2);
         QWidget* window = m_home->window();
         QTRY_VERIFY(m_salon->navigator()->currentPage()->isAncestorOf(keyboardHolder(window)));
-        // The list the page shows now: read again once the page over it has closed.
+        // The list the page shows now: read again once the page over it has closed, an appointment
+        // booked meanwhile making it anew.
         const QPointer<ListTile> shownBefore = lines().constFirst();
+        seed.appointment(seed.customer("Nika"), seed.staff("Nazi"), today("08:00"), "reserved", 100000);
         pressInWindow(window, Qt::Key_Escape);
         QTRY_COMPARE(m_salon->navigator()->depth(), 1);
         QTRY_COMPARE(keyboardHolder(window), tile);

@@ -162,6 +162,24 @@ private slots:
         QCOMPARE(formSaves(), 0);
     }
 
+    // Another device changed something else while the user stands in a field, its cursor at its
+    // start: the form read again leaves that field as it is, and a field another device changed
+    // takes the new text.
+    void revisionLeavesAFieldInHandAsItIs() {
+        saveOnServer(BookingSettingKey::accountHolder, "Mina");
+        openBookingScreen();
+        QLineEdit* holder = field("accountHolder");
+        holder->setFocus();
+        holder->setCursorPosition(0);
+        const int loads = formLoads();
+        saveOnServer(BookingSettingKey::iban, "IR99");
+        anotherDeviceChanged();
+        QTRY_COMPARE(field("iban")->text(), QString("IR99"));
+        QCOMPARE(formLoads(), loads + 1);
+        QCOMPARE(holder->text(), QString("Mina"));
+        QCOMPARE(holder->cursorPosition(), 0);
+    }
+
     void closingWritesOnlyAPendingEdit_data() {
         QTest::addColumn<QString>("typedIban");  // empty: nothing edited
         QTest::newRow("not edited") << "";

@@ -10,6 +10,7 @@
 
 #include "support/test_main.h"
 #include "ui/check_list.h"
+#include "ui/current_row.h"
 #include "ui/theme.h"
 
 namespace {
@@ -79,6 +80,25 @@ private slots:
         model->setChoices(choices(3), {});
         QCOMPARE(model->rowCount(), 3);
         QVERIFY(!ticked(1));
+    }
+
+    // The same choices read again only tick anew: the list does not start over under the keyboard,
+    // whose row stays current; other choices find it again by its key.
+    void choicesReadAgainKeepTheRow() {
+        CheckListModel* model = m_list->checkModel();
+        m_list->setFocus(Qt::TabFocusReason);
+        m_list->setCurrentIndex(model->index(7));
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        model->setChoices(choices(kChoices), {107});
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(ticked(7) && !ticked(0));
+        QCOMPARE(m_list->currentIndex().row(), 7);
+        QList<CheckChoice> fewer = choices(kChoices);
+        fewer.remove(2, 3);
+        model->setChoices(fewer, {});
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(m_list->currentIndex().row(), 4);
+        QCOMPARE(m_list->currentIndex().data(RowKeyRole).toString(), QString("107"));
     }
 
     // The list is as tall as all its rows (the page scrolls them, the list never does); the

@@ -31,6 +31,8 @@
 #include "ui/card_parts.h"
 #include "ui/check_list.h"
 #include "ui/dialogs.h"
+#include "ui/drop_down_list.h"
+#include "ui/field_text.h"
 #include "ui/figure_cards.h"
 #include "ui/icons.h"
 #include "ui/message_label.h"
@@ -682,20 +684,20 @@ bool OnlineBookingScreen::isEditPending() const {
 void OnlineBookingScreen::showForm(const BookingSettingsForm& form) {
     m_filling = true;
     m_state = form;
-    m_fields[Slug]->setText(form.slug);
-    m_fields[SalonName]->setText(form.salonName);
-    m_fields[Address]->setText(form.address);
-    m_fields[PublicPhone]->setText(form.phone);
-    m_fields[Instagram]->setText(form.instagram);
-    m_fields[Telegram]->setText(form.telegram);
-    m_fields[WhatsApp]->setText(form.whatsapp);
-    m_fields[Website]->setText(form.website);
-    m_fields[SiteLink]->setText(form.siteLink);
-    m_fields[CardNumber]->setText(form.cardNumber);
-    m_fields[AccountNumber]->setText(form.accountNumber);
-    m_fields[Iban]->setText(form.iban);
-    m_fields[AccountHolder]->setText(form.accountHolder);
-    m_fields[Deposit]->setText(form.deposit);
+    showFieldText(m_fields[Slug], form.slug);
+    showFieldText(m_fields[SalonName], form.salonName);
+    showFieldText(m_fields[Address], form.address);
+    showFieldText(m_fields[PublicPhone], form.phone);
+    showFieldText(m_fields[Instagram], form.instagram);
+    showFieldText(m_fields[Telegram], form.telegram);
+    showFieldText(m_fields[WhatsApp], form.whatsapp);
+    showFieldText(m_fields[Website], form.website);
+    showFieldText(m_fields[SiteLink], form.siteLink);
+    showFieldText(m_fields[CardNumber], form.cardNumber);
+    showFieldText(m_fields[AccountNumber], form.accountNumber);
+    showFieldText(m_fields[Iban], form.iban);
+    showFieldText(m_fields[AccountHolder], form.accountHolder);
+    showFieldText(m_fields[Deposit], form.deposit);
     m_enabled->setChecked(form.enabled);
     m_allServices->setChecked(form.allServices);
     m_payCard->setChecked(form.payCard);
@@ -716,13 +718,17 @@ void OnlineBookingScreen::showForm(const BookingSettingsForm& form) {
 void OnlineBookingScreen::fillCities() {
     const bool filling = m_filling;
     m_filling = true;
-    m_city->clear();
+    // The same cities read again leave the list as it is, open or not.
+    QList<DropDownEntry> cities;
     if (const IranProvince* province = findIranProvince(m_state.provinceCode)) {
         for (const IranCity& city : province->cities) {
-            m_city->addItem(city.name, city.code);
+            cities.append({city.name, city.code});
         }
     }
-    m_city->setCurrentIndex(m_city->findData(m_state.cityCode));
+    setDropDownEntries(m_city, cities);
+    if (const int chosen = m_city->findData(m_state.cityCode); m_city->currentIndex() != chosen) {
+        m_city->setCurrentIndex(chosen);
+    }
     m_city->setEnabled(!m_busy && !m_state.provinceCode.isEmpty());
     m_filling = filling;
 }
