@@ -13,6 +13,7 @@
 #include "ui/card_rows.h"
 #include "ui/focus_keeper.h"
 #include "ui/into_view.h"
+#include "ui/page_rows.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
 
@@ -48,30 +49,6 @@ void showWithPage(QWidget* part) {
 }
 
 }  // namespace
-
-// A list of the page's rows: it asks the page to bring a row into view (a key, a search, a click on
-// a card half in view) rather than scrolling by itself.
-class PageRows : public TileListView {
-public:
-    PageRows(LongPage* page, QWidget* parent) : TileListView(parent), m_page(page) {}
-
-    void scrollTo(const QModelIndex& index, ScrollHint) override {
-        if (index.isValid()) {
-            m_page->revealRow(this, index.row());
-        }
-    }
-
-    // Shows the rows from offset pixels down, as tall as the list stands. The range is set here too:
-    // the list's own may wait for its rows' layout, and would cut the offset short meanwhile.
-    void showFrom(int offset) {
-        QScrollBar* bar = verticalScrollBar();
-        bar->setRange(0, std::max(0, heightForRows(model()->rowCount()) - viewport()->height()));
-        bar->setValue(offset);
-    }
-
-private:
-    LongPage* m_page;
-};
 
 LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
     // Its parts take Tab, in the page's order; the page's keys reach it from them.
