@@ -16,6 +16,7 @@
 #include "ui/page_rows.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
+#include "ui/turn_timer.h"
 
 namespace {
 
@@ -50,7 +51,11 @@ void showWithPage(QWidget* part) {
 
 }  // namespace
 
-LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
+LongPage::LongPage(QWidget* parent)
+    : QAbstractScrollArea(parent), m_later(turnTimer(this, [this] {
+          m_measureAll = true;
+          layOut();
+      })) {
     // Its parts take Tab, in the page's order; the page's keys reach it from them.
     setFocusPolicy(Qt::NoFocus);
     keepOwnTabOrder(this);
@@ -323,15 +328,9 @@ bool LongPage::makingNearView() const {
 }
 
 void LongPage::relayOutLater() {
-    if (m_later) {
-        return;
+    if (!m_later->isActive()) {
+        m_later->start();
     }
-    m_later = true;
-    QTimer::singleShot(0, this, [this] {
-        m_later = false;
-        m_measureAll = true;
-        layOut();
-    });
 }
 
 void LongPage::fitRange(Place kept, bool atEnd) {
@@ -345,7 +344,7 @@ void LongPage::fitRange(Place kept, bool atEnd) {
     }
 }
 
-void LongPage::layOut() {
+void LongPage::layOut(Making making) {
     if (m_layingOut) {
         return;
     }
@@ -366,9 +365,11 @@ void LongPage::layOut() {
     }
     m_measureAll = false;
     fitRange(kept, atEnd);
-    const bool made = makeNearView();
+    const bool made = making == Making::Now && makeNearView();
     if (made) {
         fitRange(kept, atEnd);
+    } else if (making == Making::OnItsTurn && makingNearView()) {
+        relayOutLater();
     }
     placeParts();
     letGoFar();
@@ -580,7 +581,9 @@ bool LongPage::viewportEvent(QEvent* event) {
     // new Tab stops (a card's buttons made anew): they take their place in the page's order.
     if (event->type() == QEvent::LayoutRequest) {
         m_measureAll = true;
-        layOut();
+        // Parts that come near the view now are made on the page's turn: made here as well, a turn
+        // made twice its few.
+        layOut(Making::OnItsTurn);
         orderTabs();
         return true;
     }
