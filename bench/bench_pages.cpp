@@ -3,7 +3,8 @@
 // have ended, and while it is left (goal: one frame, 16 ms at most), the page opened for the entity with the
 // most history, found with a plain query. The screens that open without an argument (the side panel's, the
 // home grid's, the booking form and its customer search) are bench_screens' rows.
-//   bench_pages [part of a page's label]
+//   bench_pages [part of a page's label]   VYR_BENCH_TRACE=n lists on stderr every event that kept the
+//                                          window's thread n ms or more
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
@@ -169,7 +170,7 @@ QList<Page> pages() {
 
 int main(int argc, char** argv) {
     bench::prepareProcess();
-    QApplication application(argc, argv);
+    bench::TracingApplication application(argc, argv);
     {
         bench::ScreenSalon salon;
         PlainSqlite sqlite(salon.path());

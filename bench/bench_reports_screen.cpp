@@ -5,6 +5,7 @@
 // payments, and while it gives way to the month's), in a few turns. Goals: shown within 1.5x the
 // floor, and the window never held up for more than a frame (16 ms). Then the day's report chosen
 // right after the year's, which that makes stale, beside the day's alone: within 1.5x plus 150 ms.
+// VYR_BENCH_TRACE=n lists on stderr every event that kept the window's thread n ms or more.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ constexpr double kStaleAllowanceMs = 150.0;
 
 int main(int argc, char** argv) {
     bench::prepareProcess();
-    QApplication application(argc, argv);
+    bench::TracingApplication application(argc, argv);
     AppTheme::light(AppMode::Local).apply();
     const QString folder = QStringLiteral(VYR_BENCH_DATA_DIR);
     const QString path = QDir(folder).filePath(QStringLiteral("salon_bench.db"));

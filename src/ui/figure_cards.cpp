@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "ui/card_parts.h"
 #include "ui/list_tile.h"
 #include "ui/right_to_left.h"
+#include "ui/turn_timer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +49,36 @@ QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing)
     (*column)->setSpacing(spacing);
     scroll->setWidget(content);
     return scroll;
+}
+
+void addPiecesATurn(QScrollArea* page, QList<PagePiece> pieces) {
+    QWidget* content = page->widget();
+    auto* column = static_cast<QVBoxLayout*>(content->layout());
+    column->addStretch();
+    if (pieces.isEmpty()) {
+        return;
+    }
+    const auto left = std::make_shared<QList<PagePiece>>(std::move(pieces));
+    const auto next = std::make_shared<QTimer*>();
+    const auto addNext = [column, content, left, next] {
+        auto* section = new QVBoxLayout;
+        section->setContentsMargins(0, 0, 0, 0);
+        section->setSpacing(column->spacing());
+        // Above the room under the pieces.
+        column->insertLayout(column->count() - 1, section);
+        left->takeFirst()(section);
+        // Shown now rather than one by one on later turns, as a layout shows what it is given.
+        for (QWidget* made : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (made->isHidden() && !made->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+                made->show();
+            }
+        }
+        if (!left->isEmpty()) {
+            (*next)->start();
+        }
+    };
+    *next = turnTimer(page, addNext);
+    addNext();
 }
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,15 @@ class QWidget;
 
 // A vertically scrolling page body whose column (16-pixel margin) is returned through column.
 QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing = 0);
+
+// A piece of a scrolling column's page: adds its cards to section, a column within the page's column
+// that lays them out as that one does.
+using PagePiece = std::function<void(QVBoxLayout* section)>;
+// Puts pieces on page, a scrollingColumn, one under the other at its top, the room under them left
+// empty: the first now, each other on a turn of the event loop of its own, its cards shown together
+// as it ends. A page of many figure cards made and shown in one stretch held the window for more
+// than a frame. The pieces still to come are dropped with the page.
+void addPiecesATurn(QScrollArea* page, QList<PagePiece> pieces);
 
 // A section title: a medium title with 8 pixels below it.
 QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);

@@ -13,8 +13,10 @@
 #include "ui/card_rows.h"
 #include "ui/focus_keeper.h"
 #include "ui/into_view.h"
+#include "ui/page_rows.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
+#include "ui/turn_timer.h"
 
 namespace {
 
@@ -49,31 +51,11 @@ void showWithPage(QWidget* part) {
 
 }  // namespace
 
-// A list of the page's rows: it asks the page to bring a row into view (a key, a search, a click on
-// a card half in view) rather than scrolling by itself.
-class PageRows : public TileListView {
-public:
-    PageRows(LongPage* page, QWidget* parent) : TileListView(parent), m_page(page) {}
-
-    void scrollTo(const QModelIndex& index, ScrollHint) override {
-        if (index.isValid()) {
-            m_page->revealRow(this, index.row());
-        }
-    }
-
-    // Shows the rows from offset pixels down, as tall as the list stands. The range is set here too:
-    // the list's own may wait for its rows' layout, and would cut the offset short meanwhile.
-    void showFrom(int offset) {
-        QScrollBar* bar = verticalScrollBar();
-        bar->setRange(0, std::max(0, heightForRows(model()->rowCount()) - viewport()->height()));
-        bar->setValue(offset);
-    }
-
-private:
-    LongPage* m_page;
-};
-
-LongPage::LongPage(QWidget* parent) : QAbstractScrollArea(parent) {
+LongPage::LongPage(QWidget* parent)
+    : QAbstractScrollArea(parent), m_later(turnTimer(this, [this] {
+          m_measureAll = true;
+          layOut();
+      })) {
     // Its parts take Tab, in the page's order; the page's keys reach it from them.
     setFocusPolicy(Qt::NoFocus);
     keepOwnTabOrder(this);
@@ -346,15 +328,9 @@ bool LongPage::makingNearView() const {
 }
 
 void LongPage::relayOutLater() {
-    if (m_later) {
-        return;
+    if (!m_later->isActive()) {
+        m_later->start();
     }
-    m_later = true;
-    QTimer::singleShot(0, this, [this] {
-        m_later = false;
-        m_measureAll = true;
-        layOut();
-    });
 }
 
 void LongPage::fitRange(Place kept, bool atEnd) {
@@ -368,7 +344,7 @@ void LongPage::fitRange(Place kept, bool atEnd) {
     }
 }
 
-void LongPage::layOut() {
+void LongPage::layOut(Making making) {
     if (m_layingOut) {
         return;
     }
@@ -389,9 +365,11 @@ void LongPage::layOut() {
     }
     m_measureAll = false;
     fitRange(kept, atEnd);
-    const bool made = makeNearView();
+    const bool made = making == Making::Now && makeNearView();
     if (made) {
         fitRange(kept, atEnd);
+    } else if (making == Making::OnItsTurn && makingNearView()) {
+        relayOutLater();
     }
     placeParts();
     letGoFar();
@@ -603,7 +581,9 @@ bool LongPage::viewportEvent(QEvent* event) {
     // new Tab stops (a card's buttons made anew): they take their place in the page's order.
     if (event->type() == QEvent::LayoutRequest) {
         m_measureAll = true;
-        layOut();
+        // Parts that come near the view now are made on the page's turn: made here as well, a turn
+        // made twice its few.
+        layOut(Making::OnItsTurn);
         orderTabs();
         return true;
     }

@@ -8,6 +8,7 @@
 #include "ui/into_view.h"
 
 class CardRows;
+class QTimer;
 class TileListView;
 
 // A page's one scroll over its parts and its long lists of cards, whose whole height it knows from
@@ -97,9 +98,11 @@ private:
     void add(Part part);
     // A list's part: its rows' view, or the holder of its cards.
     void addList(QWidget* widget, TileListView* rows, CardRows* cards);
+    // Whether a layout makes the parts near the view itself, or leaves them to the page's next turn.
+    enum class Making { Now, OnItsTurn };
     // Lays the page out: the parts near the view made, heights measured, the range set, the parts
     // placed; the view keeps its place.
-    void layOut();
+    void layOut(Making making = Making::Now);
     // The heights stacked and the bar's range set, the view at kept or at the page's end.
     void fitRange(Place kept, bool atEnd);
     void placeParts();
@@ -154,7 +157,7 @@ private:
     int m_stacked = 0;  // the parts that had their place when the page was last laid out
     bool m_layingOut = false;
     bool m_measureAll = false;
-    bool m_later = false;
+    QTimer* m_later;  // lays the page out again, the next parts made, on a turn of its own
 
     friend class PageRows;
     friend class CardRows;

@@ -214,14 +214,15 @@ private slots:
             shown << kpiValue(name) << kpiNote(name);
         }
         QCOMPARE(shown, kpis);
+        // The sections under the key figures come a turn each.
         QWidget* figures = shownFigures();
-        QCOMPARE(labelledValue(figures, "شلوغترین ساعت"), busyHour);
+        QTRY_COMPARE(labelledValue(figures, "شلوغترین ساعت"), busyHour);
         QCOMPARE(labelledValue(figures, "شلوغترین روز"), busyDay);
         const qint64 debt = CustomerStore(salon.store()).totalCustomerDebt();
         QCOMPARE(labelledValue(figures, "بدهی فعلی مشتریان"), toman(debt));
-        QCOMPARE(titles("serviceTile"), services);
-        QCOMPARE(titles("staffTile"), staff);
-        QCOMPARE(labelledValue(figures, "ارسال با تأیید شما"), QString("0"));
+        QTRY_COMPARE(titles("serviceTile"), services);
+        QTRY_COMPARE(titles("staffTile"), staff);
+        QTRY_COMPARE(labelledValue(figures, "ارسال با تأیید شما"), QString("0"));
     }
 
     void emptySalon() {
@@ -233,15 +234,18 @@ private slots:
         QCOMPARE(kpiNote("kpiProfit"), change("+0.0"));
         QCOMPARE(kpiValue("kpiCancelled"), QString("0.0٪"));
         QCOMPARE(kpiValue("kpiAverage"), QString("0 تومان"));
-        QCOMPARE(labelledValue(shownFigures(), "شلوغترین ساعت"), QString("—"));
+        QTRY_COMPARE(labelledValue(shownFigures(), "شلوغترین ساعت"), QString("—"));
         QCOMPARE(labelledValue(shownFigures(), "شلوغترین روز"), QString("—"));
         // The services and the staff sections each say that the period has too little data.
-        int emptyCards = 0;
-        for (QFrame* card : shownFigures()->findChildren<QFrame*>("sentenceCard")) {
-            emptyCards +=
-                card->findChild<QLabel*>()->text() == AdvancedDashboardScreen::emptySectionSentence();
-        }
-        QCOMPARE(emptyCards, 2);
+        const auto emptyCards = [&] {
+            int cards = 0;
+            for (QFrame* card : shownFigures()->findChildren<QFrame*>("sentenceCard")) {
+                cards +=
+                    card->findChild<QLabel*>()->text() == AdvancedDashboardScreen::emptySectionSentence();
+            }
+            return cards;
+        };
+        QTRY_COMPARE(emptyCards(), 2);
     }
 
     // Only opening, a chip and a change of the data read the figures: resizing reads nothing, and a

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,7 +51,6 @@
 #include "fakes/test_certificates.h"
 #include "platform/fake_native_channel.h"
 #include "screens/analytics/advanced_dashboard_screen.h"
-#include "screens/analytics/kpi_card.h"
 #include "screens/backup/backup_account_dialog.h"
 #include "screens/backup/backup_name_dialog.h"
 #include "screens/backup/backup_screen.h"
@@ -103,6 +103,7 @@
 #include "support/shared_account_fixture.h"
 #include "ui/card_list.h"
 #include "ui/dialogs.h"
+#include "ui/figure_cards.h"
 #include "ui/file_chooser.h"
 #include "ui/focus_keeper.h"
 #include "ui/jalali_date_picker.h"
@@ -758,7 +759,6 @@ int main(int argc, char** argv) {
     // ---- end of commercial management and staff account ----
     // ---- Staff performance, staff profitability and the advanced dashboard ----
     {
-        const auto kpisShown = [](QWidget* screen) { return !screen->findChildren<KpiCard*>().isEmpty(); };
         auto* performance = new StaffPerformanceScreen(1, QStringLiteral("نیلوفر امینی"));
         pushed.push_back(shootPushed(&window, shell, performance, QStringLiteral("staff_performance"),
                                      [&] { return hasTiles(performance); }));
@@ -781,16 +781,27 @@ int main(int argc, char** argv) {
                                      [&] { return hasTiles(profitability); }));
         shell->navigator()->popToFirst();
 
+        // The newest figures, whole (their sections come a turn each, the campaign's last).
+        const auto newestFigures = [](QWidget* screen) {
+            const QList<QScrollArea*> pages =
+                screen->findChildren<QScrollArea*>(QStringLiteral("dashboardFigures"));
+            return pages.isEmpty() ? nullptr : pages.last();
+        };
+        const auto figuresShown = [&](QWidget* screen, const QPointer<QScrollArea>& before = {}) {
+            QScrollArea* page = newestFigures(screen);
+            return page && page != before && !labelledValue(page, QStringLiteral("مشتریان برگشته")).isEmpty();
+        };
         auto* dashboard = new AdvancedDashboardScreen;
         pushed.push_back(shootPushed(&window, shell, dashboard, QStringLiteral("advanced_dashboard"),
-                                     [&] { return kpisShown(dashboard); }));
+                                     [&] { return figuresShown(dashboard); }));
         dashboard->findChild<QScrollArea*>(QStringLiteral("dashboardFigures"))
             ->verticalScrollBar()
             ->setValue(100000);
         settle([] { return true; });
         save(&window, QStringLiteral("advanced_dashboard_lower_1180"));
+        const QPointer<QScrollArea> monthFigures = newestFigures(dashboard);
         find<QAbstractButton>(dashboard, "chip_today")->click();
-        settle([&] { return kpisShown(dashboard); });
+        settle([&] { return figuresShown(dashboard, monthFigures); });
         save(&window, QStringLiteral("advanced_dashboard_today_1180"));
         shell->navigator()->popToFirst();
     }

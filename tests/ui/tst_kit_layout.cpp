@@ -1,6 +1,7 @@
 #include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QGlyphRun>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include "support/test_main.h"
 #include "ui/app_bar.h"
 #include "ui/dialogs.h"
+#include "ui/figure_cards.h"
 #include "ui/focus_keeper.h"
 #include "ui/list_tile.h"
 #include "ui/message_label.h"
@@ -67,6 +69,14 @@ concept TakesText = requires(Label& label) {
 };
 static_assert(TakesText<QLabel> && !TakesText<MessageLabel>);
 
+// A card of a figure page, named and of a fixed height.
+QWidget* namedCard(const QString& name, int height) {
+    auto* card = new QLabel(name);
+    card->setObjectName(name);
+    card->setFixedHeight(height);
+    return card;
+}
+
 QWidget* pageWithBar(const QString& title) {
     auto* page = new QWidget;
     addPageFrame(page, title);
@@ -82,6 +92,56 @@ class KitLayoutTest : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::light(AppMode::Local).apply(); }
+
+    // A page made a piece a turn ends as the same page made at once: its cards stand where they
+    // would, the room under them empty; the pieces after the first come on later turns, and a page
+    // that goes before they come takes them with it.
+    void piecesStandAsCardsMadeAtOnce() {
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        QVBoxLayout* atOnce = nullptr;
+        row->addWidget(scrollingColumn(&window, &atOnce, 8));
+        atOnce->addWidget(namedCard("first", 50));
+        atOnce->addSpacing(10);
+        atOnce->addWidget(namedCard("second", 30));
+        atOnce->addWidget(namedCard("third", 40));
+        atOnce->addStretch();
+        QVBoxLayout* column = nullptr;
+        QScrollArea* pieces = scrollingColumn(&window, &column, 8);
+        row->addWidget(pieces);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
+        addPiecesATurn(pieces, {[](QVBoxLayout* section) { section->addWidget(namedCard("first", 50)); },
+                                [](QVBoxLayout* section) {
+                                    section->addSpacing(10);
+                                    section->addWidget(namedCard("second", 30));
+                                    section->addWidget(namedCard("third", 40));
+                                }});
+        QVERIFY(pieces->findChild<QWidget*>("first"));
+        QVERIFY(!pieces->findChild<QWidget*>("third"));
+        QTRY_VERIFY(pieces->findChild<QWidget*>("third") &&
+                    pieces->findChild<QWidget*>("third")->isVisible());
+        QWidget* made = atOnce->parentWidget();
+        for (const char* name : {"first", "second", "third"}) {
+            QTRY_COMPARE(pieces->findChild<QWidget*>(name)->geometry(),
+                         made->findChild<QWidget*>(name)->geometry());
+        }
+
+        QVBoxLayout* gone = nullptr;
+        QScrollArea* leaving = scrollingColumn(&window, &gone, 8);
+        int madePieces = 0;
+        const auto piece = [&madePieces](QVBoxLayout* section) {
+            ++madePieces;
+            section->addWidget(namedCard("piece", 20));
+        };
+        addPiecesATurn(leaving, {piece, piece, piece});
+        delete leaving;
+        // The turns that would have made the others.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(madePieces, 1);
+    }
 
     void rightToLeftText_data() {
         QTest::addColumn<QString>("text");

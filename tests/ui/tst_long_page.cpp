@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -300,6 +302,86 @@ private slots:
         QTest::keyClick(rows, Qt::Key_Home);
         QCOMPARE(bar()->value(), 0);
         QCOMPARE(rowAt(*m_page, rows, rowsTop + 10), 0);
+    }
+
+    // The rows of a long list are placed by their number, not laid out one by one: far down, they
+    // paint as the list view paints the same rows, and a click opens the card under it.
+    void rowsFarDownPaintAsTheListView() {
+        constexpr int kCount = 100000;
+        constexpr int kFar = 61234;
+        const int rowsTop = 16 + 100 + 8;
+        m_page->addPart(block("head", 100));
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(kCount));
+        showPage();
+        QTRY_COMPARE(m_page->contentHeight(), rowsTop + kCount * kRow + 88);
+        // The view starts within a card, 30 pixels into it.
+        bar()->setValue(rowsTop + kFar * kRow + 30);
+        QTRY_COMPARE(rowAt(*m_page, rows, 1), kFar);
+
+        // The same rows in a list view of the list's size, scrolled alike (away from the pointer, which
+        // marks the card under it).
+        TileListView reference;
+        reference.setInColumn(true);
+        reference.setBarShown(false);
+        reference.tileModel()->setRows(numbered(kCount));
+        reference.setGeometry(QRect(QPoint(600, 100), rows->size()));
+        reference.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reference, kWaitMs));
+        reference.doItemsLayout();
+        reference.verticalScrollBar()->setValue(rows->verticalScrollBar()->value());
+        QCOMPARE(reference.verticalScrollBar()->value(), rows->verticalScrollBar()->value());
+        const auto drawn = [](TileListView* view) {
+            QImage image(view->viewport()->size(), QImage::Format_ARGB32);
+            image.fill(Qt::magenta);
+            view->viewport()->render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        QCOMPARE(drawn(rows), drawn(&reference));
+
+        QSignalSpy clicked(rows, &TileListView::rowClicked);
+        const QPoint secondCard = rows->viewport()->mapFrom(m_page->viewport(), QPoint(100, kRow + 20));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, secondCard);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), kFar + 1);
+    }
+
+    // The keys step through the rows of a long list from far down it, the current row in view: a
+    // page's step goes as many rows either way, the row it leaves and the one it reaches both within
+    // a view's height.
+    void keysFarDownTheRows_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");  // -1: a page's rows down, -2: a page's rows up
+        QTest::newRow("Down") << int(Qt::Key_Down) << 50001;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 49999;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << -1;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << -2;
+        QTest::newRow("End") << int(Qt::Key_End) << 99999;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+    }
+    void keysFarDownTheRows() {
+        QFETCH(int, key);
+        QFETCH(int, to);
+        constexpr int kFrom = 50000;
+        m_page->addPart(block("head", 100));
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(100000));
+        showPage();
+        m_page->activateWindow();
+        QVERIFY(waitUntilActive(m_page.get()));
+        QTRY_VERIFY(rows->height() > 1);
+        rows->setFocus(Qt::TabFocusReason);
+        const auto currentShown = [rows] {
+            return rows->viewport()->rect().contains(rows->visualRect(rows->currentIndex()));
+        };
+        rows->setCurrentIndex(rows->model()->index(kFrom, 0));
+        QTRY_VERIFY(currentShown());
+
+        QTest::keyClick(rows, Qt::Key(key));
+        const int rowsAPage = m_page->viewport()->height() / kRow - 1;
+        const int expected = to == -1 ? kFrom + rowsAPage : to == -2 ? kFrom - rowsAPage : to;
+        QCOMPARE(rows->currentIndex().row(), expected);
+        QTRY_VERIFY(currentShown());
     }
 
     // A part the screen hides takes no room, and the page follows its rows' number.

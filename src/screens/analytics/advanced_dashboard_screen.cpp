@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 #include "core/clock.h"
 #include "core/formatters.h"
@@ -39,6 +40,117 @@ QString money(const Row& row, QStringView key) {
 // The first row's value, "—" without rows.
 QString busiest(const Rows& rows, const std::function<QString(const Row&)>& text) {
     return rows.isEmpty() ? u"—"_s : text(rows.first());
+}
+
+// The key figures, two cards side by side: each (width - 42) / 2 wide, 10 pixels apart.
+void addKeyFigures(QVBoxLayout* section, const DashboardFigures& figures) {
+    QWidget* content = section->parentWidget();
+    const Row& now = figures.current;
+    auto* kpis = new QGridLayout;
+    kpis->setSpacing(10);
+    const QString inPeriod = u"در بازه انتخابشده"_s;
+    const struct {
+        const char* name;
+        AppIconName icon;
+        QString label;
+        QString value;
+        QString note;
+    } cards[] = {
+        {"kpiIncome", AppIconName::Payments, u"درآمد"_s, money(now, DashboardColumn::income),
+         changeText(rowReal(now, DashboardColumn::income),
+                    rowReal(figures.previous, DashboardColumn::income))},
+        {"kpiExpenses", AppIconName::Wallet, u"هزینهها"_s, money(now, DashboardColumn::expenses),
+         u"هزینه ثبتشده در بازه"_s},
+        {"kpiProfit", AppIconName::BarChart, u"سود نقدی"_s, money(now, DashboardColumn::profit),
+         changeText(rowReal(now, DashboardColumn::profit),
+                    rowReal(figures.previous, DashboardColumn::profit))},
+        {"kpiAverage", AppIconName::Sparkles, u"میانگین هر مراجعه"_s, toman(figures.averageVisit),
+         count(now, DashboardColumn::done) + u" مراجعه انجامشده"_s},
+        {"kpiCancelled", AppIconName::Close, u"لغو / عدم مراجعه"_s,
+         cancellationShareText(rowInt(now, DashboardColumn::cancelled),
+                               rowInt(now, DashboardColumn::appointments)),
+         count(now, DashboardColumn::cancelled) + u" مورد"_s},
+        {"kpiNewCustomers", AppIconName::Person, u"مشتری جدید"_s,
+         count(figures.mix, CustomerMixColumn::newCustomers), inPeriod},
+        {"kpiReturning", AppIconName::People, u"مشتری بازگشتی"_s,
+         count(figures.mix, CustomerMixColumn::returning), inPeriod},
+    };
+    int index = 0;
+    for (const auto& card : cards) {
+        auto* kpi = new KpiCard(card.icon, card.label, card.value, card.note, content);
+        kpi->setObjectName(QString::fromLatin1(card.name));
+        kpis->addWidget(kpi, index / 2, index % 2);
+        ++index;
+    }
+    kpis->setColumnStretch(0, 1);
+    kpis->setColumnStretch(1, 1);
+    section->addLayout(kpis);
+}
+
+// A section's title, 10 pixels further from what stands above it than the cards are apart.
+void addSectionTitle(QVBoxLayout* section, const QString& title) {
+    section->addSpacing(10);
+    section->addWidget(sectionTitle(title, section->parentWidget()));
+}
+
+void addVisitPattern(QVBoxLayout* section, const DashboardFigures& figures) {
+    addSectionTitle(section, u"الگوی مراجعه"_s);
+    section->addWidget(labelValueCard(
+        {{u"شلوغترین ساعت"_s,
+          busiest(figures.hours,
+                  [](const Row& row) { return rowText(row, BusyHourColumn::hour) + u":00"_s; })},
+         {u"شلوغترین روز"_s, busiest(figures.weekdays,
+                                     [](const Row& row) {
+                                         return weekdayNameFromSunday(
+                                             int(rowInt(row, BusyWeekdayColumn::weekday, -1)));
+                                     })},
+         {u"بدهی فعلی مشتریان"_s, toman(figures.standing.debt)}},
+        section->parentWidget()));
+}
+
+void addTopServices(QVBoxLayout* section, const DashboardFigures& figures) {
+    addSectionTitle(section, u"خدمات پرفروش"_s);
+    for (const Row& service : figures.services.mid(0, kShownRows)) {
+        ListTile* tile = figureTile(rowText(service, TopServiceColumn::name),
+                                    count(service, TopServiceColumn::count) + u" بار انجامشده"_s,
+                                    money(service, TopServiceColumn::revenue), AppIconName::Scissors);
+        tile->setObjectName(u"serviceTile"_s);
+        section->addWidget(tile);
+    }
+    if (figures.services.isEmpty()) {
+        section->addWidget(
+            sentenceCard(AdvancedDashboardScreen::emptySectionSentence(), section->parentWidget()));
+    }
+}
+
+void addTopStaff(QVBoxLayout* section, const DashboardFigures& figures) {
+    addSectionTitle(section, u"عملکرد پرسنل"_s);
+    int shownStaff = 0;
+    for (const Row& member : figures.staff) {
+        if (rowInt(member, StaffPerformanceColumn::visits) <= 0 || shownStaff == kShownRows) {
+            continue;
+        }
+        ListTile* tile = figureTile(rowText(member, StaffPerformanceColumn::name),
+                                    count(member, StaffPerformanceColumn::visits) + u" مراجعه انجامشده"_s,
+                                    money(member, StaffPerformanceColumn::revenue), AppIconName::Badge);
+        tile->setObjectName(u"staffTile"_s);
+        section->addWidget(tile);
+        ++shownStaff;
+    }
+    if (shownStaff == 0) {
+        section->addWidget(
+            sentenceCard(AdvancedDashboardScreen::emptySectionSentence(), section->parentWidget()));
+    }
+}
+
+void addCampaignResult(QVBoxLayout* section, const DashboardFigures& figures) {
+    addSectionTitle(section, u"نتیجه کمپین بازگشت مشتری"_s);
+    section->addWidget(labelValueCard(
+        {{u"ارسال با تأیید شما"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::sent)},
+         {u"مشتریان برگشته"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::returned)},
+         {u"دریافتی خدمات پس از پیام"_s,
+          money(figures.standing.campaign, ReturnCampaignReportColumn::revenue)}},
+        section->parentWidget()));
 }
 
 }  // namespace
@@ -99,106 +211,14 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
     // Made in the view: a page moved in from outside would be styled afresh as it went in.
     QScrollArea* page = scrollingColumn(m_view, &column, 8);
     page->setObjectName(u"dashboardFigures"_s);
-    QWidget* content = page->widget();
     column->setContentsMargins(16, 14, 16, 16);
-    const Row& now = figures.current;
-
-    // Two cards side by side: each (width - 42) / 2 wide, 10 pixels apart.
-    auto* kpis = new QGridLayout;
-    kpis->setSpacing(10);
-    const QString inPeriod = u"در بازه انتخابشده"_s;
-    const struct {
-        const char* name;
-        AppIconName icon;
-        QString label;
-        QString value;
-        QString note;
-    } cards[] = {
-        {"kpiIncome", AppIconName::Payments, u"درآمد"_s, money(now, DashboardColumn::income),
-         changeText(rowReal(now, DashboardColumn::income),
-                    rowReal(figures.previous, DashboardColumn::income))},
-        {"kpiExpenses", AppIconName::Wallet, u"هزینهها"_s, money(now, DashboardColumn::expenses),
-         u"هزینه ثبتشده در بازه"_s},
-        {"kpiProfit", AppIconName::BarChart, u"سود نقدی"_s, money(now, DashboardColumn::profit),
-         changeText(rowReal(now, DashboardColumn::profit),
-                    rowReal(figures.previous, DashboardColumn::profit))},
-        {"kpiAverage", AppIconName::Sparkles, u"میانگین هر مراجعه"_s, toman(figures.averageVisit),
-         count(now, DashboardColumn::done) + u" مراجعه انجامشده"_s},
-        {"kpiCancelled", AppIconName::Close, u"لغو / عدم مراجعه"_s,
-         cancellationShareText(rowInt(now, DashboardColumn::cancelled),
-                               rowInt(now, DashboardColumn::appointments)),
-         count(now, DashboardColumn::cancelled) + u" مورد"_s},
-        {"kpiNewCustomers", AppIconName::Person, u"مشتری جدید"_s,
-         count(figures.mix, CustomerMixColumn::newCustomers), inPeriod},
-        {"kpiReturning", AppIconName::People, u"مشتری بازگشتی"_s,
-         count(figures.mix, CustomerMixColumn::returning), inPeriod},
-    };
-    int index = 0;
-    for (const auto& card : cards) {
-        auto* kpi = new KpiCard(card.icon, card.label, card.value, card.note, content);
-        kpi->setObjectName(QString::fromLatin1(card.name));
-        kpis->addWidget(kpi, index / 2, index % 2);
-        ++index;
-    }
-    kpis->setColumnStretch(0, 1);
-    kpis->setColumnStretch(1, 1);
-    column->addLayout(kpis);
-
-    column->addSpacing(10);
-    column->addWidget(sectionTitle(u"الگوی مراجعه"_s, content));
-    column->addWidget(labelValueCard(
-        {{u"شلوغترین ساعت"_s,
-          busiest(figures.hours,
-                  [](const Row& row) { return rowText(row, BusyHourColumn::hour) + u":00"_s; })},
-         {u"شلوغترین روز"_s, busiest(figures.weekdays,
-                                     [](const Row& row) {
-                                         return weekdayNameFromSunday(
-                                             int(rowInt(row, BusyWeekdayColumn::weekday, -1)));
-                                     })},
-         {u"بدهی فعلی مشتریان"_s, toman(figures.standing.debt)}},
-        content));
-
-    column->addSpacing(10);
-    column->addWidget(sectionTitle(u"خدمات پرفروش"_s, content));
-    for (const Row& service : figures.services.mid(0, kShownRows)) {
-        ListTile* tile = figureTile(rowText(service, TopServiceColumn::name),
-                                    count(service, TopServiceColumn::count) + u" بار انجامشده"_s,
-                                    money(service, TopServiceColumn::revenue), AppIconName::Scissors);
-        tile->setObjectName(u"serviceTile"_s);
-        column->addWidget(tile);
-    }
-    if (figures.services.isEmpty()) {
-        column->addWidget(sentenceCard(emptySectionSentence(), content));
-    }
-
-    column->addSpacing(10);
-    column->addWidget(sectionTitle(u"عملکرد پرسنل"_s, content));
-    int shownStaff = 0;
-    for (const Row& member : figures.staff) {
-        if (rowInt(member, StaffPerformanceColumn::visits) <= 0 || shownStaff == kShownRows) {
-            continue;
-        }
-        ListTile* tile = figureTile(rowText(member, StaffPerformanceColumn::name),
-                                    count(member, StaffPerformanceColumn::visits) + u" مراجعه انجامشده"_s,
-                                    money(member, StaffPerformanceColumn::revenue), AppIconName::Badge);
-        tile->setObjectName(u"staffTile"_s);
-        column->addWidget(tile);
-        ++shownStaff;
-    }
-    if (shownStaff == 0) {
-        column->addWidget(sentenceCard(emptySectionSentence(), content));
-    }
-
-    column->addSpacing(10);
-    column->addWidget(sectionTitle(u"نتیجه کمپین بازگشت مشتری"_s, content));
-    column->addWidget(labelValueCard(
-        {{u"ارسال با تأیید شما"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::sent)},
-         {u"مشتریان برگشته"_s, count(figures.standing.campaign, ReturnCampaignReportColumn::returned)},
-         {u"دریافتی خدمات پس از پیام"_s,
-          money(figures.standing.campaign, ReturnCampaignReportColumn::revenue)}},
-        content));
-    column->addStretch();
-
+    // The key figures show with the page, each section under them on a turn of its own.
+    const auto shown = std::make_shared<const DashboardFigures>(figures);
+    addPiecesATurn(page, {[shown](QVBoxLayout* section) { addKeyFigures(section, *shown); },
+                          [shown](QVBoxLayout* section) { addVisitPattern(section, *shown); },
+                          [shown](QVBoxLayout* section) { addTopServices(section, *shown); },
+                          [shown](QVBoxLayout* section) { addTopStaff(section, *shown); },
+                          [shown](QVBoxLayout* section) { addCampaignResult(section, *shown); }});
     m_view->setContent(page);
     m_view->showContent();
 }

@@ -42,6 +42,7 @@
 #include "ui/shared_refresh.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/turn_timer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -139,10 +140,7 @@ OnlineBookingScreen::OnlineBookingScreen(QWidget* parent)
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, &OnlineBookingScreen::saveWhenDue);
-    m_makeFormPart = new QTimer(this);
-    m_makeFormPart->setSingleShot(true);
-    m_makeFormPart->setInterval(0);
-    connect(m_makeFormPart, &QTimer::timeout, this, &OnlineBookingScreen::makeFormPart);
+    m_makeFormPart = turnTimer(this, [this] { makeFormPart(); });
     connect(&bookingSyncRevision(), &ChangeCounter::changed, this,
             [this] { startTask(this, refreshStatus()); });
     SharedRefresh::attach(this, [this] { sharedChanged(); });

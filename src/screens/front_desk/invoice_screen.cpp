@@ -17,6 +17,7 @@
 #include "ui/app_bar.h"
 #include "ui/icons.h"
 #include "ui/label_tables.h"
+#include "ui/latest_request.h"
 #include "ui/placeholder_view.h"
 #include "ui/screen_tasks.h"
 #include "ui/snack_bar.h"
@@ -60,6 +61,7 @@ InvoiceScreen::InvoiceScreen(qint64 appointmentId, QWidget* parent)
     // A read that fails leaves the progress indicator in place.
     m_body->showProgress();
     layout->addWidget(m_body, 1);
+    m_request = new LatestRequest(this);
     startTask(this, load());
 }
 
@@ -90,19 +92,12 @@ QString InvoiceScreen::shareSubject(const Row& invoice) {
 }
 
 QCoro::Task<> InvoiceScreen::load() {
-    const qint64 id = m_appointmentId;
-    QPointer<InvoiceScreen> self(this);
-    std::optional<Row> invoice;
-    try {
-        QFuture<Row> reading = AppDatabase::instance().run(
-            [id](AppDatabase& db) { return AppointmentBook(db).appointmentInvoice(id); });
-        invoice = co_await std::move(reading);
-    } catch (const std::exception&) {
-        // No message: the progress indicator stays and sharing stays off.
-    }
-    if (invoice && self) {
-        show(*invoice);
-    }
+    // The answer shows on a turn of its own: it often comes while the page is still being put up.
+    // A read that fails shows no message: the progress indicator stays and sharing stays off.
+    return loadLatest(
+        m_request,
+        [id = m_appointmentId](AppDatabase& db) { return AppointmentBook(db).appointmentInvoice(id); },
+        [this](const Row& invoice) { show(invoice); }, [](const QString&) {});
 }
 
 void InvoiceScreen::show(const Row& invoice) {

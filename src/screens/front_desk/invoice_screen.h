@@ -5,6 +5,7 @@
 
 #include "core/row.h"
 
+class LatestRequest;
 class PlaceholderView;
 class QToolButton;
 
@@ -33,4 +34,5 @@ private:
     Row m_invoice;
     QToolButton* m_shareAction;
     PlaceholderView* m_body;
+    LatestRequest* m_request;
 };
