@@ -2,9 +2,10 @@
 // another (the floor), the time from choosing the year until the report shows, the time from
 // dragging the page's bar to its end until the cash-outs under the year's payments show, and the
 // longest the window's event loop is held up meanwhile (and while the report scrolls through its
-// payments, and while it gives way to the month's), in a few turns. Goals: shown within 1.5x the
-// floor, and the window never held up for more than a frame (16 ms). Then the day's report chosen
-// right after the year's, which that makes stale, beside the day's alone: within 1.5x plus 150 ms.
+// payments, while its payments are read again in place, and while it gives way to the month's), in a
+// few turns. Goals: shown within 1.5x the floor, and the window never held up for more than a frame
+// (16 ms). Then the day's report chosen right after the year's, which that makes stale, beside the
+// day's alone: within 1.5x plus 150 ms.
 // VYR_BENCH_TRACE=n lists on stderr every event that kept the window's thread n ms or more.
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
 #include "ui/theme.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     double endStall = 0;
     double scrollStall = 0;
     double leaveStall = 0;
+    double readAgainStall = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
         // Off the window's thread, as the application reads: the memory of its many thousands of rows
         // is then not the window's to give back while the report loads.
@@ -147,6 +150,26 @@ int main(int argc, char** argv) {
                 [&] { return ++turns > 10; },
                 [&] { bar->setSliderPosition(int(qint64(bar->maximum()) * tenth / 10)); });
             scrollStall = std::max(scrollStall, stall);
+        }
+
+        // The year's payments read again as the same list, as another device's change reads them:
+        // the same rows, then one new at their top. The rows are made beforehand, as the read makes
+        // them off the window's thread; the list takes them in place on it.
+        TileListModel* payments = screen.findChild<TileListView*>(QStringLiteral("paymentRows"))->tileModel();
+        for (const bool newAtTop : {false, true}) {
+            QList<TileRow> again;
+            again.reserve(payments->rowCount() + 1);
+            if (newAtTop) {
+                again.append(
+                    TileRow{.title = QStringLiteral("new"), .key = QStringLiteral("new %1").arg(turn)});
+            }
+            for (int row = 0; row < payments->rowCount(); ++row) {
+                again.append(payments->rowAt(row));
+            }
+            int turns = 0;
+            readAgainStall =
+                std::max(readAgainStall, bench::longestStallMs([&] { return ++turns > 3; },
+                                                               [&] { payments->setRows(std::move(again)); }));
         }
 
         // Back to the month: the year's report gives way with its many thousands of cards.
@@ -200,18 +223,19 @@ int main(int argc, char** argv) {
     const double shownMs = median(shown);
     const double toCashOutsMs = median(toCashOuts);
 
-    const double longestStall = std::max({loadStall, endStall, scrollStall, leaveStall});
+    const double longestStall = std::max({loadStall, endStall, scrollStall, readAgainStall, leaveStall});
     const bool met = shownMs <= kShownRatio * floorMs && longestStall <= kStallGoalMs;
     std::printf(
         "\n| year report (%lld payments) | ours (ms) | floor (ms) | to the cash-outs (ms) "
         "| longest stall loading (ms) | longest stall dragging to the end (ms) | longest stall scrolling "
-        "(ms) "
+        "(ms) | longest stall of its payments read again (ms) "
         "| longest stall leaving (ms) | goal | check |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n"
-        "| shown | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls <= %.0f ms | %s "
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n"
+        "| shown | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | <= %.1fx floor, stalls <= %.0f ms "
+        "| %s "
         "|\n",
-        details, shownMs, floorMs, toCashOutsMs, loadStall, endStall, scrollStall, leaveStall, kShownRatio,
-        kStallGoalMs, met ? "ok" : "MISSED");
+        details, shownMs, floorMs, toCashOutsMs, loadStall, endStall, scrollStall, readAgainStall, leaveStall,
+        kShownRatio, kStallGoalMs, met ? "ok" : "MISSED");
     AppDatabase::setInstance(nullptr);
     return met && staleMet ? 0 : 1;
 }

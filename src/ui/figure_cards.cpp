@@ -51,16 +51,19 @@ QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout** column, int spacing)
     return scroll;
 }
 
-void addPiecesATurn(QScrollArea* page, QList<PagePiece> pieces) {
+void addPiecesATurn(QScrollArea* page, QList<PagePiece> pieces, std::function<void()> done) {
     QWidget* content = page->widget();
     auto* column = static_cast<QVBoxLayout*>(content->layout());
     column->addStretch();
     if (pieces.isEmpty()) {
+        if (done) {
+            done();
+        }
         return;
     }
     const auto left = std::make_shared<QList<PagePiece>>(std::move(pieces));
     const auto next = std::make_shared<QTimer*>();
-    const auto addNext = [column, content, left, next] {
+    const auto addNext = [column, content, left, next, done = std::move(done)] {
         auto* section = new QVBoxLayout;
         section->setContentsMargins(0, 0, 0, 0);
         section->setSpacing(column->spacing());
@@ -75,6 +78,8 @@ void addPiecesATurn(QScrollArea* page, QList<PagePiece> pieces) {
         }
         if (!left->isEmpty()) {
             (*next)->start();
+        } else if (done) {
+            done();
         }
     };
     *next = turnTimer(page, addNext);

@@ -27,8 +27,8 @@ using PagePiece = std::function<void(QVBoxLayout* section)>;
 // Puts pieces on page, a scrollingColumn, one under the other at its top, the room under them left
 // empty: the first now, each other on a turn of the event loop of its own, its cards shown together
 // as it ends. A page of many figure cards made and shown in one stretch held the window for more
-// than a frame. The pieces still to come are dropped with the page.
-void addPiecesATurn(QScrollArea* page, QList<PagePiece> pieces);
+// than a frame. The pieces still to come are dropped with the page; done runs once the last is on it.
+void addPiecesATurn(QScrollArea* page, QList<PagePiece> pieces, std::function<void()> done = {});
 
 // A section title: a medium title with 8 pixels below it.
 QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);

@@ -292,17 +292,45 @@ bool LongPage::makeNearView() {
             relayOutLater();
             break;
         }
-        QWidget* widget = std::exchange(part.make, {})();
-        // Styled where it stands, once.
-        widget->setParent(viewport());
-        widget->installEventFilter(this);
-        widget->ensurePolished();
-        part.widget = widget;
-        widget->show();
-        measure(part);
+        makePart(part);
         ++made;
     }
     return made > 0 || cardsMade;
+}
+
+void LongPage::makePart(Part& part) {
+    QWidget* widget = std::exchange(part.make, {})();
+    // Styled where it stands, once.
+    widget->setParent(viewport());
+    widget->installEventFilter(this);
+    widget->ensurePolished();
+    part.widget = widget;
+    widget->show();
+    measure(part);
+}
+
+void LongPage::replacePart(int index, Make make, int guessedHeight) {
+    Part& part = m_parts[index];
+    Q_ASSERT(!part.rows && !part.cards);
+    QPointer<QWidget> old = std::exchange(part.widget, nullptr);
+    part.make = std::move(make);
+    if (!old) {
+        part.height = std::max(0, guessedHeight);
+        relayOutLater();
+        return;
+    }
+    const bool held = old->isAncestorOf(window()->focusWidget());
+    old->removeEventFilter(this);
+    makePart(part);
+    // In the old part's place at once: nothing shows between the two.
+    part.widget->setGeometry(old->geometry().x(), old->geometry().y(), m_width, part.height);
+    if (held) {
+        part.widget->setFocus(Qt::OtherFocusReason);
+    }
+    old->hide();
+    old->deleteLater();
+    orderTabs();
+    relayOutLater();
 }
 
 bool LongPage::makingNearView() const {

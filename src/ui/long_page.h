@@ -52,6 +52,10 @@ public:
     // A list of cards of their own, each made as the view nears it (see CardRows); the page follows
     // their number and heights. Without rows it is hidden.
     CardRows* addCards();
+    // Puts the part make makes in place of the part at index (a widget's, not a list's), as the same
+    // part read anew: one not made yet is made as the page nears it, one made is made again at once
+    // (the keyboard held in it goes to the new one). The page keeps its place.
+    void replacePart(int index, Make make, int guessedHeight);
     // Takes every part away (they are deleted on a later turn); the page stands empty at its top.
     void clear();
 
@@ -135,6 +139,8 @@ private:
     // Whether parts within reach of the view (or not yet placed) are still to be made.
     bool makingNearView() const;
     void measure(Part& part);
+    // Puts the widget part's make made in the page.
+    void makePart(Part& part);
     int partAt(int y) const;
     int scrollValueOf(Place place) const;
     // Brings the page's range [top, top + height) into view, as little scrolled as it takes.

@@ -36,6 +36,7 @@ public:
 
     // The widget shown in the Content state (owned by the view).
     void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
     void showContent();
     void showProgress();
     void showEmpty(const QString& sentence);

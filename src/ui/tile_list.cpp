@@ -408,18 +408,22 @@ bool sameRow(const TileRow& shown, const TileRow& read) {
     return shown.key.isEmpty() && read.key.isEmpty() ? shown == read : shown.key == read.key;
 }
 
-// Where each row's key stands in rows; nothing where a row has no key or one stands twice.
-std::optional<QHash<QString, int>> rowsByKey(const QList<TileRow>& rows) {
+// Where each key of rows [from, to) stands; nothing where a row has no key or one stands twice.
+std::optional<QHash<QString, int>> rowsByKey(const QList<TileRow>& rows, qsizetype from, qsizetype to) {
     QHash<QString, int> byKey;
-    byKey.reserve(rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
+    byKey.reserve(to - from);
+    for (qsizetype row = from; row < to; ++row) {
         const QString& key = rows.at(row).key;
         if (key.isEmpty() || byKey.contains(key)) {
             return std::nullopt;
         }
-        byKey.insert(key, row);
+        byKey.insert(key, int(row));
     }
     return byKey;
+}
+
+bool sameKey(const TileRow& shown, const TileRow& read) {
+    return !shown.key.isEmpty() && shown.key == read.key;
 }
 
 }  // namespace
@@ -446,87 +450,102 @@ void TileListModel::resetRows(QList<TileRow> rows) {
 }
 
 bool TileListModel::moveToKeys(QList<TileRow>& next) {
-    const std::optional<QHash<QString, int>> nextRows = rowsByKey(next);
-    const std::optional<QHash<QString, int>> shownRows = nextRows ? rowsByKey(m_rows) : std::nullopt;
+    // The rows at either end that stand as they stood are left where they are: a long list read again
+    // mostly changes near its top, and only the rows between are looked up by their keys.
+    const qsizetype shorter = std::min(m_rows.size(), next.size());
+    qsizetype head = 0;
+    while (head < shorter && sameKey(m_rows.at(head), next.at(head))) {
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (head + tail < shorter &&
+           sameKey(m_rows.at(m_rows.size() - 1 - tail), next.at(next.size() - 1 - tail))) {
+        ++tail;
+    }
+    const qsizetype nextEnd = next.size() - tail;
+    const std::optional<QHash<QString, int>> nextRows = rowsByKey(next, head, nextEnd);
+    const std::optional<QHash<QString, int>> shownRows =
+        nextRows ? rowsByKey(m_rows, head, m_rows.size() - tail) : std::nullopt;
     if (!shownRows) {
         return false;
     }
+    // Of the rows between the ends.
     const auto stays = [&](const TileRow& row) { return nextRows->contains(row.key); };
     const auto isNew = [&](const TileRow& row) { return !shownRows->contains(row.key); };
     // Each run of rows gone or come is moved through the list: many of them cost more than the list
     // started over, whose holdings the views find again by their keys.
-    const auto runs = [](const QList<TileRow>& rows, auto within) {
+    const auto runs = [](const QList<TileRow>& rows, qsizetype from, qsizetype to, auto within) {
         int count = 0;
-        for (int row = 0; row < rows.size(); ++row) {
-            count += within(rows.at(row)) && (row == 0 || !within(rows.at(row - 1))) ? 1 : 0;
+        for (qsizetype row = from; row < to; ++row) {
+            count += within(rows.at(row)) && (row == from || !within(rows.at(row - 1))) ? 1 : 0;
         }
         return count;
     };
     constexpr int kMostRuns = 32;
-    if (std::none_of(m_rows.cbegin(), m_rows.cend(), stays) ||
-        runs(m_rows, std::not_fn(stays)) + runs(next, isNew) > kMostRuns) {
+    const qsizetype shownEnd = m_rows.size() - tail;
+    if ((head + tail == 0 && std::none_of(m_rows.cbegin(), m_rows.cend(), stays)) ||
+        runs(m_rows, head, shownEnd, std::not_fn(stays)) + runs(next, head, nextEnd, isNew) > kMostRuns) {
         return false;
     }
     // The rows gone, a run at a time from the last up.
-    for (int last = int(m_rows.size()) - 1; last >= 0;) {
+    for (qsizetype last = shownEnd - 1; last >= head;) {
         if (stays(m_rows.at(last))) {
             --last;
             continue;
         }
-        int first = last;
-        while (first > 0 && !stays(m_rows.at(first - 1))) {
+        qsizetype first = last;
+        while (first > head && !stays(m_rows.at(first - 1))) {
             --first;
         }
-        beginRemoveRows({}, first, last);
+        beginRemoveRows({}, int(first), int(last));
         m_rows.remove(first, last - first + 1);
         endRemoveRows();
         last = first - 1;
     }
-    // The rows that stay, in their new order.
-    const auto newPlace = [&](int row) { return nextRows->value(m_rows.at(row).key); };
+    // The rows that stay between the ends, in their new order.
+    const qsizetype keptEnd = m_rows.size() - tail;
+    const auto newPlace = [&](qsizetype row) { return nextRows->value(m_rows.at(row).key); };
     bool inOrder = true;
-    for (int row = 1; row < m_rows.size() && inOrder; ++row) {
+    for (qsizetype row = head + 1; row < keptEnd && inOrder; ++row) {
         inOrder = newPlace(row - 1) < newPlace(row);
     }
     if (!inOrder) {
         emit layoutAboutToBeChanged({}, VerticalSortHint);
-        QList<int> order(m_rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return newPlace(a) < newPlace(b); });
+        QList<qsizetype> order(keptEnd - head);
+        std::iota(order.begin(), order.end(), head);
+        std::sort(order.begin(), order.end(),
+                  [&](qsizetype a, qsizetype b) { return newPlace(a) < newPlace(b); });
         QList<int> placeOf(m_rows.size());
+        std::iota(placeOf.begin(), placeOf.end(), 0);
         QList<TileRow> sorted;
-        sorted.reserve(m_rows.size());
-        for (int place = 0; place < order.size(); ++place) {
-            placeOf[order.at(place)] = place;
+        sorted.reserve(order.size());
+        for (qsizetype place = 0; place < order.size(); ++place) {
+            placeOf[order.at(place)] = int(head + place);
             sorted.append(std::move(m_rows[order.at(place)]));
         }
+        std::move(sorted.begin(), sorted.end(), m_rows.begin() + head);
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
         for (const QModelIndex& index : from) {
             to.append(createIndex(placeOf.at(index.row()), index.column()));
         }
-        m_rows = std::move(sorted);
         changePersistentIndexList(from, to);
         emit layoutChanged({}, VerticalSortHint);
     }
     // The rows new, a run at a time from the top down, between those that stay.
-    for (int first = 0; first < next.size();) {
+    for (qsizetype first = head; first < nextEnd;) {
         if (!isNew(next.at(first))) {
             ++first;
             continue;
         }
-        int last = first;
-        while (last + 1 < next.size() && isNew(next.at(last + 1))) {
+        qsizetype last = first;
+        while (last + 1 < nextEnd && isNew(next.at(last + 1))) {
             ++last;
         }
-        beginInsertRows({}, first, last);
-        QList<TileRow> joined;
-        joined.reserve(m_rows.size() + last - first + 1);
-        joined.append(m_rows.mid(0, first));
-        joined.append(next.mid(first, last - first + 1));
-        joined.append(m_rows.mid(first));
-        m_rows = std::move(joined);
+        beginInsertRows({}, int(first), int(last));
+        m_rows.insert(first, last - first + 1, TileRow{});
+        std::copy(next.cbegin() + first, next.cbegin() + last + 1, m_rows.begin() + first);
         endInsertRows();
         first = last + 1;
     }

@@ -1,4 +1,8 @@
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/clock.h"
@@ -11,9 +15,11 @@
 #include "screens/analytics/dashboard_figures.h"
 #include "screens/analytics/kpi_card.h"
 #include "support/failing_database_factory.h"
+#include "support/keyboard_walk.h"
 #include "support/recording_database_factory.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/choice_chips.h"
 #include "ui/figure_cards.h"
@@ -267,6 +273,47 @@ private slots:
         QTRY_COMPARE(kpiNote("kpiIncome"), change("+0.0"));
         QVERIFY(!recorder->callTexts().join('\n').contains("2025-03-02T00:00:00.000"));
         QVERIFY(!recorder->callTexts().join('\n').contains("package_paid"));
+    }
+
+    // Another device's change reads the figures again. The same figures leave the page as it stands;
+    // new ones show on a page made whole out of sight, where the page stood, the keyboard still on
+    // its chip.
+    void aChangeElsewhereKeepsThePlace() {
+        SharedSeededScreen shared(kNow);
+        seedSalon(shared.seed());
+        m_screen = new AdvancedDashboardScreen;
+        QVERIFY(shared.show(m_screen, 1180, 500));
+        auto* view = m_screen->findChild<PlaceholderView*>("dashboardView");
+        const auto whole = [](QWidget* page) {
+            const QList<QLabel*> labels = page ? page->findChildren<QLabel*>() : QList<QLabel*>();
+            return std::any_of(labels.cbegin(), labels.cend(), [](const QLabel* label) {
+                return label->text() == "نتیجه کمپین بازگشت مشتری";
+            });
+        };
+        QTRY_VERIFY(whole(view->content()));
+        QPointer<QScrollArea> page = qobject_cast<QScrollArea*>(view->content());
+        QScrollBar* bar = page->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        bar->setValue(bar->maximum() - 40);
+        const int place = bar->value();
+        QVERIFY(waitUntilActive(shared.navigator()));
+        QPushButton* chip = m_screen->findChild<ChoiceChips*>()->chip("30");
+        chip->setFocus();
+        const QString income = page->findChild<KpiCard*>("kpiIncome")->value();
+
+        shared.publishRevision();
+        QVERIFY(databaseSettled());
+        QCOMPARE(view->content(), page.data());
+
+        shared.seed().payment(shared.seed().customer("Nika"), std::nullopt, 700000,
+                              "2025-03-31T11:00:00.000");
+        shared.publishRevision();
+        QTRY_VERIFY(view->content() != page.data());
+        auto* again = qobject_cast<QScrollArea*>(view->content());
+        QVERIFY(whole(again));
+        QCOMPARE(again->verticalScrollBar()->value(), place);
+        QCOMPARE(keyboardHolder(again), static_cast<QWidget*>(chip));
+        QVERIFY(again->findChild<KpiCard*>("kpiIncome")->value() != income);
     }
 
     void failedReadShowsItsErrorWithTheChips() {

@@ -1,7 +1,9 @@
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/calendar_periods.h"
@@ -13,6 +15,7 @@
 #include "support/keyboard_walk.h"
 #include "support/screen_driver.h"
 #include "support/seeded_screen.h"
+#include "support/shared_seeded_screen.h"
 #include "support/test_main.h"
 #include "ui/dialogs.h"
 #include "ui/focus_keeper.h"
@@ -320,6 +323,50 @@ private slots:
         // The same period reads again where the page stood: the cash-outs still in sight.
         QTRY_VERIFY(tileTitles(m_screen).contains("Rent • 30,000 تومان • پرداخت خرید مواد"));
         QVERIFY(tileTitles(m_screen).contains("Light • 30,000 تومان"));
+    }
+
+    // Another device's payment and cash-out are read again in place: the lists are not made anew,
+    // the menu open on a cash-out stays open on it, and its entry then acts on that very cash-out
+    // (in the database); the summary shows the new total.
+    void aChangeElsewhereKeepsTheMenuOnItsRow() {
+        SharedSeededScreen shared(QDateTime(QDate(2025, 3, 10), QTime(16, 0)));
+        MoneySeed& server = shared.seed();
+        const auto expense = [&](const char* title, const char* at) {
+            server.db().rawInsert("INSERT INTO expenses(title, amount, expense_at) VALUES (?, ?, ?)",
+                                  {title, 30000, at});
+        };
+        expense("Light", "2025-03-10T09:00:00.000");
+        expense("Rent", "2025-03-10T10:00:00.000");
+        const qint64 sara = server.customer("Sara");
+        server.payment(sara, std::nullopt, 40000, "2025-03-10T09:10:00.000", "package");
+        m_screen = new ReportsScreen;
+        QVERIFY(shared.show(m_screen, 1180));
+        QTRY_VERIFY(tileTitles(m_screen).contains("Rent • 30,000 تومان"));
+        QPointer<TileListView> expenses = m_screen->findChild<TileListView*>("expenseRows");
+        QPointer<TileListView> payments = m_screen->findChild<TileListView*>("paymentRows");
+        QSignalSpy resets(expenses->model(), &QAbstractItemModel::modelReset);
+        const int rent = rowTitled(expenses, "Rent • 30,000 تومان").row();
+        expenses->openMenu(rent);
+        QTRY_VERIFY(expenses->rowMenu()->isVisible());
+
+        expense("Water", "2025-03-10T15:00:00.000");
+        server.payment(sara, std::nullopt, 25000, "2025-03-10T15:30:00.000", "package");
+        shared.publishRevision();
+        QTRY_COMPARE(payments->model()->rowCount(), 2);
+        QCOMPARE(expenses->model()->rowCount(), 3);
+        QTRY_COMPARE(moneyRowAmount(tileTitled(m_screen, "کل دریافتی")), QString("65,000 تومان"));
+        QVERIFY(expenses && payments);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(expenses->rowMenu()->isVisible());
+        QVERIFY(chooseShownEntry(expenses->rowMenu(), "classify"));
+        FormDialog* confirm = waitForDialog(m_screen);
+        QVERIFY(confirm);
+        QVERIFY(clickButton(confirm, "تأیید"));
+        QTRY_COMPARE(server.db()
+                         .rawQueryValue("SELECT group_concat(e.title) FROM inventory_payments p "
+                                        "JOIN expenses e ON e.id = p.expense_id")
+                         .toString(),
+                     QString("Rent"));
     }
 
     // A query that fails replaces the whole report with the error.

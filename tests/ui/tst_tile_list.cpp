@@ -152,6 +152,14 @@ private slots:
         QTest::newRow("moved") << QStringList{"A", "B", "C"} << QStringList{"C", "A", "B"} << "C" << 0
                                << false;
         QTest::newRow("scattered among new rows") << many << scattered << "k40" << 80 << true;
+        QTest::newRow("a row come at the top of a long list")
+            << many << QStringList{"X"} + many << "k40" << 41 << false;
+        QTest::newRow("moved between rows kept at both ends")
+            << QStringList{"A", "B", "C", "D", "E"} << QStringList{"A", "D", "B", "C", "E"} << "B" << 2
+            << false;
+        QTest::newRow("come and gone between rows kept at both ends")
+            << QStringList{"A", "B", "C", "D", "E"} << QStringList{"A", "X", "C", "Y", "Z", "E"} << "C" << 2
+            << false;
         QTest::newRow("its row gone")
             << QStringList{"A", "B", "C"} << QStringList{"A", "C"} << "B" << -1 << false;
         QTest::newRow("all rows new") << QStringList{"A", "B"} << QStringList{"X", "Y"} << "A" << -1 << true;

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -199,26 +200,57 @@ QCoro::Task<> AdvancedDashboardScreen::reload(bool everything) {
     const std::optional<StandingFigures> known = everything ? std::nullopt : m_standing;
     return loadLatest(
         m_request, [period, known](AppDatabase& db) { return readDashboardFigures(db, period, known); },
-        [this](const DashboardFigures& figures) {
+        [this, key = m_period](const DashboardFigures& figures) {
             m_standing = figures.standing;
-            showFigures(figures);
+            showFigures(figures, key);
         },
-        [this](const QString& failure) { m_view->showError(u"خطا در دریافت آمار: "_s + failure); });
+        [this](const QString& failure) {
+            m_shown.reset();
+            m_view->showError(u"خطا در دریافت آمار: "_s + failure);
+        });
 }
 
-void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures) {
+void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures, const QString& period) {
+    // The same period read again (another device's change) is the same page: the same figures leave
+    // it as it is, and new ones show once their page is whole, where the page stood (the keyboard
+    // stays on the chips, which stay).
+    const bool samePeriod = m_shown && m_shownPeriod == period;
+    if (samePeriod && *m_shown == figures) {
+        return;
+    }
+    m_shown = figures;
+    m_shownPeriod = period;
+    if (m_building) {
+        m_building->deleteLater();
+    }
     QVBoxLayout* column = nullptr;
     // Made in the view: a page moved in from outside would be styled afresh as it went in.
     QScrollArea* page = scrollingColumn(m_view, &column, 8);
     page->setObjectName(u"dashboardFigures"_s);
     column->setContentsMargins(16, 14, 16, 16);
-    // The key figures show with the page, each section under them on a turn of its own.
+    auto* shownPage = qobject_cast<QScrollArea*>(m_view->content());
+    const int kept = samePeriod && shownPage ? shownPage->verticalScrollBar()->value() : 0;
+    m_building = page;
+    const auto whole = [this, page, kept] {
+        m_building = nullptr;
+        m_view->setContent(page);
+        m_view->showContent();
+        // Laid out now, so that its range holds the place it stood at.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        page->verticalScrollBar()->setValue(kept);
+    };
+    // The key figures show with the page, each section under them on a turn of its own; read again,
+    // the page shown stays till the new one is whole.
     const auto shown = std::make_shared<const DashboardFigures>(figures);
-    addPiecesATurn(page, {[shown](QVBoxLayout* section) { addKeyFigures(section, *shown); },
-                          [shown](QVBoxLayout* section) { addVisitPattern(section, *shown); },
-                          [shown](QVBoxLayout* section) { addTopServices(section, *shown); },
-                          [shown](QVBoxLayout* section) { addTopStaff(section, *shown); },
-                          [shown](QVBoxLayout* section) { addCampaignResult(section, *shown); }});
-    m_view->setContent(page);
-    m_view->showContent();
+    QList<PagePiece> pieces{[shown](QVBoxLayout* section) { addKeyFigures(section, *shown); },
+                            [shown](QVBoxLayout* section) { addVisitPattern(section, *shown); },
+                            [shown](QVBoxLayout* section) { addTopServices(section, *shown); },
+                            [shown](QVBoxLayout* section) { addTopStaff(section, *shown); },
+                            [shown](QVBoxLayout* section) { addCampaignResult(section, *shown); }};
+    if (samePeriod) {
+        addPiecesATurn(page, std::move(pieces), whole);
+    } else {
+        whole();
+        addPiecesATurn(page, std::move(pieces));
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <optional>
 
@@ -28,9 +30,15 @@ private:
     void choosePeriod(const QString& key);
     // everything: the standing figures too, even when known
     QCoro::Task<> reload(bool everything);
-    void showFigures(const DashboardFigures& figures);
+    // The figures of period (its key).
+    void showFigures(const DashboardFigures& figures, const QString& period);
 
     QString m_period;
+    // The figures shown and their period's key; none while an error shows.
+    std::optional<DashboardFigures> m_shown;
+    QString m_shownPeriod;
+    // The page of figures read again, made out of sight till it is whole.
+    QPointer<QScrollArea> m_building;
     std::optional<StandingFigures> m_standing;
     PlaceholderView* m_view;
     LatestRequest* m_request;

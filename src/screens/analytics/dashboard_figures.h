@@ -24,6 +24,7 @@ Period dashboardPeriod(const QString& key, QDate today);
 struct StandingFigures {
     Row campaign;  // all time (columns: see ReturnCampaignReportColumn)
     qint64 debt = 0;
+    bool operator==(const StandingFigures&) const = default;
 };
 
 // Every figure of the advanced dashboard for one period, compared with the period of the same
@@ -38,6 +39,7 @@ struct DashboardFigures {
     Rows weekdays;  // busiest first, "0" Sunday (columns: see BusyWeekdayColumn)
     Row mix;        // columns: see CustomerMixColumn
     StandingFigures standing;
+    bool operator==(const DashboardFigures&) const = default;
 };
 
 // Reads the figures of period one after the other (off the UI thread); the standing ones are read

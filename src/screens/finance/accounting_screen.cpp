@@ -72,18 +72,6 @@ TileRow paymentCard(const Row& payment) {
             .key = rowText(payment, RecentPaymentColumn::id)};
 }
 
-// An ordinary expense carries the reclassification menu.
-TileRow expenseCard(const Row& expense) {
-    TileRow card{.title = expenseTitle(expense),
-                 .subtitle = expenseSubtitle(expense),
-                 .avatar = AppIconName::Wallet,
-                 .key = rowText(expense, ExpenseColumn::id)};
-    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
-        card.menu = {{classifyEntry(), *label}};
-    }
-    return card;
-}
-
 // A list of the page whose cards show two lines under their title, and in its place while it has
 // none, sentence.
 TileListView* addList(LongPage* page, const QString& objectName, const QString& sentence, QWidget** none) {

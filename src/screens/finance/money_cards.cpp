@@ -164,6 +164,17 @@ QString expenseSubtitle(const Row& expense) {
     return subtitle;
 }
 
+TileRow expenseCard(const Row& expense) {
+    TileRow card{.title = expenseTitle(expense),
+                 .subtitle = expenseSubtitle(expense),
+                 .avatar = AppIconName::Wallet,
+                 .key = rowText(expense, ExpenseColumn::id)};
+    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
+        card.menu = {{classifyEntry(), *label}};
+    }
+    return card;
+}
+
 std::optional<QString> expenseMenuLabel(const Row& expense) {
     // Staff settlements (negative ids) and payments of a recorded purchase keep their kind.
     if (rowInt(expense, ExpenseColumn::id) <= 0 || !expense.value(ExpenseColumn::purchaseId).isNull()) {

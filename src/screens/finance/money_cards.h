@@ -7,6 +7,7 @@
 
 #include "core/row.h"
 #include "ui/icons.h"
+#include "ui/tile_list.h"
 
 class ListTile;
 class QFrame;
@@ -60,6 +61,9 @@ std::optional<QString> expenseMenuLabel(const Row& expense);
 inline QString classifyEntry() {
     return QStringLiteral("classify");
 }
+// An expense's card (its key the expense's id); an ordinary expense carries the reclassification
+// menu.
+TileRow expenseCard(const Row& expense);
 
 // Asks to move the expense in or out of the material-purchase payments and changes it; a refusal
 // or failure shows in a snack bar. True once changed (the caller reloads).

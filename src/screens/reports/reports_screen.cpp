@@ -35,19 +35,11 @@ namespace {
 TileRow paymentRow(const Row& payment, qint64 customer) {
     TileRow row{.title = paymentTitle(payment),
                 .subtitle = paymentSubtitle(payment, {}),
-                .avatar = AppIconName::Payments};
+                .avatar = AppIconName::Payments,
+                .key = rowText(payment, FinancialPaymentColumn::paymentId)};
     // A payment with a customer opens the customer's profile.
     if (customer > 0) {
         row.endIcon = AppIconName::Forward;
-    }
-    return row;
-}
-
-TileRow expenseRow(const Row& expense) {
-    TileRow row{
-        .title = expenseTitle(expense), .subtitle = expenseSubtitle(expense), .avatar = AppIconName::Wallet};
-    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
-        row.menu = {{classifyEntry(), *label}};
     }
     return row;
 }
@@ -68,7 +60,7 @@ FinancialReport readSummary(AppDatabase& db, const Period& period) {
     }
     read.expenseRows.reserve(read.summary.expenseDetails.size());
     for (const Row& expense : std::as_const(read.summary.expenseDetails)) {
-        read.expenseRows << expenseRow(expense);
+        read.expenseRows << expenseCard(expense);
     }
     return read;
 }
@@ -101,19 +93,26 @@ ListTile* infoCard(const QString& title, const QString& subtitle, std::optional<
     return card;
 }
 
-// A list of the details under its heading, named name, or the card saying there is none: the list,
-// when there are rows.
-TileListView* addDetailList(LongPage* page, const QString& heading, QList<TileRow> rows, const QString& none,
-                            const QString& name) {
-    page->addPart(sectionHeading(heading));
-    if (rows.isEmpty()) {
-        page->addPart(infoCard(none, {}, std::nullopt, u"emptyCard"_s));
-        return nullptr;
-    }
-    TileListView* list = page->addRows(2);
-    list->setObjectName(name);
-    list->tileModel()->setRows(std::move(rows));
-    return list;
+// Which parts the summary has: a report read again with the same ones is shown in place.
+struct SummaryShape {
+    bool unpriced;
+    bool rent;
+    bool staff;
+    bool operator==(const SummaryShape&) const = default;
+};
+
+SummaryShape shapeOf(const FinancialReport& report) {
+    return {rowInt(report.profit, RealProfitColumn::unpricedMaterials) > 0,
+            rowReal(report.profit, RealProfitColumn::contractualRent) > 0, !report.summary.staff.isEmpty()};
+}
+
+// Whether the summary's parts show the same of both reports.
+bool sameSummary(const FinancialReport& shown, const FinancialReport& read) {
+    const FinancialSummary& a = shown.summary;
+    const FinancialSummary& b = read.summary;
+    return a.figures == b.figures && a.staff == b.staff && a.paymentsMatch == b.paymentsMatch &&
+           a.expensesMatch == b.expensesMatch && a.expenseDetails.size() == b.expenseDetails.size() &&
+           shown.profit == read.profit && shown.trend == read.trend;
 }
 
 QString countText(qint64 count) {
@@ -131,6 +130,18 @@ QString staffLine(const Row& staff) {
         pay = u"پورسانتی • پورسانت بازه "_s + toman(rowInt(staff, FinancialStaffColumn::commission));
     }
     return QString::number(rowInt(staff, FinancialStaffColumn::visits)) + u" مراجعه • "_s + pay;
+}
+
+QList<TileRow> staffRows(const Rows& staff) {
+    QList<TileRow> rows;
+    rows.reserve(staff.size());
+    for (const Row& member : staff) {
+        rows.append(TileRow{.title = rowText(member, FinancialStaffColumn::name),
+                            .subtitle = staffLine(member),
+                            .endIcon = AppIconName::Forward,
+                            .key = rowText(member, FinancialStaffColumn::id)});
+    }
+    return rows;
 }
 
 }  // namespace
@@ -197,21 +208,47 @@ QCoro::Task<> ReportsScreen::reload(Place place) {
 }
 
 void ReportsScreen::showReport(FinancialReport report, Place place) {
+    // The same period read again with the same parts (a change elsewhere, a cash-out reclassified):
+    // what changed is shown in place, and a menu, the keyboard's row and the place stay.
+    const QString shownFor = m_mode + u' ' + periodTitle(m_mode, m_selected);
+    if (place == Place::Kept && m_payments && std::exchange(m_shownFor, shownFor) == shownFor &&
+        shapeOf(report) == shapeOf(m_report)) {
+        const bool summaryChanged = !sameSummary(m_report, report);
+        // The report shown before may hold many thousands of payments.
+        m_report = std::move(report);
+        if (summaryChanged) {
+            addSummary(Build::InPlace);
+        }
+        showDetails();
+        m_view->showContent();
+        return;
+    }
+    m_shownFor = shownFor;
     const LongPage::Place kept = place == Place::Kept ? m_page->place() : LongPage::Place{};
-    // The report shown before may hold many thousands of payments.
     m_report = std::move(report);
     m_page->clear();
-    addSummary();
+    m_staff = nullptr;
+    addSummary(Build::Anew);
     addDetails();
+    showDetails();
     m_view->showContent();
     m_page->setPlace(kept);
 }
 
-void ReportsScreen::addSummary() {
+void ReportsScreen::addSummary(Build build) {
     const Row& figures = m_report.summary.figures;
     const Row& profit = m_report.profit;
-    // Each part with the height it is guessed to take until it is made.
-    const auto part = [this](int guess, LongPage::Make make) { m_page->addPart(std::move(make), guess); };
+    // Each part with the height it is guessed to take until it is made; read anew, each in its own
+    // place, but the period's choice (the same) and the staff's list (its rows read again) stay.
+    int index = 0;
+    const auto part = [this, build, &index](int guess, LongPage::Make make) {
+        if (build == Build::Anew) {
+            m_page->addPart(std::move(make), guess);
+        } else if (index > 1 && !(index == m_staffPart && m_staff)) {
+            m_page->replacePart(index, std::move(make), guess);
+        }
+        ++index;
+    };
     constexpr int kHeading = 26;
     constexpr int kCard = 66;
 
@@ -329,47 +366,59 @@ void ReportsScreen::addSummary() {
     // One list drawn by its delegate: a salon's staff as cards of their own were most of the
     // widgets the report styled and laid out at once.
     if (!m_report.summary.staff.isEmpty()) {
-        part(TileListView::heightInColumn(int(m_report.summary.staff.size())), [this] {
-            const Rows& staff = m_report.summary.staff;
-            QList<TileRow> staffRows;
-            for (const Row& member : staff) {
-                staffRows.append(TileRow{.title = rowText(member, FinancialStaffColumn::name),
-                                         .subtitle = staffLine(member),
-                                         .endIcon = AppIconName::Forward});
-            }
+        m_staffPart = index;
+        const int members = int(m_report.summary.staff.size());
+        if (build == Build::InPlace && m_staff) {
+            m_staff->setFixedHeight(m_staff->view()->heightForRows(members));
+            m_staff->setRows(staffRows(m_report.summary.staff), {});
+        }
+        part(TileListView::heightInColumn(members), [this] {
             auto* list = new TileList;
             list->setObjectName(u"staffList"_s);
             list->view()->setInColumn(true);
-            list->setFixedHeight(list->view()->heightForRows(int(staffRows.size())));
-            list->setRows(std::move(staffRows), {});
-            connect(list, &TileList::rowClicked, this, [this, staff](int row) {
-                const Row& member = staff.at(row);
+            list->setFixedHeight(list->view()->heightForRows(int(m_report.summary.staff.size())));
+            list->setRows(staffRows(m_report.summary.staff), {});
+            connect(list, &TileList::rowClicked, this, [this](int row) {
+                const Row& member = m_report.summary.staff.at(row);
                 startTask(this, openStaff(rowInt(member, FinancialStaffColumn::id),
                                           rowText(member, FinancialStaffColumn::name)));
             });
+            m_staff = list;
             return list;
         });
     }
 }
 
 void ReportsScreen::addDetails() {
+    // Each list under its heading, and in its place while it has no rows, the card saying so.
+    const auto addList = [this](const QString& heading, const QString& none, const QString& name,
+                                QPointer<QWidget>& noneCard) {
+        m_page->addPart(sectionHeading(heading));
+        noneCard = infoCard(none, {}, std::nullopt, u"emptyCard"_s);
+        m_page->addPart(noneCard);
+        TileListView* list = m_page->addRows(2);
+        list->setObjectName(name);
+        return list;
+    };
+    m_payments = addList(u"جزئیات دریافتها"_s, noPaymentSentence(), u"paymentRows"_s, m_noPayments);
+    // A payment without a customer opens nothing.
+    connect(m_payments, &TileListView::rowClicked, this, [this](int row) {
+        if (const qint64 customer = m_report.paymentCustomers.at(row); customer > 0) {
+            startTask(this, openCustomer(customer));
+        }
+    });
+    m_expenses = addList(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s, noExpenseSentence(),
+                         u"expenseRows"_s, m_noExpenses);
+    connect(m_expenses, &TileListView::menuChosen, this,
+            [this](int row) { startTask(this, classify(m_report.summary.expenseDetails.at(row))); });
+}
+
+void ReportsScreen::showDetails() {
     // The payments' and cash-outs' texts were made with the read; their lists draw the cards in view.
-    if (TileListView* payments =
-            addDetailList(m_page, u"جزئیات دریافتها"_s, std::exchange(m_report.paymentRows, {}),
-                          noPaymentSentence(), u"paymentRows"_s)) {
-        // A payment without a customer opens nothing.
-        connect(payments, &TileListView::rowClicked, this, [this](int row) {
-            if (const qint64 customer = m_report.paymentCustomers.at(row); customer > 0) {
-                startTask(this, openCustomer(customer));
-            }
-        });
-    }
-    if (TileListView* expenses =
-            addDetailList(m_page, u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s,
-                          std::exchange(m_report.expenseRows, {}), noExpenseSentence(), u"expenseRows"_s)) {
-        connect(expenses, &TileListView::menuChosen, this,
-                [this](int row) { startTask(this, classify(m_report.summary.expenseDetails.at(row))); });
-    }
+    m_noPayments->setVisible(m_report.paymentRows.isEmpty());
+    m_payments->tileModel()->setRows(std::exchange(m_report.paymentRows, {}));
+    m_noExpenses->setVisible(m_report.expenseRows.isEmpty());
+    m_expenses->tileModel()->setRows(std::exchange(m_report.expenseRows, {}));
 }
 
 QCoro::Task<> ReportsScreen::pick() {

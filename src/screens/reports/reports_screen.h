@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -53,12 +54,17 @@ private:
     // Where a report shows: a new period's from its top, the same period's where the page stood.
     enum class Place { Top, Kept };
 
+    // Whether the summary's parts are added to an empty page or put in place of those shown.
+    enum class Build { Anew, InPlace };
+
     QCoro::Task<> reload(Place place);
     void showReport(FinancialReport report, Place place);
     // The parts of the report above its details, each made when the page comes near it.
-    void addSummary();
+    void addSummary(Build build);
     // The payments' heading and cards (or the card saying there are none), then the cash-outs'.
     void addDetails();
+    // The report's payments and cash-outs in their lists, the same rows read again kept as they stand.
+    void showDetails();
     QCoro::Task<> pick();
     QCoro::Task<> classify(Row expense);
     QCoro::Task<> openCustomer(qint64 customerId);
@@ -71,4 +77,12 @@ private:
     LatestRequest* m_request;
     // The report shown; its parts are made from it as the page nears them.
     FreedElsewhere<FinancialReport> m_report;
+    // The period (and mode) of the report shown, and the page's parts read again in place.
+    QString m_shownFor;
+    QPointer<TileList> m_staff;
+    int m_staffPart = -1;
+    QPointer<TileListView> m_payments;
+    QPointer<TileListView> m_expenses;
+    QPointer<QWidget> m_noPayments;
+    QPointer<QWidget> m_noExpenses;
 };
