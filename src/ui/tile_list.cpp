@@ -450,6 +450,9 @@ void TileListModel::resetRows(QList<TileRow> rows) {
 }
 
 bool TileListModel::moveToKeys(QList<TileRow>& next) {
+    if (m_rows.isEmpty() || next.isEmpty()) {
+        return false;
+    }
     // The rows at either end that stand as they stood are left where they are: a long list read again
     // mostly changes near its top, and only the rows between are looked up by their keys.
     const qsizetype shorter = std::min(m_rows.size(), next.size());
@@ -462,54 +465,67 @@ bool TileListModel::moveToKeys(QList<TileRow>& next) {
            sameKey(m_rows.at(m_rows.size() - 1 - tail), next.at(next.size() - 1 - tail))) {
         ++tail;
     }
+    const qsizetype shownEnd = m_rows.size() - tail;
     const qsizetype nextEnd = next.size() - tail;
-    const std::optional<QHash<QString, int>> nextRows = rowsByKey(next, head, nextEnd);
-    const std::optional<QHash<QString, int>> shownRows =
-        nextRows ? rowsByKey(m_rows, head, m_rows.size() - tail) : std::nullopt;
-    if (!shownRows) {
+    const std::optional<QHash<QString, int>> shownRows = rowsByKey(m_rows, head, shownEnd);
+    const std::optional<QHash<QString, int>> nextRows =
+        shownRows ? rowsByKey(next, head, nextEnd) : std::nullopt;
+    if (!nextRows) {
         return false;
     }
     // Of the rows between the ends.
     const auto stays = [&](const TileRow& row) { return nextRows->contains(row.key); };
     const auto isNew = [&](const TileRow& row) { return !shownRows->contains(row.key); };
-    // Each run of rows gone or come is moved through the list: many of them cost more than the list
-    // started over, whose holdings the views find again by their keys.
-    const auto runs = [](const QList<TileRow>& rows, qsizetype from, qsizetype to, auto within) {
-        int count = 0;
+    // The runs [first, last] of rows within [from, to) of rows, from the top down.
+    using Runs = QList<std::pair<qsizetype, qsizetype>>;
+    const auto runsOf = [](const QList<TileRow>& rows, qsizetype from, qsizetype to, auto within) {
+        Runs runs;
         for (qsizetype row = from; row < to; ++row) {
-            count += within(rows.at(row)) && (row == from || !within(rows.at(row - 1))) ? 1 : 0;
+            if (within(rows.at(row))) {
+                if (runs.isEmpty() || runs.last().second != row - 1) {
+                    runs.append({row, row});
+                } else {
+                    runs.last().second = row;
+                }
+            }
         }
-        return count;
+        return runs;
     };
-    constexpr int kMostRuns = 32;
-    const qsizetype shownEnd = m_rows.size() - tail;
-    if ((head + tail == 0 && std::none_of(m_rows.cbegin(), m_rows.cend(), stays)) ||
-        runs(m_rows, head, shownEnd, std::not_fn(stays)) + runs(next, head, nextEnd, isNew) > kMostRuns) {
-        return false;
-    }
-    // The rows gone, a run at a time from the last up.
-    for (qsizetype last = shownEnd - 1; last >= head;) {
-        if (stays(m_rows.at(last))) {
-            --last;
-            continue;
-        }
-        qsizetype first = last;
-        while (first > head && !stays(m_rows.at(first - 1))) {
-            --first;
-        }
-        beginRemoveRows({}, int(first), int(last));
-        m_rows.remove(first, last - first + 1);
-        endRemoveRows();
-        last = first - 1;
-    }
-    // The rows that stay between the ends, in their new order.
-    const qsizetype keptEnd = m_rows.size() - tail;
+    const Runs gone = runsOf(m_rows, head, shownEnd, std::not_fn(stays));
+    const Runs come = runsOf(next, head, nextEnd, isNew);
     const auto newPlace = [&](qsizetype row) { return nextRows->value(m_rows.at(row).key); };
     bool inOrder = true;
-    for (qsizetype row = head + 1; row < keptEnd && inOrder; ++row) {
-        inOrder = newPlace(row - 1) < newPlace(row);
+    for (qsizetype row = head, before = -1; row < shownEnd && inOrder; ++row) {
+        if (stays(m_rows.at(row))) {
+            inOrder = before < newPlace(row);
+            before = newPlace(row);
+        }
     }
+    // Each run moves the rows under it, so many of them cost more than the list started over, whose
+    // holdings the views find again by their keys; the last one takes the rows as read whole.
+    constexpr qsizetype kMostMoved = 200'000;
+    const qsizetype runs = gone.size() + come.size() + (inOrder ? 0 : 1);
+    if ((head + tail == 0 && gone.size() == 1 && gone.first() == std::pair{head, shownEnd - 1}) ||
+        (runs - 1) * m_rows.size() > kMostMoved) {
+        return false;
+    }
+    // The rows gone, a run at a time from the last up; where no row moves or comes after them, the
+    // first run takes the rows as read.
+    bool taken = false;
+    for (qsizetype run = gone.size() - 1; run >= 0; --run) {
+        const auto [first, last] = gone.at(run);
+        beginRemoveRows({}, int(first), int(last));
+        if (run == 0 && inOrder && come.isEmpty()) {
+            m_rows = std::move(next);
+            taken = true;
+        } else {
+            m_rows.remove(first, last - first + 1);
+        }
+        endRemoveRows();
+    }
+    // The rows that stay between the ends, in their new order.
     if (!inOrder) {
+        const qsizetype keptEnd = m_rows.size() - tail;
         emit layoutAboutToBeChanged({}, VerticalSortHint);
         QList<qsizetype> order(keptEnd - head);
         std::iota(order.begin(), order.end(), head);
@@ -523,7 +539,12 @@ bool TileListModel::moveToKeys(QList<TileRow>& next) {
             placeOf[order.at(place)] = int(head + place);
             sorted.append(std::move(m_rows[order.at(place)]));
         }
-        std::move(sorted.begin(), sorted.end(), m_rows.begin() + head);
+        if (come.isEmpty()) {
+            m_rows = std::move(next);
+            taken = true;
+        } else {
+            std::move(sorted.begin(), sorted.end(), m_rows.begin() + head);
+        }
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -533,24 +554,24 @@ bool TileListModel::moveToKeys(QList<TileRow>& next) {
         changePersistentIndexList(from, to);
         emit layoutChanged({}, VerticalSortHint);
     }
-    // The rows new, a run at a time from the top down, between those that stay.
-    for (qsizetype first = head; first < nextEnd;) {
-        if (!isNew(next.at(first))) {
-            ++first;
-            continue;
-        }
-        qsizetype last = first;
-        while (last + 1 < nextEnd && isNew(next.at(last + 1))) {
-            ++last;
-        }
+    // The rows new, a run at a time from the top down, between those that stay; the last run takes
+    // the rows as read.
+    for (qsizetype run = 0; run < come.size(); ++run) {
+        const auto [first, last] = come.at(run);
         beginInsertRows({}, int(first), int(last));
-        m_rows.insert(first, last - first + 1, TileRow{});
-        std::copy(next.cbegin() + first, next.cbegin() + last + 1, m_rows.begin() + first);
+        if (run == come.size() - 1) {
+            m_rows = std::move(next);
+            taken = true;
+        } else {
+            m_rows.insert(first, last - first + 1, TileRow{});
+            std::copy(next.cbegin() + first, next.cbegin() + last + 1, m_rows.begin() + first);
+        }
         endInsertRows();
-        first = last + 1;
     }
     // Each row as read now.
-    m_rows = std::move(next);
+    if (!taken) {
+        m_rows = std::move(next);
+    }
     emit dataChanged(index(0), index(int(m_rows.size()) - 1));
     return true;
 }

@@ -95,8 +95,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    // Moves the rows shown to next's by their keys; false where keys are missing or repeated, or no
-    // row stays (then the list starts over).
+    // Moves the rows shown to next's by their keys; false where keys are missing or repeated, no row
+    // stays, or the changes lie so scattered over a long list that moving them costs more (then the
+    // list starts over).
     bool moveToKeys(QList<TileRow>& next);
 
     FreedElsewhere<QList<TileRow>> m_rows;  // many thousands in a long list

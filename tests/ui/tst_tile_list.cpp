@@ -137,8 +137,9 @@ private slots:
         QTest::addColumn<int>("rowAfter");  // -1: the row went, the menu closed
         QTest::addColumn<bool>("reset");
         const QStringList many = keysFrom(80, "k");
+        const QStringList crowd = keysFrom(500, "k");
         QStringList scattered;
-        for (const QString& key : many) {
+        for (const QString& key : crowd) {
             scattered << key << "new " + key;
         }
         QTest::newRow("the same rows read again")
@@ -151,7 +152,7 @@ private slots:
             << QStringList{"A", "B", "C", "D"} << QStringList{"D", "X", "B", "Y"} << "B" << 2 << false;
         QTest::newRow("moved") << QStringList{"A", "B", "C"} << QStringList{"C", "A", "B"} << "C" << 0
                                << false;
-        QTest::newRow("scattered among new rows") << many << scattered << "k40" << 80 << true;
+        QTest::newRow("scattered among new rows") << crowd << scattered << "k250" << 500 << true;
         QTest::newRow("a row come at the top of a long list")
             << many << QStringList{"X"} + many << "k40" << 41 << false;
         QTest::newRow("moved between rows kept at both ends")
@@ -160,6 +161,8 @@ private slots:
         QTest::newRow("come and gone between rows kept at both ends")
             << QStringList{"A", "B", "C", "D", "E"} << QStringList{"A", "X", "C", "Y", "Z", "E"} << "C" << 2
             << false;
+        QTest::newRow("a few among new rows")
+            << QStringList{"A", "B", "C"} << QStringList{"A", "X", "B", "Y", "C", "Z"} << "C" << 4 << false;
         QTest::newRow("its row gone")
             << QStringList{"A", "B", "C"} << QStringList{"A", "C"} << "B" << -1 << false;
         QTest::newRow("all rows new") << QStringList{"A", "B"} << QStringList{"X", "Y"} << "A" << -1 << true;
