@@ -23,8 +23,9 @@ namespace {
 constexpr int kSpacing = 8;  // between parts
 constexpr int kStep = 24;    // a wheel's or an arrow's step
 // Parts made in a turn of the event loop: the ones near the view come a few at a time, as a
-// screenful of cards made at once would hold the window up.
+// screenful of cards made at once would hold the window up; a slow machine makes fewer in the time.
 constexpr int kMadeATurn = 4;
+constexpr int kPartsATurnMs = 5;
 // The time a turn gives to making a list's cards; the rest come on the next turns.
 constexpr int kCardsATurnMs = 8;
 // Room kept around what is brought into view.
@@ -274,6 +275,7 @@ LongPage::Band LongPage::bandOf(const Part& part) const {
 bool LongPage::makeNearView() {
     int made = 0;
     const QDeadlineTimer cardsDeadline(kCardsATurnMs);
+    const QDeadlineTimer partsDeadline(kPartsATurnMs);
     bool cardsMade = false;
     for (Part& part : m_parts) {
         if (part.cards && part.height > 0 && nearView(part)) {
@@ -287,7 +289,7 @@ bool LongPage::makeNearView() {
         if (part.widget || !part.make || !nearView(part)) {
             continue;
         }
-        if (made == kMadeATurn) {
+        if (made == kMadeATurn || (made > 0 && partsDeadline.hasExpired())) {
             // The rest on the next turn.
             relayOutLater();
             break;
