@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QHash>
+#include <QLatin1String>
+#include <QString>
 #include <functional>
 
 // The rows of a list as a screen reader asks for them: one interface a row, made the first time it
@@ -22,3 +24,14 @@ private:
 
 // Installs factory for the program's life, once however often it is asked.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// The same for the factory that gives every Widget the interface Accessible(widget).
+template <class Widget, class Accessible>
+void installAccessibleFor() {
+    installAccessibleFactory([](const QString& key, QObject* object) -> QAccessibleInterface* {
+        Widget* widget = key == QLatin1String(Widget::staticMetaObject.className())
+                             ? qobject_cast<Widget*>(object)
+                             : nullptr;
+        return widget ? new Accessible(widget) : nullptr;
+    });
+}

@@ -78,21 +78,12 @@ private:
     mutable AccessibleRows m_items;
 };
 
-QAccessibleInterface* accessibleOf(const QString& key, QObject* object) {
-    if (key == QLatin1String("CardRows")) {
-        if (auto* rows = qobject_cast<CardRows*>(object)) {
-            return new CardRowsAccessible(rows);
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 namespace card_rows_detail {
 
 void installAccessible() {
-    installAccessibleFactory(accessibleOf);
+    installAccessibleFor<CardRows, CardRowsAccessible>();
 }
 
 }  // namespace card_rows_detail

@@ -111,21 +111,12 @@ private:
     mutable AccessibleRows m_rows;
 };
 
-QAccessibleInterface* accessibleOf(const QString& key, QObject* object) {
-    if (key == QLatin1String("CheckList")) {
-        if (auto* list = qobject_cast<CheckList*>(object)) {
-            return new CheckListAccessible(list);
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 namespace check_list_detail {
 
 void installAccessible() {
-    installAccessibleFactory(accessibleOf);
+    installAccessibleFor<CheckList, CheckListAccessible>();
 }
 
 }  // namespace check_list_detail
