@@ -218,7 +218,7 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures, const
     if (samePeriod && *m_shown == figures) {
         return;
     }
-    m_shown = figures;
+    m_shown = std::make_shared<const DashboardFigures>(figures);
     m_shownPeriod = period;
     if (m_building) {
         m_building->deleteLater();
@@ -241,7 +241,7 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures, const
     };
     // The key figures show with the page, each section under them on a turn of its own; read again,
     // the page shown stays till the new one is whole.
-    const auto shown = std::make_shared<const DashboardFigures>(figures);
+    const std::shared_ptr<const DashboardFigures> shown = m_shown;
     QList<PagePiece> pieces{[shown](QVBoxLayout* section) { addKeyFigures(section, *shown); },
                             [shown](QVBoxLayout* section) { addVisitPattern(section, *shown); },
                             [shown](QVBoxLayout* section) { addTopServices(section, *shown); },

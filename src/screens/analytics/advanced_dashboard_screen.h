@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "screens/analytics/dashboard_figures.h"
@@ -34,8 +35,9 @@ private:
     void showFigures(const DashboardFigures& figures, const QString& period);
 
     QString m_period;
-    // The figures shown and their period's key; none while an error shows.
-    std::optional<DashboardFigures> m_shown;
+    // The figures shown (their page's pieces share them) and their period's key; none while an error
+    // shows.
+    std::shared_ptr<const DashboardFigures> m_shown;
     QString m_shownPeriod;
     // The page of figures read again, made out of sight till it is whole.
     QPointer<QScrollArea> m_building;

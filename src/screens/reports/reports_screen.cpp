@@ -238,6 +238,7 @@ void ReportsScreen::showReport(FinancialReport report, Place place) {
 void ReportsScreen::addSummary(Build build) {
     const Row& figures = m_report.summary.figures;
     const Row& profit = m_report.profit;
+    const SummaryShape shape = shapeOf(m_report);
     // Each part with the height it is guessed to take until it is made; read anew, each in its own
     // place, but the period's choice (the same) and the staff's list (its rows read again) stay.
     int index = 0;
@@ -322,7 +323,7 @@ void ReportsScreen::addSummary(Build build) {
             u"خرید مواد دوباره از سود کم نمیشود؛ مصرف با قیمت زمان مصرف محاسبه میشود. وصول بدهی خدمات گذشته، دوباره درآمد خدمات این بازه نیست."_s,
             u"note"_s);
     });
-    if (rowInt(profit, RealProfitColumn::unpricedMaterials) > 0) {
+    if (shape.unpriced) {
         part(kHeading, [] {
             QLabel* warning =
                 textLine(u"هشدار: مصرف با بهای صفر وجود دارد؛ سود ممکن است بیش از واقع باشد."_s, u"error"_s);
@@ -341,7 +342,8 @@ void ReportsScreen::addSummary(Build build) {
                                       : u"هشدار: جمع ریز هزینهها با مجموع هزینه اختلاف دارد."_s,
                         expensesMatch ? AppIconName::Verified : AppIconName::Warning, u"expensesCheck"_s);
     });
-    if (const double rent = rowReal(profit, RealProfitColumn::contractualRent); rent > 0) {
+    if (shape.rent) {
+        const double rent = rowReal(profit, RealProfitColumn::contractualRent);
         part(84, [rent] {
             return infoCard(u"اجاره قراردادی پرسنل اجارهای در این بازه: "_s + toman(rent),
                             u"این مبلغ تا زمانی که دریافت واقعی آن ثبت نشود، جزو درآمد حساب نمیشود."_s,
@@ -365,7 +367,7 @@ void ReportsScreen::addSummary(Build build) {
     part(kHeading, [] { return sectionHeading(u"عملکرد پرسنل"_s); });
     // One list drawn by its delegate: a salon's staff as cards of their own were most of the
     // widgets the report styled and laid out at once.
-    if (!m_report.summary.staff.isEmpty()) {
+    if (shape.staff) {
         m_staffPart = index;
         const int members = int(m_report.summary.staff.size());
         if (build == Build::InPlace && m_staff) {
