@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "core/let_go.h"
+#include "ui/current_row.h"
 #include "ui/focus_keeper.h"
 #include "ui/keyboard_policy.h"
 #include "ui/long_page.h"
@@ -113,8 +114,7 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again, Key key) {
     count = m_make ? std::max(0, count) : 0;
     m_heights.reset(std::vector<int>(size_t(count), kGuess), kSpacing);  // rowAgain() counts the rows
     if (before) {
-        const bool here = kept.part >= 0 && kept.part < m_page->partCount() &&
-                          m_page->m_parts.at(kept.part).cards == this && kept.row >= 0;
+        const bool here = kept.row >= 0 && kept.part >= 0 && kept.part == m_page->indexOfPart(this);
         if (here) {
             kept.row = rowAgain(kept.row, before);
         }
@@ -156,25 +156,13 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again, Key key) {
 
 int CardRows::rowAgain(int row, const Key& before) const {
     const int count = rowCount();
-    if (!before || !m_key || count == 0) {
-        return std::min(row, count - 1);
-    }
-    const QString sought = before(row);
-    for (int distance = 0; distance < count; ++distance) {
-        const int above = row - distance;
-        const int below = row + distance;
-        if (above < 0 && below >= count) {
-            break;
-        }
-        if (above >= 0 && above < count && m_key(above) == sought) {
-            return above;
-        }
-        if (distance > 0 && below >= 0 && below < count && m_key(below) == sought) {
-            return below;
-        }
+    int found = -1;
+    if (before && m_key && count > 0) {
+        const QString sought = before(row);
+        found = nearestRow(count, row, [&](int at) { return m_key(at) == sought; });
     }
     // Gone: the row that takes its place.
-    return std::min(row, count - 1);
+    return found >= 0 ? found : std::min(row, count - 1);
 }
 
 QWidget* CardRows::cardOfOpenPopup() const {
@@ -188,8 +176,7 @@ QWidget* CardRows::cardOfOpenPopup() const {
 
 void CardRows::holdOpen(QWidget* card, int row) {
     m_cards.insert(row, card);
-    m_rowOf.insert(card, row);
-    connect(card, &QObject::destroyed, this, &CardRows::forget);
+    m_rowOf.insert(card, row);  // its connection to forget() stays from when it was made
     measure(row);
     m_held = card;
     // Made anew from the rows read once its popup has closed (and what was chosen in it has run).

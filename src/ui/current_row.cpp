@@ -27,17 +27,14 @@ int rowOf(const QAbstractItemModel* model, const RowMark& mark) {
     }
     const QString& sought = byKey ? mark.key : mark.text;
     const int role = byKey ? RowKeyRole : int(Qt::DisplayRole);
-    if (!sought.isEmpty()) {
-        for (int distance = 0; distance <= kNearby; ++distance) {
-            for (const int row : {mark.row - distance, mark.row + distance}) {
-                if (row >= 0 && row < count &&
-                    model->index(row, mark.column).data(role).toString() == sought) {
-                    return row;
-                }
-            }
-        }
-    }
-    return std::min(mark.row, count - 1);
+    const int row =
+        sought.isEmpty()
+            ? -1
+            : nearestRow(
+                  count, mark.row,
+                  [&](int at) { return model->index(at, mark.column).data(role).toString() == sought; },
+                  kNearby);
+    return row >= 0 ? row : std::min(mark.row, count - 1);
 }
 
 // Keeps one list's row through its model's resets.
@@ -79,6 +76,23 @@ private:
 };
 
 }  // namespace
+
+int nearestRow(int count, int near, const std::function<bool(int)>& matches, int reach) {
+    for (int distance = 0; distance <= reach; ++distance) {
+        const int above = near - distance;
+        const int below = near + distance;
+        if (above < 0 && below >= count) {
+            break;
+        }
+        if (above >= 0 && above < count && matches(above)) {
+            return above;
+        }
+        if (distance > 0 && below >= 0 && below < count && matches(below)) {
+            return below;
+        }
+    }
+    return -1;
+}
 
 RowMark currentRowMark(const QAbstractItemView* view) {
     const QModelIndex current = view->currentIndex();

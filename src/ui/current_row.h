@@ -2,6 +2,8 @@
 
 #include <QPersistentModelIndex>
 #include <QString>
+#include <functional>
+#include <limits>
 
 class QAbstractItemView;
 
@@ -11,6 +13,11 @@ class QAbstractItemView;
 // A list model's role for who a row stands for (a record's id, as text): what the kit finds a row by
 // once its rows are read again. A row without one is found by its text.
 inline constexpr int RowKeyRole = Qt::UserRole + 0x100;
+
+// The row of [0, count) that matches, looked for outward from near (above before below at each
+// distance), at most reach rows away; -1 where none does.
+int nearestRow(int count, int near, const std::function<bool(int)>& matches,
+               int reach = std::numeric_limits<int>::max());
 
 // A model that finds a row by its key itself, however far it moved, without asking every row.
 class KeyedRows {

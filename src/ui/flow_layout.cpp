@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "ui/open_popup.h"
+#include "ui/card_parts.h"
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent) {
     setSpacing(spacing);
@@ -16,11 +16,7 @@ FlowLayout::~FlowLayout() {
 }
 
 void FlowLayout::clear() {
-    while (QLayoutItem* item = takeAt(0)) {
-        closePopupOf(item->widget());
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(this);
 }
 
 void FlowLayout::addItem(QLayoutItem* item) {

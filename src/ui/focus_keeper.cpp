@@ -324,9 +324,7 @@ private:
         // A button disabled under the keyboard: Qt passes the keyboard on first (a scroll area
         // scrolled to where it put it), then the button hears of it, and the keeper has the keyboard
         // wait near by (see enabledChanged()) with the view as it stands.
-        const Place* place = old ? placeOf(old->window()) : nullptr;
-        if (place && place->widget == old && !old->isEnabled() && old->isVisible() &&
-            (!now || now->window() == old->window())) {
+        if (disabledUnderKeyboard(old, now)) {
             return;
         }
         // The keyboard went with its widget (to nowhere, or on to whatever Qt found next): once the
@@ -357,13 +355,21 @@ private:
         }
     }
 
+    // The place of old, the keyboard's widget, where it was disabled under the keyboard (the
+    // keyboard gone, if anywhere, within its window); null otherwise.
+    const Place* disabledUnderKeyboard(QWidget* old, QWidget* now) const {
+        const Place* place = old ? placeOf(old->window()) : nullptr;
+        const bool disabled = place && place->widget == old && !old->isEnabled() && old->isVisible() &&
+                              (!now || now->window() == old->window());
+        return disabled ? place : nullptr;
+    }
+
     // A button disabled under the keyboard while its work runs (a save writing): its screen stands
     // as it was, so the keyboard waits at the nearest stop of the screen at once, never passing
     // through the side menu (where a page that then closes would leave it). True when it did.
     bool waitNearDisabled(QWidget* old, QWidget* now) {
-        const Place* place = old ? placeOf(old->window()) : nullptr;
-        if (!place || place->widget != old || old->isEnabled() || !old->isVisible() || !place->scope ||
-            !place->scope->isVisible() || (now && now->window() != old->window())) {
+        const Place* place = disabledUnderKeyboard(old, now);
+        if (!place || !place->scope || !place->scope->isVisible()) {
             return false;
         }
         const Place disabled = *place;

@@ -321,14 +321,11 @@ void LongPage::replacePart(int index, Make make, int guessedHeight) {
         relayOutLater();
         return;
     }
-    const bool held = old->isAncestorOf(window()->focusWidget());
     old->removeEventFilter(this);
     makePart(part);
-    // In the old part's place at once: nothing shows between the two.
+    // In the old part's place at once: nothing shows between the two. A keyboard in the old part is
+    // given to the nearest stop as it goes, by the focus keeper.
     part.widget->setGeometry(old->geometry().x(), old->geometry().y(), m_width, part.height);
-    if (held) {
-        part.widget->setFocus(Qt::OtherFocusReason);
-    }
     old->hide();
     old->deleteLater();
     orderTabs();

@@ -53,8 +53,8 @@ public:
     // their number and heights. Without rows it is hidden.
     CardRows* addCards();
     // Puts the part make makes in place of the part at index (a widget's, not a list's), as the same
-    // part read anew: one not made yet is made as the page nears it, one made is made again at once
-    // (the keyboard held in it goes to the new one). The page keeps its place.
+    // part read anew: one not made yet is made as the page nears it, one made is made again at once.
+    // The page keeps its place.
     void replacePart(int index, Make make, int guessedHeight);
     // Takes every part away (they are deleted on a later turn); the page stands empty at its top.
     void clear();

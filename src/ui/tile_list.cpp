@@ -577,25 +577,10 @@ bool TileListModel::moveToKeys(QList<TileRow>& next) {
 }
 
 int TileListModel::rowOfKey(const QString& key, int near) const {
-    if (key.isEmpty()) {
-        return -1;
-    }
     const int count = int(m_rows.size());
-    near = std::clamp(near, 0, std::max(0, count - 1));
-    for (int distance = 0; distance < count; ++distance) {
-        const int before = near - distance;
-        const int after = near + distance;
-        if (before < 0 && after >= count) {
-            break;
-        }
-        if (before >= 0 && before < count && m_rows.at(before).key == key) {
-            return before;
-        }
-        if (after >= 0 && after < count && m_rows.at(after).key == key) {
-            return after;
-        }
-    }
-    return -1;
+    return key.isEmpty() ? -1 : nearestRow(count, std::clamp(near, 0, std::max(0, count - 1)), [&](int row) {
+        return m_rows.at(row).key == key;
+    });
 }
 
 int TileListModel::rowCount(const QModelIndex& parent) const {

@@ -369,6 +369,31 @@ private slots:
                      QString("Rent"));
     }
 
+    // Another device's change read while another mode's report loads answers for that mode: a new
+    // period, which opens at its top, not where the day's report stood.
+    void aChangeElsewhereWhileAModeLoadsOpensItAtTheTop() {
+        SharedSeededScreen shared(QDateTime(QDate(2025, 3, 10), QTime(16, 0)));
+        MoneySeed& server = shared.seed();
+        const qint64 sara = server.customer("Sara");
+        for (int minute = 0; minute < 40; ++minute) {
+            server.payment(sara, std::nullopt, 1000 + minute,
+                           QString("2025-03-10T09:%1:00.000").arg(minute, 2, 10, QChar('0')), "package");
+        }
+        m_screen = new ReportsScreen;
+        QVERIFY(shared.show(m_screen, 1180));
+        QTRY_COMPARE(titlesOf("paymentRows").size(), 40);
+        QScrollBar* bar = page()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 600);
+        bar->setValue(600);
+
+        m_screen->findChild<QAbstractButton*>("segment_month")->click();
+        shared.publishRevision();
+        QTRY_COMPARE(cardTitle("periodCard"), QString("اسفند 1403"));
+        QVERIFY(databaseSettled());
+        QCOMPARE(view()->state(), PlaceholderView::State::Content);
+        QCOMPARE(bar->value(), 0);
+    }
+
     // A query that fails replaces the whole report with the error.
     void failedQuery() {
         m_seed->db().execute("DROP VIEW salon_expenses");

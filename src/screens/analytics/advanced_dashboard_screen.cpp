@@ -206,8 +206,16 @@ QCoro::Task<> AdvancedDashboardScreen::reload(bool everything) {
         },
         [this](const QString& failure) {
             m_shown.reset();
+            dropBuilding();
             m_view->showError(u"خطا در دریافت آمار: "_s + failure);
         });
+}
+
+void AdvancedDashboardScreen::dropBuilding() {
+    if (m_building) {
+        m_building->deleteLater();
+        m_building = nullptr;
+    }
 }
 
 void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures, const QString& period) {
@@ -220,9 +228,7 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures, const
     }
     m_shown = std::make_shared<const DashboardFigures>(figures);
     m_shownPeriod = period;
-    if (m_building) {
-        m_building->deleteLater();
-    }
+    dropBuilding();
     QVBoxLayout* column = nullptr;
     // Made in the view: a page moved in from outside would be styled afresh as it went in.
     QScrollArea* page = scrollingColumn(m_view, &column, 8);
@@ -232,6 +238,10 @@ void AdvancedDashboardScreen::showFigures(const DashboardFigures& figures, const
     const int kept = samePeriod && shownPage ? shownPage->verticalScrollBar()->value() : 0;
     m_building = page;
     const auto whole = [this, page, kept] {
+        // A page given up (newer figures, or an error) never shows, even if made whole first.
+        if (m_building != page) {
+            return;
+        }
         m_building = nullptr;
         m_view->setContent(page);
         m_view->showContent();

@@ -33,6 +33,8 @@ private:
     QCoro::Task<> reload(bool everything);
     // The figures of period (its key).
     void showFigures(const DashboardFigures& figures, const QString& period);
+    // Gives up the page being made out of sight, if any.
+    void dropBuilding();
 
     QString m_period;
     // The figures shown (their page's pieces share them) and their period's key; none while an error

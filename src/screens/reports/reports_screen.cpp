@@ -208,11 +208,12 @@ QCoro::Task<> ReportsScreen::reload(Place place) {
 }
 
 void ReportsScreen::showReport(FinancialReport report, Place place) {
-    // The same period read again with the same parts (a change elsewhere, a cash-out reclassified):
-    // what changed is shown in place, and a menu, the keyboard's row and the place stay.
+    // The same period read again (a change elsewhere, a cash-out reclassified) keeps its place; with
+    // the same parts, what changed is shown in place, and a menu and the keyboard's row stay too. A
+    // reload that answers for another period (the mode changed meanwhile) opens at the top.
     const QString shownFor = m_mode + u' ' + periodTitle(m_mode, m_selected);
-    if (place == Place::Kept && m_payments && std::exchange(m_shownFor, shownFor) == shownFor &&
-        shapeOf(report) == shapeOf(m_report)) {
+    const bool kept = place == Place::Kept && m_payments && std::exchange(m_shownFor, shownFor) == shownFor;
+    if (kept && shapeOf(report) == shapeOf(m_report)) {
         const bool summaryChanged = !sameSummary(m_report, report);
         // The report shown before may hold many thousands of payments.
         m_report = std::move(report);
@@ -224,7 +225,7 @@ void ReportsScreen::showReport(FinancialReport report, Place place) {
         return;
     }
     m_shownFor = shownFor;
-    const LongPage::Place kept = place == Place::Kept ? m_page->place() : LongPage::Place{};
+    const LongPage::Place stood = kept ? m_page->place() : LongPage::Place{};
     m_report = std::move(report);
     m_page->clear();
     m_staff = nullptr;
@@ -232,7 +233,7 @@ void ReportsScreen::showReport(FinancialReport report, Place place) {
     addDetails();
     showDetails();
     m_view->showContent();
-    m_page->setPlace(kept);
+    m_page->setPlace(stood);
 }
 
 void ReportsScreen::addSummary(Build build) {
