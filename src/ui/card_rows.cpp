@@ -36,19 +36,6 @@ int cardHeight(const QWidget* card, int width) {
     return std::clamp(height, card->minimumHeight(), card->maximumHeight());
 }
 
-// Lets a card go on a later turn (it may be what an event on the stack is about), out of sight at
-// once. The keyboard leaves with it to nowhere, not on along the Tab order: whoever keeps it brings
-// it back where it belongs. Its open popup closes first: deleted open, it would hand the keyboard back
-// to a widget half gone.
-void hideAndDelete(QWidget* card) {
-    closePopupOf(card);
-    if (QWidget* focus = card->window()->focusWidget(); focus && card->isAncestorOf(focus)) {
-        focus->clearFocus();
-    }
-    card->hide();
-    card->deleteLater();
-}
-
 // What in card takes the keyboard, the card first: its entry, its own buttons, its fields.
 QList<QWidget*> stopsOf(QWidget* card) {
     QList<QWidget*> stops;

@@ -13,6 +13,7 @@
 #include "ui/card_rows.h"
 #include "ui/focus_keeper.h"
 #include "ui/into_view.h"
+#include "ui/open_popup.h"
 #include "ui/page_rows.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
@@ -145,8 +146,7 @@ void LongPage::clear() {
     for (Part& part : m_parts) {
         if (part.widget) {
             part.widget->removeEventFilter(this);
-            part.widget->hide();
-            part.widget->deleteLater();
+            hideAndDelete(part.widget);
         }
     }
     m_parts.clear();
@@ -323,11 +323,9 @@ void LongPage::replacePart(int index, Make make, int guessedHeight) {
     }
     old->removeEventFilter(this);
     makePart(part);
-    // In the old part's place at once: nothing shows between the two. A keyboard in the old part is
-    // given to the nearest stop as it goes, by the focus keeper.
+    // In the old part's place at once: nothing shows between the two.
     part.widget->setGeometry(old->geometry().x(), old->geometry().y(), m_width, part.height);
-    old->hide();
-    old->deleteLater();
+    hideAndDelete(old);
     orderTabs();
     relayOutLater();
 }

@@ -18,3 +18,12 @@ void closePopupOf(QWidget* widget) {
         popup->close();
     }
 }
+
+void hideAndDelete(QWidget* widget) {
+    closePopupOf(widget);
+    if (QWidget* focus = widget->window()->focusWidget(); focus && widget->isAncestorOf(focus)) {
+        focus->clearFocus();
+    }
+    widget->hide();
+    widget->deleteLater();
+}

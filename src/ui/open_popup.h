@@ -9,3 +9,8 @@ QWidget* openPopupOf(const QWidget* widget);
 // Closes widget's open popup, if any, before widget goes: deleted while open, a popup hands the
 // keyboard back to a widget half destroyed.
 void closePopupOf(QWidget* widget);
+
+// Lets widget go on a later turn (it may be what an event on the stack is about), out of sight at
+// once. Its open popup closes first, and the keyboard in it leaves with it to nowhere, not on along
+// the Tab order: whoever keeps the keyboard brings it back where it belongs.
+void hideAndDelete(QWidget* widget);
