@@ -56,13 +56,12 @@ ListTile* linkCard(const QString& title, const QString& subtitle, AppIconName ic
 // A debt's card: the customer and the service, the visit's date, and the remaining debt in toman
 // above the button that receives it.
 TileRow debtCard(const Row& row) {
-    return {
-        .title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
-                 rowText(row, ReceivableColumn::serviceTitle),
-        .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
-        .trailing = toman(remainingDebtOf(row)),
-        .trailingButton = u"دریافت"_s,
-        .key = rowText(row, ReceivableColumn::sourceType) + u':' + rowText(row, ReceivableColumn::sourceId)};
+    return {.title = rowText(row, ReceivableColumn::customerName) + u" • "_s +
+                     rowText(row, ReceivableColumn::serviceTitle),
+            .subtitle = storedJalaliDate(rowText(row, ReceivableColumn::startAt)),
+            .trailing = toman(remainingDebtOf(row)),
+            .trailingButton = u"دریافت"_s,
+            .key = receivableKey(row)};
 }
 
 TileRow paymentCard(const Row& payment) {

@@ -26,6 +26,11 @@ qint64 remainingDebtOf(const Row& receivable) {
     return rowInt(receivable, ReceivableColumn::totalAmount) - rowInt(receivable, ReceivableColumn::paid);
 }
 
+QString receivableKey(const Row& receivable) {
+    return rowText(receivable, ReceivableColumn::sourceType) + u':' +
+           rowText(receivable, ReceivableColumn::sourceId);
+}
+
 DebtPaymentDialog::DebtPaymentDialog(const DebtPaymentTexts& texts, qint64 remaining, const DebtPayment& item,
                                      QWidget* parent)
     : FormDialog(texts.title, parent), m_remaining(remaining), m_item(item) {

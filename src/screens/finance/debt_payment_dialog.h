@@ -24,6 +24,9 @@ DebtPayment debtItemOf(const Row& row, qint64 customerId);
 // What a row of receivables() still owes: its total less what was paid, each cut to whole toman.
 qint64 remainingDebtOf(const Row& receivable);
 
+// What keeps a row of receivables() its row in a list read again: the debt it is, by its source.
+QString receivableKey(const Row& receivable);
+
 // Takes a payment towards one open debt item: the remaining amount, the amount (prefilled with it)
 // and the method. On accept it reads the amount as a whole number (Persian digits and separators
 // too), refuses an unreadable one (a decimal point or fraction included), 0 or less, or more than

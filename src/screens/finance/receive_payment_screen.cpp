@@ -29,12 +29,11 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
 }
 
 TileRow cardOf(const Row& row) {
-    TileRow card{
-        .title = rowText(row, ReceivableColumn::customerName),
-        .subtitle = rowText(row, ReceivableColumn::serviceTitle),
-        .trailing = toman(remainingDebtOf(row)),
-        .trailingNote = u"لمس برای دریافت"_s,
-        .key = rowText(row, ReceivableColumn::sourceType) + u':' + rowText(row, ReceivableColumn::sourceId)};
+    TileRow card{.title = rowText(row, ReceivableColumn::customerName),
+                 .subtitle = rowText(row, ReceivableColumn::serviceTitle),
+                 .trailing = toman(remainingDebtOf(row)),
+                 .trailingNote = u"لمس برای دریافت"_s,
+                 .key = receivableKey(row)};
     try {
         card.subtitle += u" • "_s + jalaliDate(parseIsoDateTime(rowText(row, ReceivableColumn::startAt)));
     } catch (const AppError&) {

@@ -455,12 +455,16 @@ void NewAppointmentScreen::renderGrid() {
         }
         auto* box = new StartTimeBox(slot.start(), blocked, chosen, m_boxes);
         const QDateTime start = slot.start();
-        connect(box, &QPushButton::clicked, this, [this, start] {
-            m_chosenStart = start;
-            render();
-            // A start taken: the keyboard goes on to the note, then the save.
-            giveKeyboardTo(m_note);
-        });
+        // Queued: a render that draws new starts deletes the box whose click is being handled.
+        connect(
+            box, &QPushButton::clicked, this,
+            [this, start] {
+                m_chosenStart = start;
+                render();
+                // A start taken: the keyboard goes on to the note, then the save.
+                giveKeyboardTo(m_note);
+            },
+            Qt::QueuedConnection);
         m_flow->addWidget(box);
     }
     m_noFreeTime->setVisible(shown && !anyFree);

@@ -90,8 +90,9 @@ StaffTimeOffScreen::StaffTimeOffScreen(QWidget* parent) : QWidget(parent) {
     m_list->setObjectName(u"timeOffList"_s);
     m_list->showEmpty(emptySentence());
     connect(m_list, &TileList::buttonClicked, this, [this](int row) {
-        if (row >= 0 && row < m_timeOffIds.size()) {
-            startTask(this, remove(m_timeOffIds.at(row)));
+        const TileListModel* rows = m_list->view()->tileModel();
+        if (row >= 0 && row < rows->rowCount()) {
+            startTask(this, remove(rows->rowAt(row).key.toLongLong()));  // the key is its id
         }
     });
     column->addWidget(m_list, 1);
@@ -163,10 +164,8 @@ QCoro::Task<> StaffTimeOffScreen::reload() {
     QCoro::Task<> readingList = loadLatestOrEmpty(
         m_listRequest, [member](AppDatabase& db) { return StaffRoster(db).staffTimeOff(member); },
         [this, member](const Rows& rows) {
-            m_timeOffIds.clear();
             QList<TileRow> cards;
             for (const Row& row : rows) {
-                m_timeOffIds.append(rowInt(row, StaffTimeOffColumn::id));
                 cards.append({.title = jalaliDate(timeOf(row, StaffTimeOffColumn::startAt)),
                               .subtitle = subtitle(row),
                               .buttonIcon = AppIconName::Close,

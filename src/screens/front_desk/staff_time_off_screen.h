@@ -50,7 +50,6 @@ private:
     LatestRequest* m_staffRequest;
     LatestRequest* m_listRequest;
     Rows m_staff;
-    QList<qint64> m_timeOffIds;  // the listed time off's, in the list's order
     std::optional<qint64> m_selected;
     Listing<qint64> m_listing;  // whose time off the list shows
 };

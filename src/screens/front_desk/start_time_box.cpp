@@ -20,11 +20,11 @@ StartTimeBox::StartTimeBox(const QDateTime& start, const std::optional<QString>&
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(0);
-    m_time = new QLabel(timeOfDay(start), this);
-    m_time->setObjectName(u"startTime"_s);
-    m_time->setTextFormat(Qt::PlainText);
-    m_time->setAlignment(Qt::AlignCenter);
-    m_time->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* time = new QLabel(timeOfDay(start), this);
+    time->setObjectName(u"startTime"_s);
+    time->setTextFormat(Qt::PlainText);
+    time->setAlignment(Qt::AlignCenter);
+    time->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_reason = new QLabel(this);
     m_reason->setObjectName(u"blockedReason"_s);
     m_reason->setTextFormat(Qt::PlainText);
@@ -34,7 +34,7 @@ StartTimeBox::StartTimeBox(const QDateTime& start, const std::optional<QString>&
     small.setPixelSize(11);
     m_reason->setFont(small);
     column->addStretch();
-    column->addWidget(m_time);
+    column->addWidget(time);
     column->addWidget(m_reason);
     column->addStretch();
     m_chosen = chosen;

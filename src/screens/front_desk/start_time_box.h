@@ -30,7 +30,6 @@ private:
     QDateTime m_start;
     bool m_blocked = false;
     bool m_chosen = false;
-    QLabel* m_time;
     QLabel* m_reason;
 };
 

@@ -119,7 +119,8 @@ QCoro::Task<> AnalysisScreen::rebuild() {
 void AnalysisScreen::showInsights(const QString& key, const QList<BusinessInsight>& insights) {
     const ListPlace place = m_listing.show(key);
     // The same cards computed again stay as they stand; another period's open at the column's top.
-    if (m_shown == insights && m_error->isHidden() && m_pages->currentIndex() == 1) {
+    if (place == ListPlace::Kept && m_shown == insights && m_error->isHidden() &&
+        m_pages->currentIndex() == 1) {
         return;
     }
     m_shown = insights;

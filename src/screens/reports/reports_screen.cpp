@@ -190,6 +190,7 @@ QString ReportsScreen::noExpenseSentence() {
 
 QCoro::Task<> ReportsScreen::reload(Place place) {
     // The report or error shown stays until the new answers come.
+    const QString shownFor = m_mode + u' ' + periodTitle(m_mode, m_selected);
     QCoro::Task<std::optional<FinancialReport>> latest = m_request->load(
         [period = reportPeriod(m_mode, m_selected), mode = m_mode] { return loadReport(period, mode); });
     std::optional<FinancialReport> report;
@@ -203,16 +204,16 @@ QCoro::Task<> ReportsScreen::reload(Place place) {
     if (failure) {
         m_view->showError(u"خطا در تهیه گزارش:\n"_s + *failure);
     } else if (report) {
-        showReport(std::move(*report), place);
+        showReport(std::move(*report), place, shownFor);
     }
 }
 
-void ReportsScreen::showReport(FinancialReport report, Place place) {
+void ReportsScreen::showReport(FinancialReport report, Place place, const QString& shownFor) {
     // The same period read again (a change elsewhere, a cash-out reclassified) keeps its place; with
     // the same parts, what changed is shown in place, and a menu and the keyboard's row stay too. A
     // reload that answers for another period (the mode changed meanwhile) opens at the top.
-    const QString shownFor = m_mode + u' ' + periodTitle(m_mode, m_selected);
-    const bool kept = place == Place::Kept && m_payments && std::exchange(m_shownFor, shownFor) == shownFor;
+    const bool kept = place == Place::Kept && m_payments && m_shownFor == shownFor;
+    m_shownFor = shownFor;
     if (kept && shapeOf(report) == shapeOf(m_report)) {
         const bool summaryChanged = !sameSummary(m_report, report);
         // The report shown before may hold many thousands of payments.
@@ -224,7 +225,6 @@ void ReportsScreen::showReport(FinancialReport report, Place place) {
         m_view->showContent();
         return;
     }
-    m_shownFor = shownFor;
     const LongPage::Place stood = kept ? m_page->place() : LongPage::Place{};
     m_report = std::move(report);
     m_page->clear();

@@ -58,7 +58,8 @@ private:
     enum class Build { Anew, InPlace };
 
     QCoro::Task<> reload(Place place);
-    void showReport(FinancialReport report, Place place);
+    // shownFor: the mode and period the report was read for.
+    void showReport(FinancialReport report, Place place, const QString& shownFor);
     // The parts of the report above its details, each made when the page comes near it.
     void addSummary(Build build);
     // The payments' heading and cards (or the card saying there are none), then the cash-outs'.
