@@ -9,6 +9,7 @@
 #include "data/sql/sqlite_database_factory.h"
 #include "services/shared/protected_session_client.h"
 #include "services/shared/remote_database_factory.h"
+#include "support/test_waits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +46,8 @@ struct FakeSharedAccountApi::State {
             holdPath.reset();
         }
         held.release();
-        released.acquire();
+        // Never past the wait's limit: a test that gave up must not leave the server thread stuck.
+        released.tryAcquire(1, kWaitMs);
     }
 
     // Adds the pending cookies to a reply.
@@ -204,8 +206,8 @@ void FakeSharedAccountApi::holdNext(const QString& apiPath) {
     m_state->holdPath = apiPath;
 }
 
-bool FakeSharedAccountApi::waitForHeld(std::chrono::milliseconds wait) {
-    return m_state->held.tryAcquire(1, int(wait.count()));
+bool FakeSharedAccountApi::waitForHeld() {
+    return m_state->held.tryAcquire(1, kWaitMs);
 }
 
 void FakeSharedAccountApi::releaseHeld() {

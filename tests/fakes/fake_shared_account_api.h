@@ -65,9 +65,10 @@ public:
     // answer lost on the way.
     void dropNextCommandAnswer();
     // The next request of apiPath ("/commands", "/database" or a path of answerPost()) waits, before
-    // its work, until releaseHeld(); waitForHeld() answers once it has come (false when it did not).
+    // its work, until releaseHeld() (or the wait's limit); waitForHeld() answers once it has come
+    // (false when it did not).
     void holdNext(const QString& apiPath);
-    bool waitForHeld(std::chrono::milliseconds wait = std::chrono::seconds(10));
+    bool waitForHeld();
     void releaseHeld();
     QList<Applied> appliedCommands() const;
 

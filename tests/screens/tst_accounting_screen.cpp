@@ -291,17 +291,16 @@ private slots:
         // A note of spaces leaves only the date.
         QCOMPARE(cards(m_screen, "expenseList", TileListModel::SubtitleRole).last(), QString("1403/12/15"));
 
-        auto* expenses = m_screen->findChild<TileListView*>("expenseList");
-        QCOMPARE(expenses->tileModel()->rowAt(0).menu.size(), 1);
-        QCOMPARE(expenses->tileModel()->rowAt(0).menu.first().label,
-                 QString("این هزینه، پرداخت خرید مواد است"));
-        QVERIFY(chooseMenuEntry(expenses, 0, "classify"));
+        QCOMPARE(menuLabels(menuOf(m_screen, "Rent • 1,500,000 تومان")),
+                 QStringList{"این هزینه، پرداخت خرید مواد است"});
+        QVERIFY(chooseMenuEntry(menuOf(m_screen, "Rent • 1,500,000 تومان"), "classify"));
         FormDialog* confirm = waitForDialog(m_screen);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, "تأیید"));
         QTRY_COMPARE(cards(m_screen, "expenseList").first(),
                      QString("Rent • 1,500,000 تومان • پرداخت خرید مواد"));
-        QCOMPARE(expenses->tileModel()->rowAt(0).menu.first().label, QString("تبدیل به هزینه عمومی"));
+        QCOMPARE(menuLabels(menuOf(m_screen, "Rent • 1,500,000 تومان • پرداخت خرید مواد")),
+                 QStringList{"تبدیل به هزینه عمومی"});
         // The month's cash out counts it either way.
         QTRY_COMPARE(texts(m_screen, "boxValue").at(1), QString("1,530,000 تومان"));
     }

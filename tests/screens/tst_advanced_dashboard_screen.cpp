@@ -304,6 +304,7 @@ private slots:
         shared.publishRevision();
         QVERIFY(databaseSettled());
         QCOMPARE(view->content(), page.data());
+        QCOMPARE(view->findChildren<QScrollArea*>("dashboardFigures").size(), 1);  // none made anew
 
         shared.seed().payment(shared.seed().customer("Nika"), std::nullopt, 700000,
                               "2025-03-31T11:00:00.000");

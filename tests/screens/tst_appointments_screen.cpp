@@ -323,6 +323,7 @@ private slots:
         startTaskOn(m_navigator->push(new QWidget));
         QTRY_VERIFY(!m_screen->isVisible());
         m_screen->refreshIfShown();
+        QVERIFY(databaseSettled());
         QCOMPARE(m_screen->findChild<QLabel*>("pastDayHint")->isVisibleTo(m_screen), false);
         QCOMPARE(shown.count(), 0);
 

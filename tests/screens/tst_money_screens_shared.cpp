@@ -90,7 +90,7 @@ private slots:
         screen->resize(m_parent->size());
         screen->show();
         QTRY_VERIFY(tileTitled(screen, "Wax"));
-        auto* menu = tileTitled(screen, "Wax")->findChild<PopupMenuButton*>("stockMenu");
+        QPointer<PopupMenuButton> menu = tileTitled(screen, "Wax")->findChild<PopupMenuButton*>("stockMenu");
         QVERIFY(laidOut(menu));
         clickOn(menu);
         QTRY_VERIFY(menu->popupMenu()->isVisible());
@@ -98,7 +98,7 @@ private slots:
         stock.addInventoryItem({.title = "Gel", .unit = {}, .buyPrice = 1000, .stock = 4, .minStock = 1});
         ModeContext::current().sharedRevision().publish();
         QTRY_COMPARE(screen->findChild<CardList*>()->rows()->rowCount(), 3);
-        QVERIFY(menu->popupMenu()->isVisible());
+        QVERIFY(menu && menu->popupMenu()->isVisible());
         QVERIFY(chooseShownEntry(menu->popupMenu(), "out"));
         auto* dialog = waitForDialog<StockMoveDialog>(screen);
         QVERIFY(dialog);

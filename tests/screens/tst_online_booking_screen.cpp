@@ -466,6 +466,7 @@ private slots:
         const Json reports = newBefore ? Json{review("r-3", "Mahsa"), sara, nika} : Json{sara, nika};
         m_rig->save(BookingSettingKey::paymentReviews, QString::fromStdString(reports.dump()));
         bookingSyncRevision().publish();
+        QVERIFY(databaseSettled());
         QTRY_COMPARE(list->titles().size(), int(reports.size()));
         const QWidget* holder = m_navigator->focusWidget();
         QVERIFY(holder);

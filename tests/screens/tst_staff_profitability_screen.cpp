@@ -163,7 +163,7 @@ private slots:
             seed.appointment(seed.customer("Sara"), bahar, "2025-03-23T10:00:00.000", "done", 9000000);
             shared->publishRevision();
             QTRY_VERIFY(shownCards().value(0).startsWith("بهار"));
-            QTRY_COMPARE(keyboardHolder(window), static_cast<QWidget*>(memberCard(paria)));
+            QTRY_VERIFY(memberCard(paria) && keyboardHolder(window) == memberCard(paria));
         }
         QVERIFY(keyboardMarkShown(keyboardHolder(window)));
     }

@@ -298,6 +298,7 @@ private slots:
         m_rig->context.setWebSession(
             std::make_unique<WebSession>(api.origin(), QStringLiteral("cloud"), m_rig->account.channel));
         api.releaseHeld();
+        QTRY_VERIFY(writing.isFinished());
         QCOMPARE(writing.result(), outcome);
         QCOMPARE(api.appliedCommands().size(), apiPath == "/commands" ? 1 : 0);
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "support/test_main.h"
+#include "support/test_waits.h"
 #include "ui/navigator.h"
 
 namespace {
@@ -111,6 +112,10 @@ private slots:
         QFETCH(bool, replacing);
         QFETCH(bool, saysWhole);
         Navigator navigator;
+        if (saysWhole) {
+            // Only the page's word brings it on top, never the wait's limit.
+            navigator.setLongestHold(kWaitLimit);
+        }
         const QPointer<QLineEdit> shownField = new QLineEdit;
         navigator.replaceAll(shownField);
         navigator.resize(400, 300);
