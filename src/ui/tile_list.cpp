@@ -673,12 +673,28 @@ TileListView::TileListView(QWidget* parent)
         followMenuRow();
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TileListView::followMenuRow);
+    // The keyboard's row gone, the keyboard goes on to the row that takes its place (Qt's own choice is
+    // the row above), as in a list of cards.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        const int goneAt = std::exchange(m_currentGoneAt, -1);
+        const int count = m_model->rowCount();
+        if (goneAt >= 0 && count > 0) {
+            setCurrentIndex(m_model->index(std::min(goneAt, count - 1)));
+        }
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TileListView::followMenuRow);
     connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
         if (m_menuRow.isValid()) {
             emit menuChosen(m_menuRow.row(), action->data().toString());
         }
     });
+}
+
+void TileListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // Heard before the selection model moves the current row off the rows going.
+    const int current = currentIndex().row();
+    m_currentGoneAt = current >= start && current <= end ? start : -1;
+    QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void TileListView::followMenuRow() {

@@ -160,6 +160,7 @@ signals:
     void buttonClicked(int row);
 
 protected:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -189,6 +190,7 @@ private:
     QPersistentModelIndex m_menuRow;
     QString m_menuKey;  // who the menu's row stands for, to find it again after a reset
     int m_menuRowBefore = -1;
+    int m_currentGoneAt = -1;  // where the keyboard's row stood while it is being taken away
     QPoint m_hover{-1, -1};
     bool m_inColumn = false;
     bool m_barShown = true;

@@ -200,6 +200,39 @@ private slots:
         QCOMPARE(chosen.at(0).at(1).toString(), QString("pay"));
     }
 
+    // The keyboard's row gone (deleted from its own button, or elsewhere), the keyboard goes on to the
+    // row that takes its place, the last row where it was the last.
+    void keyboardsRowGone_data() {
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a row in the middle")
+            << QStringList{"A", "B", "C", "D"} << QStringList{"A", "C", "D"} << "B"
+            << "C";
+        QTest::newRow("with the rows after it")
+            << QStringList{"A", "B", "C", "D"} << QStringList{"A", "D"} << "B"
+            << "D";
+        QTest::newRow("the last row") << QStringList{"A", "B", "C"} << QStringList{"A", "B"} << "C"
+                                      << "B";
+        QTest::newRow("the first row") << QStringList{"A", "B", "C"} << QStringList{"B", "C"} << "A"
+                                       << "B";
+    }
+    void keyboardsRowGone() {
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, read);
+        QFETCH(QString, current);
+        QFETCH(QString, after);
+        TileListModel* model = view()->tileModel();
+        m_list->setRows(keyed(shown), "none", ListPlace::Top);
+        view()->setFocus();
+        view()->setCurrentIndex(model->index(int(shown.indexOf(current)), 0));
+
+        m_list->setRows(keyed(read), "none");
+        QVERIFY(view()->currentIndex().isValid());
+        QCOMPARE(model->rowAt(view()->currentIndex().row()).key, after);
+    }
+
     // Rows come above the view while the user is on a row lower down: the view stays on that row, not
     // on the same pixels; new content (another day) opens at its top.
     void placeStaysOnItsRows() {
