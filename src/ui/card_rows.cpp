@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -13,9 +15,12 @@
 #include "core/let_go.h"
 #include "ui/current_row.h"
 #include "ui/focus_keeper.h"
+#include "ui/focus_ring.h"
+#include "ui/into_view.h"
 #include "ui/keyboard_policy.h"
 #include "ui/long_page.h"
 #include "ui/open_popup.h"
+#include "ui/row_acts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,13 +83,19 @@ CardRows::CardRows(LongPage* page) : QWidget(page->viewport()), m_page(page) {
 void CardRows::setRows(int count, Make make, Shape shape, bool again, Key key) {
     LongPage::Place kept = again ? m_page->place() : LongPage::Place{};
     m_keyboardBack = again ? keyboardRow() : KeyboardRow{};
-    // Who stood where, to find the same rows again once they are set.
-    Key before = std::exchange(m_key, std::move(key));
-    if (!again || !m_key) {
-        before = {};
-    }
-    QWidget* held = before ? cardOfOpenPopup() : nullptr;
+    // Who stood where, as the cards shown tell it: what the rows were made of may be read anew by now.
+    const bool byKey = again && key && m_key;
+    const bool here = kept.row >= 0 && kept.part >= 0 && kept.part == m_page->indexOfPart(this);
+    const QString keptKey = byKey && here ? shownKey(kept.row) : QString();
+    const QString keyboardKey = byKey ? shownKey(m_keyboardBack.row) : QString();
+    QWidget* held = byKey ? cardOfOpenPopup() : nullptr;
     const int heldRow = held ? m_rowOf.value(held, -1) : -1;
+    const QString heldKey = held ? m_keyOf.value(held) : QString();
+    const bool acted = m_keyboardBack.row >= 0 && rowActedOn(this, keyboardKey);
+    // Read again while the keyboard waits where a row went: it waits there still.
+    const int gapBefore = hasFocus() ? m_gapRow : -1;
+    m_key = std::move(key);
+    spendRowAct(this);
     for (QWidget* card : std::as_const(m_cards)) {
         if (card != held) {
             letGoCard(card);
@@ -92,6 +103,7 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again, Key key) {
     }
     m_cards.clear();
     m_rowOf.clear();
+    m_keyOf.clear();
     m_pinned.clear();
     m_texts.clear();
     forgetListTabEntry(this);
@@ -100,18 +112,20 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again, Key key) {
     letGoElsewhere(std::exchange(m_make, std::move(make)));
     count = m_make ? std::max(0, count) : 0;
     m_heights.reset(std::vector<int>(size_t(count), kGuess), kSpacing);  // rowAgain() counts the rows
-    if (before) {
-        const bool here = kept.row >= 0 && kept.part >= 0 && kept.part == m_page->indexOfPart(this);
-        if (here) {
-            kept.row = rowAgain(kept.row, before);
-        }
-        if (m_keyboardBack.row >= 0) {
-            m_keyboardBack.row = rowAgain(m_keyboardBack.row, before);
-        }
+    m_gapRow = gapBefore >= 0 ? std::min(gapBefore, count) : -1;
+    if (!keptKey.isEmpty()) {
+        kept.row = rowAgain(kept.row, keptKey).value_or(std::min(kept.row, count - 1));
     }
-    const int heldAgain = held ? rowAgain(heldRow, before) : -1;
-    const bool heldStays = held && heldAgain >= 0 && m_key(heldAgain) == before(heldRow);
-    if (held && !heldStays) {
+    if (!keyboardKey.isEmpty()) {
+        const std::optional<int> found = rowAgain(m_keyboardBack.row, keyboardKey);
+        // Gone by the user's own act, the keyboard goes on to the row that takes its place; gone by
+        // a change made elsewhere, it waits where the row stood.
+        m_keyboardBack.gap = !found && !acted;
+        m_keyboardBack.row =
+            found.value_or(std::min(m_keyboardBack.row, m_keyboardBack.gap ? count : count - 1));
+    }
+    const std::optional<int> heldAgain = held ? rowAgain(heldRow, heldKey) : std::nullopt;
+    if (held && !heldAgain) {
         letGoCard(held);
     }
     m_shapes.clear();
@@ -133,23 +147,26 @@ void CardRows::setRows(int count, Make make, Shape shape, bool again, Key key) {
     }
     m_own.assign(size_t(count), 0);
     estimateAll();
-    if (heldStays) {
-        holdOpen(held, heldAgain);
+    if (heldAgain) {
+        m_keyOf.insert(held, heldKey);
+        holdOpen(held, *heldAgain);
     }
     // Without rows it shows nothing, and so takes no Tab stop either.
     setVisible(count > 0);
     m_page->setPlace(kept);
 }
 
-int CardRows::rowAgain(int row, const Key& before) const {
+QString CardRows::shownKey(int row) const {
+    const QWidget* card = row >= 0 ? m_cards.value(row) : nullptr;
+    return card ? m_keyOf.value(card) : QString();
+}
+
+std::optional<int> CardRows::rowAgain(int row, const QString& key) const {
     const int count = rowCount();
-    int found = -1;
-    if (before && m_key && count > 0) {
-        const QString sought = before(row);
-        found = nearestRow(count, row, [&](int at) { return m_key(at) == sought; });
-    }
-    // Gone: the row that takes its place.
-    return found >= 0 ? found : std::min(row, count - 1);
+    const int found = count > 0 && m_key ? nearestRow(count, std::clamp(row, 0, count - 1),
+                                                      [&](int at) { return m_key(at) == key; })
+                                         : -1;
+    return found >= 0 ? std::optional<int>(found) : std::nullopt;
 }
 
 QWidget* CardRows::cardOfOpenPopup() const {
@@ -185,6 +202,7 @@ void CardRows::remakeHeld() {
         hadKeyboard ? KeyboardRow{row, int(stopsOf(held).indexOf(focus)), keyboardMarkShown(focus)}
                     : KeyboardRow{};
     m_rowOf.remove(held);
+    m_keyOf.remove(held);
     m_cards.remove(row);
     letGoCard(held);
     makeCard(row);
@@ -396,6 +414,7 @@ void CardRows::letGoOutside(int from, int to) {
     for (const int row : std::as_const(going)) {
         QWidget* card = m_cards.take(row);
         m_rowOf.remove(card);
+        m_keyOf.remove(card);
         letGoCard(card);
     }
 }
@@ -561,6 +580,12 @@ CardRows::KeyboardRow CardRows::keyboardRow() const {
         return rowStandingAt(*lost);
     }
     QWidget* widget = waited ? waited : window()->focusWidget();
+    // Shown again before their rows are set, a card the keeper holds the keyboard for while Qt put it
+    // elsewhere as the cards hid.
+    if (QWidget* kept = keyboardKeptAt(this);
+        !waited && (!widget || rowOf(widget) < 0) && kept && rowOf(kept) >= 0) {
+        widget = kept;
+    }
     const int row = widget ? rowOf(widget) : -1;
     if (row < 0) {
         return {};
@@ -601,6 +626,10 @@ void CardRows::giveKeyboardBack() {
                             !buttonKeyboardWaitsFor(this) && rowOf(focus) < 0)) {
         return;
     }
+    if (back.gap) {
+        standInGap(back.row, back.marked);
+        return;
+    }
     QWidget* card = this->card(std::min(back.row, rowCount() - 1));
     const QList<QWidget*> stops = stopsOf(card);
     QWidget* target = back.stop > 0 && back.stop < stops.size() ? stops.at(back.stop) : nullptr;
@@ -613,6 +642,70 @@ void CardRows::giveKeyboardBack() {
     }
 }
 
+void CardRows::standInGap(int row, bool marked) {
+    m_gapRow = row;
+    {
+        // Where the row stood: the list itself takes the keyboard, no row's card, the view still.
+        const into_view_detail::HoldStill still(true);
+        moveKeyboardTo(this, marked);
+    }
+    update();
+    tellRowWent(this);
+}
+
+void CardRows::keyPressEvent(QKeyEvent* event) {
+    // From where the row that went stood: down to the row that took its place, up to the one above.
+    QWidget* entry = nullptr;
+    if (m_gapRow >= 0 && hasFocus() && !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier))) {
+        switch (event->key()) {
+            case Qt::Key_Down:
+            case Qt::Key_PageDown:
+                entry = entryFrom(m_gapRow, 1);
+                break;
+            case Qt::Key_Up:
+            case Qt::Key_PageUp:
+                entry = entryFrom(m_gapRow - 1, -1);
+                break;
+            case Qt::Key_Home:
+                entry = entryFrom(0, 1);
+                break;
+            case Qt::Key_End:
+                entry = entryFrom(rowCount() - 1, -1);
+                break;
+            default:
+                break;
+        }
+    }
+    if (entry) {
+        moveKeyboardTo(entry);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CardRows::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // Left for a popup or another window, the keyboard comes back to the same place.
+    const bool away =
+        event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+    if (m_gapRow >= 0 && !away) {
+        m_gapRow = -1;
+        update();
+    }
+}
+
+void CardRows::paintEvent(QPaintEvent*) {
+    // The keyboard's mark where the row that went stood: a line between the rows around it.
+    if (m_gapRow < 0 || !hasFocus() || !keyboardMarkShown(this)) {
+        return;
+    }
+    const int count = rowCount();
+    const int y =
+        (m_gapRow < count ? rowTop(m_gapRow) : contentHeight() + kSpacing) - kSpacing / 2 - m_shownTop;
+    QPainter painter(this);
+    paintFocusRing(painter, QRect(0, y - 2, std::max(0, m_width), 4), 2);
+}
+
 // Heights -------------------------------------------------------------------------------------------
 
 QWidget* CardRows::makeCard(int row) {
@@ -623,6 +716,16 @@ QWidget* CardRows::makeCard(int row) {
     card->ensurePolished();
     m_cards.insert(row, card);
     m_rowOf.insert(card, row);
+    // Who it stands for, as it was made: the key function may read rows already replaced by the time
+    // they are set again.
+    if (m_key) {
+        m_keyOf.insert(card, m_key(row));
+    }
+    // A button of the card pressed acts on its row (see row_acts.h).
+    for (QAbstractButton* button : card->findChildren<QAbstractButton*>()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, card] { noteRowAct(this, m_keyOf.value(card)); });
+    }
     connect(card, &QObject::destroyed, this, &CardRows::forget);
     measure(row);
     placeCard(row, card);
@@ -688,6 +791,7 @@ void CardRows::letGoCard(QWidget* card) {
 }
 
 void CardRows::forget(QObject* card) {
+    m_keyOf.remove(card);
     const int row = m_rowOf.take(card);
     if (m_cards.value(row) == card) {
         m_cards.remove(row);

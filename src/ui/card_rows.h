@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/row_heights.h"
@@ -45,7 +46,9 @@ public:
     // it elsewhere meanwhile; other rows (another day) start at the page's top. Where key tells who
     // the rows stand for, "the same row" is the row with the same key wherever it now stands, and a
     // card whose menu or drop-down is open stays, open, on its row, made anew once that closes (it
-    // goes, and its menu with it, only once its row has gone).
+    // goes, and its menu with it, only once its row has gone). Who a row was is read from its card
+    // as it was made (key may read rows already replaced); a keyboard's row gone by a change the
+    // user did not make leaves the keyboard on no row (see row_acts.h).
     void setRows(int count, Make make, Shape shape = {}, bool again = true, Key key = {});
     int rowCount() const { return m_heights.count(); }
     // The row's card, made now where it was not.
@@ -70,6 +73,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class LongPage;
@@ -103,6 +109,7 @@ private:
         int row = -1;
         int stop = 0;
         bool marked = false;
+        bool gap = false;  // the row went: the keyboard waits where it stood
     };
     KeyboardRow keyboardRow() const;
     // The row whose card stands at spot (in the holder's coordinates), and its stop there.
@@ -110,9 +117,12 @@ private:
     // Gives the keyboard back to the row it was in before the rows were set (the page has laid them
     // out).
     void giveKeyboardBack();
-    // The row whose key is that of row before the rows were set again (looked for near it), else
-    // row itself where there are no keys or the row has gone.
-    int rowAgain(int row, const Key& before) const;
+    // Who the made card of row stands for, as it was made; empty where it is not made or has no key.
+    QString shownKey(int row) const;
+    // The row of the rows set now with key (looked for near row); none where it has gone.
+    std::optional<int> rowAgain(int row, const QString& key) const;
+    // The keyboard stays in the list on no row, where row stood (it went by a change made elsewhere).
+    void standInGap(int row, bool marked);
     // The card that holds the open popup (a menu, a drop-down's list); null for none.
     QWidget* cardOfOpenPopup() const;
     // Keeps card, whose popup is open, at row of the rows set now; made anew once its popup closes.
@@ -148,8 +158,9 @@ private:
     std::vector<int> m_shapeOf;        // index into m_shapes, a row; empty: all of the first
     std::vector<unsigned char> m_own;  // whether a row's height is its own, measured
     std::vector<ShapeHeight> m_shapes;
-    QHash<int, QWidget*> m_cards;        // made, by row
-    QHash<const QObject*, int> m_rowOf;  // the row of each card made
+    QHash<int, QWidget*> m_cards;            // made, by row
+    QHash<const QObject*, int> m_rowOf;      // the row of each card made
+    QHash<const QObject*, QString> m_keyOf;  // who each card made stands for, as made
     QSet<int> m_pinned;
     QHash<int, QString> m_texts;  // of rows not made, read
     int m_width = -1;
@@ -157,4 +168,5 @@ private:
     int m_firstEntryRow = -1;  // once known
     KeyboardRow m_keyboardBack;
     QPointer<QWidget> m_held;  // a card kept through a reload while its popup is open
+    int m_gapRow = -1;         // where the keyboard's row stood, while the keyboard waits there
 };

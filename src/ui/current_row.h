@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+class QAbstractItemModel;
 class QAbstractItemView;
 
 // The keyboard's row of a list: where the user was in it, kept as its rows are read again and given
@@ -40,8 +41,18 @@ struct RowMark {
 };
 
 RowMark currentRowMark(const QAbstractItemView* view);
-// Makes mark's row current again, without scrolling; false when the list has no rows.
-bool makeCurrentAgain(QAbstractItemView* view, const RowMark& mark);
+// The row of model that mark's entry stands at now, found by its key (else its text) near its old
+// place; -1 where it is not found.
+int findRowAgain(const QAbstractItemModel* model, const RowMark& mark);
+// Makes mark's row current again, without scrolling; false when the list has no rows. Where its
+// entry has gone and the keyboard held it (held), as currentRowWent() says.
+bool makeCurrentAgain(QAbstractItemView* view, const RowMark& mark, bool held = false);
+
+// The current row of view, which stood at row for key, has gone with the rows read again. Where the
+// keyboard is on view and the row went by a change the user did not make (see row_acts.h), no row is
+// current, the user is told, and Up and Down go from where it stood; else the row that takes its place
+// is current.
+void currentRowWent(QAbstractItemView* view, int row, const QString& key);
 
 // The list's current row stays as its rows are read again (a list reloaded behind a dialog that
 // saved, or once a page it opened closes), and a list that has the keyboard before its rows come

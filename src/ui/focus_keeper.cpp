@@ -197,6 +197,11 @@ public:
         }
     }
 
+    QWidget* keptAt(const QWidget* window) const {
+        const Place* place = placeOf(window);
+        return place ? place->widget : nullptr;
+    }
+
     // Whether widget is where the keyboard is kept in its window.
     bool keeps(const QWidget* widget) const {
         const Place* place = placeOf(widget->window());
@@ -597,6 +602,10 @@ QWidget* buttonKeyboardWaitsFor(const QWidget* widget) {
 
 std::optional<QRect> keyboardLostAt(const QWidget* widget) {
     return g_keeper && !g_movingOnPurpose ? g_keeper->lostAt(widget) : std::nullopt;
+}
+
+QWidget* keyboardKeptAt(const QWidget* widget) {
+    return g_keeper ? g_keeper->keptAt(widget->window()) : nullptr;
 }
 
 bool keyboardOnItsWayBack(const QWidget* widget) {

@@ -59,6 +59,10 @@ QWidget* buttonKeyboardWaitsFor(const QWidget* widget);
 // Where the keyboard was lost in widget's window, in widget's coordinates, while the keeper is still
 // to bring it back there (its part hidden while it is read again); none where it is not lost.
 std::optional<QRect> keyboardLostAt(const QWidget* widget);
+// Where the keeper keeps the keyboard in widget's window: the widget it was last put at or worked on,
+// shown or not (a list hidden while it is read again holds it still, whatever Qt did meanwhile);
+// null for none.
+QWidget* keyboardKeptAt(const QWidget* widget);
 // Whether the keyboard is on its way back to a spot lost in widget's window: where it stands
 // meanwhile is where Qt put it, not where the user or a screen did (moveKeyboardTo() is one on
 // purpose).

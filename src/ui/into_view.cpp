@@ -13,6 +13,7 @@
 
 #include "ui/focus_keeper.h"
 #include "ui/long_page.h"
+#include "ui/move_watch.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -181,40 +182,28 @@ public:
     explicit ViewKeeper(QWidget* widget) : QObject(widget), m_widget(widget) {
         // It moves in its area when it or what holds it moves or changes size, the area's content
         // included (scrolled, or its range cut back as it got shorter).
-        for (QWidget* node = widget; node && !node->isWindow(); node = node->parentWidget()) {
-            node->installEventFilter(this);
-            m_watched.append(node);
-        }
-    }
-    ~ViewKeeper() override {
-        for (const QPointer<QWidget>& node : std::as_const(m_watched)) {
-            if (node) {
-                node->removeEventFilter(this);
-            }
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_due) {
-            m_due = true;
-            // Once this turn's layouts have placed it.
-            QTimer::singleShot(0, this, [this] {
-                m_due = false;
-                if (!holdsKeyboard(m_widget)) {
-                    deleteLater();
-                    return;
-                }
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                revealNow(m_widget);
-            });
-        }
-        return QObject::eventFilter(watched, event);
+        new MoveWatch(widget, this, [this] { moved(); });
     }
 
 private:
+    void moved() {
+        if (m_due) {
+            return;
+        }
+        m_due = true;
+        // Once this turn's layouts have placed it.
+        QTimer::singleShot(0, this, [this] {
+            m_due = false;
+            if (!holdsKeyboard(m_widget)) {
+                deleteLater();
+                return;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            revealNow(m_widget);
+        });
+    }
+
     QPointer<QWidget> m_widget;
-    QList<QPointer<QWidget>> m_watched;
     bool m_due = false;
 };
 
@@ -302,6 +291,32 @@ void revealAnswer(QWidget* line) {
         revealPart(line, line->rect());
         revealPart(button, button->rect());
     });
+}
+
+ViewSpot viewSpotOf(QWidget* widget) {
+    const QList<QAbstractScrollArea*> areas = areasOf(widget);
+    // A long page places its parts itself: it keeps its own place.
+    if (areas.isEmpty() || qobject_cast<LongPage*>(areas.first())) {
+        return {};
+    }
+    QAbstractScrollArea* area = areas.first();
+    return {area, widget->mapTo(area->viewport(), QPoint(0, 0)).y()};
+}
+
+void standAtViewSpot(QWidget* widget, const ViewSpot& spot) {
+    if (!spot.isValid() || !spot.area->isAncestorOf(widget)) {
+        return;
+    }
+    // Put in a shown layout, it would show (and take its room, once styled) only on a later turn.
+    for (QWidget* node = widget; node && node != spot.area; node = node->parentWidget()) {
+        if (node->isHidden() && !node->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            node->ensurePolished();
+            node->show();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar* bar = spot.area->verticalScrollBar();
+    bar->setValue(bar->value() + widget->mapTo(spot.area->viewport(), QPoint(0, 0)).y() - spot.top);
 }
 
 void markFloating(QWidget* widget) {

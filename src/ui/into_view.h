@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QPointer>
 #include <QRect>
 
-class QAbstractScrollArea;
 class QWidget;
 
 // Where the keyboard is, the user looks: whatever the kit gives the keyboard to (a form's next
@@ -41,6 +42,19 @@ void revealAnswer(QWidget* line);
 // Scrolls area as little as it takes to show rect (in its viewport's coordinates) whole and clear of
 // what floats over it; its top when it is taller than the room.
 void revealInArea(QAbstractScrollArea* area, const QRect& rect);
+
+// Where widget stands in the view of the area that scrolls it, to put what takes its place (a part
+// made anew) where it stood: the user keeps looking at the same place.
+struct ViewSpot {
+    QPointer<QAbstractScrollArea> area;
+    int top = 0;  // in the area's view
+
+    bool isValid() const { return !area.isNull(); }
+};
+ViewSpot viewSpotOf(QWidget* widget);
+// Scrolls spot's area, its layouts run first, so that widget stands where the one spot was taken of
+// stood.
+void standAtViewSpot(QWidget* widget, const ViewSpot& spot);
 
 namespace into_view_detail {
 // The keyboard policy's hook: a key pressed, the wheel turned or a mouse button pressed.

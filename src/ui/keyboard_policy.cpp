@@ -26,6 +26,7 @@
 #include "ui/into_view.h"
 #include "ui/list_ends.h"
 #include "ui/number_fields.h"
+#include "ui/open_popup.h"
 #include "ui/tab_order.h"
 #include "ui/theme.h"
 
@@ -250,7 +251,9 @@ public:
                 break;
             case QEvent::Show:
                 if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
-                    keepDropDownListInWindow(static_cast<QWidget*>(watched));
+                    auto* popup = static_cast<QWidget*>(watched);
+                    keepDropDownListInWindow(popup);
+                    followOpener(popup, popup->parentWidget());
                 }
                 if (auto* menu = qobject_cast<QMenu*>(watched); menu && m_byKeyboard) {
                     highlightFirstEntry(menu);

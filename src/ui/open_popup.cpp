@@ -1,7 +1,63 @@
 #include "ui/open_popup.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+
+#include "ui/move_watch.h"
+
+namespace {
+
+// Moves a popup by as much as its opener moved on the screen, as the opener and what holds it move.
+class OpenerFollower : public QObject {
+public:
+    static constexpr char kName[] = "openerFollower";
+
+    OpenerFollower(QWidget* popup, QWidget* opener, std::function<void()> place)
+        : QObject(popup),
+          m_popup(popup),
+          m_opener(opener),
+          m_place(std::move(place)),
+          m_at(opener->mapToGlobal(QPoint(0, 0))) {
+        setObjectName(QString::fromLatin1(kName));
+        new MoveWatch(opener, this, [this] { moved(); });
+        popup->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_popup && event->type() == QEvent::Hide) {
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void moved() {
+        if (!m_opener || !m_popup || !m_popup->isVisible()) {
+            return;
+        }
+        const QPoint at = m_opener->mapToGlobal(QPoint(0, 0));
+        if (at == m_at) {
+            return;
+        }
+        if (m_place) {
+            m_place();
+        } else {
+            m_popup->move(m_popup->pos() + at - m_at);
+        }
+        m_at = at;
+    }
+
+    QPointer<QWidget> m_popup;
+    QPointer<QWidget> m_opener;
+    std::function<void()> m_place;
+    QPoint m_at;  // the opener's top left on the screen, as the popup stands against it
+};
+
+}  // namespace
 
 QWidget* openPopupOf(const QWidget* widget) {
     QWidget* popup = widget ? QApplication::activePopupWidget() : nullptr;
@@ -26,4 +82,12 @@ void hideAndDelete(QWidget* widget) {
     }
     widget->hide();
     widget->deleteLater();
+}
+
+void followOpener(QWidget* popup, QWidget* opener, std::function<void()> place) {
+    if (!popup || !opener || opener->isWindow()) {
+        return;
+    }
+    delete popup->findChild<QObject*>(QString::fromLatin1(OpenerFollower::kName), Qt::FindDirectChildrenOnly);
+    new OpenerFollower(popup, opener, std::move(place));
 }

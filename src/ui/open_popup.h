@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // The open popup (a menu, a drop-down's list) that opened from widget or from a widget in it; null
@@ -14,3 +16,9 @@ void closePopupOf(QWidget* widget);
 // once. Its open popup closes first, and the keyboard in it leaves with it to nowhere, not on along
 // the Tab order: whoever keeps the keyboard brings it back where it belongs.
 void hideAndDelete(QWidget* widget);
+
+// Keeps popup (a menu, a drop-down's list) where it stands against opener while what holds opener
+// moves it (rows read again above it, a line shown over it): the popup moves with it, whatever moves
+// it, till the popup closes. The keyboard policy has every popup follow what it opened from; where
+// place is given (a list's row menu), it places the popup itself once the opener moved.
+void followOpener(QWidget* popup, QWidget* opener, std::function<void()> place = {});

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 
 #include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
+#include "ui/row_acts.h"
 #include "ui/snack_bar.h"
 
 namespace {
@@ -44,5 +46,9 @@ QCoro::Task<bool> accepted(QWidget* screen, QDialog* dialog) {
         co_return false;
     }
     asked->deleteLater();
+    // Given up, the act that asked leaves its row to others' changes (see row_acts.h).
+    if (answer != QDialog::Accepted && guard) {
+        forgetRowActs(keyboardScope(guard));
+    }
     co_return answer == QDialog::Accepted&& guard;
 }

@@ -20,7 +20,9 @@
 #include "ui/into_view.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
+#include "ui/open_popup.h"
 #include "ui/right_to_left.h"
+#include "ui/row_acts.h"
 #include "ui/row_button.h"
 #include "ui/theme.h"
 
@@ -673,15 +675,19 @@ TileListView::TileListView(QWidget* parent)
         followMenuRow();
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TileListView::followMenuRow);
-    // The keyboard's row gone, the keyboard goes on to the row that takes its place (Qt's own choice is
-    // the row above), as in a list of cards.
+    // The keyboard's row gone by the user's own act, the keyboard goes on to the row that takes its
+    // place (Qt's own choice is the row above), as in a list of cards; gone by a change made
+    // elsewhere, it stays on no row.
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
         const int goneAt = std::exchange(m_currentGoneAt, -1);
-        const int count = m_model->rowCount();
-        if (goneAt >= 0 && count > 0) {
-            setCurrentIndex(m_model->index(std::min(goneAt, count - 1)));
+        if (goneAt >= 0) {
+            currentRowWent(this, goneAt, std::exchange(m_currentGoneKey, {}));
         }
     });
+    // What the user acts on: should its row go with the next read, the user took it.
+    connect(this, &TileListView::rowClicked, this, &TileListView::noteAct);
+    connect(this, &TileListView::buttonClicked, this, &TileListView::noteAct);
+    connect(this, &TileListView::menuChosen, this, [this](int row) { noteAct(row); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TileListView::followMenuRow);
     connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
         if (m_menuRow.isValid()) {
@@ -692,9 +698,15 @@ TileListView::TileListView(QWidget* parent)
 
 void TileListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     // Heard before the selection model moves the current row off the rows going.
-    const int current = currentIndex().row();
-    m_currentGoneAt = current >= start && current <= end ? start : -1;
+    const QModelIndex current = currentIndex();
+    const bool going = current.isValid() && current.row() >= start && current.row() <= end;
+    m_currentGoneAt = going ? start : -1;
+    m_currentGoneKey = going ? current.data(RowKeyRole).toString() : QString();
     QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TileListView::noteAct(int row) {
+    noteRowAct(this, m_model->index(row).data(RowKeyRole).toString());
 }
 
 void TileListView::followMenuRow() {
@@ -758,13 +770,44 @@ void TileListView::openMenu(int row) {
     fillMenu(index);
     m_menuRow = index;
     m_menuKey = index.data(RowKeyRole).toString();
+    m_menu->popup(menuCorner(row));
+    followOpener(m_menu, this, [this] { placeMenu(); });
+}
+
+QPoint TileListView::menuCorner(int row) const {
     // Under the button, its end edges lined up with the button's.
     const QRect button = menuButtonRect(row);
-    const int width = m_menu->sizeHint().width();
+    const int width = m_menu->isVisible() ? m_menu->width() : m_menu->sizeHint().width();
     const QPoint corner = layoutDirection() == Qt::RightToLeft
                               ? QPoint(button.left(), button.bottom() + 1)
                               : QPoint(button.right() + 1 - width, button.bottom() + 1);
-    m_menu->popup(viewport()->mapToGlobal(corner));
+    return viewport()->mapToGlobal(corner);
+}
+
+void TileListView::placeMenu() {
+    // The open menu moves with its row, whatever moved the row (rows read again above it, the list
+    // scrolled under it), as long as the row's button shows.
+    if (!m_menu->isVisible() || !m_menuRow.isValid()) {
+        return;
+    }
+    const QRect button = menuButtonRect(m_menuRow.row());
+    if (button.isEmpty() || !viewport()->rect().intersects(button)) {
+        return;
+    }
+    const QPoint corner = menuCorner(m_menuRow.row());
+    if (m_menu->pos() != corner) {
+        m_menu->move(corner);
+    }
+}
+
+void TileListView::doItemsLayout() {
+    QListView::doItemsLayout();
+    placeMenu();
+}
+
+void TileListView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    placeMenu();
 }
 
 void TileListView::mousePressEvent(QMouseEvent* event) {
@@ -947,6 +990,7 @@ void TileListView::updateGeometries() {
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, maximum);
     bar->setPageStep(viewport()->height());
+    placeMenu();
 }
 
 TileList::TileList(QWidget* parent) : PlaceholderView(parent), m_view(new TileListView(this)) {

@@ -125,6 +125,7 @@ public:
     void openMenu(int row);
     QMenu* rowMenu() const { return m_menu; }
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
     // The pointer's position over the viewport (outside it when it is elsewhere).
     QPoint hoverPosition() const { return m_hover; }
     // A list inside a column of cards: its cards reach the view's sides, and the column keeps the
@@ -168,6 +169,7 @@ protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     struct Anchor {
@@ -181,8 +183,13 @@ private:
     void pressButton(const QModelIndex& index);
     // The menu's entries made from the row's.
     void fillMenu(const QModelIndex& index);
+    // Where the menu of row stands, on the screen: under the row's button.
+    QPoint menuCorner(int row) const;
+    void placeMenu();
     // The menu's row after its rows were read again: closed where it went.
     void followMenuRow();
+    // The user acted on row (see row_acts.h).
+    void noteAct(int row);
 
     TileListModel* m_model;
     QMenu* m_menu;
@@ -191,6 +198,7 @@ private:
     QString m_menuKey;  // who the menu's row stands for, to find it again after a reset
     int m_menuRowBefore = -1;
     int m_currentGoneAt = -1;  // where the keyboard's row stood while it is being taken away
+    QString m_currentGoneKey;  // and who it stood for
     QPoint m_hover{-1, -1};
     bool m_inColumn = false;
     bool m_barShown = true;

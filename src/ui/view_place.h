@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "ui/current_row.h"
+
 // Where a list stands once it shows new rows: where it stood (its rows read again), or at its top
 // (new content: another day, another period).
 enum class ListPlace { Kept, Top };
@@ -30,17 +32,29 @@ private:
     std::optional<Key> m_shown;
 };
 
-// Runs reset (a model reset of views' rows) and puts each view back where it was scrolled: a list
-// read again must not send the desk back to its top.
+// Where a list stands on the row the user holds: the keyboard's row where it shows, else the row at
+// the top of the view, and how far from the view's top that row stands.
+struct HeldPlace {
+    RowMark row;
+    int top = 0;
+    int scrolled = 0;
+};
+HeldPlace heldPlaceOf(const QAbstractItemView* view);
+// Stands view at place once its rows were read again: the held row, found by who it is, where it
+// stood in the view; else where the view was scrolled.
+void standAtHeldPlace(QAbstractItemView* view, const HeldPlace& place);
+
+// Runs reset (a model reset of views' rows) and puts each view back where it stood on the row the
+// user holds: a list read again must not send the desk back to its top, nor slide the keyboard's row
+// out of view when rows come above it.
 template <class Reset>
 void resetKeepingPlace(const QList<QAbstractItemView*>& views, Reset&& reset) {
-    QList<int> places;
-    for (QAbstractItemView* view : views) {
-        places << view->verticalScrollBar()->value();
+    QList<HeldPlace> places;
+    for (const QAbstractItemView* view : views) {
+        places << heldPlaceOf(view);
     }
     std::forward<Reset>(reset)();
     for (qsizetype i = 0; i < views.size(); ++i) {
-        views[i]->doItemsLayout();  // the range of the rows now shown, before the value is set
-        views[i]->verticalScrollBar()->setValue(places[i]);
+        standAtHeldPlace(views[i], places[i]);
     }
 }

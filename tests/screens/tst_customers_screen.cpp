@@ -326,7 +326,8 @@ private slots:
     }
 
     // Two customers of one name: the current row stays on the one it was on when a customer added
-    // before them (here, or on another device) moves every row down, and the table keeps its place.
+    // before them (here, or on another device) moves every row down, and it stands where it stood in
+    // the view (at its bottom edge here: the rows sliding down would take it out of view).
     void currentCustomerIsWhoItWas_data() {
         QTest::addColumn<bool>("shared");
         QTest::newRow("added here") << false;
@@ -362,8 +363,8 @@ private slots:
         QTRY_COMPARE(view->model()->rowCount(), many + 2);
         view->setCurrentIndex(view->model()->index(many + 1, 0));
         view->scrollToBottom();
-        const int place = view->verticalScrollBar()->value();
-        QVERIFY(place > 0);
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        const int top = view->visualRect(view->currentIndex()).top();
 
         if (shared) {
             CustomerStore(store).addCustomer(Customer("Ali", "", {}));
@@ -378,7 +379,7 @@ private slots:
         QTRY_COMPARE(view->model()->rowCount(), many + 3);
         QCOMPARE(view->currentIndex().row(), many + 2);
         QCOMPARE(view->currentIndex().data(RowKeyRole).toString(), QString::number(second));
-        QCOMPARE(view->verticalScrollBar()->value(), place);
+        QCOMPARE(view->visualRect(view->currentIndex()).top(), top);
     }
 
     // A row opens the customer's profile (titled with the name); closing it reloads.

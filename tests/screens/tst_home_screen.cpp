@@ -120,28 +120,44 @@ private slots:
 
     // A booking sync's change reads today's lines again: meanwhile the lines stay (no progress in
     // their place), and the keyboard on a line stays on its appointment's line, the same line when
-    // nothing changed.
+    // nothing changed, and the page stands where it stood on that line.
     void todayLineKeepsTheKeyboardThroughASync_data() {
         QTest::addColumn<QString>("booked");  // before the sync change; empty: nothing
         QTest::addColumn<int>("lineAfter");
-        QTest::newRow("the same lines read again") << "" << 1;
-        QTest::newRow("one booked before it") << "09:00" << 2;
+        QTest::addColumn<int>("width");
+        QTest::newRow("the same lines read again") << "" << 1 << 1180;
+        QTest::newRow("one booked before it") << "09:00" << 2 << 1180;
+        QTest::newRow("one booked before it, narrow") << "09:00" << 2 << 760;
     }
     void todayLineKeepsTheKeyboardThroughASync() {
         QFETCH(QString, booked);
         QFETCH(int, lineAfter);
+        QFETCH(int, width);
         MoneySeed& seed = m_salon->seed();
         const qint64 staff = seed.staff("Nazi");
         seed.appointment(seed.customer("Sara"), staff, today("10:00"), "reserved", 0);
         seed.appointment(seed.customer("Mina"), staff, today("14:00"), "reserved", 0);
-        openHome();
+        // Lines enough under it for the page to scroll.
+        seed.appointment(seed.customer("Roya"), staff, today("15:00"), "reserved", 0);
+        seed.appointment(seed.customer("Taraneh"), staff, today("16:00"), "reserved", 0);
+        openHome(width);
         QWidget* window = m_salon->navigator();
         QVERIFY(waitUntilActive(window));
-        QTRY_COMPARE(lines().size(), 2);
+        QTRY_COMPARE(lines().size(), 4);
         QTRY_VERIFY(!m_home->findChild<QWidget*>("todayProgress"));
         QPointer<ListTile> held = lines().at(1);
         QTRY_VERIFY(held->isVisible());
         moveKeyboardTo(held);
+        // The line halfway down the view, once the page has put up what it read.
+        QVERIFY(databaseSettled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* page = m_home->findChild<QScrollArea*>();
+        const auto standing = [page](QWidget* line) {
+            return line->mapTo(page->viewport(), QPoint(0, 0)).y();
+        };
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->value() + standing(held) -
+                                            page->viewport()->height() / 2);
+        const int stood = standing(held);
 
         if (!booked.isEmpty()) {
             seed.appointment(seed.customer("Nika"), staff, today(booked), "reserved", 0);
@@ -149,10 +165,11 @@ private slots:
         bookingSyncRevision().publish();
         QVERIFY(!m_home->findChild<QWidget*>("todayProgress"));
         QVERIFY(databaseSettled());
-        QTRY_COMPARE(lines().size(), booked.isEmpty() ? 2 : 3);
+        QTRY_COMPARE(lines().size(), booked.isEmpty() ? 4 : 5);
         QCOMPARE(keyboardHolder(window), static_cast<QWidget*>(lines().at(lineAfter)));
         QCOMPARE(lines().at(lineAfter)->title(), QString("Mina"));
         QVERIFY(keyboardMarkShown(lines().at(lineAfter)));
+        QCOMPARE(standing(lines().at(lineAfter)), stood);
         if (booked.isEmpty()) {
             QCOMPARE(lines().at(lineAfter), held.data());
         }

@@ -118,11 +118,14 @@ private slots:
         QTRY_COMPARE(cards().first(), QString("Sara | Color • 1403/12/11 | 150,000 تومان"));
         QCOMPARE(paidTowards("service"), qint64(350000));
 
-        // The package's whole debt: its card leaves the list.
+        // The package's whole debt: its card leaves the list by the user's own hand, so the card that
+        // takes its place is current, with nothing more said.
         dialog = openCard("Mina");
         QVERIFY(dialog);
         QVERIFY(clickButton(dialog, "ثبت دریافت"));
         QTRY_COMPARE(cards().size(), 1);
+        QTRY_COMPARE(list()->view()->currentIndex().row(), 0);
+        QCOMPARE(currentSnackBarText(m_screen), QString("80,000 تومان دریافت و ثبت شد."));
         QCOMPARE(
             m_seed->db()
                 .rawQueryValue("SELECT note || '|' || COALESCE(appointment_id, 'NULL') || '|' || source_id "
@@ -229,29 +232,55 @@ private slots:
 
     // Another device's write reads the list again: it stays in the user's hands meanwhile (no
     // progress in its place), and the card current before stays current on its debt though a newer
-    // one now stands before it, so Enter takes a receipt from that customer.
+    // one now stands before it, so Enter takes a receipt from that customer. Where that debt was
+    // taken in full elsewhere, its card goes and no card is current: the user is told, and Enter
+    // takes no receipt from the customer whose card took its place.
+    void sharedChangeKeepsTheCardInHand_data() {
+        QTest::addColumn<bool>("paidElsewhere");
+        QTest::newRow("a newer debt before it") << false;
+        QTest::newRow("its debt taken in full elsewhere") << true;
+    }
     void sharedChangeKeepsTheCardInHand() {
+        QFETCH(bool, paidElsewhere);
         SharedSeededScreen shared(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
         MoneySeed& server = shared.seed();
         const qint64 sara = server.customer("Sara");
         const qint64 staff = server.staff("Nazi");
-        server.appointment(sara, staff, "2025-03-01T10:00:00.000", "done", 500000, {"Color"});
+        const qint64 visit =
+            server.appointment(sara, staff, "2025-03-01T10:00:00.000", "done", 500000, {"Color"});
+        if (paidElsewhere) {
+            server.appointment(server.customer("Mina"), staff, "2025-02-28T09:00:00.000", "done", 70000,
+                               {"Cut"});
+        }
         m_screen = new ReceivePaymentScreen;
         QVERIFY(shared.show(m_screen, 900));
-        QTRY_COMPARE(cards().size(), 1);
+        QTRY_COMPARE(cards().size(), paidElsewhere ? 2 : 1);
         QWidget* window = shared.navigator();
         QVERIFY(waitUntilActive(window));
         TileListView* view = list()->view();
         QTRY_VERIFY(view->isVisible());
         moveKeyboardTo(view);
         view->setCurrentIndex(view->model()->index(0, 0));
+        QVERIFY(cards().at(0).startsWith("Sara"));
 
-        server.appointment(server.customer("Mina"), staff, "2025-03-02T09:00:00.000", "done", 70000, {"Cut"});
+        if (paidElsewhere) {
+            server.servicePayment(sara, visit, 500000);
+        } else {
+            server.appointment(server.customer("Mina"), staff, "2025-03-02T09:00:00.000", "done", 70000,
+                               {"Cut"});
+        }
         shared.publishRevision();
         QCOMPARE(list()->state(), PlaceholderView::State::Content);
-        QTRY_COMPARE(cards().size(), 2);
-        QCOMPARE(view->currentIndex().row(), 1);
+        QTRY_COMPARE(cards().size(), paidElsewhere ? 1 : 2);
         QCOMPARE(keyboardHolder(window), static_cast<QWidget*>(view));
+        if (paidElsewhere) {
+            QVERIFY(!view->currentIndex().isValid());
+            QVERIFY(!currentSnackBarText(m_screen).isEmpty());
+            pressInWindow(window, Qt::Key_Return);
+            QVERIFY(m_screen->findChildren<DebtPaymentDialog*>().isEmpty());
+            return;
+        }
+        QCOMPARE(view->currentIndex().row(), 1);
         pressInWindow(window, Qt::Key_Return);
         auto* dialog = waitForDialog<DebtPaymentDialog>(m_screen);
         QVERIFY(dialog);

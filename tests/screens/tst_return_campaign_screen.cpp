@@ -97,6 +97,109 @@ private slots:
         QVERIFY(dueCards().size() < 100);
     }
 
+    // The list read again (the bar's refresh) after customers were booked ahead elsewhere finds what
+    // the user held from the cards as they were shown, by who they are: the view stays on its
+    // customer, or where the list now ends; the keyboard stays on its customer's card wherever that
+    // now stands, so that Enter previews the message of the customer it was on. Where that customer
+    // went, the keyboard stays in the list on no card: Enter previews nobody's message.
+    void readAgainKeepsWhatTheUserHeldByWhoItIs_data() {
+        QTest::addColumn<bool>("keyboard");  // else the view stands at the held card
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("bookedFrom");  // the rows [from, to) booked ahead
+        QTest::addColumn<int>("bookedTo");
+        QTest::newRow("shorter, deep, the view at the end") << false << 99 << 10 << 100;
+        QTest::newRow("shorter, deep, the keyboard on the last card") << true << 99 << 10 << 100;
+        QTest::newRow("shorter, the keyboard below the change") << true << 50 << 10 << 11;
+        QTest::newRow("shorter, the view below the change") << false << 50 << 10 << 11;
+        QTest::newRow("the keyboard's customer booked ahead") << true << 50 << 50 << 51;
+    }
+    void readAgainKeepsWhatTheUserHeldByWhoItIs() {
+        QFETCH(bool, keyboard);
+        QFETCH(int, held);
+        QFETCH(int, bookedFrom);
+        QFETCH(int, bookedTo);
+        MoneySeed& seed = m_salon->seed();
+        const qint64 mina = seed.staff("Mina");
+        for (int i = 1; i < 100; ++i) {
+            seed.appointment(seed.customer(QString("Due %1").arg(i, 3, 10, QChar('0')),
+                                           QString("0912%1").arg(1000000 + i)),
+                             mina, QString("2025-02-%1T10:00:00.000").arg(1 + i % 27, 2, 10, QChar('0')),
+                             "done", 1000);
+        }
+        openScreen();
+        QWidget* window = m_salon->navigator();
+        QVERIFY(waitUntilActive(window));
+        auto* cards = m_screen->findChild<CardRows*>();
+        auto* page = m_screen->findChild<LongPage*>();
+        QCOMPARE(cards->rowCount(), 100);
+        // The name as stored (the card marks a Latin name as right to left).
+        const auto nameOf = [](QWidget* card) {
+            return card->findChild<QLabel*>("customerName")->text().remove(QChar(0x200F));
+        };
+        QStringList names;
+        for (int row = 0; row < cards->rowCount(); ++row) {
+            names << nameOf(cards->card(row));
+        }
+        const QString heldName = names.at(held);
+        if (keyboard) {
+            moveKeyboardTo(cards->card(held)->findChild<QPushButton*>("previewMessage"));
+        } else {
+            page->showRowAtTop(cards, held);
+        }
+        QTRY_VERIFY(page->viewport()->rect().intersects(
+            QRect(cards->card(held)->mapTo(page->viewport(), QPoint(0, 0)), cards->card(held)->size())));
+        for (int row = bookedFrom; row < bookedTo; ++row) {
+            const qint64 id =
+                db().rawQueryValue("SELECT id FROM customers WHERE name = ?", {names.at(row)}).toLongLong();
+            QVERIFY(id > 0);
+            seed.appointment(id, mina, "2025-04-05T10:00:00.000", "reserved", 1000);
+        }
+
+        m_screen->findChild<QToolButton*>("refreshCampaign")->click();
+        QTRY_VERIFY(!m_screen->isLoading());
+        const int count = 100 - (bookedTo - bookedFrom);
+        QTRY_COMPARE(cards->rowCount(), count);
+        const bool gone = held >= bookedFrom && held < bookedTo;
+        if (!keyboard) {
+            // The customer at the view's top is the one it stood at; gone, the view shows the list's
+            // end.
+            const auto inView = [&](int row) {
+                QWidget* card = cards->madeCard(row);
+                return card && card->isVisible() &&
+                       page->viewport()->rect().contains(
+                           QRect(card->mapTo(page->viewport(), QPoint(0, 0)), card->size()));
+            };
+            if (gone) {
+                QTRY_VERIFY(inView(count - 1));
+            } else {
+                QTRY_COMPARE(page->place().row, held - 1);
+                QCOMPARE(nameOf(cards->card(held - 1)), heldName);
+            }
+            return;
+        }
+        if (gone) {
+            QTRY_COMPARE(keyboardHolder(window), cards);
+            QVERIFY(!currentSnackBarText(m_screen).isEmpty());
+            pressInWindow(window, Qt::Key_Return);
+            QVERIFY(m_screen->findChildren<FormDialog*>().isEmpty());
+            pressInWindow(window, Qt::Key_Up);
+            QTRY_VERIFY(keyboardHolder(window) && cards->rowOf(keyboardHolder(window)) >= 0);
+            QCOMPARE(nameOf(cards->card(cards->rowOf(keyboardHolder(window)))), names.at(bookedFrom - 1));
+            return;
+        }
+        QTRY_VERIFY(keyboardHolder(window) && keyboardHolder(window)->objectName() == "previewMessage");
+        QCOMPARE(nameOf(cards->card(cards->rowOf(keyboardHolder(window)))), heldName);
+        pressInWindow(window, Qt::Key_Return);
+        FormDialog* dialog = waitForDialog(m_screen);
+        QVERIFY(dialog);
+        // Its title names the customer.
+        const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* label) {
+            return label->text().remove(QChar(0x200F)) == "پیام به " + heldName;
+        }));
+        dialog->reject();
+    }
+
     // Saved from the keyboard: the settings dialog closes, the page is read again, and the keyboard
     // is back on the button that opened the dialog (the stage card's, made anew with the page), in
     // view; never on the refresh button beside it.

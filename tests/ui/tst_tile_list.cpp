@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include "ui/current_row.h"
 #include "ui/keyboard_policy.h"
 #include "ui/row_button.h"
+#include "ui/snack_bar.h"
 #include "ui/tile_list.h"
 
 namespace {
@@ -200,37 +202,127 @@ private slots:
         QCOMPARE(chosen.at(0).at(1).toString(), QString("pay"));
     }
 
-    // The keyboard's row gone (deleted from its own button, or elsewhere), the keyboard goes on to the
-    // row that takes its place, the last row where it was the last.
+    // A menu open on a row of a list too short to scroll moves with its row, whatever moves it: rows
+    // read again above it, or a line shown over the list (the past day's note at midnight).
+    void menuMovesWithItsRow_data() {
+        QTest::addColumn<bool>("lineAbove");
+        QTest::newRow("a row come above it") << false;
+        QTest::newRow("a line shown over the list") << true;
+    }
+    void menuMovesWithItsRow() {
+        QFETCH(bool, lineAbove);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* line = new QLabel("line over the list", &window);
+        line->setFixedHeight(60);
+        line->hide();
+        layout->addWidget(line);
+        auto* list = new TileList(&window);
+        layout->addWidget(list, 1);
+        window.resize(500, 600);
+        list->setRows(keyed({"A", "B", "C"}), "none", ListPlace::Top);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
+        TileListView* view = list->view();
+        QTRY_VERIFY(!view->menuButtonRect(1).isEmpty());
+        view->openMenu(1);
+        QMenu* menu = view->rowMenu();
+        QTRY_VERIFY(menu->isVisible());
+        const auto underItsButton = [&] {
+            const int row = view->tileModel()->rowOfKey("B", 1);
+            const QRect button = view->menuButtonRect(row);
+            return menu->pos().y() == view->viewport()->mapToGlobal(button.bottomLeft()).y() + 1;
+        };
+        QVERIFY(underItsButton());
+        const int before = menu->pos().y();
+
+        if (lineAbove) {
+            line->show();
+        } else {
+            list->setRows(keyed({"X", "A", "B", "C"}), "none");
+        }
+        QTRY_VERIFY(menu->pos().y() > before);
+        QTRY_VERIFY(underItsButton());
+        QVERIFY(menu->isVisible());
+    }
+
+    // The keyboard's row gone by the user's own act on it (deleted from its own button), the keyboard
+    // goes on to the row that takes its place, the last row where it was the last. Gone by a change
+    // made elsewhere, no row is current (Enter acts on no other record), the user is told, and Down
+    // goes to the row that took its place, Up to the one above.
     void keyboardsRowGone_data() {
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("read");
         QTest::addColumn<QString>("current");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("a row in the middle")
-            << QStringList{"A", "B", "C", "D"} << QStringList{"A", "C", "D"} << "B"
-            << "C";
-        QTest::newRow("with the rows after it")
-            << QStringList{"A", "B", "C", "D"} << QStringList{"A", "D"} << "B"
-            << "D";
-        QTest::newRow("the last row") << QStringList{"A", "B", "C"} << QStringList{"A", "B"} << "C"
-                                      << "B";
-        QTest::newRow("the first row") << QStringList{"A", "B", "C"} << QStringList{"B", "C"} << "A"
-                                       << "B";
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("after");  // own: the current row; else the row Down goes to
+        QTest::addColumn<QString>("above");  // else the row Up goes to
+        const QStringList four{"A", "B", "C", "D"};
+        QTest::newRow("a row in the middle") << four << QStringList{"A", "C", "D"} << "B" << true << "C"
+                                             << "";
+        QTest::newRow("with the rows after it") << four << QStringList{"A", "D"} << "B" << true << "D"
+                                                << "";
+        QTest::newRow("the last row")
+            << QStringList{"A", "B", "C"} << QStringList{"A", "B"} << "C" << true << "B"
+            << "";
+        QTest::newRow("the first row")
+            << QStringList{"A", "B", "C"} << QStringList{"B", "C"} << "A" << true << "B"
+            << "";
+        QTest::newRow("a row in the middle, elsewhere")
+            << four << QStringList{"A", "C", "D"} << "B" << false << "C"
+            << "A";
+        QTest::newRow("the last row, elsewhere")
+            << QStringList{"A", "B", "C"} << QStringList{"A", "B"} << "C" << false << "B"
+            << "B";
+        QTest::newRow("the first row, elsewhere")
+            << QStringList{"A", "B", "C"} << QStringList{"B", "C"} << "A" << false << "B"
+            << "B";
+        // A key read twice: the list starts over, and finds its rows again by their keys.
+        QTest::newRow("started over, elsewhere")
+            << four << QStringList{"A", "C", "D", "D"} << "B" << false << "C"
+            << "A";
     }
     void keyboardsRowGone() {
         QFETCH(QStringList, shown);
         QFETCH(QStringList, read);
         QFETCH(QString, current);
+        QFETCH(bool, own);
         QFETCH(QString, after);
+        QFETCH(QString, above);
         TileListModel* model = view()->tileModel();
         m_list->setRows(keyed(shown), "none", ListPlace::Top);
+        m_list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_list.get(), kWaitMs));
         view()->setFocus();
         view()->setCurrentIndex(model->index(int(shown.indexOf(current)), 0));
+        QSignalSpy clicked(m_list.get(), &TileList::rowClicked);
+        if (own) {
+            QTest::keyClick(view(), Qt::Key_Return);
+            QCOMPARE(clicked.size(), 1);
+        }
 
         m_list->setRows(keyed(read), "none");
+        if (own) {
+            QVERIFY(view()->currentIndex().isValid());
+            QCOMPARE(model->rowAt(view()->currentIndex().row()).key, after);
+            return;
+        }
+        QVERIFY(!view()->currentIndex().isValid());
+        QVERIFY(view()->hasFocus());
+        QVERIFY(!currentSnackBarText(view()).isEmpty());
+        QTest::keyClick(view(), Qt::Key_Return);
+        QCOMPARE(clicked.size(), 0);
+        QTest::keyClick(view(), Qt::Key_Down);
         QVERIFY(view()->currentIndex().isValid());
         QCOMPARE(model->rowAt(view()->currentIndex().row()).key, after);
+        // The same from Up, once the row stood in is gone again.
+        m_list->setRows(keyed(shown), "none");
+        view()->setCurrentIndex(model->index(int(shown.indexOf(current)), 0));
+        m_list->setRows(keyed(read), "none");
+        QVERIFY(!view()->currentIndex().isValid());
+        QTest::keyClick(view(), Qt::Key_Up);
+        QVERIFY(view()->currentIndex().isValid());
+        QCOMPARE(model->rowAt(view()->currentIndex().row()).key, above);
     }
 
     // Rows come above the view while the user is on a row lower down: the view stays on that row, not

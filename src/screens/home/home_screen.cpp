@@ -38,6 +38,7 @@
 #include "ui/card_parts.h"
 #include "ui/elided_label.h"
 #include "ui/focus_keeper.h"
+#include "ui/into_view.h"
 #include "ui/keyboard_policy.h"
 #include "ui/latest_request.h"
 #include "ui/list_tile.h"
@@ -502,6 +503,12 @@ void HomeScreen::showToday(const Rows& rows) {
         frame ? frame->findChildren<QWidget*>(u"todayLine"_s).indexOf(window()->focusWidget()) : -1;
     const QString heldKey = held >= 0 ? m_todayLines.at(held).key : QString();
     const bool marked = held >= 0 && keyboardMarkShown(window()->focusWidget());
+    // Where that line stands in view: its appointment's line takes its place there, the page still.
+    const ViewSpot spot = held >= 0 ? viewSpotOf(window()->focusWidget()) : ViewSpot{};
+    const into_view_detail::HoldStill still(held >= 0);
+    if (held >= 0) {
+        window()->focusWidget()->clearFocus();
+    }
 
     clearToday();
     m_todayShown = true;
@@ -544,6 +551,7 @@ void HomeScreen::showToday(const Rows& rows) {
     }
     m_today->addWidget(frame);
     if (again) {
+        standAtViewSpot(again, spot);
         moveKeyboardTo(again, marked);
     }
 }
