@@ -1,4 +1,5 @@
 #include <qcoro/qcorotask.h>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -555,29 +556,53 @@ private slots:
 
     // A drop-down given its entries again: the same entries leave it as it is (its open list and the
     // entry the user stands on there); others fill it anew. The current entry is the one asked for,
-    // else the first, and nothing is signalled either way.
+    // else the first, and nothing is signalled either way. Its open list stays open on the entry the
+    // user stood on, found by its value (where that went, on the entry now in its row), standing
+    // where it stood, and Enter takes it.
     void dropDownEntriesGivenAgain_data() {
-        QTest::addColumn<QStringList>("given");  // "text=value"
+        QTest::addColumn<QStringList>("given");  // "text=value", before the members
+        QTest::addColumn<int>("gone");           // the member left out; -1 for none
         QTest::addColumn<int>("current");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("highlighted");
         const QStringList same{"Nazi=1", "Mina=2", "Sara=3"};
-        QTest::newRow("the same entries") << same << 2 << true << "Mina";
-        QTest::newRow("the same entries, another current") << same << 3 << true << "Sara";
+        QTest::newRow("the same entries") << same << -1 << 2 << true << "Mina"
+                                          << "Member 20";
+        QTest::newRow("the same entries, another current") << same << -1 << 3 << true << "Sara"
+                                                           << "Member 20";
         QTest::newRow("an entry come before")
-            << QStringList{"Ali=4", "Nazi=1", "Mina=2", "Sara=3"} << 2 << false << "Mina";
-        QTest::newRow("one renamed") << QStringList{"Nazi=1", "Mina R=2", "Sara=3"} << 2 << false << "Mina R";
-        QTest::newRow("the current gone") << QStringList{"Nazi=1", "Sara=3"} << 2 << false << "Nazi";
+            << QStringList{"Ali=4", "Nazi=1", "Mina=2", "Sara=3"} << -1 << 2 << false << "Mina"
+            << "Member 20";
+        QTest::newRow("entries come before")
+            << QStringList{"Ali=4", "Baran=5", "Dina=6", "Elham=7", "Nazi=1", "Mina=2", "Sara=3"} << -1 << 2
+            << false << "Mina"
+            << "Member 20";
+        QTest::newRow("one renamed") << QStringList{"Nazi=1", "Mina R=2", "Sara=3"} << -1 << 2 << false
+                                     << "Mina R"
+                                     << "Member 20";
+        QTest::newRow("the current gone") << QStringList{"Nazi=1", "Sara=3"} << -1 << 2 << false << "Nazi"
+                                          << "Member 20";
+        QTest::newRow("the highlighted gone") << same << 20 << 2 << false << "Mina"
+                                              << "Member 21";
     }
     void dropDownEntriesGivenAgain() {
         QFETCH(QStringList, given);
+        QFETCH(int, gone);
         QFETCH(int, current);
         QFETCH(bool, kept);
         QFETCH(QString, shown);
-        const auto entries = [](const QStringList& texts) {
+        QFETCH(QString, highlighted);
+        // Long enough to scroll in its open list.
+        const auto entries = [](const QStringList& texts, int left = -1) {
             QList<DropDownEntry> list;
             for (const QString& text : texts) {
                 list.append({text.section('=', 0, 0), text.section('=', 1).toInt()});
+            }
+            for (int i = 0; i < 40; ++i) {
+                if (i != left) {
+                    list.append({QString("Member %1").arg(i), 100 + i});
+                }
             }
             return list;
         };
@@ -589,20 +614,29 @@ private slots:
         window.show();
         QVERIFY(waitUntilActive(&window));
         box->showPopup();
-        QTRY_VERIFY(box->view()->isVisible());
-        box->view()->setCurrentIndex(box->model()->index(2, 0));  // the user on Sara in the open list
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // The user on a member down the open list, scrolled to it.
+        const QModelIndex member = box->model()->index(box->findText("Member 20"), 0);
+        list->scrollTo(member, QAbstractItemView::PositionAtCenter);
+        list->setCurrentIndex(member);
+        const int top = list->visualRect(member).top();
+        QVERIFY(list->verticalScrollBar()->value() > 0);
         QSignalSpy changed(box, &QComboBox::currentIndexChanged);
         QSignalSpy refilled(box->model(), &QAbstractItemModel::rowsRemoved);
 
-        setDropDownEntries(box, entries(given), current);
+        setDropDownEntries(box, entries(given, gone), current);
         QCOMPARE(box->currentText(), shown);
         QVERIFY(changed.isEmpty());
         QCOMPARE(refilled.isEmpty(), kept);
-        if (kept) {
-            QVERIFY(box->view()->isVisible());
-            QCOMPARE(box->view()->currentIndex().row(), 2);
-        }
-        box->hidePopup();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->currentIndex().data().toString(), highlighted);
+        QCOMPARE(list->visualRect(list->currentIndex()).top(), top);
+        QSignalSpy chosen(box, &QComboBox::activated);
+        QTest::keyClick(list->window()->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(box->currentText(), highlighted);
     }
 };
 
