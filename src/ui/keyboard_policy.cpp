@@ -223,8 +223,12 @@ public:
                 m_byKeyboard = false;
                 break;
             case QEvent::ShortcutOverride:
-                // Taken as a key (swallowed below), a held Esc leaves no page by its shortcut.
-                if (watched->isWidgetType() && heldDown(static_cast<QWidget*>(watched), event)) {
+                // Taken as a key (swallowed below), a held Esc leaves no page by its shortcut. Nor
+                // does the Esc that closes an open popup (a drop-down's list, a menu): a drop-down's
+                // list closed as Qt asked about the key, and the page's Esc matched then. The key
+                // goes on to the popup, which closes itself.
+                if ((watched->isWidgetType() && heldDown(static_cast<QWidget*>(watched), event)) ||
+                    closesPopup(static_cast<QKeyEvent*>(event))) {
                     event->accept();
                     return true;
                 }
@@ -274,6 +278,11 @@ private:
     bool heldDown(const QWidget* widget, const QEvent* event) const {
         const auto* key = static_cast<const QKeyEvent*>(event);
         return actsOnce(key->key()) && m_repeats.repeats(key) && !typesKey(widget, key->key());
+    }
+
+    // An Esc while a popup is open: the popup's alone.
+    static bool closesPopup(const QKeyEvent* event) {
+        return event->matches(QKeySequence::Cancel) && QApplication::activePopupWidget();
     }
 
     static void polished(QWidget* widget) {
