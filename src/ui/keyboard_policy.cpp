@@ -19,7 +19,9 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <optional>
+#include <utility>
 
+#include "ui/accessible_rows.h"
 #include "ui/current_row.h"
 #include "ui/drop_down_list.h"
 #include "ui/focus_keeper.h"
@@ -190,6 +192,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Polish:
+                if (!std::exchange(m_applicationStands, true)) {
+                    // The first widget shown: the application stands, with Qt's own list interfaces.
+                    installListAccessible();
+                }
                 if (watched->isWidgetType()) {
                     polished(static_cast<QWidget*>(watched));
                 }
@@ -428,6 +434,7 @@ private:
     KeyRepeats m_repeats;
     // The last key or button came from the keyboard.
     bool m_byKeyboard = false;
+    bool m_applicationStands = false;
 };
 
 QPointer<KeyboardPolicy> g_policy;

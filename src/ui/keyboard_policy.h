@@ -32,6 +32,8 @@
 // - A button takes the keyboard when clicked, a tool button too, so that what it opens gives the
 //   keyboard back to it.
 // - An icon-only button without a name of its own is named by its tool tip.
+// - A list's rows read to a screen reader as focused only while the keyboard is in the list (see
+//   accessible_rows.h).
 void installKeyboardPolicy();
 
 // The property a widget carries while its keyboard focus should show.

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include "core/app_error.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/card_rows.h"
+#include "ui/check_list.h"
 #include "ui/dialogs.h"
 #include "ui/drop_down_list.h"
 #include "ui/focus_keeper.h"
@@ -31,6 +34,7 @@
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
 #include "ui/tab_order.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -552,6 +556,89 @@ private slots:
         // Those of a few views about the keyboard's card.
         QTRY_VERIFY(list.rows()->madeCards().size() < 80);
         QVERIFY(!list.rows()->madeCard(200));
+    }
+
+    // Every list reads its rows to a screen reader by one rule: only the keyboard's row reads as
+    // focused, and only while the keyboard is in the list; the row stays the list's current one.
+    void onlyTheKeyboardsRowReadsFocused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("list of cards") << "tiles";
+        QTest::newRow("check list") << "checks";
+        QTest::newRow("drop-down's open list") << "drop-down";
+        QTest::newRow("plain list") << "plain";
+        QTest::newRow("column of cards") << "cards";
+    }
+    void onlyTheKeyboardsRowReadsFocused() {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* after = new QLineEdit;
+        QWidget* list = nullptr;      // what reads as the list
+        QWidget* keyboard = nullptr;  // what holds the keyboard on its second row
+        if (kind == "tiles") {
+            auto* tiles = new TileList;
+            tiles->setRows({TileRow{.title = "سارا"}, TileRow{.title = "مینا"}, TileRow{.title = "نازی"}},
+                           "none");
+            column->addWidget(tiles);
+            list = keyboard = tiles->view();
+        } else if (kind == "checks") {
+            auto* checks = new CheckList;
+            checks->checkModel()->setChoices({{1, "کوتاهی"}, {2, "رنگ"}, {3, "براشینگ"}}, {});
+            column->addWidget(checks);
+            list = keyboard = checks;
+        } else if (kind == "drop-down") {
+            auto* box = new QComboBox;
+            box->addItems({"سارا", "مینا", "نازی"});
+            column->addWidget(box);
+            list = keyboard = box->view();
+        } else if (kind == "plain") {
+            auto* plain = new QListView;
+            plain->setModel(new QStringListModel({"سارا", "مینا", "نازی"}, plain));
+            column->addWidget(plain);
+            list = keyboard = plain;
+        } else {
+            auto* cards = new CardList;
+            cards->setCards(3, entryCard, "none");
+            column->addWidget(cards);
+            list = cards->rows();
+        }
+        column->addWidget(after);
+        window.resize(400, 600);
+        window.show();
+        QVERIFY(waitUntilActive(&window));
+        if (auto* box = window.findChild<QComboBox*>()) {
+            box->setFocus(Qt::TabFocusReason);
+            box->showPopup();
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(keyboard)) {
+            view->setFocus(Qt::TabFocusReason);
+            view->setCurrentIndex(view->model()->index(1, 0));
+        } else {
+            auto* rows = static_cast<CardRows*>(list);
+            QTRY_VERIFY((keyboard = rows->madeCard(1)));
+            moveKeyboardTo(keyboard);
+        }
+        QTRY_VERIFY(keyboard->hasFocus());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(read->role(), QAccessible::List);
+        QAccessibleInterface* second = read->child(1);
+        QVERIFY(second->state().focused);
+        QVERIFY(!read->child(0)->state().focused);
+        QCOMPARE(read->focusChild(), second);
+
+        // The keyboard leaves: the list closes, or Tab goes on.
+        if (auto* box = window.findChild<QComboBox*>()) {
+            box->hidePopup();
+            QTRY_VERIFY(box->hasFocus());
+        } else {
+            after->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(after->hasFocus());
+        }
+        QVERIFY(!second->state().focused);
+        QCOMPARE(read->focusChild(), nullptr);
+        if (auto* view = qobject_cast<QAbstractItemView*>(keyboard)) {
+            QCOMPARE(view->currentIndex().row(), 1);
+        }
     }
 
     // A drop-down given its entries again: the same entries leave it as it is (its open list and the
