@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHash>
 #include <QLatin1String>
+#include <QListView>
+#include <QModelIndex>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -22,6 +26,65 @@ private:
     QHash<int, QAccessible::Id> m_rows;
 };
 
+// The row of list that reads as focused to a screen reader, the one rule every list's rows follow:
+// the keyboard's row (keyboardRow), and only while the keyboard is in the list (on it, or in a widget
+// of it); -1 for none. Qt's own rows go on reading their current row as focused once the keyboard
+// has left, a drop-down's closed list's too.
+int focusedRow(const QWidget* list, int keyboardRow);
+
+// A row of a list view as a screen reader reads it: its text (its lines as one), where it stands,
+// and whether it is the focused row (see focusedRow), chosen, ticked, or out of view.
+class AccessibleViewRow : public QAccessibleInterface {
+public:
+    AccessibleViewRow(QListView* view, int row);
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override;
+
+    int row() const { return m_row; }
+    const QListView* view() const { return m_view; }
+
+protected:
+    QModelIndex index() const;
+
+private:
+    QPointer<QListView> m_view;
+    int m_row;
+};
+
+// A list view as a screen reader reads it: a list named as a field is (its own name, else the label
+// whose buddy it is), a row a child by its row number, as the view's focus events name them. Every
+// list view has it (see installListAccessible()); one of the kit's lists gives its rows more.
+class AccessibleViewRows : public QAccessibleWidget {
+public:
+    explicit AccessibleViewRows(QListView* view);
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* focusChild() const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+
+protected:
+    QListView* view() const;
+    // A new interface for row.
+    virtual QAccessibleInterface* makeRow(int row) const;
+
+private:
+    mutable AccessibleRows m_rows;
+};
+
 // Installs factory for the program's life, once however often it is asked.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
@@ -35,3 +98,7 @@ void installAccessibleFor() {
         return widget ? new Accessible(widget) : nullptr;
     });
 }
+
+// Gives every list view (a drop-down's open list too) the rows above, in place of Qt's: called once
+// the application stands (Qt installs its own as it is made), it goes before it.
+void installListAccessible();

@@ -1,6 +1,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 
 #include "ui/accessible_rows.h"
@@ -70,6 +70,11 @@ public:
         }
         const auto* widget = qobject_cast<const QWidget*>(child->object());
         return widget && widget->parentWidget() == rows() ? rows()->rowOf(widget) : -1;
+    }
+
+    // The keyboard's card while the keyboard is on it or in it (Qt's would name the card it left).
+    QAccessibleInterface* focusChild() const override {
+        return child(focusedRow(rows(), rows()->rowOf(QApplication::focusWidget())));
     }
 
 private:

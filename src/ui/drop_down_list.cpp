@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,6 +45,46 @@ bool showsEntries(const QComboBox* box, const QList<DropDownEntry>& entries) {
         }
     }
     return true;
+}
+
+// The entry the user stands on in a drop-down's open list (the keys' or the pointer's), and where it
+// stands there.
+struct Highlight {
+    QVariant value;
+    int row = -1;
+    int top = 0;  // in the list's view
+};
+
+std::optional<Highlight> highlightIn(const QComboBox* box) {
+    const QAbstractItemView* view = box->view();
+    const QModelIndex at = view ? view->currentIndex() : QModelIndex();
+    if (!at.isValid() || !view->isVisible()) {
+        return std::nullopt;
+    }
+    return Highlight{box->itemData(at.row()), at.row(), view->visualRect(at).top()};
+}
+
+// The list filled anew stands on the entry of the same value (else on the one now in its row), where
+// that stood: filled anew, it stood on none at its top, and Enter took nothing.
+void highlightAgain(QComboBox* box, const Highlight& highlight) {
+    QAbstractItemView* view = box->view();
+    int row = box->findData(highlight.value);
+    if (row < 0) {
+        row = std::min(highlight.row, box->count() - 1);
+    }
+    if (row < 0) {
+        return;
+    }
+    const QModelIndex at = box->model()->index(row, box->modelColumn(), box->rootModelIndex());
+    view->setCurrentIndex(at);
+    const QRect shown = view->visualRect(at);
+    const int rise = shown.top() - highlight.top;
+    QScrollBar* bar = view->verticalScrollBar();
+    if (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(bar->value() + rise);
+    } else if (shown.height() > 0) {
+        bar->setValue(bar->value() + int(std::lround(double(rise) / shown.height())));
+    }
 }
 
 }  // namespace
@@ -87,9 +130,13 @@ void onChoiceFromList(QComboBox* box, QObject* context, std::function<void(int i
 void setDropDownEntries(QComboBox* box, const QList<DropDownEntry>& entries, const QVariant& current) {
     const QSignalBlocker blocker(box);
     if (!showsEntries(box, entries)) {
+        const std::optional<Highlight> highlight = highlightIn(box);
         box->clear();
         for (const DropDownEntry& entry : entries) {
             box->addItem(entry.text, entry.value);
+        }
+        if (highlight) {
+            highlightAgain(box, *highlight);
         }
     }
     if (current.isValid()) {

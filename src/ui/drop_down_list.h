@@ -29,5 +29,6 @@ struct DropDownEntry {
 // Gives box entries, current the one whose value is current (the first where none has it; an
 // invalid current leaves the choice to the box), without a signal. A list read again that did not
 // change is left as it is: its current entry and, where it is open, its list and the entry the user
-// stands on in it.
+// stands on in it. One that changed while open stays open on the entry the user stood on, found by
+// its value (where it went, on the entry now in its row), standing where it stood in the list.
 void setDropDownEntries(QComboBox* box, const QList<DropDownEntry>& entries, const QVariant& current = {});

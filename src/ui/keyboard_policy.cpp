@@ -19,7 +19,9 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <optional>
+#include <utility>
 
+#include "ui/accessible_rows.h"
 #include "ui/current_row.h"
 #include "ui/drop_down_list.h"
 #include "ui/focus_keeper.h"
@@ -191,6 +193,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Polish:
+                if (!std::exchange(m_applicationStands, true)) {
+                    // The first widget shown: the application stands, with Qt's own list interfaces.
+                    installListAccessible();
+                }
                 if (watched->isWidgetType()) {
                     polished(static_cast<QWidget*>(watched));
                 }
@@ -224,8 +230,12 @@ public:
                 m_byKeyboard = false;
                 break;
             case QEvent::ShortcutOverride:
-                // Taken as a key (swallowed below), a held Esc leaves no page by its shortcut.
-                if (watched->isWidgetType() && heldDown(static_cast<QWidget*>(watched), event)) {
+                // Taken as a key (swallowed below), a held Esc leaves no page by its shortcut. Nor
+                // does the Esc that closes an open popup (a drop-down's list, a menu): a drop-down's
+                // list closed as Qt asked about the key, and the page's Esc matched then. The key
+                // goes on to the popup, which closes itself.
+                if ((watched->isWidgetType() && heldDown(static_cast<QWidget*>(watched), event)) ||
+                    closesPopup(static_cast<QKeyEvent*>(event))) {
                     event->accept();
                     return true;
                 }
@@ -277,6 +287,11 @@ private:
     bool heldDown(const QWidget* widget, const QEvent* event) const {
         const auto* key = static_cast<const QKeyEvent*>(event);
         return actsOnce(key->key()) && m_repeats.repeats(key) && !typesKey(widget, key->key());
+    }
+
+    // An Esc while a popup is open: the popup's alone.
+    static bool closesPopup(const QKeyEvent* event) {
+        return event->matches(QKeySequence::Cancel) && QApplication::activePopupWidget();
     }
 
     static void polished(QWidget* widget) {
@@ -422,6 +437,7 @@ private:
     KeyRepeats m_repeats;
     // The last key or button came from the keyboard.
     bool m_byKeyboard = false;
+    bool m_applicationStands = false;
 };
 
 QPointer<KeyboardPolicy> g_policy;

@@ -8,6 +8,8 @@
 // - A held Enter, Space or Esc acts once, on its first press: its repeats press no button, open no
 //   card or row, submit no field and close nothing, wherever the keyboard has gone meanwhile (a
 //   dialog's opener). A field that types the key (a space, a note's new line) still takes them.
+// - Esc on an open popup (a drop-down's list, a menu) closes the popup alone, never the page or the
+//   dialog under it, however the popup was opened.
 // - A drop-down's open list stays within its window (see drop_down_list.h).
 // - The wheel changes a drop-down or a number field (and so a date or a time) only while it has
 //   the keyboard; over one that has not, it scrolls what lies under it.
@@ -30,6 +32,8 @@
 // - A button takes the keyboard when clicked, a tool button too, so that what it opens gives the
 //   keyboard back to it.
 // - An icon-only button without a name of its own is named by its tool tip.
+// - A list's rows read to a screen reader as focused only while the keyboard is in the list (see
+//   accessible_rows.h).
 void installKeyboardPolicy();
 
 // The property a widget carries while its keyboard focus should show.

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -130,6 +131,10 @@ private slots:
         QVERIFY(todayLayout());
         QTRY_COMPARE(cardCount(), 2);
         QCOMPARE(tileTitles(m_screen), (QStringList{"مریم • کوتاهی", "مریم • کوتاهی"}));
+        // A screen reader reads the list by the page's title, each card by its own.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(view());
+        QCOMPARE(read->text(QAccessible::Name), QString("نوبتها"));
+        QCOMPARE(read->child(1)->text(QAccessible::Name), QString("مریم • کوتاهی"));
         QCOMPARE(card(0, TileListModel::SubtitleRole), QString("نیلو"));
         QStringList chips;
         for (int row = 0; row < cardCount(); ++row) {

@@ -166,11 +166,24 @@ private slots:
         QTRY_COMPARE(tileTitles(timeOff).size(), 2);
     }
 
-    // The staff list of the time off is open while another device adds a time off: the list read
-    // again leaves the drop-down as it is, open on the member the user stands on.
+    // The staff list of the time off is open while another device changes the account: a time off
+    // added leaves the drop-down as it is, a member added fills it anew. Either way it stays open on
+    // the member the user stands on, and Enter takes that member.
+    void staffListStaysOpenThroughAServerChange_data() {
+        QTest::addColumn<QString>("added");  // "time off", or a member's name
+        QTest::addColumn<bool>("refilled");
+        QTest::newRow("a time off") << "time off" << false;
+        QTest::newRow("a member listed before") << "Ali" << true;
+    }
     void staffListStaysOpenThroughAServerChange() {
+        QFETCH(QString, added);
+        QFETCH(bool, refilled);
         const qint64 mina = m_seed->staff("Mina");  // listed first: the member shown
-        m_seed->staff("Nazi");
+        const qint64 nazi = m_seed->staff("Nazi");
+        for (int day = 1; day <= 2; ++day) {
+            StaffRoster(store()).addStaffTimeOff(nazi, kNow.addDays(day), kNow.addDays(day).addSecs(3600),
+                                                 "");
+        }
         auto* timeOff = show(new StaffTimeOffScreen, 900);
         QVERIFY(timeOff);
         auto* box = timeOff->findChild<QComboBox*>("staffBox");
@@ -179,15 +192,26 @@ private slots:
         box->showPopup();
         QTRY_VERIFY(box->view()->isVisible());
         box->view()->setCurrentIndex(box->model()->index(1, 0));
-        QSignalSpy refilled(box->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy removed(box->model(), &QAbstractItemModel::rowsRemoved);
 
-        StaffRoster(store()).addStaffTimeOff(mina, kNow, kNow.addSecs(3600), "");
+        if (refilled) {
+            m_seed->staff(added);
+        } else {
+            StaffRoster(store()).addStaffTimeOff(mina, kNow, kNow.addSecs(3600), "");
+        }
         serverDataChanged();
-        QTRY_COMPARE(tileTitles(timeOff).size(), 1);
+        if (refilled) {
+            QTRY_COMPARE(box->count(), 3);
+        } else {
+            QTRY_COMPARE(tileTitles(timeOff).size(), 1);
+        }
         QVERIFY(box->view()->isVisible());
-        QCOMPARE(box->view()->currentIndex().row(), 1);
-        QVERIFY(refilled.isEmpty());
-        box->hidePopup();
+        QCOMPARE(box->view()->currentIndex().data().toString(), QString("Nazi"));
+        QCOMPARE(removed.isEmpty(), !refilled);
+        QTest::keyClick(box->view()->window()->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), QString("Nazi"));
+        QTRY_COMPARE(tileTitles(timeOff).size(), 2);
     }
 
     // The periodic booking sync runs while a home page is on the shell: choosing the home page again

@@ -23,6 +23,7 @@
 #include "ui/choice_chips.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
+#include "ui/jalali_date_picker.h"
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/navigator.h"
@@ -30,6 +31,7 @@
 #include "ui/screen_tasks.h"
 #include "ui/theme.h"
 #include "ui/tile_list.h"
+#include "ui/time_picker.h"
 
 namespace {
 
@@ -332,6 +334,84 @@ private slots:
             QCOMPARE(navigator->depth(), 2);
         }
         dialog->reject();
+    }
+
+    // Esc on an open popup closes the popup alone, however it was opened: the page under it stays,
+    // and so does the dialog it opened in. The next Esc leaves the page, or the dialog, as before.
+    void escClosesOnlyTheOpenPopup_data() {
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<bool>("byKeyboard");
+        for (const bool byKeyboard : {false, true}) {
+            const char* how = byKeyboard ? "from the keyboard" : "by a click";
+            QTest::addRow("drop-down, %s", how) << "drop-down" << byKeyboard;
+            QTest::addRow("date picker's drop-down, %s", how) << "date" << byKeyboard;
+            QTest::addRow("time picker's drop-down, %s", how) << "time" << byKeyboard;
+            QTest::addRow("row's menu, %s", how) << "menu" << byKeyboard;
+        }
+    }
+    void escClosesOnlyTheOpenPopup() {
+        QFETCH(QString, popup);
+        QFETCH(bool, byKeyboard);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* navigator = new Navigator;
+        column->addWidget(navigator);
+        auto* page = new QWidget;
+        QVBoxLayout* layout = addPageFrame(page, "شیفت و مرخصی پرسنل");
+        navigator->replaceAll(new QWidget);
+        QCoro::Task<QVariant> shown = navigator->push(page);
+        auto* staff = new QComboBox;
+        staff->addItems({"سارا", "مینا", "نازی"});
+        auto* rows = new TileList;
+        rows->setRows({TileRow{.title = "سارا", .menu = {{"edit", "ویرایش"}}}}, "none");
+        layout->addWidget(staff);
+        layout->addWidget(rows, 1);
+        window.resize(500, 700);
+        window.show();
+        QVERIFY(waitUntilActive(&window));
+        QDialog* dialog = nullptr;
+        if (popup == "date") {
+            dialog = new JalaliDatePickerDialog(QDateTime(QDate(2025, 6, 1), QTime(0, 0)), page);
+        } else if (popup == "time") {
+            dialog = new TimePickerDialog(QTime(10, 30), page);
+        }
+        QComboBox* box = staff;
+        if (dialog) {
+            dialog->open();
+            QVERIFY(waitUntilActive(dialog));
+            box = dialog->findChild<QComboBox*>(popup == "date" ? "month" : "hour");
+        }
+        TileListView* view = rows->view();
+        if (byKeyboard) {
+            QWidget* opener = popup == "menu" ? static_cast<QWidget*>(view) : box;
+            opener->setFocus(Qt::TabFocusReason);
+            view->setCurrentIndex(view->model()->index(0, 0));
+            pressInWindow(opener, popup == "menu" ? Qt::Key_Menu : Qt::Key_F4);
+        } else if (popup == "menu") {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->menuButtonRect(0).center());
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton);
+        }
+        QWidget* open = nullptr;
+        QTRY_VERIFY((open = QApplication::activePopupWidget()));
+        // As the platform gives it: to the popup, which holds the keyboard while it is open.
+        QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(navigator->currentPage(), page);
+        if (dialog) {
+            QVERIFY(dialog->isVisible());
+            pressInWindow(dialog, Qt::Key_Escape);
+            QTRY_VERIFY(!dialog->isVisible());
+            QCOMPARE(navigator->depth(), 2);
+        } else {
+            // The offscreen platform leaves the closed popup the active window, as no window system
+            // does: the page's window is made active again.
+            window.activateWindow();
+            QVERIFY(waitUntilActive(&window));
+            pressInWindow(&window, Qt::Key_Escape);
+            QTRY_COMPARE(navigator->depth(), 1);
+        }
     }
 
     // A question whose accept cannot be undone opens on its reject button, the ring showing: a stray

@@ -1,4 +1,5 @@
 #include <qcoro/qcorotask.h>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include "core/app_error.h"
 #include "support/test_main.h"
 #include "ui/card_list.h"
+#include "ui/card_rows.h"
+#include "ui/check_list.h"
 #include "ui/dialogs.h"
 #include "ui/drop_down_list.h"
 #include "ui/focus_keeper.h"
@@ -30,6 +34,7 @@
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
 #include "ui/tab_order.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -553,31 +558,138 @@ private slots:
         QVERIFY(!list.rows()->madeCard(200));
     }
 
+    // Every list reads its rows to a screen reader by one rule: only the keyboard's row reads as
+    // focused, and only while the keyboard is in the list; the row stays the list's current one.
+    void onlyTheKeyboardsRowReadsFocused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("list of cards") << "tiles";
+        QTest::newRow("check list") << "checks";
+        QTest::newRow("drop-down's open list") << "drop-down";
+        QTest::newRow("plain list") << "plain";
+        QTest::newRow("column of cards") << "cards";
+    }
+    void onlyTheKeyboardsRowReadsFocused() {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* after = new QLineEdit;
+        QWidget* list = nullptr;      // what reads as the list
+        QWidget* keyboard = nullptr;  // what holds the keyboard on its second row
+        if (kind == "tiles") {
+            auto* tiles = new TileList;
+            tiles->setRows({TileRow{.title = "سارا"}, TileRow{.title = "مینا"}, TileRow{.title = "نازی"}},
+                           "none");
+            column->addWidget(tiles);
+            list = keyboard = tiles->view();
+        } else if (kind == "checks") {
+            auto* checks = new CheckList;
+            checks->checkModel()->setChoices({{1, "کوتاهی"}, {2, "رنگ"}, {3, "براشینگ"}}, {});
+            column->addWidget(checks);
+            list = keyboard = checks;
+        } else if (kind == "drop-down") {
+            auto* box = new QComboBox;
+            box->addItems({"سارا", "مینا", "نازی"});
+            column->addWidget(box);
+            list = keyboard = box->view();
+        } else if (kind == "plain") {
+            auto* plain = new QListView;
+            plain->setModel(new QStringListModel({"سارا", "مینا", "نازی"}, plain));
+            column->addWidget(plain);
+            list = keyboard = plain;
+        } else {
+            auto* cards = new CardList;
+            cards->setCards(3, entryCard, "none");
+            column->addWidget(cards);
+            list = cards->rows();
+        }
+        column->addWidget(after);
+        window.resize(400, 600);
+        window.show();
+        QVERIFY(waitUntilActive(&window));
+        if (auto* box = window.findChild<QComboBox*>()) {
+            box->setFocus(Qt::TabFocusReason);
+            box->showPopup();
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(keyboard)) {
+            view->setFocus(Qt::TabFocusReason);
+            view->setCurrentIndex(view->model()->index(1, 0));
+        } else {
+            auto* rows = static_cast<CardRows*>(list);
+            QTRY_VERIFY((keyboard = rows->madeCard(1)));
+            moveKeyboardTo(keyboard);
+        }
+        QTRY_VERIFY(keyboard->hasFocus());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(read->role(), QAccessible::List);
+        QAccessibleInterface* second = read->child(1);
+        QVERIFY(second->state().focused);
+        QVERIFY(!read->child(0)->state().focused);
+        QCOMPARE(read->focusChild(), second);
+
+        // The keyboard leaves: the list closes, or Tab goes on.
+        if (auto* box = window.findChild<QComboBox*>()) {
+            box->hidePopup();
+            QTRY_VERIFY(box->hasFocus());
+        } else {
+            after->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(after->hasFocus());
+        }
+        QVERIFY(!second->state().focused);
+        QCOMPARE(read->focusChild(), nullptr);
+        if (auto* view = qobject_cast<QAbstractItemView*>(keyboard)) {
+            QCOMPARE(view->currentIndex().row(), 1);
+        }
+    }
+
     // A drop-down given its entries again: the same entries leave it as it is (its open list and the
     // entry the user stands on there); others fill it anew. The current entry is the one asked for,
-    // else the first, and nothing is signalled either way.
+    // else the first, and nothing is signalled either way. Its open list stays open on the entry the
+    // user stood on, found by its value (where that went, on the entry now in its row), standing
+    // where it stood, and Enter takes it.
     void dropDownEntriesGivenAgain_data() {
-        QTest::addColumn<QStringList>("given");  // "text=value"
+        QTest::addColumn<QStringList>("given");  // "text=value", before the members
+        QTest::addColumn<int>("gone");           // the member left out; -1 for none
         QTest::addColumn<int>("current");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("highlighted");
         const QStringList same{"Nazi=1", "Mina=2", "Sara=3"};
-        QTest::newRow("the same entries") << same << 2 << true << "Mina";
-        QTest::newRow("the same entries, another current") << same << 3 << true << "Sara";
+        QTest::newRow("the same entries") << same << -1 << 2 << true << "Mina"
+                                          << "Member 20";
+        QTest::newRow("the same entries, another current") << same << -1 << 3 << true << "Sara"
+                                                           << "Member 20";
         QTest::newRow("an entry come before")
-            << QStringList{"Ali=4", "Nazi=1", "Mina=2", "Sara=3"} << 2 << false << "Mina";
-        QTest::newRow("one renamed") << QStringList{"Nazi=1", "Mina R=2", "Sara=3"} << 2 << false << "Mina R";
-        QTest::newRow("the current gone") << QStringList{"Nazi=1", "Sara=3"} << 2 << false << "Nazi";
+            << QStringList{"Ali=4", "Nazi=1", "Mina=2", "Sara=3"} << -1 << 2 << false << "Mina"
+            << "Member 20";
+        QTest::newRow("entries come before")
+            << QStringList{"Ali=4", "Baran=5", "Dina=6", "Elham=7", "Nazi=1", "Mina=2", "Sara=3"} << -1 << 2
+            << false << "Mina"
+            << "Member 20";
+        QTest::newRow("one renamed") << QStringList{"Nazi=1", "Mina R=2", "Sara=3"} << -1 << 2 << false
+                                     << "Mina R"
+                                     << "Member 20";
+        QTest::newRow("the current gone") << QStringList{"Nazi=1", "Sara=3"} << -1 << 2 << false << "Nazi"
+                                          << "Member 20";
+        QTest::newRow("the highlighted gone") << same << 20 << 2 << false << "Mina"
+                                              << "Member 21";
     }
     void dropDownEntriesGivenAgain() {
         QFETCH(QStringList, given);
+        QFETCH(int, gone);
         QFETCH(int, current);
         QFETCH(bool, kept);
         QFETCH(QString, shown);
-        const auto entries = [](const QStringList& texts) {
+        QFETCH(QString, highlighted);
+        // Long enough to scroll in its open list.
+        const auto entries = [](const QStringList& texts, int left = -1) {
             QList<DropDownEntry> list;
             for (const QString& text : texts) {
                 list.append({text.section('=', 0, 0), text.section('=', 1).toInt()});
+            }
+            for (int i = 0; i < 40; ++i) {
+                if (i != left) {
+                    list.append({QString("Member %1").arg(i), 100 + i});
+                }
             }
             return list;
         };
@@ -589,20 +701,29 @@ private slots:
         window.show();
         QVERIFY(waitUntilActive(&window));
         box->showPopup();
-        QTRY_VERIFY(box->view()->isVisible());
-        box->view()->setCurrentIndex(box->model()->index(2, 0));  // the user on Sara in the open list
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // The user on a member down the open list, scrolled to it.
+        const QModelIndex member = box->model()->index(box->findText("Member 20"), 0);
+        list->scrollTo(member, QAbstractItemView::PositionAtCenter);
+        list->setCurrentIndex(member);
+        const int top = list->visualRect(member).top();
+        QVERIFY(list->verticalScrollBar()->value() > 0);
         QSignalSpy changed(box, &QComboBox::currentIndexChanged);
         QSignalSpy refilled(box->model(), &QAbstractItemModel::rowsRemoved);
 
-        setDropDownEntries(box, entries(given), current);
+        setDropDownEntries(box, entries(given, gone), current);
         QCOMPARE(box->currentText(), shown);
         QVERIFY(changed.isEmpty());
         QCOMPARE(refilled.isEmpty(), kept);
-        if (kept) {
-            QVERIFY(box->view()->isVisible());
-            QCOMPARE(box->view()->currentIndex().row(), 2);
-        }
-        box->hidePopup();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->currentIndex().data().toString(), highlighted);
+        QCOMPARE(list->visualRect(list->currentIndex()).top(), top);
+        QSignalSpy chosen(box, &QComboBox::activated);
+        QTest::keyClick(list->window()->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(box->currentText(), highlighted);
     }
 };
 

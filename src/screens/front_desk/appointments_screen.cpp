@@ -103,7 +103,8 @@ DayCards cardsOf(Rows rows) {
 
 AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget* parent)
     : QWidget(parent), m_day(initialDay.value_or(Clock::now().date())) {
-    QVBoxLayout* layout = addPageFrame(this, u"نوبتها"_s);
+    const QString pageTitle = u"نوبتها"_s;
+    QVBoxLayout* layout = addPageFrame(this, pageTitle);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 8, 16, 0);
@@ -155,6 +156,8 @@ AppointmentsScreen::AppointmentsScreen(std::optional<QDate> initialDay, QWidget*
 
     m_list = new TileList(this);
     m_list->setObjectName(u"appointmentList"_s);
+    // A screen reader names the list by the page's title: it has no heading of its own.
+    m_list->view()->setAccessibleName(pageTitle);
     m_list->showEmpty(emptySentence());
     layout->addWidget(m_list, 1);
     connect(m_list, &TileList::rowClicked, this, [this](int row) {
