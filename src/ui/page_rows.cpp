@@ -172,6 +172,12 @@ void PageRows::paintEvent(QPaintEvent* event) {
     }
 }
 
+void PageRows::scrollContentsBy(int dx, int dy) {
+    // The list view scrolls what it painted only along its own layout of every row, which these rows
+    // skip: it scrolled nothing, and the rows painted before stayed in view where they stood.
+    viewport()->scroll(isRightToLeft() ? -dx : dx, dy);
+}
+
 void PageRows::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     // As the list view tells a reader of the screen, by the row (it would ask its own layout).
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {

@@ -2,13 +2,18 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 
 #include "support/test_main.h"
+#include "ui/card_rows.h"
+#include "ui/focus_keeper.h"
+#include "ui/list_tile.h"
 #include "ui/long_page.h"
 #include "ui/navigator.h"
 #include "ui/tab_order.h"
@@ -38,6 +43,49 @@ QList<TileRow> numbered(int count) {
         rows.append({.title = QString::number(i), .subtitle = "subtitle"});
     }
     return rows;
+}
+
+// Rows that say who they stand for, their texts as of read.
+QList<TileRow> keyed(int count, const QString& read) {
+    QList<TileRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        rows.append(
+            {.title = read + ' ' + QString::number(i), .subtitle = "subtitle", .key = QString::number(i)});
+    }
+    return rows;
+}
+
+// The same read again: a row come at the top, the others saying something else.
+QList<TileRow> readAgain(int count) {
+    QList<TileRow> rows = keyed(count, "again");
+    rows.prepend({.title = "new", .subtitle = "subtitle", .key = "new"});
+    return rows;
+}
+
+// What the window shows (as its screen has it) and what it shows painted anew whole.
+QImage shown(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage repainted(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The card of the page's view at y.
+QWidget* cardAt(const LongPage& page, int y) {
+    QWidget* widget = page.viewport()->childAt(page.viewport()->width() / 2, y);
+    while (widget && !qobject_cast<ListTile*>(widget)) {
+        widget = widget->parentWidget();
+    }
+    return widget;
+}
+
+void wheelDown(QWidget* over) {
+    const QPointF at(over->width() / 2, over->height() / 2);
+    QWheelEvent wheel(at, over->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(over, &wheel);
 }
 
 // The part's place in the view: inside it, and not a line parked at its edge.
@@ -382,6 +430,135 @@ private slots:
         const int expected = to == -1 ? kFrom + rowsAPage : to == -2 ? kFrom - rowsAPage : to;
         QCOMPARE(rows->currentIndex().row(), expected);
         QTRY_VERIFY(currentShown());
+    }
+
+    // A list that places its rows itself paints exactly its rows however the page moves and
+    // whenever they are read again: what the window shows is what it shows painted anew. A list as
+    // tall as the view stands still while its rows scroll within it: what it painted moves with them.
+    void paintsItsRowsAfterEveryMove_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("move");
+        for (const char* list : {"rows", "cards", "a part's rows"}) {
+            for (const char* move :
+                 {"wheel", "wheel, each notch painted", "drag", "Down", "Page Down", "End", "reload"}) {
+                QTest::addRow("%s, %s", list, move) << QString(list) << QString(move);
+            }
+        }
+    }
+    void paintsItsRowsAfterEveryMove() {
+        QFETCH(QString, list);
+        QFETCH(QString, move);
+        constexpr int kCount = 2000;
+        constexpr int kPartRows = 60;
+        const int rowsTop = 16 + 100 + 8;
+        m_page->addPart(block("head", 100));
+        // What the wheel turns over (the page, where it comes from a card or a list of a part that
+        // lets it go), the keyboard's first row (the last in view) and the rows read again.
+        QWidget* wheeled = m_page->viewport();
+        std::function<QWidget*()> keyboard;
+        std::function<void()> reload;
+        if (list == "rows") {
+            TileListView* rows = m_page->addRows(1);
+            rows->tileModel()->setRows(keyed(kCount, "read"));
+            wheeled = rows->viewport();
+            keyboard = [rows] {
+                rows->setFocus(Qt::TabFocusReason);
+                rows->setCurrentIndex(rows->indexAt(QPoint(10, rows->viewport()->height() - 20)));
+                return rows;
+            };
+            reload = [rows] { rows->tileModel()->setRows(readAgain(kCount)); };
+        } else if (list == "cards") {
+            CardRows* cards = m_page->addCards();
+            // The cards as first read, or read again as readAgain() reads the rows. Opaque, as a card
+            // may be: moved, what it painted is copied.
+            const auto show = [cards](bool again) {
+                const int added = again ? 1 : 0;
+                const auto key = [added](int row) {
+                    return row < added ? QString("new") : QString::number(row - added);
+                };
+                cards->setRows(
+                    kCount + added,
+                    [again, key](int row) {
+                        auto* card = new ListTile;
+                        card->setTitle(key(row) == "new" ? "new" : (again ? "again " : "read ") + key(row));
+                        card->setSubtitle("subtitle");
+                        card->setAutoFillBackground(true);
+                        markListEntry(card);
+                        return card;
+                    },
+                    {}, true, key);
+            };
+            show(false);
+            keyboard = [this] {
+                QWidget* card = cardAt(*m_page, m_page->viewport()->height() - 20);
+                moveKeyboardTo(card);
+                return card;
+            };
+            reload = [show] { show(true); };
+        } else {
+            auto* rows = new TileList;
+            rows->view()->setInColumn(true);
+            rows->setFixedHeight(rows->view()->heightForRows(kPartRows));
+            rows->setRows(keyed(kPartRows, "read"), {});
+            m_page->addPart(rows);
+            m_page->addPart(block("tail", 2000));
+            TileListView* view = rows->view();
+            keyboard = [this, view] {
+                const QPoint bottom = view->viewport()->mapFrom(
+                    m_page->viewport(), QPoint(10, m_page->viewport()->height() - 20));
+                view->setCurrentIndex(view->indexAt(bottom));
+                view->setFocus(Qt::OtherFocusReason);
+                return view;
+            };
+            reload = [rows] { rows->setRows(readAgain(kPartRows - 1), {}); };
+        }
+        m_page->addPart(block("end", 40));
+        showPage();
+        m_page->activateWindow();
+        QVERIFY(waitUntilActive(m_page.get()));
+        // The view within the rows, a card cut at its top.
+        QTRY_VERIFY(bar()->maximum() > rowsTop + 10 * kRow);
+        bar()->setValue(rowsTop + 8 * kRow + 30);
+        QTRY_COMPARE(shown(m_page.get()), repainted(m_page.get()));
+
+        // The keys move from the last row in view, and the rows are read again with the keyboard on
+        // it, where a user reading them has it.
+        if (move == "Down" || move == "Page Down" || move == "End" || move == "reload") {
+            QWidget* focus = keyboard();
+            QTRY_COMPARE(QApplication::focusWidget(), focus);
+        }
+        const int from = bar()->value();
+        const auto press = [](Qt::Key key, int times) {
+            for (int i = 0; i < times; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+            }
+        };
+        if (move == "wheel") {
+            for (int notch = 0; notch < 30; ++notch) {
+                wheelDown(wheeled);
+            }
+        } else if (move == "wheel, each notch painted") {
+            for (int notch = 0; notch < 30; ++notch) {
+                wheelDown(wheeled);
+                QTRY_COMPARE(shown(m_page.get()), repainted(m_page.get()));
+            }
+        } else if (move == "drag") {
+            bar()->setSliderDown(true);
+            for (int step = 1; step <= 10; ++step) {
+                bar()->setSliderPosition(from + step * 150);
+            }
+            bar()->setSliderDown(false);
+        } else if (move == "Down") {
+            press(Qt::Key_Down, 8);
+        } else if (move == "Page Down") {
+            press(Qt::Key_PageDown, 3);
+        } else if (move == "End") {
+            press(Qt::Key_End, 1);
+        } else {
+            reload();
+        }
+        QVERIFY(bar()->value() != from || move == "reload");
+        QTRY_COMPARE(shown(m_page.get()), repainted(m_page.get()));
     }
 
     // A part the screen hides takes no room, and the page follows its rows' number.
