@@ -590,7 +590,10 @@ CardRows::KeyboardRow CardRows::keyboardRow() const {
     if (row < 0) {
         return {};
     }
-    return {row, int(stopsOf(m_cards.value(row)).indexOf(widget)), keyboardMarkShown(widget)};
+    QWidget* card = m_cards.value(row);
+    const QRect shown(card->mapTo(m_page->viewport(), QPoint(0, 0)), card->size());
+    return {row, int(stopsOf(card).indexOf(widget)), keyboardMarkShown(widget), false,
+            m_page->viewport()->rect().intersects(shown)};
 }
 
 CardRows::KeyboardRow CardRows::rowStandingAt(const QRect& spot) const {
@@ -638,6 +641,9 @@ void CardRows::giveKeyboardBack() {
         target = entries.isEmpty() ? firstTabStop(card) : entries.first();
     }
     if (target) {
+        // A reload keeps the place: the keyboard goes back to a card scrolled out of view without
+        // bringing the view to it.
+        const into_view_detail::HoldStill still(!back.inView);
         moveKeyboardTo(target, back.marked);
     }
 }

@@ -109,7 +109,8 @@ private:
         int row = -1;
         int stop = 0;
         bool marked = false;
-        bool gap = false;  // the row went: the keyboard waits where it stood
+        bool gap = false;    // the row went: the keyboard waits where it stood
+        bool inView = true;  // its card showed: the view scrolled away from it stays where it is
     };
     KeyboardRow keyboardRow() const;
     // The row whose card stands at spot (in the holder's coordinates), and its stop there.

@@ -1,5 +1,7 @@
 #include "ui/tile_list.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -808,6 +810,33 @@ void TileListView::doItemsLayout() {
 void TileListView::scrollContentsBy(int dx, int dy) {
     QListView::scrollContentsBy(dx, dy);
     placeMenu();
+    followPointer();
+}
+
+void TileListView::moveEvent(QMoveEvent* event) {
+    QListView::moveEvent(event);
+    followPointer();
+}
+
+void TileListView::followPointer() {
+    // The rows moved under a pointer that stayed (the list or its page scrolled): the tint goes to
+    // the row now under it, as a move of the pointer would take it.
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    const bool over = viewport()->underMouse() && viewport()->rect().contains(at);
+    const QPoint hover = over ? at : QPoint(-1, -1);
+    if (hover == m_hover) {
+        return;
+    }
+    for (const QModelIndex& index : {indexAt(m_hover), indexAt(hover)}) {
+        if (index.isValid()) {
+            viewport()->update(visualRect(index));
+        }
+    }
+    m_hover = hover;
+    if (over) {
+        QHoverEvent moved(QEvent::HoverMove, at, QCursor::pos(), at);
+        QCoreApplication::sendEvent(viewport(), &moved);
+    }
 }
 
 void TileListView::mousePressEvent(QMouseEvent* event) {

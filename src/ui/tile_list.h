@@ -170,6 +170,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     struct Anchor {
@@ -186,6 +187,8 @@ private:
     // Where the menu of row stands, on the screen: under the row's button.
     QPoint menuCorner(int row) const;
     void placeMenu();
+    // The hovered row after the rows moved under a still pointer.
+    void followPointer();
     // The menu's row after its rows were read again: closed where it went.
     void followMenuRow();
     // The user acted on row (see row_acts.h).

@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <chrono>
+#include <functional>
 
 // How long a test waits for something that will happen: many times what a machine busy with other
 // builds takes, as a wait ends the moment its condition holds (a green run stays fast). Also the
@@ -30,6 +31,21 @@ inline constexpr std::chrono::milliseconds kWaitLimit{kWaitMs};
 #define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, kWaitMs)
 #undef QTRY_COMPARE_GE
 #define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, kWaitMs)
+
+#include <QTimer>
+
+// Until the event loop has run the turns queued by now and turns more: what a step left for a later
+// turn (a second look once this turn's layouts have run) has run too. It waits for turns, not time.
+[[nodiscard]] inline bool turnsPassed(int turns = 2) {
+    int left = turns;
+    std::function<void()> next = [&] {
+        if (--left > 0) {
+            QTimer::singleShot(0, next);
+        }
+    };
+    QTimer::singleShot(0, next);
+    return QTest::qWaitFor([&] { return left <= 0; }, kWaitMs);
+}
 
 #ifdef QT_WIDGETS_LIB
 #include <QWidget>

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -435,6 +436,51 @@ private slots:
     // A list that places its rows itself paints exactly its rows however the page moves and
     // whenever they are read again: what the window shows is what it shows painted anew. A list as
     // tall as the view stands still while its rows scroll within it: what it painted moves with them.
+    // The rows move under a pointer that stays (the page scrolled by the bar while part of the list
+    // is in view): the row tinted as hovered is the one now under the pointer, not the one that was.
+    void hoverFollowsRowsMovingUnderThePointer() {
+        m_page->addPart(block("head", 100));
+        TileListView* rows = m_page->addRows(1);
+        rows->tileModel()->setRows(numbered(200));
+        showPage();
+        QTRY_VERIFY(rows->isVisible() && rows->height() > 2 * kRow);
+        const QPoint over = rows->viewport()->rect().center();
+        QTest::mouseMove(rows->viewport(), over);
+        QTRY_COMPARE(rows->viewport()->mapToGlobal(rows->hoverPosition()), QCursor::pos());
+        m_page->verticalScrollBar()->setValue(m_page->verticalScrollBar()->value() + 50);
+        QTRY_COMPARE(rows->viewport()->mapToGlobal(rows->hoverPosition()), QCursor::pos());
+    }
+
+    // Cards read again while the keyboard's card is scrolled out of view (the bar dragged away from
+    // it): the keyboard is back on its row's card, and the page stands where the user left it.
+    void cardsReadAgainKeepThePlaceAwayFromTheKeyboard() {
+        CardRows* cards = m_page->addCards();
+        const auto show = [cards](const QString& read) {
+            cards->setRows(
+                500,
+                [read](int row) {
+                    auto* card = new ListTile;
+                    card->setTitle(read + ' ' + QString::number(row));
+                    markListEntry(card);
+                    return card;
+                },
+                {}, true, [](int row) { return QString::number(row); });
+        };
+        show("read");
+        showPage();
+        QTRY_VERIFY(cards->madeCard(2) && cards->madeCard(2)->isVisible());
+        moveKeyboardTo(cards->madeCard(2));
+        QScrollBar* bar = m_page->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QTRY_VERIFY(cardAt(*m_page, 20));
+        const QString top = static_cast<ListTile*>(cardAt(*m_page, 20))->title();
+
+        show("again");
+        QTRY_VERIFY(m_page->window()->focusWidget() == cards->madeCard(2));
+        QVERIFY(turnsPassed());
+        QCOMPARE(static_cast<ListTile*>(cardAt(*m_page, 20))->title(), QString(top).replace("read", "again"));
+    }
+
     void paintsItsRowsAfterEveryMove_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("move");
