@@ -2,6 +2,7 @@
 
 #include <QCalendar>
 #include <array>
+#include <cmath>
 
 #include "core/digits.h"
 #include "core/rounding.h"
@@ -38,6 +39,21 @@ QString tomanText(qint64 amount) {
 
 QString toman(double amount) {
     return toman(roundHalfAwayFromZero(amount));
+}
+
+QString quantityText(double quantity) {
+    if (!std::isfinite(quantity)) {
+        return QString::number(quantity);
+    }
+    QString text = QString::number(quantity, 'f', 6);
+    while (text.endsWith(u'0')) {
+        text.chop(1);
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    // A tiny negative remainder rounds to "-0".
+    return text == u"-0"_s ? u"0"_s : text;
 }
 
 QString signedNumberText(const QString& number) {

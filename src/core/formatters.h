@@ -21,6 +21,12 @@ QString tomanText(qint64 amount);
 // their right. Text that does not start with a sign comes back as it is.
 QString signedNumberText(const QString& number);
 
+// A quantity of a material as a person writes it: "3.6", "2.25", "3", never an exponent. It is
+// rounded to a millionth of its unit, so the noise a sum or difference of stored doubles leaves (4.6
+// less 1 is held as 3.5999999999999996, 0.1 + 0.2 less 0.3 as 5.6e-17) does not show; no trailing
+// zeros, no grouping.
+QString quantityText(double quantity);
+
 // The Jalali date of the moment's own date, "1404/01/01"; the time of day is ignored. Empty for an
 // invalid date-time.
 QString jalaliDate(const QDateTime& moment);

@@ -47,6 +47,9 @@ public:
     qint64 addService(const SalonService& service);
     // Overwrites the service with the record's id; an unknown id changes nothing.
     void updateService(const SalonService& service);
+    // Sets only whether the service is offered; a service that already stands so is refused
+    // (AppError::state), nothing written. An unknown id changes nothing.
+    void setServiceActive(qint64 serviceId, bool active);
 
     // Every commercial package, active first, newest first.
     Rows packages();

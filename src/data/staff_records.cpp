@@ -54,6 +54,12 @@ qint64 StaffRoster::addStaff(const NewStaffMember& member) {
 
 void StaffRoster::setStaffActive(qint64 staffId, bool active) {
     database()->transaction([&](SqlExecutor& txn) {
+        // Read in the write, never taken from the screen: a choice made on a stale list refuses.
+        const QVariant held = txn.rawQueryValue(u"SELECT active=1 FROM staff WHERE id=?"_s, {staffId});
+        if (!held.isNull() && (held.toLongLong() == 1) == active) {
+            throw AppError::state(active ? u"این پرسنل در حال حاضر فعال است."_s
+                                         : u"این پرسنل در حال حاضر غیرفعال است."_s);
+        }
         if (!active) {
             // Today is still charged; a contract that has not begun yet ends at its own start.
             const QString tomorrow = isoLocalText(startOfLocalDay(Clock::now().date().addDays(1)));

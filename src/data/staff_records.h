@@ -93,7 +93,8 @@ public:
     // Staff rows, active first, then by name.
     Rows staff(bool activeOnly = false);
     qint64 addStaff(const NewStaffMember& member);
-    // Deactivating ends the contracts still running tomorrow.
+    // Deactivating ends the contracts still running tomorrow. A member who already stands so is
+    // refused (AppError::state), nothing written; an unknown id changes nothing.
     void setStaffActive(qint64 staffId, bool active);
     // One row per active service (columns: see StaffServiceCommissionColumn); commission_type and
     // commission_value are null without an override.

@@ -15,6 +15,8 @@ private slots:
     void tomanOfInteger();
     void tomanOfReal_data();
     void tomanOfReal();
+    void quantityText_data();
+    void quantityText();
     void jalaliDate_data();
     void jalaliDate();
     void jalaliMonthTitle_data();
@@ -65,6 +67,28 @@ void TestFormatters::tomanOfReal() {
     QFETCH(double, amount);
     QFETCH(QString, text);
     QCOMPARE(toman(amount), text);
+}
+
+void TestFormatters::quantityText_data() {
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a difference's noise") << 4.6 - 1 << u"3.6"_s;
+    QTest::newRow("a sum's noise") << 0.1 + 0.2 << u"0.3"_s;
+    QTest::newRow("quarters kept") << 2.25 << u"2.25"_s;
+    QTest::newRow("whole, no trailing zeros") << 3.0 << u"3"_s;
+    QTest::newRow("zero") << 0.0 << u"0"_s;
+    QTest::newRow("a remainder of nothing") << 0.1 + 0.2 - 0.3 << u"0"_s;
+    QTest::newRow("tiny negative remainder") << 0.3 - 0.1 - 0.2 << u"0"_s;
+    QTest::newRow("a millionth") << 0.000001 << u"0.000001"_s;
+    QTest::newRow("the largest stock, no exponent") << 1000000.0 << u"1000000"_s;
+    QTest::newRow("large with a fraction") << 999999.5 << u"999999.5"_s;
+    QTest::newRow("negative") << -1.5 << u"-1.5"_s;
+}
+
+void TestFormatters::quantityText() {
+    QFETCH(double, quantity);
+    QFETCH(QString, text);
+    QCOMPARE(::quantityText(quantity), text);
 }
 
 void TestFormatters::jalaliDate_data() {

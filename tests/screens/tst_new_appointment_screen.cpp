@@ -97,16 +97,16 @@ private:
         QTRY_VERIFY(!m_screen->isLoading());
     }
     // The form opened from the keyboard, by a button of the screen under it (as the appointments'
-    // "نوبت جدید"), in a window of the program's size.
-    void openFormFromAButton() {
+    // "نوبت جدید"), in the content column of a window of the program's size (or of one as wide as
+    // windowWidth: the side menu takes 224 from a wide window, 76 from a narrow one).
+    void openFormFromAButton(int windowWidth = 1180) {
         m_navigator = std::make_unique<Navigator>();
         auto* below = new QWidget;
         auto* opener = new QPushButton("نوبت جدید", below);
         opener->setObjectName("opener");
         (new QVBoxLayout(below))->addWidget(opener);
         m_navigator->replaceAll(below);
-        // The content column of a 1180 x 700 window.
-        m_navigator->resize(956, 700);
+        m_navigator->resize(windowWidth - (windowWidth >= 1000 ? 224 : 76), 700);
         m_navigator->show();
         QVERIFY(waitUntilActive(m_navigator.get()));
         moveKeyboardTo(opener);
@@ -552,6 +552,55 @@ private slots:
         // Back where the booking began, ready for the next one; never outside the screen meanwhile.
         QTRY_COMPARE(holder(), static_cast<QWidget*>(opener));
         QVERIFY(keyboardMarkShown(opener));
+    }
+
+    // A save pressed from the keyboard once its start has passed (the periodic check not yet run) is
+    // refused without drawing the starts anew: the keyboard waits for the save at its side, in the
+    // note, never on the back arrow, and the refusal under the save comes into view with it, in a
+    // narrow window too. From there the keyboard books another start.
+    void savePastItsStartKeepsTheKeyboard_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("1180 x 700") << 1180;
+        QTest::newRow("760 x 700") << 760;
+    }
+    void savePastItsStartKeepsTheKeyboard() {
+        QFETCH(int, windowWidth);
+        openFormFromAButton(windowWidth);
+        QWidget* window = m_navigator.get();
+        chooseCustomer("مریم");
+        chooseService("کوتاهی");
+        chooseStaff("نیلو");
+        waitForGrid();
+        const QPointer<StartTimeBox> passing = box("12:00");
+        clickOn(passing);
+        QTRY_COMPARE(keyboardHolder(window), m_screen->noteField());
+        Clock::setFixed(today("12:05"));
+        pressInWindow(window, Qt::Key_Tab);
+        QPushButton* save = m_screen->saveButton();
+        QCOMPARE(keyboardHolder(window), save);
+        pressInWindow(window, Qt::Key_Return);
+
+        QTRY_COMPARE(m_screen->errorText(),
+                     QString("ثبت نشد: Bad state: برای زمان گذشته نمیتوان نوبت جدید ثبت "
+                             "کرد؛ سوابق همان روز را مشاهده کنید."));
+        QCOMPARE(box("12:00"), passing.data());
+        QCOMPARE(passing->reasonText(), QString("زمان گذشته"));
+        QCOMPARE(buttonKeyboardWaitsFor(window), save);
+        QCOMPARE(keyboardHolder(window), m_screen->noteField());
+        auto* refusal = m_screen->findChild<QLabel*>("formError");
+        QTRY_VERIFY(refusal->isVisible() && inView(refusal) && inView(save));
+
+        pressInWindow(window, Qt::Key_Backtab);
+        auto* start = qobject_cast<StartTimeBox*>(keyboardHolder(window));
+        QVERIFY2(start, "the start times stand before the note");
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_COMPARE(m_screen->chosenStart(), std::optional<QDateTime>(start->start()));
+        QTRY_COMPARE(keyboardHolder(window), m_screen->noteField());
+        pressInWindow(window, Qt::Key_Tab);
+        QCOMPARE(keyboardHolder(window), save);
+        pressInWindow(window, Qt::Key_Return);
+        QTRY_VERIFY(m_result->has_value());
+        QCOMPARE(**m_result, QVariant(true));
     }
 
     // A booking whose answer was lost is kept by the outbox: the form says so in the outbox's own

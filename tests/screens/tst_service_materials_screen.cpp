@@ -71,17 +71,17 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("whole quantity")
             << 2.0 << 15000.0
-            << "مصرف هر خدمت: 2.0 گرم • برآورد مصرف بعدی: 30000 تومان • میانگین بهای واحد: 15000";
+            << "مصرف هر خدمت: 2 گرم • برآورد مصرف بعدی: 30000 تومان • میانگین بهای واحد: 15000";
         QTest::newRow("estimate rounded")
             << 0.333 << 100.0
             << "مصرف هر خدمت: 0.333 گرم • برآورد مصرف بعدی: 33 تومان • میانگین بهای واحد: 100";
         // A moving average of three purchases: whole toman, as the estimate.
         QTest::newRow("unit cost with a fraction")
             << 3.0 << 12333.333333333334
-            << "مصرف هر خدمت: 3.0 گرم • برآورد مصرف بعدی: 37000 تومان • میانگین بهای واحد: 12333";
+            << "مصرف هر خدمت: 3 گرم • برآورد مصرف بعدی: 37000 تومان • میانگین بهای واحد: 12333";
         QTest::newRow("unit cost rounds half away from zero")
             << 1.0 << 2500.5
-            << "مصرف هر خدمت: 1.0 گرم • برآورد مصرف بعدی: 2501 تومان • میانگین بهای واحد: 2501";
+            << "مصرف هر خدمت: 1 گرم • برآورد مصرف بعدی: 2501 تومان • میانگین بهای واحد: 2501";
         QTest::newRow("none") << 0.0 << 100.0 << "بدون مصرف خودکار";
     }
     void subtitles() {
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QString("رنگ"));
         QCOMPARE(dialog->findChild<QLabel*>("stockLine")->text(), QString("موجودی: 12.5 گرم"));
         auto* field = dialog->findChild<QLineEdit*>("quantityField");
-        QCOMPARE(field->text(), QString("2.0"));
+        QCOMPARE(field->text(), QString("2"));
         retype(field, typed);
         QVERIFY(clickButton(dialog, "ذخیره"));
         if (expectedSnack.isEmpty()) {
@@ -153,7 +153,7 @@ private slots:
         retype(dialog->findChild<QLineEdit*>("quantityField"), "3");
         QVERIFY(clickButton(dialog, "ذخیره"));
         QTRY_VERIFY(tiles(m_screen).value(0) &&
-                    tiles(m_screen)[0]->subtitle().startsWith("مصرف هر خدمت: 3.0 گرم"));
+                    tiles(m_screen)[0]->subtitle().startsWith("مصرف هر خدمت: 3 گرم"));
         QCOMPARE(stored(dye), QVariant(3.0));
         QVERIFY(m_shared->api().requests("/commands").isEmpty());
 

@@ -1,5 +1,7 @@
+#include <QAction>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -18,6 +20,8 @@
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/placeholder_view.h"
+#include "ui/snack_bar.h"
+#include "ui/tile_list.h"
 
 namespace {
 
@@ -304,7 +308,7 @@ private slots:
         openScreen();
         QTRY_COMPARE(tileTitles(m_screen), kSeeded);
 
-        QVERIFY(chooseMenuEntry(menuOf(m_screen, "کوتاهی مو"), "toggle"));
+        QVERIFY(chooseMenuEntry(menuOf(m_screen, "کوتاهی مو"), "deactivate"));
         QTRY_COMPARE(tileTitles(m_screen), (QStringList{"مانیکور", "کراتین", "کوتاهی مو"}));
         const SalonService withdrawn = *service("کوتاهی مو");
         QVERIFY(!withdrawn.active());
@@ -315,10 +319,32 @@ private slots:
         QCOMPARE(menuLabels(menu).value(1), QString("فعال کردن"));
 
         sync().stop();
-        QVERIFY(chooseMenuEntry(menu, "toggle"));
+        QVERIFY(chooseMenuEntry(menu, "activate"));
         QTRY_COMPARE(tileTitles(m_screen), kSeeded);
         QVERIFY(service("کوتاهی مو")->active());
         QVERIFY(sync().isRunRequested());
+    }
+
+    // A service's menu opened while the service is offered, then it is withdrawn elsewhere:
+    // "غیرفعال کردن" chosen on the stale list is refused with a sentence, asks for no sync, and the
+    // list shows the service as it stands; what else the service holds stays as stored.
+    void withdrawnElsewhereIsRefused() {
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), kSeeded);
+        auto* list = m_screen->findChild<TileListView*>();
+        QVERIFY(clickRowButton(list, 0));
+        QTRY_VERIFY(list->rowMenu()->isVisible());
+        QCOMPARE(list->rowMenu()->actions().constLast()->text(), QString("غیرفعال کردن"));
+
+        const qint64 id = *service("کوتاهی مو")->id();
+        Catalogue(db()).updateService(SalonService("کوتاهی مو", "مو", 400000, 45, false, id));
+        QVERIFY(chooseShownEntry(list->rowMenu(), "deactivate"));
+        QTRY_COMPARE(currentSnackBarText(m_screen), QString("این خدمت در حال حاضر غیرفعال است."));
+        QTRY_COMPARE(tileTitles(m_screen), (QStringList{"مانیکور", "کراتین", "کوتاهی مو"}));
+        QCOMPARE(menuLabels(menuOf(m_screen, "کوتاهی مو")).value(1), QString("فعال کردن"));
+        QVERIFY(!service("کوتاهی مو")->active());
+        QCOMPARE(service("کوتاهی مو")->price(), 400000);
+        QVERIFY(!sync().isRunRequested());
     }
 };
 

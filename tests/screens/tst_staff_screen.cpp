@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -379,7 +380,7 @@ private slots:
 
         if (asks) {
             // Cancelling keeps the member active.
-            QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
+            QVERIFY(chooseMenuEntry(menuOf("الهام"), "deactivate"));
             FormDialog* confirm = waitForDialog(m_screen);
             QVERIFY(confirm);
             QCOMPARE(confirm->windowTitle(), QString("غیرفعال کردن پرسنل"));
@@ -388,7 +389,7 @@ private slots:
             QVERIFY(databaseSettled());
             QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
         }
-        QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
+        QVERIFY(chooseMenuEntry(menuOf("الهام"), "deactivate"));
         if (asks) {
             FormDialog* confirm = waitForDialog(m_screen);
             QVERIFY(confirm);
@@ -402,11 +403,56 @@ private slots:
         }
 
         // Activation asks nothing and opens no contract.
-        QVERIFY(chooseMenuEntry(menuOf("الهام"), "toggle"));
+        QVERIFY(chooseMenuEntry(menuOf("الهام"), "activate"));
         QTRY_COMPARE(lastMenuLabel("الهام"), QString("غیرفعال کردن"));
         QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
         QVERIFY(!m_screen->findChild<FormDialog*>());
         QCOMPARE(contracts("الهام").size(), type == "percent" ? 0 : 1);
+    }
+
+    // A member's menu opened while the member is active, then another device deactivates the member:
+    // chosen before the list reads again, "غیرفعال کردن" asks as it said (a salaried member) and is
+    // refused with a sentence, the member staying inactive; once the list has read again, the open
+    // menu says "فعال کردن" and that is what its entry does.
+    void entryDoesWhatItSaid_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("chosen on the stale list: refused") << "percent" << false;
+        QTest::newRow("salaried, asked first, then refused") << "fixed" << false;
+        QTest::newRow("the list read again: the entry activates") << "percent" << true;
+    }
+    void entryDoesWhatItSaid() {
+        QFETCH(QString, type);
+        QFETCH(bool, readAgain);
+        useSharedAccount();
+        const qint64 id = addStaff("الهام", type, 20);
+        openScreen();
+        QTRY_COMPARE(tileTitles(m_screen), QStringList{"الهام"});
+        auto* list = m_screen->findChild<TileListView*>();
+        QVERIFY(clickRowButton(list, 0));
+        QTRY_VERIFY(list->rowMenu()->isVisible());
+        QCOMPARE(list->rowMenu()->actions().constLast()->text(), QString("غیرفعال کردن"));
+
+        StaffRoster(db()).setStaffActive(id, false);
+        if (readAgain) {
+            m_shared->publishRevision();
+            QTRY_VERIFY(list->rowMenu()->findChild<QAction*>("activate"));
+            QCOMPARE(list->rowMenu()->actions().constLast()->text(), QString("فعال کردن"));
+            QVERIFY(chooseShownEntry(list->rowMenu(), "activate"));
+            QTRY_COMPARE(lastMenuLabel("الهام"), QString("غیرفعال کردن"));
+            QCOMPARE(rowInt(staffRow("الهام"), u"active"), 1);
+            return;
+        }
+        QVERIFY(chooseShownEntry(list->rowMenu(), "deactivate"));
+        if (type != "percent") {
+            FormDialog* confirm = waitForDialog(m_screen);
+            QVERIFY(confirm);
+            QVERIFY(clickButton(confirm, "غیرفعال کردن"));
+        }
+        QTRY_COMPARE(currentSnackBarText(m_screen), QString("این پرسنل در حال حاضر غیرفعال است."));
+        // The list shows the member as it now stands.
+        QTRY_COMPARE(lastMenuLabel("الهام"), QString("فعال کردن"));
+        QCOMPARE(rowInt(staffRow("الهام"), u"active"), 0);
     }
 
     // The shared account edits a member's details and pay; its list follows the server's data.
@@ -456,7 +502,7 @@ private slots:
     }
 
     // A member's menu is open while another device's change reads the list again: it stays open on
-    // that member though another now stands before it, and "toggle" then changes that member; it
+    // that member though another now stands before it, and its entry then changes that member; it
     // closes once its member is gone.
     void menuStaysOnItsMemberThroughASharedChange_data() {
         QTest::addColumn<bool>("gone");
@@ -487,7 +533,7 @@ private slots:
         }
         QTRY_COMPARE(tileTitles(m_screen), (QStringList{"آوا", "بهار", "پریا"}));
         QVERIFY(list->rowMenu()->isVisible());
-        QVERIFY(chooseShownEntry(list->rowMenu(), "toggle"));
+        QVERIFY(chooseShownEntry(list->rowMenu(), "deactivate"));
         QTRY_COMPARE(rowInt(staffRow("پریا"), u"active"), 0);
         QCOMPARE(rowInt(staffRow("بهار"), u"active"), 1);
         QCOMPARE(rowInt(staffRow("آوا"), u"active"), 1);

@@ -149,14 +149,14 @@ private slots:
         QVERIFY(clickButton(dialog, "ذخیره"));
         QTRY_VERIFY(tileTitled(m_screen, "Color cream"));
         ListTile* tile = tileTitled(m_screen, "Color cream");
-        QCOMPARE(tile->subtitle(), QString("حداقل: 0.0 عدد\nمیانگین بهای واحد: 5,000 تومان"));
-        QCOMPARE(tile->findChild<PopupMenuButton*>("stockMenu")->text(), QString("10.0 عدد"));
+        QCOMPARE(tile->subtitle(), QString("حداقل: 0 عدد\nمیانگین بهای واحد: 5,000 تومان"));
+        QCOMPARE(tile->findChild<PopupMenuButton*>("stockMenu")->text(), QString("10 عدد"));
         QCOMPARE(stored("SELECT COUNT(*) FROM expenses").toInt(), 0);
 
         clickOn(tile);
         QTRY_COMPARE(topPageTitle(m_salon->navigator()), QString("گردش • Color cream"));
         auto* history = qobject_cast<InventoryHistoryScreen*>(m_salon->navigator()->currentPage());
-        QTRY_COMPARE(tileTitles(history), QStringList{"موجودی اولیه • 10.0 عدد"});
+        QTRY_COMPARE(tileTitles(history), QStringList{"موجودی اولیه • 10 عدد"});
         QCOMPARE(history->findChild<QLabel*>("moveWorth")->text(), QString("بهای کل\n50,000 تومان"));
         // The moves are a Tab stop, with its ring, after the page's back arrow.
         QWidget* window = m_salon->navigator();
@@ -215,12 +215,32 @@ private slots:
         StockMoveDialog* dialog = openMove("Gel", "in");
         QVERIFY(dialog);
         fillAndAccept(dialog, {{"moveQuantity", "2"}, {"unitPrice", "10000"}});
-        QTRY_COMPARE(material("Gel"), QString("2.0 گرم | حداقل: 0.0 گرم\nمیانگین بهای واحد: 10,000 تومان"));
+        QTRY_COMPARE(material("Gel"), QString("2 گرم | حداقل: 0 گرم\nمیانگین بهای واحد: 10,000 تومان"));
         dialog = openMove("Gel", "in");
         QVERIFY(dialog);
         fillAndAccept(dialog, {{"moveQuantity", "۲٫۵"}, {"unitPrice", "19000"}});
         // (2 x 10,000 + 47,500) / 4.5
-        QTRY_COMPARE(material("Gel"), QString("4.5 گرم | حداقل: 0.0 گرم\nمیانگین بهای واحد: 15,000 تومان"));
+        QTRY_COMPARE(material("Gel"), QString("4.5 گرم | حداقل: 0 گرم\nمیانگین بهای واحد: 15,000 تومان"));
+    }
+
+    // A stock that a move left with a double's noise (4.6 less 1 is held as 3.5999999999999996) shows
+    // as a person writes it, on its card and in the next move's dialog.
+    void stockShowsAsWritten() {
+        addMaterial("Gel", 4.6, 10000);
+        openScreen();
+        StockMoveDialog* dialog = openMove("Gel", "out");
+        QVERIFY(dialog);
+        fillAndAccept(dialog, {{"moveQuantity", "1"}});
+        QTRY_VERIFY(material("Gel").startsWith("3.6 گرم | "));
+        QCOMPARE(stored("SELECT stock FROM inventory_items").toDouble(), 4.6 - 1);
+        dialog = openMove("Gel", "out");
+        QVERIFY(dialog);
+        QStringList lines;
+        for (const QLabel* line : dialog->findChildren<QLabel*>()) {
+            lines << line->text().remove(QChar(0x200F));  // the mark of a Latin-led line
+        }
+        QVERIFY2(lines.contains("Gel • موجودی فعلی: 3.6 گرم"), qPrintable(lines.join(" | ")));
+        dialog->reject();
     }
 
     void refusedMoves_data() {
@@ -404,14 +424,14 @@ private slots:
         retype(dialog->findChild<QLineEdit*>("unitPrice"), "20000");
         QCOMPARE(dialog->totalText(), QString("مبلغ کل خرید: 60,000 تومان"));
         fillAndAccept(dialog, {{"paidNow", "0"}, {"supplier", " Pars "}});
-        QTRY_VERIFY(material("Gel").startsWith("3.0 گرم | "));
+        QTRY_VERIFY(material("Gel").startsWith("3 گرم | "));
 
         m_screen->findChild<QPushButton*>("purchasesButton")->click();
         QTRY_VERIFY(qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage()));
         auto* purchases = qobject_cast<InventoryPurchasesScreen*>(m_salon->navigator()->currentPage());
         QTRY_COMPARE(supplierDebt(purchases), QString("بدهی فعلی خرید مواد: 60,000 تومان"));
         QTRY_COMPARE(purchaseLines(purchases),
-                     (QStringList{"Gel • 3.0 گرم", "1403/12/20 • فروشنده: Pars",
+                     (QStringList{"Gel • 3 گرم", "1403/12/20 • فروشنده: Pars",
                                   "مبلغ خرید: 60,000 تومان • پرداخت: 0 تومان", "مانده: 60,000 تومان"}));
         const auto pay = [&](const QString& amount) {
             purchases->findChild<QPushButton*>("payPurchaseButton")->click();

@@ -1310,7 +1310,7 @@ int main(int argc, char** argv) {
             auto* rows = staffList->findChild<TileListView*>();
             rows->openMenu(fixed);
             settle([&] { return rows->rowMenu()->isVisible(); });
-            rows->rowMenu()->findChild<QAction*>(QStringLiteral("toggle"))->trigger();
+            rows->rowMenu()->findChild<QAction*>(QStringLiteral("deactivate"))->trigger();
             FormDialog* confirm = nullptr;
             settle([&] { return (confirm = staffList->findChild<FormDialog*>()) && confirm->isVisible(); });
             if (confirm) {

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/number_display.h"
+#include "core/formatters.h"
 #include "core/rounding.h"
 #include "data/app_database.h"
 #include "data/inventory_accounting.h"
@@ -24,11 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A quantity as a real number: a whole one keeps its ".0".
-QString realText(double value) {
-    return numberAsHeld(QVariant(value));
-}
 
 std::optional<double> quantityOf(const Row& material) {
     const QVariant quantity = material.value(ServiceMaterialColumn::quantity);
@@ -71,7 +66,7 @@ QString ServiceMaterialsScreen::materialSubtitle(const Row& material) {
     // A moving average of purchases holds a fraction: the unit cost shows in whole toman.
     const double buyPrice = rowReal(material, ServiceMaterialColumn::buyPrice);
     const QString unitCost = QString::number(roundHalfAwayFromZero(buyPrice));
-    return u"مصرف هر خدمت: "_s + realText(*quantity) + u" "_s +
+    return u"مصرف هر خدمت: "_s + quantityText(*quantity) + u" "_s +
            rowText(material, ServiceMaterialColumn::unit) + u" • برآورد مصرف بعدی: "_s +
            QString::number(roundHalfAwayFromZero(buyPrice * *quantity)) + u" تومان • میانگین بهای واحد: "_s +
            unitCost;
@@ -161,12 +156,13 @@ MaterialQuantityDialog::MaterialQuantityDialog(const Row& material, QWidget* par
     setObjectName(u"materialQuantityDialog"_s);
     const QString unit = rowText(material, ServiceMaterialColumn::unit);
     auto* stock = new QLabel(
-        u"موجودی: "_s + realText(rowReal(material, ServiceMaterialColumn::stock)) + u" "_s + unit, this);
+        u"موجودی: "_s + ::quantityText(rowReal(material, ServiceMaterialColumn::stock)) + u" "_s + unit,
+        this);
     stock->setObjectName(u"stockLine"_s);
     stock->setTextFormat(Qt::PlainText);
     body()->addWidget(stock);
     const std::optional<double> quantity = quantityOf(material);
-    m_quantity = new QLineEdit(quantity ? realText(*quantity) : u"0"_s, this);
+    m_quantity = new QLineEdit(quantity ? ::quantityText(*quantity) : u"0"_s, this);
     m_quantity->setObjectName(u"quantityField"_s);
     markNumberField(m_quantity);
     addField(u"مصرف برای هر بار انجام خدمت ("_s + unit + u")"_s, m_quantity);

@@ -1,5 +1,6 @@
 #include "screens/catalogue/services_screen.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -9,11 +10,13 @@
 #include "screens/catalogue/service_materials_screen.h"
 #include "services/automatic_booking_sync_service.h"
 #include "ui/app_bar.h"
+#include "ui/dialog_write.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
 #include "ui/navigator.h"
 #include "ui/screen_tasks.h"
 #include "ui/shared_refresh.h"
+#include "ui/snack_bar.h"
 #include "ui/tile_list.h"
 
 using namespace Qt::StringLiterals;
@@ -59,8 +62,11 @@ void ServicesScreen::showServices(const QList<SalonService>& services) {
         rows.append({.title = service.title(),
                      .subtitle = service.category() + u" • "_s + QString::number(service.durationMinutes()) +
                                  u" دقیقه"_s,
+                     // Each entry says what it sets: an open menu shows its row as read again,
+                     // and the entry chosen does what it read then.
                      .menu = {{u"materials"_s, u"مواد مصرفی خدمت (اختیاری)"_s},
-                              {u"toggle"_s, service.active() ? u"غیرفعال کردن"_s : u"فعال کردن"_s}},
+                              service.active() ? TileMenuEntry{u"deactivate"_s, u"غیرفعال کردن"_s}
+                                               : TileMenuEntry{u"activate"_s, u"فعال کردن"_s}},
                      .key = QString::number(service.id().value_or(0))});
     }
     m_list->setRows(std::move(rows), emptySentence());
@@ -69,8 +75,8 @@ void ServicesScreen::showServices(const QList<SalonService>& services) {
 void ServicesScreen::choose(const SalonService& service, const QString& value) {
     if (value == u"materials"_s) {
         startTask(this, openMaterials(service));
-    } else {
-        startTask(this, toggle(service));
+    } else if (value == u"activate"_s || value == u"deactivate"_s) {
+        startTask(this, setActive(service.id().value_or(0), value == u"activate"_s));
     }
 }
 
@@ -115,10 +121,20 @@ QCoro::Task<> ServicesScreen::edit(SalonService service) {
     co_await std::move(written);
 }
 
-QCoro::Task<> ServicesScreen::toggle(SalonService service) {
-    return write(SalonService(service.title(), service.category(), service.price(), service.durationMinutes(),
-                              !service.active(), service.id()),
-                 false);
+QCoro::Task<> ServicesScreen::setActive(qint64 serviceId, bool active) {
+    QPointer<ServicesScreen> self(this);
+    QCoro::Task<std::optional<QString>> written = writeThenReload(
+        this, [serviceId, active](AppDatabase& db) { Catalogue(db).setServiceActive(serviceId, active); },
+        [this] { startTask(this, reload()); });
+    const std::optional<QString> failure = co_await std::move(written);
+    if (!failure) {
+        AutomaticBookingSyncService::instance().requestSoon();
+    } else if (self && failure->startsWith(AppError::prefix(AppError::Kind::State))) {
+        // The store's refusal (the service already stands so) says why, and the list shows how the
+        // service stands; any other failure shows no message, the list as it was.
+        showSnackBar(this, withoutStatePrefix(*failure));
+        startTask(this, reload());
+    }
 }
 
 QCoro::Task<> ServicesScreen::openMaterials(SalonService service) {

@@ -26,7 +26,8 @@ private:
     void choose(const SalonService& service, const QString& value);
     QCoro::Task<> add();
     QCoro::Task<> edit(SalonService service);
-    QCoro::Task<> toggle(SalonService service);
+    // Sets the service offered or not, as the entry chosen said.
+    QCoro::Task<> setActive(qint64 serviceId, bool active);
     QCoro::Task<> openMaterials(SalonService service);
     // Adds or overwrites the service, then asks for a sync and reloads; a failed write does neither.
     QCoro::Task<> write(SalonService service, bool added);

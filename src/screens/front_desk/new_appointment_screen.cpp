@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "core/clock.h"
@@ -144,10 +145,6 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     m_noFreeTime = noteLabel(noFreeTimeSentence(), m_formPage);
     m_noFreeTime->setObjectName(u"noFreeTime"_s);
     form->addWidget(m_noFreeTime);
-    m_errorLabel = new MessageLabel(m_formPage);
-    m_errorLabel->setProperty("role", u"error"_s);
-    m_errorLabel->setObjectName(u"formError"_s);
-    form->addWidget(m_errorLabel);
     m_missingLists = noteLabel(missingListsSentence(), m_formPage);
     m_missingLists->setObjectName(u"missingLists"_s);
     form->addWidget(m_missingLists);
@@ -159,6 +156,11 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     m_save = new QPushButton(m_formPage);
     m_save->setObjectName(u"saveAppointmentButton"_s);
     form->addWidget(m_save);
+    // Under the save: a refused save's answer comes into view with it.
+    m_errorLabel = new MessageLabel(m_formPage);
+    m_errorLabel->setProperty("role", u"error"_s);
+    m_errorLabel->setObjectName(u"formError"_s);
+    form->addWidget(m_errorLabel);
     form->addStretch();
     m_pages->addWidget(scroll);
 
@@ -301,12 +303,17 @@ bool NewAppointmentScreen::readyForSlots() const {
     return !isPastBookingDay(m_date.startOfDay()) && m_customer && m_service && m_staffId;
 }
 
-QCoro::Task<> NewAppointmentScreen::refreshSlots() {
+QCoro::Task<> NewAppointmentScreen::refreshSlots(bool keepShown) {
     m_chosenStart.reset();
-    m_slots.clear();
     m_error.clear();
-    m_slotsLoading = readyForSlots();
-    if (!m_slotsLoading) {
+    const bool ready = readyForSlots();
+    // Read again after a refused save, the starts shown stay meanwhile (the form takes no clicks
+    // while it saves): the same starts keep their boxes, and the page its place.
+    if (!keepShown || !ready) {
+        m_slots.clear();
+        m_slotsLoading = ready;
+    }
+    if (!ready) {
         // A request still under way is no longer the latest.
         m_slotsRequest->invalidate();
         render();
@@ -370,7 +377,7 @@ QCoro::Task<> NewAppointmentScreen::save() {
         co_return;
     }
     // The grid is read again first, so the refusal shows over the grid as it now stands.
-    QCoro::Task<> refreshing = refreshSlots();
+    QCoro::Task<> refreshing = refreshSlots(true);
     co_await std::move(refreshing);
     if (self) {
         m_saving = false;
@@ -408,8 +415,14 @@ void NewAppointmentScreen::render() {
         m_serviceBox->setCurrentIndex(serviceIndex);
         m_staffBox->setCurrentIndex(m_staffId ? m_staffBox->findData(*m_staffId) : -1);
     }
-    m_serviceBox->setEnabled(m_customer.has_value());
-    m_staffBox->setEnabled(m_service.has_value());
+    // While saving the form takes no clicks and no typing. The note only stops taking typing: the
+    // keyboard waits there for the save at work, at its side (not on the page's back arrow).
+    m_serviceBox->setEnabled(m_customer.has_value() && !m_saving);
+    m_staffBox->setEnabled(m_service.has_value() && !m_saving);
+    for (QWidget* part : std::initializer_list<QWidget*>{m_customerTile, m_dateTile, m_boxes}) {
+        part->setEnabled(!m_saving);
+    }
+    m_note->setReadOnly(m_saving);
     // An empty drop-down says what it waits for.
     m_serviceBox->setPlaceholderText(m_customer ? u"خدمت را انتخاب کنید"_s : u"ابتدا مشتری را انتخاب کنید"_s);
     m_staffBox->setPlaceholderText(m_service ? u"پرسنل را انتخاب کنید"_s : u"ابتدا خدمت را انتخاب کنید"_s);
@@ -420,8 +433,6 @@ void NewAppointmentScreen::render() {
     m_missingLists->setVisible(!m_hasCustomers || m_services.isEmpty() || m_staff.isEmpty());
     m_save->setText(m_saving ? u"در حال ثبت…"_s : u"ثبت نوبت"_s);
     m_save->setEnabled(m_chosenStart && *m_chosenStart > Clock::now() && !m_saving && !m_slotsLoading);
-    // While saving the form takes no clicks and no typing.
-    m_formPage->setEnabled(!m_saving);
     // Shown once filled in: a part shown inside a form already on screen lays the whole window out
     // at once.
     m_pages->setCurrentWidget(m_pages->widget(2));

@@ -64,7 +64,8 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> chooseCustomer();
     QCoro::Task<> pickDate();
-    QCoro::Task<> refreshSlots();
+    // Reads the grid again, the start cleared; keepShown leaves the starts shown until it comes.
+    QCoro::Task<> refreshSlots(bool keepShown = false);
     QCoro::Task<> save();
     void chooseService(int index);
     void chooseStaff(int index);

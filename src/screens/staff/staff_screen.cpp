@@ -14,6 +14,7 @@
 #include "screens/staff/staff_performance_screen.h"
 #include "services/mode_context.h"
 #include "ui/app_bar.h"
+#include "ui/dialog_write.h"
 #include "ui/dialogs.h"
 #include "ui/floating_action_button.h"
 #include "ui/latest_request.h"
@@ -94,8 +95,11 @@ void StaffScreen::showStaff(const Rows& staff) {
         if (rowText(member, StaffColumn::workType) == WorkType::percent) {
             menu.append({u"commission"_s, u"پورسانت اختصاصی خدمات"_s});
         }
-        menu.append(
-            {u"toggle"_s, rowInt(member, StaffColumn::active) == 1 ? u"غیرفعال کردن"_s : u"فعال کردن"_s});
+        // Each entry says what it sets: an open menu shows its row as read again, and the entry
+        // chosen does what it read then.
+        menu.append(rowInt(member, StaffColumn::active) == 1
+                        ? TileMenuEntry{u"deactivate"_s, u"غیرفعال کردن"_s}
+                        : TileMenuEntry{u"activate"_s, u"فعال کردن"_s});
         rows.append({.title = rowText(member, StaffColumn::name),
                      .subtitle = payModelText(member),
                      .avatar = AppIconName::Badge,
@@ -117,8 +121,8 @@ void StaffScreen::choose(const Row& member, const QString& value) {
         startTask(this, openAccount(member));
     } else if (value == u"commission"_s) {
         startTask(this, openCommission(member));
-    } else {
-        startTask(this, toggle(member));
+    } else if (value == u"activate"_s || value == u"deactivate"_s) {
+        startTask(this, setActive(member, value == u"activate"_s));
     }
 }
 
@@ -156,10 +160,9 @@ QCoro::Task<> StaffScreen::edit(Row staff) {
     }
 }
 
-QCoro::Task<> StaffScreen::toggle(Row staff) {
+QCoro::Task<> StaffScreen::setActive(Row staff, bool active) {
     QPointer<StaffScreen> self(this);
-    const bool active = rowInt(staff, StaffColumn::active) == 1;
-    if (active && rowText(staff, StaffColumn::workType) != WorkType::percent) {
+    if (!active && rowText(staff, StaffColumn::workType) != WorkType::percent) {
         const QString title = u"غیرفعال کردن پرسنل"_s;
         const QString text =
             u"قرارداد ماهانه تا پایان امروز محاسبه میشود و مانده قبلی باقی میماند. برای فعالسازی مجدد باید قرارداد جدید ثبت کنید."_s;
@@ -171,11 +174,16 @@ QCoro::Task<> StaffScreen::toggle(Row staff) {
         }
     }
     const qint64 id = rowInt(staff, StaffColumn::id);
-    // A failed change shows no message; the list stays as it was.
     QCoro::Task<std::optional<QString>> written = writeThenReload(
-        this, [id, active](AppDatabase& db) { StaffRoster(db).setStaffActive(id, !active); },
+        this, [id, active](AppDatabase& db) { StaffRoster(db).setStaffActive(id, active); },
         [this] { startTask(this, reload()); });
-    co_await std::move(written);
+    const std::optional<QString> failure = co_await std::move(written);
+    // The store's refusal (the member already stands so) says why, and the list shows how the member
+    // stands; any other failure shows no message, the list as it was.
+    if (failure && self && failure->startsWith(AppError::prefix(AppError::Kind::State))) {
+        showSnackBar(this, withoutStatePrefix(*failure));
+        startTask(this, reload());
+    }
 }
 
 QCoro::Task<> StaffScreen::openAccount(Row staff) {

@@ -31,7 +31,8 @@ private:
     QCoro::Task<> add();
     // Shared-account mode only.
     QCoro::Task<> edit(Row staff);
-    QCoro::Task<> toggle(Row staff);
+    // Sets the member active or not, as the entry chosen said.
+    QCoro::Task<> setActive(Row staff, bool active);
     QCoro::Task<> openAccount(Row staff);
     QCoro::Task<> openCommission(Row staff);
 

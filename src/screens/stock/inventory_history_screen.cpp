@@ -71,7 +71,7 @@ QWidget* InventoryHistoryScreen::moveTile(const Row& move) const {
     tile->setLeading(
         new Avatar(type == InventoryMoveType::out ? AppIconName::MinusCircle : AppIconName::PlusCircle));
     tile->setTitle(reasonLabel(rowText(move, InventoryMoveColumn::reason), type) + u" • "_s +
-                   rowText(move, InventoryMoveColumn::quantity) + u" "_s + m_unit);
+                   quantityText(rowReal(move, InventoryMoveColumn::quantity)) + u" "_s + m_unit);
     tile->setSubtitle(storedJalaliDate(rowText(move, InventoryMoveColumn::movedAt)) + u" • "_s +
                       rowText(move, InventoryMoveColumn::note));
     QLabel* worth = textLine(u"بهای کل\n"_s + toman(rowReal(move, InventoryMoveColumn::unitCost) *

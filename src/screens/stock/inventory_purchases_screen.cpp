@@ -117,7 +117,7 @@ QWidget* InventoryPurchasesScreen::purchaseCard(const Row& purchase) {
     markListEntry(card);
     QStringList lines = {
         rowText(purchase, InventoryPurchaseColumn::title) + u" • "_s +
-            rowText(purchase, InventoryPurchaseColumn::quantity) + u" "_s +
+            quantityText(rowReal(purchase, InventoryPurchaseColumn::quantity)) + u" "_s +
             rowText(purchase, InventoryPurchaseColumn::unit),
         storedJalaliDate(rowText(purchase, InventoryPurchaseColumn::boughtAt)) + u" • فروشنده: "_s +
             rowText(purchase, InventoryPurchaseColumn::supplier),

@@ -76,12 +76,13 @@ QWidget* InventoryScreen::materialTile(const Row& material) {
     tile->setLeading(new Avatar(low ? AppIconName::Warning : AppIconName::Inventory));
     tile->setTitle(rowText(material, InventoryItemColumn::title));
     tile->setSubtitle((low ? u"موجودی کم • "_s : QString()) + u"حداقل: "_s +
-                      rowText(material, InventoryItemColumn::minStock) + u" "_s + unit + u"\n"_s +
-                      u"میانگین بهای واحد: "_s + toman(rowReal(material, InventoryItemColumn::buyPrice)));
+                      quantityText(rowReal(material, InventoryItemColumn::minStock)) + u" "_s + unit +
+                      u"\n"_s + u"میانگین بهای واحد: "_s +
+                      toman(rowReal(material, InventoryItemColumn::buyPrice)));
     auto* menu = new PopupMenuButton(tile);
     menu->setObjectName(u"stockMenu"_s);
     menu->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    menu->setText(rowText(material, InventoryItemColumn::stock) + u" "_s + unit);
+    menu->setText(quantityText(rowReal(material, InventoryItemColumn::stock)) + u" "_s + unit);
     menu->addEntry(InventoryMoveType::in, u"خرید / ورود"_s);
     menu->addEntry(InventoryMoveType::out, u"مصرف / خروج"_s);
     menu->addEntry(u"history"_s, u"گردش موجودی"_s);

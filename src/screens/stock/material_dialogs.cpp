@@ -89,7 +89,7 @@ StockMoveDialog::StockMoveDialog(const Row& material, const QString& type, QWidg
     setObjectName(u"stockMoveDialog"_s);
     const QString unit = rowText(material, InventoryItemColumn::unit);
     body()->addWidget(note(rowText(material, InventoryItemColumn::title) + u" • موجودی فعلی: "_s +
-                               rowText(material, InventoryItemColumn::stock) + u" "_s + unit,
+                               quantityText(rowReal(material, InventoryItemColumn::stock)) + u" "_s + unit,
                            this, {}));
     m_quantity = numberField({}, u"moveQuantity"_s, this);
     addField(u"مقدار ("_s + unit + u")"_s, m_quantity);
