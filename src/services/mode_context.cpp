@@ -41,9 +41,10 @@ public:
     explicit OutboxServer(ModeContext& context) : m_context(context) {}
 
     // Each holds what it uses till its answer, though the session be swapped meanwhile.
-    Json sendCommand(const QString& operation, const Json& data) override {
+    Json sendCommand(const QString& operation, const Json& data,
+                     const std::function<void()>& check) override {
         const std::shared_ptr<SharedCommands> commands = m_context.heldSharedCommands();
-        return commands->send(operation, data).result();
+        return commands->send(operation, data, std::nullopt, check).result();
     }
     Json post(const QString& path, const Json& body) override {
         const std::shared_ptr<WebSession> session = m_context.heldWebSession();

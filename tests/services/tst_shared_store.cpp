@@ -16,7 +16,9 @@
 #include "data/staff_records.h"
 #include "platform/native_channel.h"
 #include "services/mode_context.h"
+#include "services/shared/remote_database_factory.h"
 #include "services/shared/web_session.h"
+#include "support/money_fixture.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
 
@@ -31,6 +33,22 @@ const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0));
 Json withoutPaidAt(Json data) {
     data.erase("paid_at");
     return data;
+}
+
+// The statements sent to the server's database that write, as sent.
+QStringList writesSent(FakeSharedAccountApi& api) {
+    QStringList writes;
+    for (const FakeRequest& request : api.requests("/database")) {
+        const Json arguments =
+            RemoteDatabaseFactory::decode(request.json->value("arguments", Json::object()));
+        const QString sql = toQString(arguments.value("sql", "")).trimmed();
+        for (const char* verb : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+            if (sql.startsWith(QLatin1String(verb), Qt::CaseInsensitive)) {
+                writes << sql;
+            }
+        }
+    }
+    return writes;
 }
 
 }  // namespace
@@ -73,20 +91,20 @@ private slots:
                        .dump());
         QTest::newRow("debt payment") << Write([](AppDatabase& db) {
             PaymentLedger(db).payDebtItem(DebtPayment{.amount = 50000,
-                                                      .appointmentId = 7,
-                                                      .customerId = 4,
+                                                      .appointmentId = 1,
+                                                      .customerId = 1,
                                                       .method = "card",
                                                       .sourceType = "service",
-                                                      .sourceId = 7});
+                                                      .sourceId = 1});
             return qint64(0);
         }) << "payment.add"
-                                      << QByteArray::fromStdString(Json({{"customer_id", 4},
-                                                                         {"appointment_id", 7},
+                                      << QByteArray::fromStdString(Json({{"customer_id", 1},
+                                                                         {"appointment_id", 1},
                                                                          {"amount", 50000},
                                                                          {"method", "card"},
                                                                          {"note", "تسویه بدهی خدمت"},
                                                                          {"source_type", "service"},
-                                                                         {"source_id", 7}})
+                                                                         {"source_id", 1}})
                                                                        .dump());
         QTest::newRow("package sale")
             << Write([](AppDatabase& db) {
@@ -113,6 +131,14 @@ private slots:
         QFETCH(QByteArray, data);
         const bool returnsId = operation != "payment.add";
         AppDatabase& store = m_rig->context.store();
+        {
+            // The debt the payment goes towards, on the server (ids 1): the store reads what it still owes.
+            const std::shared_ptr<SqlDatabase> database = store.database();
+            MoneySeed seed(*database);
+            seed.appointment(seed.customer("Sara"), seed.staff("Nazi"), "2026-02-01T10:00:00.000", "done",
+                             100000);
+        }
+        m_rig->account.api.web().clearRequests();
 
         const qint64 first = write(store);
         QCOMPARE(first, returnsId ? 1 : 0);
@@ -125,7 +151,7 @@ private slots:
             QCOMPARE(isoLocalText(parseIsoDateTime(paidAt)), paidAt);
         }
         // Nothing was written by the store itself.
-        QVERIFY(m_rig->account.api.requests("/database").isEmpty());
+        QCOMPARE(writesSent(m_rig->account.api), QStringList());
 
         m_rig->account.api.dropNextCommandAnswer();
         QVERIFY_THROWS_EXCEPTION(AppError, write(store));
@@ -239,11 +265,19 @@ private slots:
             << std::function<void(AppDatabase&)>(
                    [](AppDatabase& db) { AppointmentBook(db).addReminder(77, kStart); })
             << "Bad state: نوبت پیدا نشد.";
+        QTest::newRow("payment above what a debt owes")
+            << std::function<void(AppDatabase&)>([](AppDatabase& db) {
+                   PaymentLedger(db).payDebtItem(
+                       DebtPayment{.amount = 50000, .appointmentId = 77, .customerId = 4, .sourceId = 77});
+               })
+            << "Bad state: مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید.";
     }
 
     void refusalsAreTheLocalOnes() {
         QFETCH(std::function<void(AppDatabase&)>, write);
         QFETCH(QString, error);
+        QVERIFY(CustomerStore(m_rig->context.store()).customers().isEmpty());  // opened: its own writes done
+        m_rig->account.api.web().clearRequests();
         QString got;
         try {
             write(m_rig->context.store());
@@ -252,11 +286,7 @@ private slots:
         }
         QCOMPARE(got, error);
         QVERIFY(m_rig->account.api.appliedCommands().isEmpty());
-        for (const FakeRequest& request : m_rig->account.api.requests("/database")) {
-            const QString sql = toQString(request.json->value("sql", std::string()));
-            QVERIFY2(!sql.startsWith("INSERT", Qt::CaseInsensitive) || sql.contains("sqlite_master"),
-                     qPrintable(sql));
-        }
+        QCOMPARE(writesSent(m_rig->account.api), QStringList());
     }
 
     // The session is swapped while a write waits for the server's answer: the write ends with its
@@ -266,8 +296,13 @@ private slots:
         QTest::addColumn<std::function<QString(AppDatabase&)>>("write");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("command") << "/commands" << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
-            PaymentLedger(db).payDebtItem(DebtPayment{
-                .amount = 50000, .customerId = 4, .method = "cash", .sourceType = "service", .sourceId = 7});
+            const std::shared_ptr<SqlDatabase> database = db.database();
+            MoneySeed seed(*database);
+            const qint64 sara = seed.customer("Sara");
+            const qint64 visit =
+                seed.appointment(sara, seed.staff("Nazi"), "2026-02-01T10:00:00.000", "done", 50000);
+            PaymentLedger(db).payDebtItem(
+                DebtPayment{.amount = 50000, .appointmentId = visit, .customerId = sara, .sourceId = visit});
             return u"paid"_s;
         }) << "paid";
         QTest::newRow("request") << "/booking/snapshot"
