@@ -77,10 +77,6 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
     }
 }
 
-WebSession& ModeContext::webSession() {
-    return *heldWebSession();
-}
-
 std::shared_ptr<WebSession> ModeContext::heldWebSession() {
     std::lock_guard lock(m_lazyMutex);
     if (!m_webSession) {
@@ -99,10 +95,6 @@ void ModeContext::setWebSession(std::unique_ptr<WebSession> session) {
     }
     // Freed here, outside the lock, where no work holds them any more; else by the last work that
     // does, as it ends.
-}
-
-SharedCommands& ModeContext::sharedCommands() {
-    return *heldSharedCommands();
 }
 
 std::shared_ptr<SharedCommands> ModeContext::heldSharedCommands() {

@@ -1,3 +1,5 @@
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtConcurrent>
 #include <QtTest>
 #include <functional>
@@ -15,12 +17,14 @@
 #include "data/sql/sql_database.h"
 #include "data/staff_records.h"
 #include "platform/native_channel.h"
+#include "screens/customers/shared_customer_editor.h"
 #include "services/mode_context.h"
 #include "services/shared/remote_database_factory.h"
 #include "services/shared/web_session.h"
 #include "support/money_fixture.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
+#include "support/test_waits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +33,7 @@ namespace {
 using Write = std::function<qint64(AppDatabase&)>;
 
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0));
+const std::string kEpoch(32, 'e');
 
 Json withoutPaidAt(Json data) {
     data.erase("paid_at");
@@ -51,6 +56,44 @@ QStringList writesSent(FakeSharedAccountApi& api) {
     return writes;
 }
 
+// Work a swap of the session comes in the middle of: begun before the swap, the call it returns ends
+// it afterwards and gives its outcome (an empty call: it could not begin).
+using Finish = std::function<QString()>;
+using Begin = std::function<Finish(SharedModeRig&)>;
+
+// A write of the store on a pool thread, ended by its answer.
+Begin onPool(std::function<QString(AppDatabase&)> write) {
+    return [write](SharedModeRig& rig) -> Finish {
+        AppDatabase& store = rig.context.store();
+        QFuture<QString> writing = QtConcurrent::run([&store, write] { return write(store); });
+        return [writing] {
+            return QTest::qWaitFor([&] { return writing.isFinished(); }, kWaitMs) ? writing.result()
+                                                                                  : u"unanswered"_s;
+        };
+    };
+}
+
+// The shared customer editor, open on its record; its save of a new name ends it: the name saved, or
+// the editor's message.
+Finish openCustomerEditor(SharedModeRig& rig) {
+    rig.account.api.answerPost(
+        "/commands/customer",
+        Json{{"result", {{"record", {{"id", 5}, {"name", "Sara"}}}, {"etag", "etag-1"}, {"epoch", kEpoch}}}});
+    auto editor = std::make_shared<SharedCustomerEditor>(5, nullptr);
+    auto* name = editor->findChild<QLineEdit*>("customerName");
+    if (!QTest::qWaitFor([&] { return name->isEnabled(); }, kWaitMs)) {
+        return {};
+    }
+    name->setText("Sara Ahmadi");
+    return [editor] {
+        editor->findChild<QPushButton*>("saveButton")->click();
+        if (!QTest::qWaitFor([&] { return !editor->isBusy(); }, kWaitMs)) {
+            return u"still saving"_s;
+        }
+        return editor->savedCustomer() ? editor->savedCustomer()->name() : editor->message();
+    };
+}
+
 }  // namespace
 
 // The writes the server checks and applies go through the outbox as one command each; the rest of
@@ -61,8 +104,7 @@ class SharedStoreTest : public QObject {
 private slots:
     void init() {
         m_rig = std::make_unique<SharedModeRig>();
-        m_rig->signIn(
-            Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", std::string(32, 'e')}});
+        m_rig->signIn(Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", kEpoch}});
     }
     void cleanup() { m_rig.reset(); }
 
@@ -289,13 +331,16 @@ private slots:
         QCOMPARE(writesSent(m_rig->account.api), QStringList());
     }
 
-    // The session is swapped while a write waits for the server's answer: the write ends with its
-    // answer, through the session and outbox it began with, and the swap waits for none of it.
+    // The session is swapped while work that uses it is under way: a write waiting for the server's
+    // answer, or a customer editor open before it saves. The work ends through the session and outbox
+    // it began with (the editor's save goes where its record came from), and the swap waits for none
+    // of it.
     void swapOfTheSessionFreesNothingAWriteUses_data() {
-        QTest::addColumn<QString>("apiPath");
-        QTest::addColumn<std::function<QString(AppDatabase&)>>("write");
+        QTest::addColumn<QString>("held");  // the request waiting while the swap comes; empty: none
+        QTest::addColumn<Begin>("begin");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("command") << "/commands" << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("command") << "/commands" << onPool([](AppDatabase& db) {
             const std::shared_ptr<SqlDatabase> database = db.database();
             MoneySeed seed(*database);
             const qint64 sara = seed.customer("Sara");
@@ -304,38 +349,43 @@ private slots:
             PaymentLedger(db).payDebtItem(
                 DebtPayment{.amount = 50000, .appointmentId = visit, .customerId = sara, .sourceId = visit});
             return u"paid"_s;
-        }) << "paid";
-        QTest::newRow("request") << "/booking/snapshot"
-                                 << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
-                                        return toQString(BookingImport(db).onlineBookingSnapshot().dump());
-                                    })
-                                 << R"({"staff":[]})";
-        QTest::newRow("statement") << "/database"
-                                   << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
-                                          return QString::number(CustomerStore(db).addCustomer(
-                                              Customer("Held", "09121110000", "")));
-                                      })
-                                   << "1";
+        }) << "paid" << QStringList{"payment.add"};
+        QTest::newRow("request") << "/booking/snapshot" << onPool([](AppDatabase& db) {
+            return toQString(BookingImport(db).onlineBookingSnapshot().dump());
+        }) << R"({"staff":[]})" << QStringList();
+        QTest::newRow("statement") << "/database" << onPool([](AppDatabase& db) {
+            return QString::number(CustomerStore(db).addCustomer(Customer("Held", "09121110000", "")));
+        }) << "1" << QStringList();
+        QTest::newRow("customer editor opened before")
+            << QString() << Begin(openCustomerEditor) << "Sara Ahmadi" << QStringList{"customer.update"};
     }
 
     void swapOfTheSessionFreesNothingAWriteUses() {
-        QFETCH(QString, apiPath);
-        QFETCH(std::function<QString(AppDatabase&)>, write);
+        QFETCH(QString, held);
+        QFETCH(Begin, begin);
         QFETCH(QString, outcome);
+        QFETCH(QStringList, commands);
         FakeSharedAccountApi& api = m_rig->account.api;
         api.answerPost("/booking/snapshot", Json{{"snapshot", {{"staff", Json::array()}}}});
-        AppDatabase& store = m_rig->context.store();
-        QVERIFY(CustomerStore(store).customers().isEmpty());  // the store is open
+        QVERIFY(CustomerStore(m_rig->context.store()).customers().isEmpty());  // the store is open
 
-        api.holdNext(apiPath);
-        QFuture<QString> writing = QtConcurrent::run([&store, write] { return write(store); });
-        QVERIFY(api.waitForHeld());
+        if (!held.isEmpty()) {
+            api.holdNext(held);
+        }
+        const Finish finish = begin(*m_rig);
+        QVERIFY(finish);
+        QVERIFY(held.isEmpty() || api.waitForHeld());
         m_rig->context.setWebSession(
             std::make_unique<WebSession>(api.origin(), QStringLiteral("cloud"), m_rig->account.channel));
-        api.releaseHeld();
-        QTRY_VERIFY(writing.isFinished());
-        QCOMPARE(writing.result(), outcome);
-        QCOMPARE(api.appliedCommands().size(), apiPath == "/commands" ? 1 : 0);
+        if (!held.isEmpty()) {
+            api.releaseHeld();
+        }
+        QCOMPARE(finish(), outcome);
+        QStringList applied;
+        for (const FakeSharedAccountApi::Applied& command : api.appliedCommands()) {
+            applied << command.operation;
+        }
+        QCOMPARE(applied, commands);
     }
 
 private:
