@@ -110,7 +110,7 @@ QCoro::Task<> VyrModeLauncher::choose(bool shared) {
             // for every connection once the sign-in gate has opened the account. It speaks through
             // the mode's web session, made here: a missing web origin is a failed choice, said
             // under the two buttons, not a page that cannot be left.
-            ModeContext::of(AppMode::SharedAccount).webSession();
+            ModeContext::of(AppMode::SharedAccount).heldWebSession();
         }
         if (self) {
             setMode(shared ? AppMode::SharedAccount : AppMode::Local, marked);

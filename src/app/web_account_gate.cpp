@@ -193,8 +193,8 @@ void WebAccountGate::showBookingNotice() {
     m_bannerBody->setMessage(notice ? notice->body : QString());
 }
 
-WebSession& WebAccountGate::session() const {
-    return m_context.webSession();
+std::shared_ptr<WebSession> WebAccountGate::session() const {
+    return m_context.heldWebSession();
 }
 
 void WebAccountGate::setPhase(Phase phase, const QString& message) {
@@ -230,7 +230,7 @@ void WebAccountGate::setMessage(const QString& message) {
     m_message = message;
     m_signIn->setMessage(message);
     m_errorText->setMessage(message.isEmpty() ? u"ارتباط برقرار نشد."_s : message);
-    m_errorSignOut->setVisible(isSignedIn(session().state()));
+    m_errorSignOut->setVisible(isSignedIn(session()->state()));
 }
 
 void WebAccountGate::setBusy(bool busy) {
@@ -243,11 +243,11 @@ QCoro::Task<> WebAccountGate::refresh() {
     setPhase(Phase::Loading);
     // The context outlives this page: the steps go on with it if the page goes meanwhile.
     ModeContext& context = m_context;
-    WebSession& web = session();
+    const std::shared_ptr<WebSession> web = session();
     std::optional<Phase> next;
     QString failure;
     try {
-        QFuture<Json> reading = web.refresh();
+        QFuture<Json> reading = web->refresh();
         const Json state = co_await std::move(reading);
         if (!isSignedIn(state)) {
             next = Phase::Login;
@@ -255,9 +255,10 @@ QCoro::Task<> WebAccountGate::refresh() {
             QFuture<void> opening = context.store().run([](AppDatabase& db) { db.database(); });
             co_await std::move(opening);
             // The command an earlier run left unconfirmed is settled before any screen shows data.
-            QFuture<void> flushing = context.sharedCommands().flush();
+            const std::shared_ptr<SharedCommands> commands = context.heldSharedCommands();
+            QFuture<void> flushing = commands->flush();
             co_await std::move(flushing);
-            QFuture<Json> rereading = web.refresh();
+            QFuture<Json> rereading = web->refresh();
             const Json fresh = co_await std::move(rereading);
             if (self) {
                 m_identity = SessionIdentity::of(fresh);
@@ -290,7 +291,8 @@ QCoro::Task<> WebAccountGate::requestCode() {
     try {
         const Json body = {{"phone", toStd(phone)},
                            {"request_id", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))}};
-        QFuture<Json> asking = session().call(u"/auth/request"_s, body);
+        const std::shared_ptr<WebSession> web = session();
+        QFuture<Json> asking = web->call(u"/auth/request"_s, body);
         const Json reply = co_await std::move(asking);
         challenge = challengeOf(reply);
         if (challenge.isEmpty()) {
@@ -337,7 +339,8 @@ QCoro::Task<> WebAccountGate::complete() {
     QString failure;
     try {
         const Json body = {{"challenge_id", toStd(m_challengeId)}, {"code", toStd(code)}};
-        QFuture<Json> checking = session().call(u"/auth/complete"_s, body);
+        const std::shared_ptr<WebSession> web = session();
+        QFuture<Json> checking = web->call(u"/auth/complete"_s, body);
         co_await std::move(checking);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -381,7 +384,8 @@ QCoro::Task<> WebAccountGate::checkAccess() {
     m_checkRunning = true;
     std::optional<Json> reply;
     try {
-        QFuture<Json> reading = session().refresh();
+        const std::shared_ptr<WebSession> web = session();
+        QFuture<Json> reading = web->refresh();
         reply = co_await std::move(reading);
     } catch (const std::exception&) {
         // No network, a timeout, a refusal: the next tick asks again.
@@ -422,7 +426,7 @@ QCoro::Task<> WebAccountGate::logout() {
         co_return;
     }
     ModeContext& context = m_context;
-    WebSession& web = session();
+    const std::shared_ptr<WebSession> web = session();
     BookingNoticeBoard::instance().setNotice(std::nullopt);
     const bool syncWasRunning = m_phase == Phase::Ready;
     m_context.bookingSync().stop();
@@ -430,7 +434,7 @@ QCoro::Task<> WebAccountGate::logout() {
     try {
         QFuture<void> closing = context.store().run([](AppDatabase& db) { db.close(); });
         co_await std::move(closing);
-        QFuture<void> signingOut = web.logout();
+        QFuture<void> signingOut = web->logout();
         co_await std::move(signingOut);
     } catch (const std::exception& error) {
         failure = errorText(error);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "services/shared/session_identity.h"
 
@@ -67,7 +68,8 @@ private:
     void setBusy(bool busy);
     // Booking sync stopped, every page above this one closed, the shared database closed.
     QCoro::Task<> closeAccount();
-    WebSession& session() const;
+    // The mode's session, held by the step that asks for it until that step ends.
+    std::shared_ptr<WebSession> session() const;
 
     ModeContext& m_context;
     QStackedLayout* m_pages = nullptr;

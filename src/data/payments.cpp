@@ -127,6 +127,27 @@ Json optionalId(const std::optional<qint64>& id) {
     return id ? Json(*id) : Json();
 }
 
+// Refuses an amount above what the debt item still owes on db now, as the debt lists count it: the
+// package at its catalogue price, the appointment at its total, each less the payments made towards it.
+void checkWithinRemainder(SqlExecutor& db, const DebtPayment& payment) {
+    const QVariant remaining =
+        payment.sourceType == u"package"
+            ? db.rawQueryValue(
+                  u"SELECT pk.price - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
+                  u"WHERE p.source_type = 'package' AND p.source_id = cp.id) "
+                  u"FROM customer_packages cp JOIN commercial_packages pk ON pk.id = cp.package_id "
+                  u"WHERE cp.id = ?"_s,
+                  {orNull(payment.sourceId)})
+            : db.rawQueryValue(
+                  u"SELECT a.total_amount - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
+                  u"WHERE p.source_type = 'service' AND p.appointment_id = a.id) "
+                  u"FROM appointments a WHERE a.id = ?"_s,
+                  {orNull(payment.appointmentId)});
+    if (remaining.isNull() || payment.amount > remaining.toLongLong()) {
+        throw AppError::state(u"مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید."_s);
+    }
+}
+
 }  // namespace
 
 qint64 pointBalanceOf(qint64 paid, qint64 used, qint64 spend) {
@@ -148,6 +169,11 @@ qint64 insertPayment(SqlExecutor& db, const PaymentEntry& payment) {
 }
 
 qint64 PaymentLedger::addPayment(const PaymentEntry& payment) {
+    return recordPayment(payment, {});
+}
+
+qint64 PaymentLedger::recordPayment(const PaymentEntry& payment,
+                                    const std::function<void(SqlExecutor&)>& check) {
     checkMoneyAmount(payment.amount);
     if (mode() == AppMode::SharedAccount) {
         // paid_at is left out when the outbox compares a repeat with a kept command.
@@ -159,10 +185,22 @@ qint64 PaymentLedger::addPayment(const PaymentEntry& payment) {
                            {"note", toStd(payment.note)},
                            {"source_type", toStd(payment.sourceType)},
                            {"source_id", optionalId(payment.sourceId)}};
-        return commandResultId(store().sharedServer().sendCommand(u"payment.add"_s, data));
+        // The server's rows as the command is about to go: a command kept from before is settled
+        // first, and its own repeat is not checked again (it may stand already).
+        std::function<void()> checkOnServer;
+        if (check) {
+            checkOnServer = [this, &check] { check(*database()); };
+        }
+        return commandResultId(store().sharedServer().sendCommand(u"payment.add"_s, data, checkOnServer));
     }
-    const auto db = database();
-    return insertPayment(*db, payment);
+    if (!check) {
+        const auto db = database();
+        return insertPayment(*db, payment);
+    }
+    return database()->transaction([&](SqlExecutor& txn) {
+        check(txn);
+        return insertPayment(txn, payment);
+    });
 }
 
 void PaymentLedger::payDebtItem(const DebtPayment& payment) {
@@ -177,31 +215,8 @@ void PaymentLedger::payDebtItem(const DebtPayment& payment) {
                              .sourceId = payment.sourceId,
                              .appointmentId = payment.appointmentId,
                              .note = debtPaymentNote(payment.sourceType)};
-    if (mode() == AppMode::SharedAccount) {
-        addPayment(entry);  // the server keeps the debt; the command is its own record
-        return;
-    }
-    const bool package = payment.sourceType == u"package";
-    database()->transaction([&](SqlExecutor& txn) {
-        // What the item still owes now, as the debt lists count it: the package at its catalogue
-        // price, the appointment at its total, each less the payments made towards it.
-        const QVariant remaining =
-            package ? txn.rawQueryValue(
-                          u"SELECT pk.price - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
-                          u"WHERE p.source_type = 'package' AND p.source_id = cp.id) "
-                          u"FROM customer_packages cp JOIN commercial_packages pk ON pk.id = cp.package_id "
-                          u"WHERE cp.id = ?"_s,
-                          {orNull(payment.sourceId)})
-                    : txn.rawQueryValue(
-                          u"SELECT a.total_amount - (SELECT COALESCE(SUM(p.amount), 0) FROM payments p "
-                          u"WHERE p.source_type = 'service' AND p.appointment_id = a.id) "
-                          u"FROM appointments a WHERE a.id = ?"_s,
-                          {orNull(payment.appointmentId)});
-        if (remaining.isNull() || payment.amount > remaining.toLongLong()) {
-            throw AppError::state(u"مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید."_s);
-        }
-        insertPayment(txn, entry);
-    });
+    // In the shared account the server keeps the debt and the payment is its command.
+    recordPayment(entry, [&payment](SqlExecutor& db) { checkWithinRemainder(db, payment); });
 }
 
 Row PaymentLedger::appointmentBalance(qint64 appointmentId) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "core/row.h"
@@ -157,9 +158,11 @@ public:
 
     // Records the payment, paid now; no check of its own. Returns the payment's id.
     qint64 addPayment(const PaymentEntry& payment);
-    // Records a payment towards a debt item with the note naming its kind. One transaction checks
-    // the amount against what the item still owes at that moment (a payment made meanwhile counts)
-    // and refuses (AppError::state) an amount below 1 or above it.
+    // Records a payment towards a debt item with the note naming its kind. The amount is checked
+    // against what the item still owes at the moment of writing (a payment made meanwhile counts,
+    // another device's too): in one transaction with the write, in the shared account on the
+    // server's rows just before the command goes. Refuses (AppError::state) an amount below 1 or
+    // above what is owed.
     void payDebtItem(const DebtPayment& payment);
     // Local mode: total, paid and debt of the appointment (columns: see BalanceColumn); all 0 when it
     // does not exist.
@@ -191,4 +194,8 @@ public:
     // Stores the code trimmed and upper-cased, active, never expiring; returns its id. An existing
     // code is refused (AppError::state) with a sentence naming it.
     qint64 addDiscountCode(const QString& code, const QString& type, double value, qint64 maxDiscount);
+
+private:
+    // addPayment() after check (when given) passes on the rows as they are at the moment of writing.
+    qint64 recordPayment(const PaymentEntry& payment, const std::function<void(SqlExecutor&)>& check);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "core/json.h"
 
@@ -11,8 +12,12 @@ class SharedServer {
 public:
     virtual ~SharedServer() = default;
 
-    // The command's result; the outbox's errors as they are.
-    virtual Json sendCommand(const QString& operation, const Json& data) = 0;
+    // The command's result; the outbox's errors as they are. check runs just before the command itself
+    // goes, on the outbox's turn (after a command kept from before is settled; not for a repeat of the
+    // kept one): what it throws ends the call, and nothing is sent.
+    virtual Json sendCommand(const QString& operation, const Json& data,
+                             const std::function<void()>& check) = 0;
+    Json sendCommand(const QString& operation, const Json& data) { return sendCommand(operation, data, {}); }
     // POST of body to the shared-account API's path; the reply.
     virtual Json post(const QString& path, const Json& body) = 0;
 };

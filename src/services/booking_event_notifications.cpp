@@ -152,8 +152,9 @@ QCoro::Task<> BookingEventNotifications::deliverShared(QString slug, Json pendin
         QList<BookingAlert> alerts = bookingAlerts(slug, pendingBookings, reviews);
         if (!alerts.isEmpty()) {
             // Every device of the salon is told of an event once.
-            const QString device = jsonMemberText(ModeContext::current().webSession().state(), "device_id")
-                                       .value_or(u"session"_s);
+            const QString device =
+                jsonMemberText(ModeContext::current().heldWebSession()->state(), "device_id")
+                    .value_or(u"session"_s);
             for (BookingAlert& alert : alerts) {
                 alert.eventKey = device + u'|' + alert.eventKey;
             }

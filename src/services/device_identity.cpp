@@ -1,7 +1,7 @@
 #include "services/device_identity.h"
 
-#include <QCryptographicHash>
 #include <qcoro/qcorofuture.h>
+#include <QCryptographicHash>
 
 #include "core/app_error.h"
 #include "platform/native_channel.h"
@@ -21,11 +21,13 @@ QCoro::Task<QString> DeviceIdentity::deviceId() const {
     if (!m_session) {
         co_return localDeviceId(m_channel.invokeMethod(QStringLiteral("machineId")));
     }
-    const QString known = sessionDeviceId(m_session->state());
+    // Held by this step until the answer, whatever becomes of the identity meanwhile.
+    const std::shared_ptr<WebSession> session = m_session;
+    const QString known = sessionDeviceId(session->state());
     if (!known.isEmpty()) {
         co_return known;
     }
-    QFuture<Json> refreshing = m_session->refresh();
+    QFuture<Json> refreshing = session->refresh();
     const Json state = co_await std::move(refreshing);
     const QString refreshed = sessionDeviceId(state);
     if (refreshed.isEmpty()) {

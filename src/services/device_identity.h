@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 class NativeChannel;
 class WebSession;
@@ -10,9 +11,10 @@ class WebSession;
 // The stable identifier by which the product's services know this installation.
 class DeviceIdentity {
 public:
-    // session: shared-account mode's web session; the server names the device there.
-    explicit DeviceIdentity(NativeChannel& channel, WebSession* session = nullptr)
-        : m_channel(channel), m_session(session) {}
+    // session: shared-account mode's web session, held while the identity lives; the server names
+    // the device there.
+    explicit DeviceIdentity(NativeChannel& channel, std::shared_ptr<WebSession> session = nullptr)
+        : m_channel(channel), m_session(std::move(session)) {}
 
     // Local mode: 64 lower-case hexadecimal characters; refuses when the runner has no machine
     // identifier. Computed anew on every call. Shared-account mode: the session's device_id,
@@ -24,5 +26,5 @@ public:
 
 private:
     NativeChannel& m_channel;
-    WebSession* m_session;
+    std::shared_ptr<WebSession> m_session;
 };

@@ -41,9 +41,10 @@ public:
     explicit OutboxServer(ModeContext& context) : m_context(context) {}
 
     // Each holds what it uses till its answer, though the session be swapped meanwhile.
-    Json sendCommand(const QString& operation, const Json& data) override {
+    Json sendCommand(const QString& operation, const Json& data,
+                     const std::function<void()>& check) override {
         const std::shared_ptr<SharedCommands> commands = m_context.heldSharedCommands();
-        return commands->send(operation, data).result();
+        return commands->send(operation, data, std::nullopt, check).result();
     }
     Json post(const QString& path, const Json& body) override {
         const std::shared_ptr<WebSession> session = m_context.heldWebSession();
@@ -76,10 +77,6 @@ ModeContext::ModeContext(AppMode mode, QString databaseFile)
     }
 }
 
-WebSession& ModeContext::webSession() {
-    return *heldWebSession();
-}
-
 std::shared_ptr<WebSession> ModeContext::heldWebSession() {
     std::lock_guard lock(m_lazyMutex);
     if (!m_webSession) {
@@ -98,10 +95,6 @@ void ModeContext::setWebSession(std::unique_ptr<WebSession> session) {
     }
     // Freed here, outside the lock, where no work holds them any more; else by the last work that
     // does, as it ends.
-}
-
-SharedCommands& ModeContext::sharedCommands() {
-    return *heldSharedCommands();
 }
 
 std::shared_ptr<SharedCommands> ModeContext::heldSharedCommands() {

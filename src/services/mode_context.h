@@ -38,15 +38,15 @@ public:
     ChangeCounter& sharedRevision() { return *m_sharedRevision; }
 
     // Shared-account mode: the session with the shared-account API, made on first use for the
-    // installation's web origin over the runner's channel (unless one was given).
-    WebSession& webSession();
+    // installation's web origin over the runner's channel (unless one was given), and the command
+    // outbox over it. Only ever handed out held: whatever keeps one across a wait (a coroutine's
+    // step, a pool job, a dialog's member) keeps it alive, so a swap of the session frees nothing
+    // under it.
+    std::shared_ptr<WebSession> heldWebSession();
+    std::shared_ptr<SharedCommands> heldSharedCommands();
     // Puts session in place of the one in use (tests, or a session for another origin). Work under
     // way keeps what it holds: the old session and its outbox go once the last of it has ended.
     void setWebSession(std::unique_ptr<WebSession> session);
-    SharedCommands& sharedCommands();
-    // The same, held for work on other threads, which a swap of the session never frees under it.
-    std::shared_ptr<WebSession> heldWebSession();
-    std::shared_ptr<SharedCommands> heldSharedCommands();
 
     // The running mode's context: the process's own context of that mode (created on first use and
     // kept for the process), or the one installed in its place. Until a mode runs, local mode runs:

@@ -315,7 +315,7 @@ QCoro::Task<Json> OnlineBookingService::reviewPayment(QString remoteId) {
 
 QUrl OnlineBookingService::bookingOrigin() {
     ModeContext& tree = ModeContext::current();
-    const QUrl base = tree.mode() == AppMode::SharedAccount ? tree.webSession().apiBase()
+    const QUrl base = tree.mode() == AppMode::SharedAccount ? tree.heldWebSession()->apiBase()
                                                             : InstallationSettings::webOrigin();
     QUrl origin;
     origin.setScheme(base.scheme());
@@ -375,7 +375,7 @@ bool OnlineBookingService::isShared() const {
 
 QString OnlineBookingService::base() const {
     if (isShared()) {
-        return m_tree.webSession().apiBase().resolved(QUrl(u"booking"_s)).toString();
+        return m_tree.heldWebSession()->apiBase().resolved(QUrl(u"booking"_s)).toString();
     }
     return InstallationSettings::webOrigin().toString(QUrl::StripTrailingSlash);
 }
@@ -403,15 +403,18 @@ QCoro::Task<HttpResponse> OnlineBookingService::postText(QString path, QByteArra
     } else if (path != u"/app/inbox"_s) {
         request.addHeader("X-App-Secret", "web-session");
     }
+    // The shared account's session is held by this step until its answer.
+    const std::shared_ptr<WebSession> session =
+        shared && !m_options.client ? m_tree.heldWebSession() : nullptr;
     QFuture<HttpResponse> sending = m_options.client ? m_options.client->send(std::move(request))
-                                    : shared         ? m_tree.webSession().send(std::move(request))
+                                    : session        ? session->send(std::move(request))
                                                      : HttpClient::instance().send(std::move(request));
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<QString> OnlineBookingService::deviceId() {
     // The shared account's device is the one the session names.
-    const DeviceIdentity identity(NativeChannel::running(), isShared() ? &m_tree.webSession() : nullptr);
+    const DeviceIdentity identity(NativeChannel::running(), isShared() ? m_tree.heldWebSession() : nullptr);
     QCoro::Task<QString> identifying = identity.deviceId();
     co_return co_await std::move(identifying);
 }

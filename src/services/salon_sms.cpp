@@ -60,7 +60,9 @@ void SalonSms::setHttpClient(HttpClient* client) {
 
 QCoro::Task<Json> SalonSms::call(QString action, Json fields) {
     if (ModeContext::current().mode() == AppMode::SharedAccount) {
-        QFuture<Json> calling = ModeContext::current().webSession().call(u"/salon-sms/"_s + action, fields);
+        // Held by this step until the answer.
+        const std::shared_ptr<WebSession> session = ModeContext::current().heldWebSession();
+        QFuture<Json> calling = session->call(u"/salon-sms/"_s + action, fields);
         co_return co_await std::move(calling);
     }
     QCoro::Task<Json> calling = callLocal(std::move(action), std::move(fields));

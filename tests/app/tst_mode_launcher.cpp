@@ -225,7 +225,7 @@ private slots:
         }
         NativeChannel::setRunning(nullptr);
 
-        QCOMPARE(shared.webSession().client().slot(), slot);
+        QCOMPARE(shared.heldWebSession()->client().slot(), slot);
         QCOMPARE(channel.storedSlots.keys(), QStringList{slot});
         const Json record = Json::parse(channel.storedSlots.value(slot).toStdString());
         QCOMPARE(record.at("cookies").at(ProtectedSessionClient::kSessionCookie).get<std::string>(),

@@ -208,18 +208,67 @@ private slots:
         QCOMPARE(paidTowards("service"), qint64(350000));
     }
 
-    // The list was read before another payment: the store refuses the stale remaining amount.
-    void overPaymentAfterAPaymentBehindTheScreen() {
-        openScreen();
-        QTRY_COMPARE(cards().size(), 2);
+    // The list was read before another payment (in the shared account, another device's on the
+    // server): the store refuses the stale remaining amount with its sentence and sends nothing, and
+    // records what still remains once.
+    void paymentBehindTheScreen_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("typed");  // empty: the prefilled 300,000
+        QTest::addColumn<qint64>("recorded");
+        const QString stale;
+        QTest::newRow("stale remainder") << false << stale << qint64(0);
+        QTest::newRow("what remains") << false << "200000" << qint64(200000);
+        QTest::newRow("shared, stale remainder") << true << stale << qint64(0);
+        QTest::newRow("shared, what remains") << true << "200000" << qint64(200000);
+    }
+    void paymentBehindTheScreen() {
+        QFETCH(bool, shared);
+        QFETCH(QString, typed);
+        QFETCH(qint64, recorded);
+        std::unique_ptr<SharedSeededScreen> server;
+        MoneySeed* seed = m_seed;
+        qint64 sara = m_sara;
+        qint64 visit = m_visit;
+        if (shared) {
+            // The same debt on the server.
+            server = std::make_unique<SharedSeededScreen>(QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
+            seed = &server->seed();
+            sara = seed->customer("Sara");
+            visit = seed->appointment(sara, seed->staff("Nazi"), "2025-03-01T10:00:00.000", "done", 500000,
+                                      {"Color"});
+            seed->servicePayment(sara, visit, 200000);
+            m_screen = new ReceivePaymentScreen;
+            QVERIFY(server->show(m_screen, 900));
+        } else {
+            openScreen();
+        }
+        QTRY_VERIFY(cards().contains("Sara | Color • 1403/12/11 | 300,000 تومان"));
         DebtPaymentDialog* dialog = openCard("Sara");
         QVERIFY(dialog);
-        m_seed->servicePayment(m_sara, m_visit, 100000);
-        QVERIFY(clickButton(dialog, "ثبت دریافت"));  // the prefilled 300,000
-        QTRY_VERIFY(dialog->error().startsWith("ثبت نشد: "));
-        QVERIFY(dialog->error().contains("مبلغ پرداخت از مانده بدهی بیشتر است"));
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(paidTowards("service"), qint64(300000));
+        seed->servicePayment(sara, visit, 100000);
+        if (!typed.isEmpty()) {
+            retype(dialog->findChild<QLineEdit*>("paymentAmount"), typed);
+        }
+        QVERIFY(clickButton(dialog, "ثبت دریافت"));
+        if (recorded == 0) {
+            QTRY_COMPARE(
+                dialog->error(),
+                QString("ثبت نشد: Bad state: مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید."));
+            QVERIFY(dialog->isVisible());
+        } else {
+            QTRY_COMPARE(currentSnackBarText(m_screen), QString("200,000 تومان دریافت و ثبت شد."));
+        }
+        if (shared) {
+            // The fake server keeps its rows as they were: the command is what was recorded.
+            QList<qint64> sent;
+            for (const FakeSharedAccountApi::Applied& command : server->api().appliedCommands()) {
+                sent << command.data.at("amount").get<qint64>();
+            }
+            QCOMPARE(sent, recorded ? QList<qint64>{recorded} : QList<qint64>());
+            QCOMPARE(server->api().requests("/commands").size(), recorded ? 1 : 0);
+        } else {
+            QCOMPARE(paidTowards("service"), 300000 + recorded);
+        }
     }
 
     void nothingToReceive() {
@@ -310,6 +359,8 @@ private slots:
                              "بررسی میشود؛ پرداخت تازه ثبت نکنید."));
         QVERIFY(dialog->isVisible());
 
+        // The server applied it: the debt is paid there, and the same receipt settles that command.
+        server.servicePayment(sara, visit, 300000);
         QVERIFY(clickButton(dialog, "ثبت دریافت"));
         QTRY_COMPARE(currentSnackBarText(m_screen), QString("300,000 تومان دریافت و ثبت شد."));
         const QList<FakeRequest> sent = shared.api().requests("/commands");

@@ -424,7 +424,7 @@ private slots:
         const QString target = outside.filePath("chosen/backup.db");
         touch(target, QDateTime::currentDateTime());
 
-        SharedBackupService server(rig.context.webSession());
+        SharedBackupService server(rig.context.heldWebSession());
         QCOMPARE(BackupFixture::failureOf(server.download(target, idle)),
                  error.isEmpty() ? std::nullopt : std::optional<QString>(error));
         QFile written(target);

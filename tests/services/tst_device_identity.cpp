@@ -68,14 +68,16 @@ private slots:
 
     void sharedAccountTakesTheSessionsDevice() {
         SharedAccountFixture rig;
-        const DeviceIdentity identity(rig.channel, &rig.session);
+        const DeviceIdentity identity(
+            rig.channel,
+            std::make_shared<WebSession>(rig.api.origin(), QStringLiteral("cloud"), rig.channel));
 
         QCOMPARE(deviceIdOrError(identity), QString("Bad state: شناسه این دستگاه از حساب مشترک دریافت نشد."));
         rig.api.setSession(Json{{"device_id", "device-7"}});
         QCOMPARE(deviceIdOrError(identity), QString("device-7"));
         QCOMPARE(deviceIdOrError(identity), QString("device-7"));
         QCOMPARE(rig.api.requests("/session").size(), 2);  // the second answer came from the state
-        QVERIFY(rig.channel.calls().size() <= 1);           // the cookie load; never the machine identifier
+        QVERIFY(rig.channel.calls().size() <= 1);          // the cookie load; never the machine identifier
     }
 };
 

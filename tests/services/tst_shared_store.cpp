@@ -1,3 +1,5 @@
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtConcurrent>
 #include <QtTest>
 #include <functional>
@@ -15,10 +17,14 @@
 #include "data/sql/sql_database.h"
 #include "data/staff_records.h"
 #include "platform/native_channel.h"
+#include "screens/customers/shared_customer_editor.h"
 #include "services/mode_context.h"
+#include "services/shared/remote_database_factory.h"
 #include "services/shared/web_session.h"
+#include "support/money_fixture.h"
 #include "support/shared_account_fixture.h"
 #include "support/test_main.h"
+#include "support/test_waits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,10 +33,65 @@ namespace {
 using Write = std::function<qint64(AppDatabase&)>;
 
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0));
+const std::string kEpoch(32, 'e');
 
 Json withoutPaidAt(Json data) {
     data.erase("paid_at");
     return data;
+}
+
+// The statements sent to the server's database that write, as sent.
+QStringList writesSent(FakeSharedAccountApi& api) {
+    QStringList writes;
+    for (const FakeRequest& request : api.requests("/database")) {
+        const Json arguments =
+            RemoteDatabaseFactory::decode(request.json->value("arguments", Json::object()));
+        const QString sql = toQString(arguments.value("sql", "")).trimmed();
+        for (const char* verb : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+            if (sql.startsWith(QLatin1String(verb), Qt::CaseInsensitive)) {
+                writes << sql;
+            }
+        }
+    }
+    return writes;
+}
+
+// Work a swap of the session comes in the middle of: begun before the swap, the call it returns ends
+// it afterwards and gives its outcome (an empty call: it could not begin).
+using Finish = std::function<QString()>;
+using Begin = std::function<Finish(SharedModeRig&)>;
+
+// A write of the store on a pool thread, ended by its answer.
+Begin onPool(std::function<QString(AppDatabase&)> write) {
+    return [write](SharedModeRig& rig) -> Finish {
+        AppDatabase& store = rig.context.store();
+        QFuture<QString> writing = QtConcurrent::run([&store, write] { return write(store); });
+        return [writing] {
+            return QTest::qWaitFor([&] { return writing.isFinished(); }, kWaitMs) ? writing.result()
+                                                                                  : u"unanswered"_s;
+        };
+    };
+}
+
+// The shared customer editor, open on its record; its save of a new name ends it: the name saved, or
+// the editor's message.
+Finish openCustomerEditor(SharedModeRig& rig) {
+    rig.account.api.answerPost(
+        "/commands/customer",
+        Json{{"result", {{"record", {{"id", 5}, {"name", "Sara"}}}, {"etag", "etag-1"}, {"epoch", kEpoch}}}});
+    auto editor = std::make_shared<SharedCustomerEditor>(5, nullptr);
+    auto* name = editor->findChild<QLineEdit*>("customerName");
+    if (!QTest::qWaitFor([&] { return name->isEnabled(); }, kWaitMs)) {
+        return {};
+    }
+    name->setText("Sara Ahmadi");
+    return [editor] {
+        editor->findChild<QPushButton*>("saveButton")->click();
+        if (!QTest::qWaitFor([&] { return !editor->isBusy(); }, kWaitMs)) {
+            return u"still saving"_s;
+        }
+        return editor->savedCustomer() ? editor->savedCustomer()->name() : editor->message();
+    };
 }
 
 }  // namespace
@@ -43,8 +104,7 @@ class SharedStoreTest : public QObject {
 private slots:
     void init() {
         m_rig = std::make_unique<SharedModeRig>();
-        m_rig->signIn(
-            Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", std::string(32, 'e')}});
+        m_rig->signIn(Json{{"authenticated", true}, {"phone", "09121234567"}, {"storage_epoch", kEpoch}});
     }
     void cleanup() { m_rig.reset(); }
 
@@ -73,20 +133,20 @@ private slots:
                        .dump());
         QTest::newRow("debt payment") << Write([](AppDatabase& db) {
             PaymentLedger(db).payDebtItem(DebtPayment{.amount = 50000,
-                                                      .appointmentId = 7,
-                                                      .customerId = 4,
+                                                      .appointmentId = 1,
+                                                      .customerId = 1,
                                                       .method = "card",
                                                       .sourceType = "service",
-                                                      .sourceId = 7});
+                                                      .sourceId = 1});
             return qint64(0);
         }) << "payment.add"
-                                      << QByteArray::fromStdString(Json({{"customer_id", 4},
-                                                                         {"appointment_id", 7},
+                                      << QByteArray::fromStdString(Json({{"customer_id", 1},
+                                                                         {"appointment_id", 1},
                                                                          {"amount", 50000},
                                                                          {"method", "card"},
                                                                          {"note", "تسویه بدهی خدمت"},
                                                                          {"source_type", "service"},
-                                                                         {"source_id", 7}})
+                                                                         {"source_id", 1}})
                                                                        .dump());
         QTest::newRow("package sale")
             << Write([](AppDatabase& db) {
@@ -113,6 +173,14 @@ private slots:
         QFETCH(QByteArray, data);
         const bool returnsId = operation != "payment.add";
         AppDatabase& store = m_rig->context.store();
+        {
+            // The debt the payment goes towards, on the server (ids 1): the store reads what it still owes.
+            const std::shared_ptr<SqlDatabase> database = store.database();
+            MoneySeed seed(*database);
+            seed.appointment(seed.customer("Sara"), seed.staff("Nazi"), "2026-02-01T10:00:00.000", "done",
+                             100000);
+        }
+        m_rig->account.api.web().clearRequests();
 
         const qint64 first = write(store);
         QCOMPARE(first, returnsId ? 1 : 0);
@@ -125,7 +193,7 @@ private slots:
             QCOMPARE(isoLocalText(parseIsoDateTime(paidAt)), paidAt);
         }
         // Nothing was written by the store itself.
-        QVERIFY(m_rig->account.api.requests("/database").isEmpty());
+        QCOMPARE(writesSent(m_rig->account.api), QStringList());
 
         m_rig->account.api.dropNextCommandAnswer();
         QVERIFY_THROWS_EXCEPTION(AppError, write(store));
@@ -239,11 +307,19 @@ private slots:
             << std::function<void(AppDatabase&)>(
                    [](AppDatabase& db) { AppointmentBook(db).addReminder(77, kStart); })
             << "Bad state: نوبت پیدا نشد.";
+        QTest::newRow("payment above what a debt owes")
+            << std::function<void(AppDatabase&)>([](AppDatabase& db) {
+                   PaymentLedger(db).payDebtItem(
+                       DebtPayment{.amount = 50000, .appointmentId = 77, .customerId = 4, .sourceId = 77});
+               })
+            << "Bad state: مبلغ پرداخت از مانده بدهی بیشتر است؛ مانده را دوباره ببینید.";
     }
 
     void refusalsAreTheLocalOnes() {
         QFETCH(std::function<void(AppDatabase&)>, write);
         QFETCH(QString, error);
+        QVERIFY(CustomerStore(m_rig->context.store()).customers().isEmpty());  // opened: its own writes done
+        m_rig->account.api.web().clearRequests();
         QString got;
         try {
             write(m_rig->context.store());
@@ -252,55 +328,64 @@ private slots:
         }
         QCOMPARE(got, error);
         QVERIFY(m_rig->account.api.appliedCommands().isEmpty());
-        for (const FakeRequest& request : m_rig->account.api.requests("/database")) {
-            const QString sql = toQString(request.json->value("sql", std::string()));
-            QVERIFY2(!sql.startsWith("INSERT", Qt::CaseInsensitive) || sql.contains("sqlite_master"),
-                     qPrintable(sql));
-        }
+        QCOMPARE(writesSent(m_rig->account.api), QStringList());
     }
 
-    // The session is swapped while a write waits for the server's answer: the write ends with its
-    // answer, through the session and outbox it began with, and the swap waits for none of it.
+    // The session is swapped while work that uses it is under way: a write waiting for the server's
+    // answer, or a customer editor open before it saves. The work ends through the session and outbox
+    // it began with (the editor's save goes where its record came from), and the swap waits for none
+    // of it.
     void swapOfTheSessionFreesNothingAWriteUses_data() {
-        QTest::addColumn<QString>("apiPath");
-        QTest::addColumn<std::function<QString(AppDatabase&)>>("write");
+        QTest::addColumn<QString>("held");  // the request waiting while the swap comes; empty: none
+        QTest::addColumn<Begin>("begin");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("command") << "/commands" << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
-            PaymentLedger(db).payDebtItem(DebtPayment{
-                .amount = 50000, .customerId = 4, .method = "cash", .sourceType = "service", .sourceId = 7});
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("command") << "/commands" << onPool([](AppDatabase& db) {
+            const std::shared_ptr<SqlDatabase> database = db.database();
+            MoneySeed seed(*database);
+            const qint64 sara = seed.customer("Sara");
+            const qint64 visit =
+                seed.appointment(sara, seed.staff("Nazi"), "2026-02-01T10:00:00.000", "done", 50000);
+            PaymentLedger(db).payDebtItem(
+                DebtPayment{.amount = 50000, .appointmentId = visit, .customerId = sara, .sourceId = visit});
             return u"paid"_s;
-        }) << "paid";
-        QTest::newRow("request") << "/booking/snapshot"
-                                 << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
-                                        return toQString(BookingImport(db).onlineBookingSnapshot().dump());
-                                    })
-                                 << R"({"staff":[]})";
-        QTest::newRow("statement") << "/database"
-                                   << std::function<QString(AppDatabase&)>([](AppDatabase& db) {
-                                          return QString::number(CustomerStore(db).addCustomer(
-                                              Customer("Held", "09121110000", "")));
-                                      })
-                                   << "1";
+        }) << "paid" << QStringList{"payment.add"};
+        QTest::newRow("request") << "/booking/snapshot" << onPool([](AppDatabase& db) {
+            return toQString(BookingImport(db).onlineBookingSnapshot().dump());
+        }) << R"({"staff":[]})" << QStringList();
+        QTest::newRow("statement") << "/database" << onPool([](AppDatabase& db) {
+            return QString::number(CustomerStore(db).addCustomer(Customer("Held", "09121110000", "")));
+        }) << "1" << QStringList();
+        QTest::newRow("customer editor opened before")
+            << QString() << Begin(openCustomerEditor) << "Sara Ahmadi" << QStringList{"customer.update"};
     }
 
     void swapOfTheSessionFreesNothingAWriteUses() {
-        QFETCH(QString, apiPath);
-        QFETCH(std::function<QString(AppDatabase&)>, write);
+        QFETCH(QString, held);
+        QFETCH(Begin, begin);
         QFETCH(QString, outcome);
+        QFETCH(QStringList, commands);
         FakeSharedAccountApi& api = m_rig->account.api;
         api.answerPost("/booking/snapshot", Json{{"snapshot", {{"staff", Json::array()}}}});
-        AppDatabase& store = m_rig->context.store();
-        QVERIFY(CustomerStore(store).customers().isEmpty());  // the store is open
+        QVERIFY(CustomerStore(m_rig->context.store()).customers().isEmpty());  // the store is open
 
-        api.holdNext(apiPath);
-        QFuture<QString> writing = QtConcurrent::run([&store, write] { return write(store); });
-        QVERIFY(api.waitForHeld());
+        if (!held.isEmpty()) {
+            api.holdNext(held);
+        }
+        const Finish finish = begin(*m_rig);
+        QVERIFY(finish);
+        QVERIFY(held.isEmpty() || api.waitForHeld());
         m_rig->context.setWebSession(
             std::make_unique<WebSession>(api.origin(), QStringLiteral("cloud"), m_rig->account.channel));
-        api.releaseHeld();
-        QTRY_VERIFY(writing.isFinished());
-        QCOMPARE(writing.result(), outcome);
-        QCOMPARE(api.appliedCommands().size(), apiPath == "/commands" ? 1 : 0);
+        if (!held.isEmpty()) {
+            api.releaseHeld();
+        }
+        QCOMPARE(finish(), outcome);
+        QStringList applied;
+        for (const FakeSharedAccountApi::Applied& command : api.appliedCommands()) {
+            applied << command.operation;
+        }
+        QCOMPARE(applied, commands);
     }
 
 private:

@@ -26,7 +26,8 @@ struct SharedModeRig {
 
     SharedModeRig() {
         NativeChannel::setRunning(&account.channel);
-        context.setWebSession(std::make_unique<WebSession>(account.api.origin(), QStringLiteral("cloud"), account.channel));
+        context.setWebSession(
+            std::make_unique<WebSession>(account.api.origin(), QStringLiteral("cloud"), account.channel));
         ModeContext::install(context);
         ModeContext::run(AppMode::SharedAccount);
     }
@@ -40,6 +41,6 @@ struct SharedModeRig {
     // The server's session from now on, already read by this device.
     void signIn(const Json& state) {
         account.api.setSession(state);
-        context.webSession().refreshBlocking();
+        context.heldWebSession()->refreshBlocking();
     }
 };

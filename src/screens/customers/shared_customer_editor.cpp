@@ -45,7 +45,7 @@ QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
 }  // namespace
 
 SharedCustomerEditor::SharedCustomerEditor(qint64 customerId, QWidget* parent)
-    : QDialog(parent), m_customerId(customerId), m_commands(ModeContext::current().sharedCommands()) {
+    : QDialog(parent), m_customerId(customerId), m_commands(ModeContext::current().heldSharedCommands()) {
     setObjectName(u"sharedCustomerEditor"_s);
     setWindowTitle(u"ویرایش مشتری"_s);
     setModal(true);
@@ -140,7 +140,7 @@ QCoro::Task<> SharedCustomerEditor::load() {
     std::optional<Json> result;
     QString failure;
     try {
-        QFuture<Json> reading = m_commands.customer(m_customerId);
+        QFuture<Json> reading = m_commands->customer(m_customerId);
         result = co_await std::move(reading);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -231,7 +231,7 @@ QCoro::Task<> SharedCustomerEditor::save() {
     std::optional<AppError> refusal;
     try {
         QFuture<Json> sending =
-            m_commands.send(QString::fromLatin1(SharedCommands::kUpdateCustomer), edit, epoch);
+            m_commands->send(QString::fromLatin1(SharedCommands::kUpdateCustomer), edit, epoch);
         co_await std::move(sending);
         saved = true;
     } catch (const AppError& error) {

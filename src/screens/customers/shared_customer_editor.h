@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 #include "core/json.h"
@@ -45,7 +46,9 @@ private:
     void showState();
 
     const qint64 m_customerId;
-    SharedCommands& m_commands;
+    // The outbox the dialog was opened with, kept while it lives: a swap of the session meanwhile
+    // leaves its reads and its save on the session they began with.
+    const std::shared_ptr<SharedCommands> m_commands;
     QLineEdit* m_name;
     QLineEdit* m_phone;
     QPlainTextEdit* m_note;

@@ -112,7 +112,8 @@ struct OpenBill {
 QCoro::Task<OpenBill> readOpenBill(Row row) {
     const qint64 id = rowInt(row, AppointmentColumn::id);
     if (AppDatabase::instance().mode() == AppMode::SharedAccount) {
-        QFuture<Json> reading = ModeContext::current().sharedCommands().invoice(id);
+        const std::shared_ptr<SharedCommands> commands = ModeContext::current().heldSharedCommands();
+        QFuture<Json> reading = commands->invoice(id);
         const Json read = co_await std::move(reading);
         const SharedInvoice invoice = SharedInvoice::of(read);
         co_return OpenBill{
@@ -152,8 +153,9 @@ QCoro::Task<> sendSettlement(SharedInvoice invoice, AppointmentSettlement settle
                        {"payment", settlement.payable()},
                        {"method", toStd(settlement.method)},
                        {"direct_to_renter", directToRenter}};
-    QFuture<Json> sent = ModeContext::current().sharedCommands().send(
-        QString::fromLatin1(SharedCommands::kSettleInvoice), data, invoice.epoch);
+    const std::shared_ptr<SharedCommands> commands = ModeContext::current().heldSharedCommands();
+    QFuture<Json> sent =
+        commands->send(QString::fromLatin1(SharedCommands::kSettleInvoice), data, invoice.epoch);
     co_await std::move(sent);
 }
 

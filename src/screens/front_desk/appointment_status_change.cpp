@@ -117,8 +117,9 @@ QCoro::Task<bool> changeAppointmentStatus(QWidget* screen, Row row, QString stat
 QCoro::Task<bool> changeSharedStatus(QWidget* screen, Row row, QString status) {
     QPointer<QWidget> guard(screen);
     const qint64 id = rowInt(row, AppointmentColumn::id);
-    SharedCommands& commands = ModeContext::current().sharedCommands();
-    QFuture<Json> reading = commands.invoice(id);
+    // The outbox the status was read through sends it too, though the session be swapped meanwhile.
+    const std::shared_ptr<SharedCommands> commands = ModeContext::current().heldSharedCommands();
+    QFuture<Json> reading = commands->invoice(id);
     const Json read = co_await std::move(reading);
     if (!guard) {
         co_return false;
@@ -138,7 +139,7 @@ QCoro::Task<bool> changeSharedStatus(QWidget* screen, Row row, QString status) {
     }
     const Json data = {{"appointment_id", id}, {"etag", toStd(invoice.etag)}, {"status", toStd(status)}};
     QFuture<Json> sent =
-        commands.send(QString::fromLatin1(SharedCommands::kAppointmentStatus), data, invoice.epoch);
+        commands->send(QString::fromLatin1(SharedCommands::kAppointmentStatus), data, invoice.epoch);
     co_await std::move(sent);
     QFuture<void> synced = AutomaticBookingSyncService::instance().syncNow();
     co_await std::move(synced);

@@ -32,7 +32,7 @@ qint64 countOf(const Json& counts, const char* key) {
 }  // namespace
 
 SharedBackupService SharedBackupService::running() {
-    return SharedBackupService(ModeContext::current().webSession());
+    return SharedBackupService(ModeContext::current().heldWebSession());
 }
 
 QCoro::Task<void> SharedBackupService::requestAutomaticBackup() {
@@ -46,16 +46,15 @@ QString SharedBackupService::proposedDownloadName(const QDate& today) {
 
 QCoro::Task<void> SharedBackupService::download(QString target, std::chrono::milliseconds idleLimit) {
     HttpRequest request = HttpRequest::get(m_session->uri(u"/backup/download"_s), HttpRequest::noTimeout);
-    ProtectedSessionClient* client = &m_session->client();
-    QFuture<void> fetching =
-        runOnPool(*QThreadPool::globalInstance(), [client, request, target, idleLimit]() mutable {
+    QFuture<void> fetching = runOnPool(
+        *QThreadPool::globalInstance(), [session = m_session, request, target, idleLimit]() mutable {
             // The body goes to a file as it arrives (a backup has no bound here: a restore applies its
             // own), and takes the target's place only whole. A stalled server must not hold the page busy
             // for ever. The path is the one the user chose; nothing the server says names a file.
             const QString pending = pendingFileFor(target);
             request.downloadTo(pending, idleLimit);
             try {
-                const HttpResponse response = client->send(std::move(request));
+                const HttpResponse response = session->client().send(std::move(request));
                 if (response.status != 200) {
                     throw AppError::state(u"دریافت پشتیبان انجام نشد؛ دوباره تلاش کنید."_s);
                 }

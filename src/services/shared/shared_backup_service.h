@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <chrono>
+#include <memory>
 
 #include "core/json.h"
 #include "services/shared/web_session.h"
@@ -21,14 +22,14 @@ struct ServerBackupPreview {
 };
 
 // The shared account's backups, which the server keeps: its daily automatic backup, a download of a
-// backup file, and the preview and restore of a file on the server. A value type over the session:
-// keep it alive (a local of the awaiting coroutine) until its task ends.
+// backup file, and the preview and restore of a file on the server. A value type that holds its
+// session: keep it alive (a local of the awaiting coroutine) until its task ends.
 class SharedBackupService {
 public:
     // Nothing arriving for this long ends a download; the download itself has no overall limit.
     static constexpr std::chrono::milliseconds downloadIdleLimit = WebSession::kBackupTimeout;
 
-    explicit SharedBackupService(WebSession& session) : m_session(&session) {}
+    explicit SharedBackupService(std::shared_ptr<WebSession> session) : m_session(std::move(session)) {}
     // Over the running mode's session.
     static SharedBackupService running();
 
@@ -48,5 +49,5 @@ public:
     QCoro::Task<void> restore(ServerBackupPreview preview, AppDatabase& store);
 
 private:
-    WebSession* m_session;
+    std::shared_ptr<WebSession> m_session;
 };

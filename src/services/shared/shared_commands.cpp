@@ -76,10 +76,10 @@ QString SharedCommands::owner() const {
         QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QFuture<Json> SharedCommands::send(const QString& operation, Json data, std::optional<QString> epoch) {
-    return runOnPool(m_jobs, [this, operation, data = std::move(data), epoch = std::move(epoch)] {
-        return sendNow(operation, data, epoch);
-    });
+QFuture<Json> SharedCommands::send(const QString& operation, Json data, std::optional<QString> epoch,
+                                   std::function<void()> check) {
+    return runOnPool(m_jobs, [this, operation, data = std::move(data), epoch = std::move(epoch),
+                              check = std::move(check)] { return sendNow(operation, data, epoch, check); });
 }
 
 QFuture<void> SharedCommands::flush() {
@@ -124,8 +124,8 @@ void SharedCommands::writeStore(const Json& store) {
     m_storage.write(toQString(store.dump()));
 }
 
-Json SharedCommands::sendNow(const QString& operation, const Json& data,
-                             const std::optional<QString>& epoch) {
+Json SharedCommands::sendNow(const QString& operation, const Json& data, const std::optional<QString>& epoch,
+                             const std::function<void()>& check) {
     Json store = readStore();
     const std::string key = toStd(owner());
     if (store.contains(key) && store[key].is_object()) {
@@ -139,6 +139,9 @@ Json SharedCommands::sendNow(const QString& operation, const Json& data,
     const QString usedEpoch = epoch.value_or(m_session.stateText("storage_epoch"));
     if (usedEpoch.size() != 32) {
         throw AppError::state(QStringLiteral("اطلاعات حساب را دوباره دریافت کنید."));
+    }
+    if (check) {
+        check();
     }
     const Json command = {{"epoch", toStd(usedEpoch)},
                           {"request_id", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,8 +38,11 @@ public:
     SharedCommands& operator=(const SharedCommands&) = delete;
 
     // The server's result; runs after every earlier outbox job has ended. epoch: the data's epoch the
-    // command was prepared against (default: the session's storage_epoch).
-    QFuture<Json> send(const QString& operation, Json data, std::optional<QString> epoch = std::nullopt);
+    // command was prepared against (default: the session's storage_epoch). check, when given, runs on
+    // the job just before this command is kept and sent, once a kept earlier one is settled; what it
+    // throws ends the job with nothing sent. A repeat of the kept command is settled unchecked.
+    QFuture<Json> send(const QString& operation, Json data, std::optional<QString> epoch = std::nullopt,
+                       std::function<void()> check = {});
     // Settles the signed-in account's kept command, if any.
     QFuture<void> flush();
     // The current record with its etag and epoch (not outbox jobs).
@@ -54,7 +58,8 @@ public:
     static bool isUnconfirmed(const QString& errorText);
 
 private:
-    Json sendNow(const QString& operation, const Json& data, const std::optional<QString>& epoch);
+    Json sendNow(const QString& operation, const Json& data, const std::optional<QString>& epoch,
+                 const std::function<void()>& check);
     void flushNow();
     Json readStore();
     void writeStore(const Json& store);
