@@ -324,6 +324,14 @@ void InventoryAccounting::classifyInventoryExpense(qint64 expenseId, bool materi
                  .isEmpty()) {
             throw AppError::state(u"این پرداخت به خرید انبار متصل است و قابل تغییر به هزینه عمومی نیست."_s);
         }
+        // Asked for what it already is (another device changed it since the screen read it): said so,
+        // rather than taken for the opposite.
+        const bool marked =
+            !txn.rawQuery(u"SELECT 1 FROM inventory_payments WHERE expense_id=?"_s, {expenseId}).isEmpty();
+        if (marked == materialPurchase) {
+            throw AppError::state(materialPurchase ? u"این هزینه در حال حاضر پرداخت خرید مواد است."_s
+                                                   : u"این هزینه در حال حاضر هزینه عمومی است."_s);
+        }
         if (materialPurchase) {
             txn.rawInsert(u"INSERT OR IGNORE INTO inventory_payments(expense_id) VALUES (?)"_s, {expenseId});
         } else {

@@ -392,9 +392,12 @@ private slots:
         const qint64 expense = salon.db().database()->insert(
             "expenses", Row::of({{"title", "خرید"}, {"amount", 100}, {"expense_at", isoLocalText(kNow)}}));
         InventoryAccounting accounting(salon.db());
-        accounting.classifyInventoryExpense(expense, false);
+        // Asked for what it already is (changed elsewhere since it was read), it says so.
+        QCOMPARE(refusalOf([&] { accounting.classifyInventoryExpense(expense, false); }),
+                 "این هزینه در حال حاضر هزینه عمومی است.");
         accounting.classifyInventoryExpense(expense, true);
-        accounting.classifyInventoryExpense(expense, true);
+        QCOMPARE(refusalOf([&] { accounting.classifyInventoryExpense(expense, true); }),
+                 "این هزینه در حال حاضر پرداخت خرید مواد است.");
         QCOMPARE(
             salon.column("SELECT expense_id || '|' || COALESCE(purchase_id, 'null') FROM inventory_payments"),
             QStringList{QString::number(expense) + "|null"});

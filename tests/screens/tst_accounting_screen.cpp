@@ -17,6 +17,7 @@
 #include "ui/keyboard_policy.h"
 #include "ui/list_tile.h"
 #include "ui/long_page.h"
+#include "ui/snack_bar.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
 
@@ -293,7 +294,7 @@ private slots:
 
         QCOMPARE(menuLabels(menuOf(m_screen, "Rent • 1,500,000 تومان")),
                  QStringList{"این هزینه، پرداخت خرید مواد است"});
-        QVERIFY(chooseMenuEntry(menuOf(m_screen, "Rent • 1,500,000 تومان"), "classify"));
+        QVERIFY(chooseMenuEntry(menuOf(m_screen, "Rent • 1,500,000 تومان"), "markPurchase"));
         FormDialog* confirm = waitForDialog(m_screen);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, "تأیید"));
@@ -303,6 +304,23 @@ private slots:
                  QStringList{"تبدیل به هزینه عمومی"});
         // The month's cash out counts it either way.
         QTRY_COMPARE(texts(m_screen, "boxValue").at(1), QString("1,530,000 تومان"));
+    }
+
+    // The entry chosen does what its label said then, though the cash-out was marked elsewhere
+    // meanwhile (another program on the same store): it is refused with a sentence, never undone.
+    void reclassifiedElsewhereIsRefused() {
+        openScreen();
+        QTRY_COMPARE(cards(m_screen, "expenseList"), QStringList{"Light • 30,000 تومان"});
+        const RowMenu light = menuOf(m_screen, "Light • 30,000 تومان");
+        QCOMPARE(menuLabels(light), QStringList{"این هزینه، پرداخت خرید مواد است"});
+        m_seed->db().rawInsert("INSERT INTO inventory_payments(expense_id) SELECT id FROM expenses");
+        QVERIFY(chooseMenuEntry(light, "markPurchase"));
+        FormDialog* confirm = waitForDialog(m_screen);
+        QVERIFY(confirm);
+        QVERIFY(clickButton(confirm, "تأیید"));
+        QTRY_COMPARE(currentSnackBarText(m_screen),
+                     QString("Bad state: این هزینه در حال حاضر پرداخت خرید مواد است."));
+        QCOMPARE(count("SELECT COUNT(*) FROM inventory_payments"), qint64(1));
     }
 };
 

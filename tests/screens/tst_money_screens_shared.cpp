@@ -109,7 +109,7 @@ private slots:
     }
 
     // An expense's menu is open while another device's expense is read in before it: the menu stays
-    // open on its expense, and "classify" then marks that expense.
+    // open on its expense, and its entry then marks that expense.
     void expenseMenuStaysOnItsExpenseThroughASharedChange() {
         CashFigures cash(AppDatabase::instance());
         const qint64 light = cash.addExpense("Light", 30000, {});
@@ -125,7 +125,7 @@ private slots:
         ModeContext::current().sharedRevision().publish();
         QTRY_COMPARE(expenses->model()->rowCount(), 2);
         QVERIFY(expenses->rowMenu()->isVisible());
-        QVERIFY(chooseShownEntry(expenses->rowMenu(), classifyEntry()));
+        QVERIFY(chooseShownEntry(expenses->rowMenu(), markPurchaseEntry()));
         FormDialog* confirm = waitForDialog(screen);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, "تأیید"));

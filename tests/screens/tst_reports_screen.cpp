@@ -316,7 +316,7 @@ private slots:
         const RowMenu rent = menuOf(m_screen, "Rent • 30,000 تومان");
         QCOMPARE(menuLabels(rent), QStringList{"این هزینه، پرداخت خرید مواد است"});
         QVERIFY(tileSubtitle(m_screen, "Rent • 30,000 تومان").endsWith("bill"));
-        QVERIFY(chooseMenuEntry(rent, "classify"));
+        QVERIFY(chooseMenuEntry(rent, "markPurchase"));
         FormDialog* confirm = waitForDialog(m_screen);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, "تأیید"));
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(expenses && payments);
         QCOMPARE(resets.size(), 0);
         QVERIFY(expenses->rowMenu()->isVisible());
-        QVERIFY(chooseShownEntry(expenses->rowMenu(), "classify"));
+        QVERIFY(chooseShownEntry(expenses->rowMenu(), "markPurchase"));
         FormDialog* confirm = waitForDialog(m_screen);
         QVERIFY(confirm);
         QVERIFY(clickButton(confirm, "تأیید"));

@@ -979,7 +979,7 @@ int main(int argc, char** argv) {
         expenses->openMenu(row);
         settle([&] { return expenses->rowMenu()->isVisible(); });
         saveWithPopup(&window, expenses->rowMenu(), QStringLiteral("accounting_expense_menu"));
-        expenses->rowMenu()->findChild<QAction*>(classifyEntry())->trigger();
+        expenses->rowMenu()->findChild<QAction*>(markPurchaseEntry())->trigger();
         FormDialog* confirm = nullptr;
         settle([&] { return (confirm = accounting->findChild<FormDialog*>()) && confirm->isVisible(); });
         save(confirm, QStringLiteral("accounting_classify_confirm"));

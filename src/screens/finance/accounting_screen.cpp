@@ -127,8 +127,9 @@ AccountingScreen::AccountingScreen(QWidget* parent) : QWidget(parent) {
     m_payments = addList(m_page, u"paymentList"_s, noPaymentSentence(), &m_noPayments);
     m_page->addPart(sectionHeading(u"آخرین خروج وجه (منو: اصلاح نوع هزینه قدیمی)"_s));
     m_expenses = addList(m_page, u"expenseList"_s, noExpenseSentence(), &m_noExpenses);
-    connect(m_expenses, &TileListView::menuChosen, this,
-            [this](int row) { startTask(this, classify(m_expenseRows.at(row))); });
+    connect(m_expenses, &TileListView::menuChosen, this, [this](int row, const QString& entry) {
+        startTask(this, classify(m_expenseRows.at(row), entry));
+    });
     frame->addWidget(m_page, 1);
 
     auto* expenseButton = new FloatingActionButton(AppIconName::Add, u"ثبت هزینه"_s, this);
@@ -257,8 +258,8 @@ QCoro::Task<> AccountingScreen::addExpense() {
     }
 }
 
-QCoro::Task<> AccountingScreen::classify(Row expense) {
-    QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense));
+QCoro::Task<> AccountingScreen::classify(Row expense, QString entry) {
+    QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense), std::move(entry));
     if (co_await std::move(changed)) {
         reload();
     }

@@ -42,7 +42,7 @@ private:
     void showExpenses(Rows rows);
     QCoro::Task<> payDebt(Row receivable);
     QCoro::Task<> addExpense();
-    QCoro::Task<> classify(Row expense);
+    QCoro::Task<> classify(Row expense, QString entry);
     QCoro::Task<> openReports();
     QCoro::Task<> openPurchases();
 

@@ -169,27 +169,30 @@ TileRow expenseCard(const Row& expense) {
                  .subtitle = expenseSubtitle(expense),
                  .avatar = AppIconName::Wallet,
                  .key = rowText(expense, ExpenseColumn::id)};
-    if (const std::optional<QString> label = expenseMenuLabel(expense)) {
-        card.menu = {{classifyEntry(), *label}};
+    if (const std::optional<TileMenuEntry> entry = expenseMenuEntry(expense)) {
+        card.menu = {*entry};
     }
     return card;
 }
 
-std::optional<QString> expenseMenuLabel(const Row& expense) {
+std::optional<TileMenuEntry> expenseMenuEntry(const Row& expense) {
     // Staff settlements (negative ids) and payments of a recorded purchase keep their kind.
     if (rowInt(expense, ExpenseColumn::id) <= 0 || !expense.value(ExpenseColumn::purchaseId).isNull()) {
         return std::nullopt;
     }
-    return rowInt(expense, ExpenseColumn::materialPurchase) == 1 ? u"تبدیل به هزینه عمومی"_s
-                                                                 : u"این هزینه، پرداخت خرید مواد است"_s;
+    if (rowInt(expense, ExpenseColumn::materialPurchase) == 1) {
+        return TileMenuEntry{markGeneralEntry(), u"تبدیل به هزینه عمومی"_s};
+    }
+    return TileMenuEntry{markPurchaseEntry(), u"این هزینه، پرداخت خرید مواد است"_s};
 }
 
-QCoro::Task<bool> reclassifyExpense(QWidget* screen, Row expense) {
+QCoro::Task<bool> reclassifyExpense(QWidget* screen, Row expense, QString entry) {
     QPointer<QWidget> guard(screen);
-    const bool marked = rowInt(expense, ExpenseColumn::materialPurchase) == 1;
-    const QString title = marked ? u"تبدیل به هزینه عمومی"_s : u"علامتگذاری پرداخت خرید مواد"_s;
+    // What the entry chosen said, whatever the row read since says.
+    const bool toGeneral = entry == markGeneralEntry();
+    const QString title = toGeneral ? u"تبدیل به هزینه عمومی"_s : u"علامتگذاری پرداخت خرید مواد"_s;
     const QString text =
-        marked
+        toGeneral
             ? u"این مبلغ دوباره از سود به عنوان هزینه عمومی کم میشود."_s
             : u"فقط اگر این هزینه، پرداخت خرید مواد بوده انتخاب کنید. از سود دوباره کم نمیشود؛ هزینه از مصرف انبار محاسبه میشود. موجودی و مبلغ پرداخت تغییر نمیکند."_s;
     QCoro::Task<bool> asked = confirmAction(screen, title, text, u"تأیید"_s, u"انصراف"_s);
@@ -200,7 +203,9 @@ QCoro::Task<bool> reclassifyExpense(QWidget* screen, Row expense) {
     const qint64 id = rowInt(expense, ExpenseColumn::id);
     QCoro::Task<std::optional<QString>> written = writeThenReload(
         screen,
-        [id, marked](AppDatabase& db) { InventoryAccounting(db).classifyInventoryExpense(id, !marked); },
+        [id, toGeneral](AppDatabase& db) {
+            InventoryAccounting(db).classifyInventoryExpense(id, !toGeneral);
+        },
         [] {});
     const std::optional<QString> failure = co_await std::move(written);
     if (failure && guard) {

@@ -55,16 +55,22 @@ QString paymentSubtitle(const Row& payment, const QString& staffLead);
 // the amount and the material-purchase mark, then the date and the trimmed note.
 QString expenseTitle(const Row& expense);
 QString expenseSubtitle(const Row& expense);
-// The label of the reclassification entry (its value is classifyEntry()), which only an ordinary
-// expense (id above 0, no purchase) carries; none for an expense that keeps its kind.
-std::optional<QString> expenseMenuLabel(const Row& expense);
-inline QString classifyEntry() {
-    return QStringLiteral("classify");
+// The reclassification entry, which only an ordinary expense (id above 0, no purchase) carries: it
+// marks the expense as a material purchase's payment, or one so marked as a general expense (each
+// value says which, so that it does what its label said when it was chosen); none for an expense
+// that keeps its kind.
+std::optional<TileMenuEntry> expenseMenuEntry(const Row& expense);
+inline QString markPurchaseEntry() {
+    return QStringLiteral("markPurchase");
+}
+inline QString markGeneralEntry() {
+    return QStringLiteral("markGeneral");
 }
 // An expense's card (its key the expense's id); an ordinary expense carries the reclassification
 // menu.
 TileRow expenseCard(const Row& expense);
 
-// Asks to move the expense in or out of the material-purchase payments and changes it; a refusal
-// or failure shows in a snack bar. True once changed (the caller reloads).
-QCoro::Task<bool> reclassifyExpense(QWidget* screen, Row expense);
+// Asks to move the expense in or out of the material-purchase payments as entry (one of the values
+// above) says, and changes it; a refusal (it already stands so) or failure shows in a snack bar. True
+// once changed (the caller reloads).
+QCoro::Task<bool> reclassifyExpense(QWidget* screen, Row expense, QString entry);

@@ -412,8 +412,9 @@ void ReportsScreen::addDetails() {
     });
     m_expenses = addList(u"ریز خروج وجه (شامل خرید مواد و تسویه پرسنل)"_s, noExpenseSentence(),
                          u"expenseRows"_s, m_noExpenses);
-    connect(m_expenses, &TileListView::menuChosen, this,
-            [this](int row) { startTask(this, classify(m_report.summary.expenseDetails.at(row))); });
+    connect(m_expenses, &TileListView::menuChosen, this, [this](int row, const QString& entry) {
+        startTask(this, classify(m_report.summary.expenseDetails.at(row), entry));
+    });
 }
 
 void ReportsScreen::showDetails() {
@@ -434,8 +435,8 @@ QCoro::Task<> ReportsScreen::pick() {
     }
 }
 
-QCoro::Task<> ReportsScreen::classify(Row expense) {
-    QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense));
+QCoro::Task<> ReportsScreen::classify(Row expense, QString entry) {
+    QCoro::Task<bool> changed = reclassifyExpense(this, std::move(expense), std::move(entry));
     if (co_await std::move(changed)) {
         startTask(this, reload(Place::Kept));
     }

@@ -67,7 +67,7 @@ private:
     // The report's payments and cash-outs in their lists, the same rows read again kept as they stand.
     void showDetails();
     QCoro::Task<> pick();
-    QCoro::Task<> classify(Row expense);
+    QCoro::Task<> classify(Row expense, QString entry);
     QCoro::Task<> openCustomer(qint64 customerId);
     QCoro::Task<> openStaff(qint64 id, QString name);
 
