@@ -4,21 +4,24 @@
 #include <QItemSelectionModel>
 #include <QList>
 
+#include "ui/accessible_table.h"
+
 AccessibleRows::~AccessibleRows() {
-    for (const QAccessible::Id id : std::as_const(m_rows)) {
+    for (const QAccessible::Id id : std::as_const(m_cells)) {
         QAccessible::deleteAccessibleInterface(id);
     }
 }
 
-QAccessibleInterface* AccessibleRows::row(int row, const std::function<QAccessibleInterface*()>& make) {
-    const auto known = m_rows.constFind(row);
-    if (known != m_rows.cend()) {
+QAccessibleInterface* AccessibleRows::cell(int row, int column,
+                                           const std::function<QAccessibleInterface*()>& make) {
+    const auto known = m_cells.constFind({row, column});
+    if (known != m_cells.cend()) {
         if (QAccessibleInterface* kept = QAccessible::accessibleInterface(*known)) {
             return kept;
         }
     }
     QAccessibleInterface* made = make();
-    m_rows.insert(row, QAccessible::registerAccessibleInterface(made));
+    m_cells.insert({row, column}, QAccessible::registerAccessibleInterface(made));
     return made;
 }
 
@@ -28,63 +31,53 @@ int focusedRow(const QWidget* list, int keyboardRow) {
     return within && keyboardRow >= 0 ? keyboardRow : -1;
 }
 
-AccessibleViewRow::AccessibleViewRow(QListView* view, int row) : m_view(view), m_row(row) {}
-
-QModelIndex AccessibleViewRow::index() const {
-    return m_view && m_view->model()
-               ? m_view->model()->index(m_row, m_view->modelColumn(), m_view->rootIndex())
-               : QModelIndex();
-}
-
-bool AccessibleViewRow::isValid() const {
-    return m_view && m_view->model() && m_row < m_view->model()->rowCount(m_view->rootIndex());
-}
-
-QWindow* AccessibleViewRow::window() const {
+QWindow* AccessibleViewItem::window() const {
     return m_view ? m_view->window()->windowHandle() : nullptr;
 }
 
-QAccessibleInterface* AccessibleViewRow::parent() const {
+QAccessibleInterface* AccessibleViewItem::parent() const {
     return QAccessible::queryAccessibleInterface(m_view);
 }
 
-QString AccessibleViewRow::text(QAccessible::Text kind) const {
-    if (!isValid()) {
+QString AccessibleViewItem::text(QAccessible::Text kind) const {
+    const QModelIndex at = index();
+    if (!at.isValid()) {
         return {};
     }
     if (kind == QAccessible::Description) {
-        return index().data(Qt::AccessibleDescriptionRole).toString();
+        return at.data(Qt::AccessibleDescriptionRole).toString();
     }
     if (kind != QAccessible::Name) {
         return {};
     }
-    QString read = index().data(Qt::AccessibleTextRole).toString();
+    QString read = at.data(Qt::AccessibleTextRole).toString();
     if (read.isEmpty()) {
-        read = index().data().toString();
+        read = at.data().toString();
     }
     // Its lines read as one: the title, then the rest.
     return read.replace(u'\n', u' ');
 }
 
-QRect AccessibleViewRow::rect() const {
-    if (!isValid()) {
+QRect AccessibleViewItem::rect() const {
+    const QModelIndex at = index();
+    if (!at.isValid()) {
         return {};
     }
-    const QRect row = m_view->visualRect(index());
-    return {m_view->viewport()->mapToGlobal(row.topLeft()), row.size()};
+    const QRect item = m_view->visualRect(at);
+    return {m_view->viewport()->mapToGlobal(item.topLeft()), item.size()};
 }
 
-QAccessible::State AccessibleViewRow::state() const {
+QAccessible::State AccessibleViewItem::state() const {
     QAccessible::State state;
-    if (!isValid()) {
+    const QModelIndex at = index();
+    if (!at.isValid()) {
         state.invalid = true;
         return state;
     }
-    const QModelIndex at = index();
     const Qt::ItemFlags flags = at.flags();
     state.disabled = !(flags & Qt::ItemIsEnabled);
     state.focusable = !state.disabled;
-    state.focused = focusedRow(m_view, m_view->currentIndex().row()) == m_row;
+    state.focused = hasKeyboard();
     if (m_view->selectionMode() != QAbstractItemView::NoSelection && (flags & Qt::ItemIsSelectable)) {
         state.selectable = true;
         state.selected = m_view->selectionModel() && m_view->selectionModel()->isSelected(at);
@@ -93,9 +86,20 @@ QAccessible::State AccessibleViewRow::state() const {
         state.checkable = true;
         state.checked = at.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     }
-    // Scrolled away, by the list or by the page around it.
+    // Scrolled away, by the view or by the page around it.
     state.offscreen = !m_view->viewport()->visibleRegion().intersects(m_view->visualRect(at));
     return state;
+}
+
+QModelIndex AccessibleViewRow::index() const {
+    const QListView* list = view();
+    return list && list->model() ? list->model()->index(m_row, list->modelColumn(), list->rootIndex())
+                                 : QModelIndex();
+}
+
+bool AccessibleViewRow::hasKeyboard() const {
+    const QListView* list = view();
+    return list && focusedRow(list, list->currentIndex().row()) == m_row;
 }
 
 AccessibleViewRows::AccessibleViewRows(QListView* view) : QAccessibleWidget(view, QAccessible::List) {}
@@ -141,20 +145,12 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
     }
 }
 
-namespace {
-
-QAccessibleInterface* listViewFactory(const QString& key, QObject* object) {
-    auto* view = key == QLatin1String(QListView::staticMetaObject.className())
-                     ? qobject_cast<QListView*>(object)
-                     : nullptr;
-    return view ? new AccessibleViewRows(view) : nullptr;
-}
-
-}  // namespace
-
 void installListAccessible() {
-    // The factory asked first is the one installed last, and Qt's own, which takes QListView too,
+    // The factory asked first is the one installed last, and Qt's own, which takes these views too,
     // comes with the application.
-    QAccessible::removeFactory(listViewFactory);
-    QAccessible::installFactory(listViewFactory);
+    for (const QAccessible::InterfaceFactory factory : {accessibleFactory<QListView, AccessibleViewRows>,
+                                                        accessibleFactory<QTableView, AccessibleTableView>}) {
+        QAccessible::removeFactory(factory);
+        QAccessible::installFactory(factory);
+    }
 }

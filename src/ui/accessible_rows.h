@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
@@ -9,9 +10,11 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <utility>
 
-// The rows of a list as a screen reader asks for them: one interface a row, made the first time it
-// is asked for and kept by its row number until the list's own interface goes (which deletes them).
+// The rows of a list (the cells of a table) as a screen reader asks for them: one interface a row,
+// made the first time it is asked for and kept by its place until the list's own interface goes
+// (which deletes them).
 class AccessibleRows {
 public:
     AccessibleRows() = default;
@@ -20,10 +23,14 @@ public:
     AccessibleRows& operator=(const AccessibleRows&) = delete;
 
     // The interface of row, made by make where there is none yet.
-    QAccessibleInterface* row(int row, const std::function<QAccessibleInterface*()>& make);
+    QAccessibleInterface* row(int row, const std::function<QAccessibleInterface*()>& make) {
+        return cell(row, 0, make);
+    }
+    // The same for the cell at row and column.
+    QAccessibleInterface* cell(int row, int column, const std::function<QAccessibleInterface*()>& make);
 
 private:
-    QHash<int, QAccessible::Id> m_rows;
+    QHash<std::pair<int, int>, QAccessible::Id> m_cells;
 };
 
 // The row of list that reads as focused to a screen reader, the one rule every list's rows follow:
@@ -32,13 +39,13 @@ private:
 // has left, a drop-down's closed list's too.
 int focusedRow(const QWidget* list, int keyboardRow);
 
-// A row of a list view as a screen reader reads it: its text (its lines as one), where it stands,
-// and whether it is the focused row (see focusedRow), chosen, ticked, or out of view.
-class AccessibleViewRow : public QAccessibleInterface {
+// An item of a view as a screen reader reads it: its text (its lines as one), where it stands, and
+// whether it is the keyboard's (see focusedRow), chosen, ticked, or out of view.
+class AccessibleViewItem : public QAccessibleInterface {
 public:
-    AccessibleViewRow(QListView* view, int row);
+    explicit AccessibleViewItem(QAbstractItemView* view) : m_view(view) {}
 
-    bool isValid() const override;
+    bool isValid() const override { return index().isValid(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
@@ -49,17 +56,34 @@ public:
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
 
-    int row() const { return m_row; }
-    const QListView* view() const { return m_view; }
-
 protected:
-    QModelIndex index() const;
+    // The item's index now; invalid once the view or its place has gone.
+    virtual QModelIndex index() const = 0;
+    // Whether the keyboard is on the item.
+    virtual bool hasKeyboard() const = 0;
+    QAbstractItemView* itemView() const { return m_view; }
 
 private:
-    QPointer<QListView> m_view;
+    QPointer<QAbstractItemView> m_view;
+};
+
+// A row of a list view, as above: the keyboard's while it is the focused row (see focusedRow).
+class AccessibleViewRow : public AccessibleViewItem {
+public:
+    AccessibleViewRow(QListView* view, int row) : AccessibleViewItem(view), m_row(row) {}
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    int row() const { return m_row; }
+    const QListView* view() const { return static_cast<const QListView*>(itemView()); }
+
+protected:
+    QModelIndex index() const override;
+    bool hasKeyboard() const override;
+
+private:
     int m_row;
 };
 
@@ -88,17 +112,21 @@ private:
 // Installs factory for the program's life, once however often it is asked.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
-// The same for the factory that gives every Widget the interface Accessible(widget).
+// The factory that gives every Widget (of that very class) the interface Accessible(widget).
 template <class Widget, class Accessible>
-void installAccessibleFor() {
-    installAccessibleFactory([](const QString& key, QObject* object) -> QAccessibleInterface* {
-        Widget* widget = key == QLatin1String(Widget::staticMetaObject.className())
-                             ? qobject_cast<Widget*>(object)
-                             : nullptr;
-        return widget ? new Accessible(widget) : nullptr;
-    });
+QAccessibleInterface* accessibleFactory(const QString& key, QObject* object) {
+    Widget* widget =
+        key == QLatin1String(Widget::staticMetaObject.className()) ? qobject_cast<Widget*>(object) : nullptr;
+    return widget ? new Accessible(widget) : nullptr;
 }
 
-// Gives every list view (a drop-down's open list too) the rows above, in place of Qt's: called once
-// the application stands (Qt installs its own as it is made), it goes before it.
+// Installs that factory (see installAccessibleFactory()).
+template <class Widget, class Accessible>
+void installAccessibleFor() {
+    installAccessibleFactory(accessibleFactory<Widget, Accessible>);
+}
+
+// Gives every list view (a drop-down's open list too) the rows above, and every table view the cells
+// of accessible_table.h, in place of Qt's: called once the application stands (Qt installs its own
+// as it is made), it goes before it.
 void installListAccessible();

@@ -9,6 +9,8 @@ namespace {
 
 // On a view whose rows have buttons: whether the keyboard is on the current row's button.
 constexpr char kOnButton[] = "keyboardOnRowButton";
+// On a table whose cells in a column are their rows' buttons: that column.
+constexpr char kButtonColumn[] = "rowButtonColumn";
 
 // Moves the keyboard between a row and its button as Tab and Shift+Tab go.
 class RowButtonKeys : public QObject {
@@ -78,9 +80,15 @@ void setRowButtons(QAbstractItemView* view, std::function<bool(const QModelIndex
 }
 
 void setRowButtonColumn(QAbstractItemView* view, int column) {
+    view->setProperty(kButtonColumn, column);
     setRowButtons(view, [view, column](const QModelIndex& index) {
         return view->model()->index(index.row(), column, index.parent()).isValid();
     });
+}
+
+int rowButtonColumn(const QAbstractItemView* view) {
+    const QVariant column = view->property(kButtonColumn);
+    return column.isValid() ? column.toInt() : -1;
 }
 
 bool keyboardOnRowButton(const QAbstractItemView* view) {

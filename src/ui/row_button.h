@@ -15,6 +15,8 @@ class QAbstractItemView;
 void setRowButtons(QAbstractItemView* view, std::function<bool(const QModelIndex&)> hasButton);
 // The same for a table whose cells in column are each their row's button.
 void setRowButtonColumn(QAbstractItemView* view, int column);
+// The column given by setRowButtonColumn(); -1 where view's rows have no button column.
+int rowButtonColumn(const QAbstractItemView* view);
 
 // Whether the keyboard is on the current row's button rather than on the row.
 bool keyboardOnRowButton(const QAbstractItemView* view);

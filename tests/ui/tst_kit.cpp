@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +36,7 @@
 #include "ui/long_page.h"
 #include "ui/number_fields.h"
 #include "ui/placeholder_view.h"
+#include "ui/row_button.h"
 #include "ui/tab_order.h"
 #include "ui/tile_list.h"
 
@@ -44,6 +48,29 @@ QWidget* entryCard(int row) {
     tile->setTitle(QString::number(row));
     markListEntry(tile);
     return tile;
+}
+
+// The headers of recordTable().
+const QStringList kRecordHeaders{"نام", "تلفن", "پرونده"};
+
+// A table of records as the screens make one: rows chosen whole, the last column their buttons, no
+// header column.
+QTableView* recordTable() {
+    auto* table = new QTableView;
+    auto* model = new QStandardItemModel(0, 3, table);
+    model->setHorizontalHeaderLabels(kRecordHeaders);
+    const QStringList names{"سارا", "مینا", "نازی"};
+    for (int row = 0; row < names.size(); ++row) {
+        model->appendRow({new QStandardItem(names.at(row)), new QStandardItem(QString("0912%1").arg(row)),
+                          new QStandardItem("مشاهده")});
+    }
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    setRowButtonColumn(table, 2);
+    return table;
 }
 
 [[nodiscard]] bool showActive(CardList& list) {
@@ -567,6 +594,8 @@ private slots:
         QTest::newRow("drop-down's open list") << "drop-down";
         QTest::newRow("plain list") << "plain";
         QTest::newRow("column of cards") << "cards";
+        QTest::newRow("table of records") << "table";
+        QTest::newRow("table, on a row's button") << "table button";
     }
     void onlyTheKeyboardsRowReadsFocused() {
         QFETCH(QString, kind);
@@ -596,6 +625,10 @@ private slots:
             plain->setModel(new QStringListModel({"سارا", "مینا", "نازی"}, plain));
             column->addWidget(plain);
             list = keyboard = plain;
+        } else if (kind.startsWith("table")) {
+            auto* table = recordTable();
+            column->addWidget(table);
+            list = keyboard = table;
         } else {
             auto* cards = new CardList;
             cards->setCards(3, entryCard, "none");
@@ -619,11 +652,21 @@ private slots:
             moveKeyboardTo(keyboard);
         }
         QTRY_VERIFY(keyboard->hasFocus());
+        if (kind == "table button") {
+            QTest::keyClick(keyboard, Qt::Key_Tab);
+            QTRY_VERIFY(keyboardOnRowButton(static_cast<QTableView*>(keyboard)));
+        }
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
-        QCOMPARE(read->role(), QAccessible::List);
-        QAccessibleInterface* second = read->child(1);
+        // A table's rows read by their cells: the one the keyboard is on.
+        QAccessibleTableInterface* table = read->tableInterface();
+        QCOMPARE(read->role(), table ? QAccessible::Table : QAccessible::List);
+        const int across = kind == "table button" ? 2 : 0;
+        QAccessibleInterface* second = table ? table->cellAt(1, across) : read->child(1);
         QVERIFY(second->state().focused);
-        QVERIFY(!read->child(0)->state().focused);
+        QVERIFY(!(table ? table->cellAt(0, across) : read->child(0))->state().focused);
+        if (table) {
+            QVERIFY(!table->cellAt(1, 1)->state().focused);
+        }
         QCOMPARE(read->focusChild(), second);
 
         // The keyboard leaves: the list closes, or Tab goes on.
@@ -638,6 +681,72 @@ private slots:
         QCOMPARE(read->focusChild(), nullptr);
         if (auto* view = qobject_cast<QAbstractItemView*>(keyboard)) {
             QCOMPARE(view->currentIndex().row(), 1);
+        }
+    }
+
+    // A table of records reads cell by cell: its headers, each cell's text under its column's header,
+    // the chosen row's cells, and the row's button as a button. Each child stands where the view puts
+    // it in the focus and selection events it sends: after the corner and the header row, the row's
+    // header (read by no one here, the header column being hidden), then the row's cells.
+    void aTableReadsCellByCell_data() {
+        QTest::addColumn<int>("row");     // -1 for the header row
+        QTest::addColumn<int>("column");  // -1 for the header column
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("column's header") << -1 << 1 << "تلفن" << QAccessible::ColumnHeader << true << false;
+        QTest::newRow("hidden row's header") << 1 << -1 << "2" << QAccessible::RowHeader << false << false;
+        QTest::newRow("cell") << 2 << 0 << "نازی" << QAccessible::Cell << true << false;
+        QTest::newRow("chosen row's cell") << 1 << 1 << "09121" << QAccessible::Cell << true << true;
+        QTest::newRow("row's button") << 1 << 2 << "مشاهده" << QAccessible::Button << true << true;
+    }
+    void aTableReadsCellByCell() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(bool, shown);
+        QFETCH(bool, chosen);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QTableView* view = recordTable();
+        layout->addWidget(view);
+        window.resize(400, 600);
+        window.show();
+        QVERIFY(waitUntilActive(&window));
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface* table = read->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->selectedRows(), QList<int>{1});
+
+        const int index = (row + 1) * (int(kRecordHeaders.size()) + 1) + column + 1;
+        QAccessibleInterface* child = read->child(index);
+        QVERIFY(child);
+        QCOMPARE(read->indexOfChild(child), index);
+        QCOMPARE(child->parent(), read);
+        QCOMPARE(child->text(QAccessible::Name), name);
+        QCOMPARE(child->role(), role);
+        QCOMPARE(!child->state().invisible, shown);
+        QCOMPARE(child->state().selected, chosen);
+        if (shown) {
+            const QPoint middle = child->rect().center();
+            QCOMPARE(read->childAt(middle.x(), middle.y()), child);
+        }
+        if (row >= 0 && column >= 0) {
+            QCOMPARE(table->cellAt(row, column), child);
+            QAccessibleTableCellInterface* cell = child->tableCellInterface();
+            QCOMPARE(cell->table(), read);
+            QCOMPARE(cell->rowIndex(), row);
+            QCOMPARE(cell->columnIndex(), column);
+            QCOMPARE(cell->isSelected(), chosen);
+            QCOMPARE(cell->columnHeaderCells().size(), 1);
+            QCOMPARE(cell->columnHeaderCells().constFirst()->text(QAccessible::Name),
+                     kRecordHeaders.at(column));
+            QVERIFY(cell->rowHeaderCells().isEmpty());
         }
     }
 
