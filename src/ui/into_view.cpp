@@ -259,9 +259,9 @@ void revealWithEdge(QWidget* widget, PageEdge edge) {
     }
 }
 
-void revealAnswer(QWidget* line) {
+void revealAnswer(QWidget* line, QWidget* answered) {
     // Once the line has its place: it is shown or changed before its layout has run.
-    QTimer::singleShot(0, line, [line] {
+    QTimer::singleShot(0, line, [line, answered = QPointer<QWidget>(answered)] {
         QWidget* focus = line->window()->focusWidget();
         QWidget* button = buttonKeyboardWaitsFor(line);
         if (!button && qobject_cast<QAbstractButton*>(focus)) {
@@ -277,7 +277,7 @@ void revealAnswer(QWidget* line) {
         const QRect buttonRect(button->mapTo(window, QPoint(0, 0)), button->size());
         const int apart =
             std::max(lineRect.top() - buttonRect.bottom(), buttonRect.top() - lineRect.bottom());
-        if (apart > kAnswerGap) {
+        if (apart > kAnswerGap && button != answered) {
             return;  // another part's line, not this button's answer
         }
         const QList<QAbstractScrollArea*> areas = areasOf(line);

@@ -35,9 +35,10 @@ enum class PageEdge { Top, End };
 void revealWithEdge(QWidget* widget, PageEdge edge);
 
 // line (a message line) answers the button that has the keyboard, or that the keyboard waits for
-// while its work runs, where it stands right under or over that button: once laid out, it comes into
-// view with the button, where the view holds both (a save's result under its button).
-void revealAnswer(QWidget* line);
+// while its work runs, where it stands right under or over that button, or wherever it stands when
+// it is answered's line (a form's error line above its fields): once laid out, it comes into view
+// with the button, where the view holds both (a save's result under its button).
+void revealAnswer(QWidget* line, QWidget* answered = nullptr);
 
 // Scrolls area as little as it takes to show rect (in its viewport's coordinates) whole and clear of
 // what floats over it; its top when it is taller than the room.

@@ -13,11 +13,11 @@ void MessageLabel::setMessage(const QString& message) {
     m_message = message;
     QLabel::setText(rightToLeftText(message));
     if (isVisible()) {
-        revealAnswer(this);
+        revealAnswer(this, m_answered);
     }
 }
 
 void MessageLabel::showEvent(QShowEvent* event) {
     WrappingLabel::showEvent(event);
-    revealAnswer(this);
+    revealAnswer(this, m_answered);
 }

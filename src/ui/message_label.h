@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "ui/wrapping_label.h"
 
 // A wrapped plain-text line for messages: errors, states, server answers. They often lead with
@@ -14,6 +16,8 @@ public:
     MessageLabel(const QString& message, QWidget* parent);
 
     void setMessage(const QString& message);
+    // The button whose answer the line is, wherever it stands from it (see revealAnswer).
+    void answer(QWidget* button) { m_answered = button; }
     // The message as given, without the mark the label may have added.
     QString message() const { return m_message; }
 
@@ -27,4 +31,5 @@ protected:
 
 private:
     QString m_message;
+    QPointer<QWidget> m_answered;
 };

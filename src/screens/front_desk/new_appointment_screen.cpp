@@ -145,6 +145,10 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     m_noFreeTime = noteLabel(noFreeTimeSentence(), m_formPage);
     m_noFreeTime->setObjectName(u"noFreeTime"_s);
     form->addWidget(m_noFreeTime);
+    m_errorLabel = new MessageLabel(m_formPage);
+    m_errorLabel->setProperty("role", u"error"_s);
+    m_errorLabel->setObjectName(u"formError"_s);
+    form->addWidget(m_errorLabel);
     m_missingLists = noteLabel(missingListsSentence(), m_formPage);
     m_missingLists->setObjectName(u"missingLists"_s);
     form->addWidget(m_missingLists);
@@ -156,11 +160,8 @@ NewAppointmentScreen::NewAppointmentScreen(std::optional<QDate> initialDate, QWi
     m_save = new QPushButton(m_formPage);
     m_save->setObjectName(u"saveAppointmentButton"_s);
     form->addWidget(m_save);
-    // Under the save: a refused save's answer comes into view with it.
-    m_errorLabel = new MessageLabel(m_formPage);
-    m_errorLabel->setProperty("role", u"error"_s);
-    m_errorLabel->setObjectName(u"formError"_s);
-    form->addWidget(m_errorLabel);
+    // A refused save's answer, above the note, comes into view with it.
+    m_errorLabel->answer(m_save);
     form->addStretch();
     m_pages->addWidget(scroll);
 
