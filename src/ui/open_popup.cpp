@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 #include "ui/move_watch.h"
@@ -46,7 +48,14 @@ private:
         if (m_place) {
             m_place();
         } else {
-            m_popup->move(m_popup->pos() + at - m_at);
+            // Moved with its opener, within the screen.
+            QPoint to = m_popup->pos() + at - m_at;
+            if (const QScreen* screen = m_popup->screen()) {
+                const QRect room = screen->availableGeometry();
+                to.setY(std::clamp(to.y(), room.top(),
+                                   std::max(room.top(), room.bottom() + 1 - m_popup->height())));
+            }
+            m_popup->move(to);
         }
         m_at = at;
     }

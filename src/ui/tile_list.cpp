@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -777,13 +778,19 @@ void TileListView::openMenu(int row) {
 }
 
 QPoint TileListView::menuCorner(int row) const {
-    // Under the button, its end edges lined up with the button's.
+    // Under the button, its end edges lined up with the button's; over it where the screen has no
+    // room under it.
     const QRect button = menuButtonRect(row);
-    const int width = m_menu->isVisible() ? m_menu->width() : m_menu->sizeHint().width();
-    const QPoint corner = layoutDirection() == Qt::RightToLeft
-                              ? QPoint(button.left(), button.bottom() + 1)
-                              : QPoint(button.right() + 1 - width, button.bottom() + 1);
-    return viewport()->mapToGlobal(corner);
+    const QSize size = m_menu->isVisible() ? m_menu->size() : m_menu->sizeHint();
+    QPoint corner =
+        viewport()->mapToGlobal(layoutDirection() == Qt::RightToLeft
+                                    ? QPoint(button.left(), button.bottom() + 1)
+                                    : QPoint(button.right() + 1 - size.width(), button.bottom() + 1));
+    const QScreen* screen = this->screen();
+    if (screen && corner.y() + size.height() > screen->availableGeometry().bottom() + 1) {
+        corner.setY(viewport()->mapToGlobal(button.topLeft()).y() - size.height());
+    }
+    return corner;
 }
 
 void TileListView::placeMenu() {
