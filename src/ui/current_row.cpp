@@ -119,7 +119,7 @@ public:
             m_gap = -1;
             if (kept.isValid()) {
                 makeCurrentAgain(m_view, kept, m_keptHeld);
-            } else if (m_view->window()->focusWidget() == m_view) {
+            } else if (keyboardHeldBy(m_view)) {
                 makeCurrentAgain(m_view, RowMark{{}, 0, m_view->currentIndex().column(), {}, {}});
             }
             spendRowAct(m_view);

@@ -4,13 +4,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 #include <optional>
+
+#include "ui/view_place.h"
 
 namespace {
 
@@ -77,14 +77,7 @@ void highlightAgain(QComboBox* box, const Highlight& highlight) {
     }
     const QModelIndex at = box->model()->index(row, box->modelColumn(), box->rootModelIndex());
     view->setCurrentIndex(at);
-    const QRect shown = view->visualRect(at);
-    const int rise = shown.top() - highlight.top;
-    QScrollBar* bar = view->verticalScrollBar();
-    if (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
-        bar->setValue(bar->value() + rise);
-    } else if (shown.height() > 0) {
-        bar->setValue(bar->value() + int(std::lround(double(rise) / shown.height())));
-    }
+    standRowAt(view, at, highlight.top);
 }
 
 }  // namespace

@@ -973,7 +973,7 @@ void TileListView::standAt(const Anchor& anchor) {
     doItemsLayout();
     QScrollBar* bar = verticalScrollBar();
     if (anchor.row.isValid()) {
-        bar->setValue(bar->value() + visualRect(anchor.row).top() - anchor.top);
+        standRowAt(this, anchor.row, anchor.top);
     } else {
         bar->setValue(anchor.scrolled);
     }

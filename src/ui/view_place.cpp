@@ -2,6 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QScrollBar>
+#include <cmath>
+
+void standRowAt(QAbstractItemView* view, const QModelIndex& row, int top) {
+    const QRect shown = view->visualRect(row);
+    const int rise = shown.top() - top;
+    QScrollBar* bar = view->verticalScrollBar();
+    if (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(bar->value() + rise);
+    } else if (shown.height() > 0) {
+        bar->setValue(bar->value() + int(std::lround(double(rise) / shown.height())));
+    }
+}
 
 HeldPlace heldPlaceOf(const QAbstractItemView* view) {
     const QRect shown = view->viewport()->rect();
@@ -31,8 +43,8 @@ void standAtHeldPlace(QAbstractItemView* view, const HeldPlace& place) {
     }
     const int row = findRowAgain(model, place.row);
     if (row >= 0) {
-        const QModelIndex index =
-            model->index(row, std::clamp(place.row.column, 0, std::max(0, model->columnCount() - 1)));
-        bar->setValue(bar->value() + view->visualRect(index).top() - place.top);
+        standRowAt(view,
+                   model->index(row, std::clamp(place.row.column, 0, std::max(0, model->columnCount() - 1))),
+                   place.top);
     }
 }

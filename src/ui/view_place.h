@@ -32,6 +32,10 @@ private:
     std::optional<Key> m_shown;
 };
 
+// Scrolls view so that row stands top pixels under its view's top, as near as its scroll steps go
+// (a view scrolled an item at a time moves by whole rows).
+void standRowAt(QAbstractItemView* view, const QModelIndex& row, int top);
+
 // Where a list stands on the row the user holds: the keyboard's row where it shows, else the row at
 // the top of the view, and how far from the view's top that row stands.
 struct HeldPlace {
